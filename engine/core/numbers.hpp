@@ -1,0 +1,29 @@
+// Number helpers that client and server must agree on: rounding, cuts, snaps and half floats.
+#pragma once
+
+#include <cstdint>
+
+namespace zerav::num {
+
+// Nearest whole number, halves away from zero; NaN gives 0; saturates at the int64 range.
+int64_t round_half_away(double x);
+// Real to whole cutting toward zero; NaN gives 0; saturates.
+int64_t trunc_to_int(double x);
+// Rounds x to a multiple of step (halves away from zero); step <= 0 returns x.
+double snap(double x, double step);
+inline double snap_tenths(double x) {
+  return snap(x, 0.1);
+}
+inline double snap_hundredths(double x) {
+  return snap(x, 0.01);
+}
+double clamp(double x, double lo, double hi);
+int64_t clamp_int(int64_t x, int64_t lo, int64_t hi);
+// A finite value, or `def` for NaN and infinities.
+double finite_or(double x, double def);
+
+// IEEE 754 binary16, round to nearest even.
+uint16_t float_to_half(float f);
+float half_to_float(uint16_t h);
+
+}  // namespace zerav::num
