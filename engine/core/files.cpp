@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@ namespace {
 std::mutex g_mutex;
 fs::path g_user_override;
 fs::path g_resource_override;
+std::atomic<bool (*)()> g_before_rename{nullptr};
 
 bool plain_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -142,6 +144,10 @@ bool write_atomic(const fs::path& path, std::string_view contents, Mode mode) {
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
+  if (auto hook = g_before_rename.load(); ok && hook && !hook()) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
     log::warn("no se pudo escribir {}: {}", path.string(), std::strerror(errno));
@@ -149,6 +155,10 @@ bool write_atomic(const fs::path& path, std::string_view contents, Mode mode) {
     return false;
   }
   return true;
+}
+
+void set_before_rename_hook(bool (*hook)()) {
+  g_before_rename = hook;
 }
 
 std::optional<std::string> read_user_text(std::string_view name) {

@@ -33,6 +33,10 @@ enum class Mode { NORMAL, PRIVATE };  // PRIVATE: readable and writable by the u
 bool write_atomic(const std::filesystem::path& path, std::string_view contents,
                   Mode mode = Mode::NORMAL);
 
+// Tests simulate an interrupted write: the hook runs after the temporary file is written and
+// before the rename; returning false abandons the write as a crash would.
+void set_before_rename_hook(bool (*hook)());
+
 // User-folder conveniences: a small text file by plain name.
 std::optional<std::string> read_user_text(std::string_view name);
 bool write_user_text(std::string_view name, std::string_view contents, Mode mode = Mode::NORMAL);

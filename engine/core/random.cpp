@@ -48,9 +48,17 @@ Pcg32::Pcg32(uint64_t s) {
   seed(s);
 }
 
+Pcg32::Pcg32(uint64_t s, uint64_t sequence) {
+  seed(s, sequence);
+}
+
 void Pcg32::seed(uint64_t s) {
+  seed(s, DEFAULT_INC >> 1u);
+}
+
+void Pcg32::seed(uint64_t s, uint64_t sequence) {
   state_ = 0;
-  inc_ = DEFAULT_INC;
+  inc_ = (sequence << 1u) | 1u;
   step();
   state_ += s;
   step();

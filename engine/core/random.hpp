@@ -34,7 +34,10 @@ class Pcg32 final : public RandomSource {
   static constexpr uint64_t DEFAULT_INC = (1442695040888963407ULL << 1) | 1ULL;
 
   explicit Pcg32(uint64_t seed = 0);
+  // The reference procedure's two-argument form: increment (sequence << 1) | 1.
+  Pcg32(uint64_t seed, uint64_t sequence);
   void seed(uint64_t seed);
+  void seed(uint64_t seed, uint64_t sequence);
   uint32_t next_u32() override;
   uint64_t state() const { return state_; }
   void set_state(uint64_t state) { state_ = state; }
