@@ -1,0 +1,24 @@
+#include "shared/damage_trail.hpp"
+
+#include <algorithm>
+
+namespace zerav::Trail {
+
+State changed(State state, double before, double after) {
+  if (!(after < before)) return state;
+  return {static_cast<float>(std::max(static_cast<double>(state.x), before)),
+          static_cast<float>(HOLD)};
+}
+
+State step(State state, double value, double max_value, double delta) {
+  const double trailing = state.x;
+  if (trailing <= value) return {static_cast<float>(value), 0.0f};
+  if (state.y > 0.0f) {
+    return {state.x, static_cast<float>(std::max(static_cast<double>(state.y) - delta, 0.0))};
+  }
+  const double speed = std::max(EASE * (trailing - value), MIN_SPEED * max_value);
+  const double moved = std::max(trailing - speed * delta, value);
+  return {static_cast<float>(moved), 0.0f};
+}
+
+}  // namespace zerav::Trail
