@@ -39,7 +39,9 @@ bool ConfigFile::parse(std::string_view text) {
     saw_content = true;
     if (line.front() == '[') {
       if (line.back() != ']' || line.size() < 3) continue;
-      section = std::string(strip(line.substr(1, line.size() - 2)));
+      std::string_view name = strip(line.substr(1, line.size() - 2));
+      if (name.empty()) continue;
+      section = std::string(name);
       any = true;
       continue;
     }
