@@ -13,7 +13,6 @@ constexpr std::array<std::string_view, 3> NAMES = {"Pacifista", "Disputa", "Host
 constexpr std::array<std::string_view, 3> HINTS = {"no atacás a nadie",
                                                    "podés atacar a hostiles y buscados",
                                                    "podés atacar a cualquiera en disputa"};
-constexpr std::string_view DECAY_TEXT = "Baja 1 punto cada tanto sin cometer bajas";
 
 constexpr int PER_KILL = 150;  // notoriety an unprovoked kill of a player adds
 constexpr int WANTED = 100;    // notoriety from which a player is wanted
