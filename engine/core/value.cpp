@@ -68,6 +68,14 @@ void Dict::set(std::string_view key, Value value) {
   entries_.push_back(DictEntry{std::string(key), std::move(value)});
 }
 
+void Dict::append_new(std::string key, Value value) {
+  entries_.push_back(DictEntry{std::move(key), std::move(value)});
+}
+
+void Dict::reserve(size_t n) {
+  entries_.reserve(n);
+}
+
 bool Dict::erase(std::string_view key) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->key == key) {

@@ -32,6 +32,10 @@ class Dict {
   const Value& get(std::string_view key) const;
   Value& operator[](std::string_view key);  // inserts nil when missing
   void set(std::string_view key, Value value);
+  // Appends without looking for the key first: for decoders that have already checked that
+  // it is new. reserve() prepares room for n entries.
+  void append_new(std::string key, Value value);
+  void reserve(size_t n);
   bool erase(std::string_view key);
   void clear();
   size_t size() const;

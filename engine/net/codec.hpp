@@ -1,0 +1,98 @@
+// The wire encoding of Value and of remote-call messages: compact, little endian, versioned.
+// The decoder checks every read against the bytes left and caps depth, counts and sizes, so
+// any malformed input becomes an error code, never a crash or an unbounded allocation.
+#pragma once
+
+#include "engine/core/value.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zerav::net {
+
+// Bumped on any change of the layout below; a message of another version is refused.
+inline constexpr uint8_t WIRE_VERSION = 1;
+// The largest message the protocol sends (also ENet's packet limit on both hosts).
+inline constexpr size_t MAX_MESSAGE_BYTES = 256 * 1024;
+inline constexpr size_t MAX_CALL_NAME = 32;
+
+// Value tags. Ints are zigzag varints; a double that a float holds exactly goes as 4 bytes.
+enum class Tag : uint8_t {
+  NIL = 0,
+  FALSE = 1,
+  TRUE = 2,
+  INT = 3,
+  FLOAT32 = 4,
+  FLOAT64 = 5,
+  TEXT = 6,
+  VEC2 = 7,
+  VEC3 = 8,
+  DICT = 9,
+  LIST = 10,
+  BYTES = 11,
+  FLOATS = 12,
+};
+
+struct DecodeLimits {
+  size_t max_depth = 16;                   // nesting of dicts and lists
+  size_t max_values = 65536;               // values in one message, all levels
+  size_t max_count = 65536;                // entries of one dict, list or array
+  size_t max_text = 64 * 1024;             // bytes of one text or dict key
+  size_t max_message = MAX_MESSAGE_BYTES;  // bytes of the whole input
+};
+
+enum class DecodeError : uint8_t {
+  NONE,
+  TRUNCATED,       // a read went past the end
+  BAD_VERSION,     // unknown wire version
+  BAD_TAG,         // unknown value tag
+  BAD_VARINT,      // over-long or overflowing varint
+  TOO_DEEP,        // nesting over max_depth
+  TOO_MANY,        // a count over max_count or max_values
+  TOO_LONG,        // a text or key over max_text
+  TOO_LARGE,       // input over max_message
+  BAD_UTF8,        // a text or key that is not UTF-8
+  DUPLICATE_KEY,   // a dict key seen twice
+  BAD_NAME,        // empty or over-long call name
+  TRAILING_BYTES,  // bytes left after the message
+  COUNT_,          // number of codes, not an error
+};
+const char* decode_error_name(DecodeError e);
+
+// Decode failures by code, for a host's statistics and tests.
+class DecodeCounters {
+ public:
+  void count(DecodeError e);
+  uint64_t of(DecodeError e) const { return by_code_[static_cast<size_t>(e)]; }
+  uint64_t total() const;
+
+ private:
+  std::array<uint64_t, static_cast<size_t>(DecodeError::COUNT_)> by_code_{};
+};
+
+// Appends the tagged value, without a version byte. False when the value nests deeper than
+// the decoder accepts (the output is then unusable).
+bool encode_value(const Value& value, Bytes& out);
+// A standalone value: the version byte, then the tagged value.
+Bytes encode(const Value& value);
+// Decodes a standalone value; on error `out` is nil.
+DecodeError decode(std::span<const uint8_t> data, Value& out, const DecodeLimits& limits = {});
+
+// A remote call on the wire: version, name (1 byte length + bytes), argument count, arguments.
+struct CallMessage {
+  std::string name;
+  List args;
+};
+// Replaces `out` with the message. False on a bad name (empty or over MAX_CALL_NAME), too deep
+// a value or a message over MAX_MESSAGE_BYTES.
+bool encode_call(std::string_view name, const List& args, Bytes& out);
+DecodeError decode_call(std::span<const uint8_t> data, CallMessage& out,
+                        const DecodeLimits& limits = {});
+// Reads only the name of a call message (cheap check before a full decode).
+DecodeError peek_call_name(std::span<const uint8_t> data, std::string_view& name);
+
+}  // namespace zerav::net

@@ -1,0 +1,159 @@
+// A network host, client or server: ENet over a DTLS datagram relay, carrying remote calls by
+// name. Polled from the main loop; calls and connection events are delivered from poll(), on
+// the caller's thread. No threads of its own.
+//
+// Client: create_client(host, port), then secure_client(options, host name); the link starts on
+// the next poll and the server is always peer 1. Server: create_server(settings), then
+// secure_server(options); client peers get ids from 2 up, never reused within a process.
+#pragma once
+
+#include "engine/core/value.hpp"
+#include "engine/net/calls.hpp"
+#include "engine/net/codec.hpp"
+#include "engine/net/faults.hpp"
+#include "engine/net/tls.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zerav::net {
+
+inline constexpr int SERVER_PEER = 1;
+// Largest UDP payload the relay sends (fits the IPv6 minimum MTU with its headers).
+inline constexpr size_t LINK_MTU = 1232;
+// Largest ENet datagram: LINK_MTU less the biggest record overhead of the allowed suites.
+inline constexpr size_t ENET_MTU = LINK_MTU - 37;
+// Bytes a peer may hold in ENet's buffers waiting for delivery.
+inline constexpr size_t MAX_WAITING_BYTES = 4 * MAX_MESSAGE_BYTES;
+
+enum class Role : uint8_t { NONE, CLIENT, SERVER };
+enum class PeerStatus : uint8_t { DISCONNECTED, CONNECTING, CONNECTED };
+
+enum class HostError : uint8_t {
+  NONE,
+  BAD_ADDRESS,  // host name did not resolve, or port 0 for a client
+  SOCKET,       // a socket could not be made or bound (port in use)
+  TLS,          // the TLS options did not build
+  STATE,        // called in the wrong order or twice
+  ENET,         // ENet could not create its host
+};
+const char* host_error_name(HostError e);
+
+enum class DisconnectReason : uint8_t {
+  CONNECT_FAILED,  // no link was made (timeout, refused, handshake failure)
+  TLS_REFUSED,     // the server's certificate or name did not verify
+  CLOSED,          // the other side closed the connection
+  TIMED_OUT,       // the other side stopped answering
+  LINK_ERROR,      // the secured link failed (fatal DTLS error)
+  LOCAL,           // this side closed it
+};
+const char* disconnect_reason_name(DisconnectReason r);
+
+struct ServerSettings {
+  std::string bind_address;  // "" = every interface (IPv6 and IPv4 when available)
+  uint16_t port = 0;         // 0 = any free port (see Host::port)
+  size_t max_peers = 32;
+  int handshake_timeout_ms = 5000;     // a pending handshake is dropped after this
+  size_t max_pending_handshakes = 64;  // verified addresses still handshaking
+};
+
+struct ClientSettings {
+  int connect_timeout_ms = 8000;  // handshake plus ENet connect
+};
+
+struct PeerStats {
+  uint32_t rtt_ms = 0;  // ENet's mean round trip
+  uint32_t rtt_variance_ms = 0;
+  double packet_loss = 0.0;  // 0..1, ENet's estimate over reliable packets
+  uint64_t calls_sent = 0;
+  uint64_t calls_received = 0;
+};
+
+struct HostStats {
+  DecodeCounters decode_errors;  // dropped malformed call messages
+  uint64_t calls_sent = 0;
+  uint64_t calls_received = 0;  // delivered to the call callback
+  uint64_t unknown_calls = 0;   // a name not in the registry
+  uint64_t refused_calls = 0;   // wrong direction, sender or channel
+  // Relay
+  uint64_t datagrams_in = 0;
+  uint64_t datagrams_out = 0;
+  uint64_t datagrams_dropped = 0;   // empty, oversized or from an unexpected source
+  uint64_t records_rejected = 0;    // datagrams the DTLS layer discarded or failed on
+  uint64_t cookies_sent = 0;        // stateless cookie answers (server)
+  uint64_t handshakes_started = 0;  // after a verified cookie (server)
+  uint64_t handshakes_done = 0;
+  uint64_t handshakes_failed = 0;  // fatal errors during a handshake
+  uint64_t handshakes_timed_out = 0;
+  uint64_t handshakes_refused = 0;  // pending cap or peer cap reached
+  uint64_t links_dropped = 0;       // established links ended by a fatal error or close
+};
+
+struct HostEvents {
+  // Client: the server (peer 1) is connected. Server: a new client peer.
+  std::function<void(int peer)> connected;
+  // A connected peer went away (the host has already forgotten it).
+  std::function<void(int peer, DisconnectReason reason)> disconnected;
+  // Client only: the connection was never made.
+  std::function<void(DisconnectReason reason)> connection_failed;
+  // A remote call that passed every check: known name, right direction, sender and channel.
+  std::function<void(int peer, const std::string& call, List& args)> call;
+};
+
+class Host {
+ public:
+  explicit Host(CallRegistry registry);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Client set-up. `host` is a name or an IPv4/IPv6 literal (brackets allowed).
+  HostError create_client(std::string_view host, uint16_t port,
+                          const ClientSettings& settings = {});
+  // `hostname` is what a verified link checks the certificate against (SNI only for names).
+  HostError secure_client(const TlsClientOptions& options, std::string_view hostname);
+
+  // Server set-up. Nothing is accepted before secure_server.
+  HostError create_server(const ServerSettings& settings);
+  HostError secure_server(const TlsServerOptions& options);
+
+  // Moves datagrams, runs the handshakes and timers, and delivers events and calls. Waits up to
+  // `timeout_ms` for something to arrive when there is nothing to do.
+  void poll(int timeout_ms = 0);
+
+  // Queues a call to `peer` (the client can only address peer 1 and only "c_" calls; the server
+  // only its client peers and "s_" calls). False when refused: unknown call, wrong direction,
+  // peer not connected, or a message that does not encode.
+  bool send(int peer, std::string_view call, const List& args);
+  // Graceful close of one peer (client: of the server link); `disconnected` follows.
+  void disconnect(int peer);
+  // Drops every peer and the link at once, without events.
+  void close();
+
+  Role role() const;
+  PeerStatus status(int peer = SERVER_PEER) const;
+  std::vector<int> peers() const;  // connected peer ids
+  std::optional<PeerStats> peer_stats(int peer) const;
+  // The peer's real address ("127.0.0.1", "::1") and port; "" and 0 for an unknown peer.
+  std::string remote_address(int peer) const;
+  uint16_t remote_port(int peer) const;
+  uint16_t port() const;  // server: the bound public port
+  const HostStats& stats() const;
+  FaultInjector& faults();  // on this host's outgoing datagrams
+  // Why the last connection attempt failed, for logs (never holds secrets).
+  const std::string& last_error() const;
+
+  HostEvents events;
+  const CallRegistry& registry() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zerav::net
