@@ -20,7 +20,8 @@ double growth(int level) {
   for (int special : Levels::SPECIAL_LEVELS) {
     if (special <= level) ++reached;
   }
-  return std::pow(Levels::GROWTH, level - 1) * (1.0 + MILESTONE_BONUS * reached);
+  return std::pow(Levels::GROWTH, static_cast<double>(level) - 1.0) *
+         (1.0 + MILESTONE_BONUS * reached);
 }
 
 HeroStats stats(std::string_view hero, int level) {

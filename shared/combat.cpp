@@ -48,17 +48,18 @@ std::string kind_of(int id) {
 }
 
 double max_hp(int level) {
-  return Rules::MAX_HP + HP_PER_LEVEL * (level - 1);
+  return Rules::MAX_HP + HP_PER_LEVEL * (static_cast<double>(level) - 1.0);
 }
 
 double max_chi(int level) {
-  return Rules::MAX_CHI + CHI_PER_LEVEL * (level - 1);
+  return Rules::MAX_CHI + CHI_PER_LEVEL * (static_cast<double>(level) - 1.0);
 }
 
 double damage(std::string_view kind, int level, double atk) {
   const StrikeRow* r = skill(kind);
   if (r == nullptr) return 0.0;
-  const double raw = r->damage * (1.0 + DAMAGE_PER_LEVEL * (level - 1)) + atk * r->atk;
+  const double raw =
+      r->damage * (1.0 + DAMAGE_PER_LEVEL * (static_cast<double>(level) - 1.0)) + atk * r->atk;
   return static_cast<double>(num::round_half_away(raw));
 }
 

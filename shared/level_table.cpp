@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zerav::Levels {
 
@@ -16,11 +17,11 @@ double special_factor(int level) {
 }
 
 double enemy_hp_mult(int level) {
-  return std::pow(GROWTH, level - 1) * special_factor(level);
+  return std::pow(GROWTH, static_cast<double>(level) - 1.0) * special_factor(level);
 }
 
 double enemy_atk_mult(int level) {
-  return std::pow(GROWTH, level - 1) * special_factor(level);
+  return std::pow(GROWTH, static_cast<double>(level) - 1.0) * special_factor(level);
 }
 
 double era(int level) {
@@ -53,7 +54,10 @@ double mob_share(int level) {
 
 int64_t mob_xp(int level, bool elite) {
   int64_t xp = std::max<int64_t>(1, num::round_half_away(base_xp(level) * mob_share(level)));
-  return elite ? xp * ELITE_XP : xp;
+  if (!elite) return xp;
+  // Saturates rather than overflow for levels far past the cap.
+  constexpr int64_t TOP = std::numeric_limits<int64_t>::max();
+  return xp > TOP / ELITE_XP ? TOP : xp * ELITE_XP;
 }
 
 double level_gap_factor(int player, int monster) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace zerav {
 namespace {
@@ -43,6 +44,8 @@ TEST(Combat, VitalsAndDamageByLevel) {
   EXPECT_DOUBLE_EQ(Combat::damage("bolt", 1, 100), 415.0);
   EXPECT_DOUBLE_EQ(Combat::damage("skill", 1, 0.25), 31.0);  // 30.5 rounds away from zero
   EXPECT_DOUBLE_EQ(Combat::damage("ultimate", 10, 100), 0.0);
+  // A garbage level from a record gives a number, not an overflow.
+  EXPECT_TRUE(std::isfinite(Combat::max_hp(std::numeric_limits<int>::min())));
 }
 
 TEST(Combat, UnlockLevels) {

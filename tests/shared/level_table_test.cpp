@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace zerav {
 namespace {
@@ -43,6 +44,8 @@ TEST(LevelTable, EliteAndQuestExperience) {
   EXPECT_EQ(Levels::quest_xp(1), 1680);
   EXPECT_EQ(Levels::quest_xp(19), 1699731);
   EXPECT_EQ(Levels::quest_xp(20), 695085);
+  // Levels far past the cap saturate instead of overflowing.
+  EXPECT_EQ(Levels::mob_xp(1 << 30, true), std::numeric_limits<int64_t>::max());
 }
 
 TEST(LevelTable, SpecialLevelsAndEras) {
