@@ -1,0 +1,46 @@
+// Our own sweep of an upright capsule against height-field triangles. Bullet's generic
+// per-triangle cast dominated the cost of a slide move; this one works on the exact Minkowski
+// sum of the capsule and the ground (spheres, cylinders and offset faces), visits each grid
+// vertex and edge once, and culls every feature by its bounding box.
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+namespace zerav::physics::detail {
+
+// The centre's path: origin, unit direction and length.
+struct CentreRay {
+  glm::dvec3 origin{0.0};
+  glm::dvec3 dir{0.0};
+  double length = 0.0;
+};
+
+// The nearest contact found so far; `distance` starts at the ray's length.
+struct Contact {
+  bool hit = false;
+  double distance = 0.0;
+  glm::dvec3 normal{0.0, 1.0, 0.0};
+};
+
+struct HeightGrid {
+  int side = 0;
+  double x0 = 0.0;  // world x and z of sample (0, 0)
+  double z0 = 0.0;
+  double min_height = 0.0;
+  double max_height = 0.0;
+  std::vector<float> samples;  // samples[z * side + x]
+
+  double at(int x, int z) const { return samples[static_cast<size_t>(z) * side + x]; }
+};
+
+// Sweeps the capsule (radius, sphere centres at origin +- half_segment along y) along the ray and
+// lowers `best` when the ground is met sooner. Returns true when it did.
+bool sweep_height_grid(const HeightGrid& grid, const CentreRay& ray, double radius,
+                       double half_segment, Contact& best);
+
+// The collision ground's height at (x, z) inside the grid's square, from its two triangles.
+double grid_height(const HeightGrid& grid, double x, double z);
+
+}  // namespace zerav::physics::detail

@@ -1,0 +1,261 @@
+#include "engine/physics/collision_world.hpp"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletCollisionCommon.h>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/physics/capsule_sweep.hpp"
+
+namespace zerav::physics {
+namespace {
+
+btVector3 bt(const glm::dvec3& v) {
+  return btVector3(static_cast<btScalar>(v.x), static_cast<btScalar>(v.y),
+                   static_cast<btScalar>(v.z));
+}
+
+glm::dvec3 to_glm(const btVector3& v) {
+  return glm::dvec3(v.x(), v.y(), v.z());
+}
+
+bool finite(const glm::dvec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+int body_of(const btCollisionObject* object) {
+  return object ? object->getUserIndex() : -1;
+}
+
+// Bullet's own filter wants both sides to accept each other; ours asks only whether the body
+// lies on a layer of the query's mask.
+bool on_mask(const btBroadphaseProxy* proxy, uint32_t mask) {
+  return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
+}
+
+struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
+  MaskedRay(const btVector3& from, const btVector3& to, uint32_t query_mask)
+      : ClosestRayResultCallback(from, to), mask(query_mask) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return on_mask(proxy, mask); }
+  uint32_t mask;
+};
+
+// Sweeps against everything but the height fields, which our own sweep handles. Contacts whose
+// normal does not oppose the motion are ones the capsule starts on and leaves or slides along.
+struct PropSweep : btCollisionWorld::ConvexResultCallback {
+  PropSweep(const btVector3& motion_dir, uint32_t query_mask) : dir(motion_dir), mask(query_mask) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!on_mask(proxy, mask)) return false;
+    const auto* candidate = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return candidate->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                           bool normal_in_world) override {
+    btVector3 n = normal_in_world ? result.m_hitNormalLocal
+                                  : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                        result.m_hitNormalLocal;
+    if (n.dot(dir) > btScalar(-1e-4)) return m_closestHitFraction;
+    m_closestHitFraction = result.m_hitFraction;
+    normal = n;
+    object = result.m_hitCollisionObject;
+    return result.m_hitFraction;
+  }
+  btVector3 dir;
+  uint32_t mask;
+  btVector3 normal{0, 1, 0};
+  const btCollisionObject* object = nullptr;
+};
+
+}  // namespace
+
+struct CollisionWorld::Impl {
+  struct Field {
+    detail::HeightGrid grid;
+    int body = -1;
+    uint32_t layer = 1;
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  // Height fields sit in a deque-like list of stable nodes: Bullet keeps a pointer to the samples.
+  std::vector<std::unique_ptr<Field>> fields;
+  std::vector<BodyInfo> bodies;
+  size_t props = 0;  // bodies other than height fields
+
+  ~Impl() {
+    for (auto& object : objects) world.removeCollisionObject(object.get());
+  }
+
+  int add(std::unique_ptr<btCollisionShape> shape, const glm::dvec3& origin, BodyInfo info) {
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(shape.get());
+    btTransform transform;
+    transform.setIdentity();
+    transform.setOrigin(bt(origin));
+    object->setWorldTransform(transform);
+    object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    const int id = static_cast<int>(bodies.size());
+    object->setUserIndex(id);
+    // Bullet's filter fields are signed ints; the bits are what matter.
+    world.addCollisionObject(object.get(), static_cast<int>(info.layer),
+                             static_cast<int>(info.mask));
+    shapes.push_back(std::move(shape));
+    objects.push_back(std::move(object));
+    if (info.kind != ShapeKind::HEIGHT_FIELD) ++props;
+    bodies.push_back(info);
+    return id;
+  }
+};
+
+CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
+CollisionWorld::~CollisionWorld() = default;
+
+int CollisionWorld::add_height_field(double center_x, double center_z, int side,
+                                     std::vector<float> samples, uint32_t layer, uint32_t mask) {
+  if (side < 2 || samples.size() != static_cast<size_t>(side) * static_cast<size_t>(side) ||
+      !std::isfinite(center_x) || !std::isfinite(center_z)) {
+    log::error("height field rejected: side {} with {} samples", side, samples.size());
+    return -1;
+  }
+  if (!std::all_of(samples.begin(), samples.end(), [](float h) { return std::isfinite(h); })) {
+    log::error("height field rejected: a sample is not a finite number");
+    return -1;
+  }
+  auto field = std::make_unique<Impl::Field>();
+  detail::HeightGrid& grid = field->grid;
+  grid.side = side;
+  const double half = (side - 1) / 2.0;
+  grid.x0 = center_x - half;
+  grid.z0 = center_z - half;
+  const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+  grid.min_height = *lo;
+  grid.max_height = *hi;
+  grid.samples = std::move(samples);
+  field->layer = layer;
+  // Bullet centres the field on its bounding box; bounds a metre wider keep a flat field from
+  // having no thickness, and every sample inside them (samples outside are missed by sweeps).
+  const double min_h = grid.min_height - 1.0;
+  const double max_h = grid.max_height + 1.0;
+  auto shape = std::make_unique<btHeightfieldTerrainShape>(side, side, grid.samples.data(),
+                                                           static_cast<btScalar>(min_h),
+                                                           static_cast<btScalar>(max_h), 1, false);
+  BodyInfo info{ShapeKind::HEIGHT_FIELD, layer, mask, glm::dvec3(center_x, 0.0, center_z)};
+  const int id =
+      impl_->add(std::move(shape), glm::dvec3(center_x, (min_h + max_h) / 2.0, center_z), info);
+  field->body = id;
+  impl_->fields.push_back(std::move(field));
+  return id;
+}
+
+int CollisionWorld::add_box(glm::dvec3 center, glm::dvec3 half_extents, uint32_t layer,
+                            uint32_t mask) {
+  if (!finite(center) || !finite(half_extents) || half_extents.x <= 0.0 || half_extents.y <= 0.0 ||
+      half_extents.z <= 0.0) {
+    log::error("box rejected: half extents {} {} {}", half_extents.x, half_extents.y,
+               half_extents.z);
+    return -1;
+  }
+  return impl_->add(std::make_unique<btBoxShape>(bt(half_extents)), center,
+                    {ShapeKind::BOX, layer, mask, center});
+}
+
+int CollisionWorld::add_cylinder(glm::dvec3 center, double radius, double height, uint32_t layer,
+                                 uint32_t mask) {
+  if (!finite(center) || !(radius > 0.0) || !(height > 0.0) || !std::isfinite(radius) ||
+      !std::isfinite(height)) {
+    log::error("cylinder rejected: radius {} height {}", radius, height);
+    return -1;
+  }
+  return impl_->add(std::make_unique<btCylinderShape>(bt(glm::dvec3(radius, height / 2.0, radius))),
+                    center, {ShapeKind::CYLINDER, layer, mask, center});
+}
+
+int CollisionWorld::add_capsule(glm::dvec3 center, double radius, double height, uint32_t layer,
+                                uint32_t mask) {
+  if (!finite(center) || !(radius > 0.0) || !(height >= 2.0 * radius) || !std::isfinite(height)) {
+    log::error("capsule rejected: radius {} height {}", radius, height);
+    return -1;
+  }
+  return impl_->add(std::make_unique<btCapsuleShape>(static_cast<btScalar>(radius),
+                                                     static_cast<btScalar>(height - 2.0 * radius)),
+                    center, {ShapeKind::CAPSULE, layer, mask, center});
+}
+
+void CollisionWorld::finish() {
+  impl_->broadphase.optimize();
+}
+
+int CollisionWorld::body_count() const {
+  return static_cast<int>(impl_->bodies.size());
+}
+
+const BodyInfo& CollisionWorld::body(int id) const {
+  return impl_->bodies.at(static_cast<size_t>(id));
+}
+
+std::optional<RayHit> CollisionWorld::ray(glm::dvec3 from, glm::dvec3 to, uint32_t mask) const {
+  if (!finite(from) || !finite(to) || from == to) return std::nullopt;
+  const btVector3 a = bt(from);
+  const btVector3 b = bt(to);
+  MaskedRay callback(a, b, mask);
+  impl_->world.rayTest(a, b, callback);
+  if (!callback.hasHit()) return std::nullopt;
+  RayHit hit;
+  hit.fraction = callback.m_closestHitFraction;
+  hit.position = from + (to - from) * hit.fraction;
+  hit.normal = glm::normalize(to_glm(callback.m_hitNormalWorld));
+  hit.body = body_of(callback.m_collisionObject);
+  return hit;
+}
+
+SweepHit CollisionWorld::sweep_capsule(glm::dvec3 center, glm::dvec3 motion, double radius,
+                                       double half_segment, uint32_t mask) const {
+  SweepHit out;
+  const double length = glm::length(motion);
+  if (!(length > 0.0) || !std::isfinite(length) || !finite(center)) return out;
+  detail::CentreRay ray{center, motion / length, length};
+  detail::Contact best;
+  best.distance = length;
+  for (const auto& field : impl_->fields) {
+    if ((field->layer & mask) == 0) continue;
+    if (detail::sweep_height_grid(field->grid, ray, radius, half_segment, best)) {
+      out.body = field->body;
+    }
+  }
+  if (impl_->props > 0 && best.distance > 0.0) {
+    const glm::dvec3 end = center + ray.dir * best.distance;
+    btCapsuleShape capsule(static_cast<btScalar>(radius),
+                           static_cast<btScalar>(2.0 * half_segment));
+    btTransform from;
+    from.setIdentity();
+    from.setOrigin(bt(center));
+    btTransform to;
+    to.setIdentity();
+    to.setOrigin(bt(end));
+    PropSweep callback(bt(ray.dir), mask);
+    impl_->world.convexSweepTest(&capsule, from, to, callback, 0);
+    if (callback.object) {
+      const double s = best.distance * callback.m_closestHitFraction;
+      if (!best.hit || s < best.distance) {
+        best.hit = true;
+        best.distance = s;
+        best.normal = glm::normalize(to_glm(callback.normal));
+        out.body = body_of(callback.object);
+      }
+    }
+  }
+  if (!best.hit) return out;
+  out.hit = true;
+  out.distance = best.distance;
+  out.normal = best.normal;
+  return out;
+}
+
+}  // namespace zerav::physics
