@@ -6,6 +6,8 @@
 #pragma once
 
 #include "engine/core/signal.hpp"
+#include "engine/core/timer.hpp"
+#include "engine/core/tween.hpp"
 #include "engine/core/value.hpp"
 #include "engine/core/weak_ref.hpp"
 
@@ -22,8 +24,6 @@ namespace zerav {
 
 class SceneTree;
 class Node3D;
-class Tween;
-class TimerHandle;
 
 class Node {
  public:

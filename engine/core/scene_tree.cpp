@@ -293,7 +293,8 @@ void SceneTree::step(double frame_delta) {
   while (accumulator_ + TIME_EPS >= FIXED_DELTA) {
     if (ticks_this_frame_ >= max_ticks_) {
       // Too far behind (a long frame, a stall): drop the whole ticks still owed.
-      accumulator_ = std::fmod(accumulator_, FIXED_DELTA);
+      const double owed = std::floor((accumulator_ + TIME_EPS) / FIXED_DELTA);
+      accumulator_ = std::max(0.0, accumulator_ - owed * FIXED_DELTA);
       break;
     }
     run_physics(FIXED_DELTA);

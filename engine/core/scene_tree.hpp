@@ -2,11 +2,13 @@
 // priority order, timers, tweens, end-of-frame deferred calls and the free queue. Headless: the
 // application polls events before step() and draws after it.
 //
-// Sections: TimerHandle, SceneTree (loop, groups, deferred calls, timers, tweens, hooks).
+// Sections: SceneTree (loop, groups, deferred calls, timers, tweens, hooks).
 #pragma once
 
 #include "engine/core/node.hpp"
 #include "engine/core/signal.hpp"
+#include "engine/core/timer.hpp"
+#include "engine/core/tween.hpp"
 #include "engine/core/weak_ref.hpp"
 
 #include <cstdint>
@@ -18,27 +20,6 @@
 #include <vector>
 
 namespace zerav {
-
-class Tween;
-
-namespace detail {
-struct TimerRec;
-}
-
-// A one-shot timer; cancel() stops it before it fires. Empty handles are inert.
-class TimerHandle {
- public:
-  TimerHandle() = default;
-  explicit TimerHandle(std::weak_ptr<detail::TimerRec> rec) : rec_(std::move(rec)) {}
-  void cancel();
-  // True until the timer fired, was cancelled or lost its node.
-  bool active() const;
-  // Seconds until it fires; 0 when not active.
-  double time_left() const;
-
- private:
-  std::weak_ptr<detail::TimerRec> rec_;
-};
 
 class SceneTree {
  public:
