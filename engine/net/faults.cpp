@@ -34,12 +34,17 @@ void FaultInjector::emit(std::span<const uint8_t> datagram, int64_t now_ms, cons
   h.due_ms = now_ms + std::max(0, delay);
   h.after = reorder ? std::max(1, settings_.reorder_depth) : 0;
   h.data.assign(datagram.begin(), datagram.end());
+  h.send = send;
   if (reorder) ++counters_.reordered;
   if (delay > 0) ++counters_.delayed;
   held_.push_back(std::move(h));
 }
 
-void FaultInjector::submit(std::span<const uint8_t> datagram, int64_t now_ms, const SendFn& send) {
+void FaultInjector::discard_held() {
+  held_.clear();
+}
+
+void FaultInjector::submit(std::span<const uint8_t> datagram, int64_t now_ms, SendFn send) {
   if (drop_next_ > 0) {
     --drop_next_;
     ++counters_.dropped;
@@ -54,10 +59,10 @@ void FaultInjector::submit(std::span<const uint8_t> datagram, int64_t now_ms, co
     ++counters_.duplicated;
     emit(datagram, now_ms, send);
   }
-  flush(now_ms, send);
+  flush(now_ms);
 }
 
-int FaultInjector::flush(int64_t now_ms, const SendFn& send) {
+int FaultInjector::flush(int64_t now_ms) {
   // A held datagram goes once it is due and enough later ones have overtaken it; without
   // traffic, a reordered one still goes after a short while.
   constexpr int64_t REORDER_GRACE_MS = 50;
@@ -67,6 +72,7 @@ int FaultInjector::flush(int64_t now_ms, const SendFn& send) {
     bool overtaken = it->after == 0 || now_ms >= it->due_ms + REORDER_GRACE_MS;
     if (due && overtaken) {
       Bytes data = std::move(it->data);
+      SendFn send = std::move(it->send);
       it = held_.erase(it);
       ++counters_.passed;
       send(data);

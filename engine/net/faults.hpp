@@ -36,24 +36,26 @@ class FaultInjector {
   FaultInjector() = default;
   void set(const FaultSettings& settings) { settings_ = settings; }
   const FaultSettings& settings() const { return settings_; }
-  void clear();  // no faults; held datagrams go out on the next flush
+  void clear();         // no faults; held datagrams still go out when due
+  void discard_held();  // forgets held datagrams (their link is going away)
   void seed(uint64_t seed) { random_.seed(seed); }
   // Loses exactly the next `n` datagrams, whatever the settings.
   void drop_next(int n) { drop_next_ += n; }
   bool active() const;
   const FaultCounters& counters() const { return counters_; }
 
-  // Passes one datagram through the faults; `send` is called now, later or never.
-  void submit(std::span<const uint8_t> datagram, int64_t now_ms, const SendFn& send);
+  // Passes one datagram through the faults; `send` is called now, later (from flush) or never.
+  void submit(std::span<const uint8_t> datagram, int64_t now_ms, SendFn send);
   // Sends the held datagrams that are due. Returns the milliseconds until the next one is due,
   // or -1 when nothing is held.
-  int flush(int64_t now_ms, const SendFn& send);
+  int flush(int64_t now_ms);
 
  private:
   struct Held {
     int64_t due_ms = 0;
     int after = 0;  // later datagrams still to overtake it
     Bytes data;
+    SendFn send;
   };
   void emit(std::span<const uint8_t> datagram, int64_t now_ms, const SendFn& send);
 

@@ -151,8 +151,9 @@ class Host {
   HostEvents events;
   const CallRegistry& registry() const;
 
+  struct Impl;  // internal
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
