@@ -9,6 +9,12 @@
 
 namespace zerav {
 
+namespace {
+// Frame times are summed in doubles: a step this close to its end counts as ended, so that a
+// sequence whose lengths add up to the time run is complete.
+constexpr double TIME_EPS = 1e-9;
+}  // namespace
+
 double ease_value(Ease ease, double t) {
   t = std::clamp(t, 0.0, 1.0);
   switch (ease) {
@@ -149,11 +155,12 @@ bool Tween::run_group(double t, double& group_len) {
   for (size_t i = group_begin_; i < steps_.size() && steps_[i].group == group; ++i) {
     group_len = std::max(group_len, steps_[i].delay + steps_[i].duration);
     if (steps_[i].done) continue;
-    const double local = t - steps_[i].delay;
-    if (local < 0.0) {
+    double local = t - steps_[i].delay;
+    if (local < -TIME_EPS) {
       all_done = false;
       continue;
     }
+    local = std::max(0.0, local);
     if (!steps_[i].started) {
       steps_[i].started = true;
       std::visit(
@@ -170,7 +177,7 @@ bool Tween::run_group(double t, double& group_len) {
       }
     }
     Step& s = steps_[i];
-    const bool end = s.duration <= 0.0 || local >= s.duration;
+    const bool end = s.duration <= 0.0 || local + TIME_EPS >= s.duration;
     apply(s, end ? 1.0 : local / s.duration);
     if (stopped()) return false;
     if (end) {
