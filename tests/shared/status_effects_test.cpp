@@ -116,6 +116,26 @@ TEST(StatusEffectsSanitize, ClampsTimesStacksAndValues) {
   }
 }
 
+TEST(StatusEffectsSanitize, CleanedListIsItsOwnFixedPoint) {
+  // What the hub keeps and what the server built both survive another cleaning unchanged.
+  EffectRules::EffectList fx = EffectRules::add({}, "poison", 4.0, 0.8);
+  fx = EffectRules::add(fx, "poison", 4.0, 0.8);
+  fx = EffectRules::add(fx, "pill_gold", 7000.0);
+  List sent = Se::from_engine(fx);
+  for (const Value& v :
+       Se::collect(Dict{{"notoriety", 150},
+                        {"safe", true},
+                        {"pet_skill", Dict{{"id", "bamboo_kit"}, {"left", 3.33}}}})) {
+    sent.push_back(v);
+  }
+  sent.push_back(Dict{{"id", "slow"}, {"left", "2.25"}, {"stacks", 1.9}, {"value", -41.26}});
+  const List once = Se::sanitize(Value(sent));
+  ASSERT_EQ(once.size(), 6u);
+  EXPECT_EQ(List(once.begin(), once.begin() + 5), List(sent.begin(), sent.begin() + 5));
+  EXPECT_EQ(Se::sanitize(Value(once)), once);
+  EXPECT_EQ(once[5].dict().get_text("desc"), "Velocidad de movimiento -41.3%");
+}
+
 TEST(StatusEffectsSanitize, CompanionSkillEntries) {
   auto pet = [](const char* spirit, Value left) {
     Dict d = item("pet_skill", left);
