@@ -199,6 +199,11 @@ TEST(SpiritsCombine, RequestValueFitsTheWorldCutAndKeepsEveryId) {
     EXPECT_LE(value.size(), 48u) << value;
     EXPECT_EQ(Spirits::combine_ids(value), ids);
   }
+  for (const Spirits::Entry& e : Spirits::CATALOG) {
+    const std::vector<std::string> same(4, std::string(e.id));
+    EXPECT_LE(Spirits::combine_value(same).size(), 11u);
+    EXPECT_EQ(Spirits::combine_ids(Spirits::combine_value(same)), same);
+  }
   EXPECT_EQ(Spirits::combine_value(std::vector<std::string>(4, "wandering_crystal")),
             "15,15,15,15");
   // Plain ids still read; anything else reaches combine as given and is refused there.
