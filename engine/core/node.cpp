@@ -209,9 +209,10 @@ void Node::propagate_exit() {
   exit_tree();
   tree_exiting.emit();
   t->unregister_node(*this);
+  // Still counted inside while the hook runs, so that a free() from it is put off too.
+  t->node_removed.emit(*this);
   tree_ = nullptr;
   flags_ &= ~EXITING;
-  t->node_removed.emit(*this);
 }
 
 // --- Groups ---------------------------------------------------------------------------------

@@ -72,7 +72,8 @@ class Node {
   T& make_child(A&&... args) {
     return add_child(std::make_unique<T>(std::forward<A>(args)...));
   }
-  // Detaches `child` (it leaves the tree first) and hands its ownership back.
+  // Detaches `child` (it leaves the tree first) and hands its ownership back. Null when it is
+  // not a child. Not from inside the child's own enter/ready/exit notifications (defer it).
   std::unique_ptr<Node> remove_child(Node& child);
   // Moves this node under `new_parent` (at its end). With `keep_global_pose` a 3D node keeps
   // its world transform. Refused (logged) when `new_parent` lies inside this node.

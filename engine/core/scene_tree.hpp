@@ -102,7 +102,7 @@ class SceneTree {
   // --- Hooks ----------------------------------------------------------------------------------
   // Every node entering the tree, after its enter_tree() and before its ready().
   Signal<Node&> node_added;
-  // Every node leaving the tree, after its exit notifications.
+  // Every node leaving the tree, after its exit notifications (it still counts as inside).
   Signal<Node&> node_removed;
 
  private:

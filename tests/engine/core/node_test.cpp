@@ -204,6 +204,25 @@ TEST(Node, FreeInsideExitNotificationIsPutOff) {
   EXPECT_FALSE(hc.valid());
 }
 
+TEST(Node, FreeFromTheTreeHooksIsSafe) {
+  SceneTree tree;
+  Node& a = tree.root().make_child<Node>("A");
+  Node& b = a.make_child<Node>("B");
+  NodeHandle hb = b;
+  tree.node_removed.connect([&](Node& n) {
+    if (n.name() == "B") n.free();  // freeing the node the hook reports
+  });
+  a.free();
+  EXPECT_FALSE(hb.valid());
+  EXPECT_EQ(tree.root().child_count(), 0u);
+  // A node freeing itself as it enters.
+  tree.node_added.connect([](Node& n) {
+    if (n.name() == "Efímero") n.free();
+  });
+  tree.root().make_child<Node>("Efímero");  // the returned reference is stale here
+  EXPECT_EQ(tree.root().child_count(), 0u);
+}
+
 struct Order : Node {
   std::vector<std::string>* log;
   Order(std::string n, std::vector<std::string>* l, int priority) : Node(std::move(n)), log(l) {
