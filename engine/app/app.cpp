@@ -1,0 +1,187 @@
+#include "engine/app/app.hpp"
+
+#include "engine/core/clock.hpp"
+#include "engine/core/log.hpp"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace zerav::app {
+
+DisplayMode display_mode_from_env(DisplayMode fallback) {
+  if (const char* h = std::getenv("ZERAV_HEADLESS"); h && std::strcmp(h, "1") == 0) {
+    return DisplayMode::HEADLESS;
+  }
+  if (const char* d = std::getenv("SDL_VIDEODRIVER"); d && std::strcmp(d, "offscreen") == 0) {
+    return DisplayMode::OFFSCREEN;
+  }
+  return fallback;
+}
+
+App::App(AppConfig config)
+    : config_(std::move(config)), viewport_(tree_.root(), config_.size), size_(config_.size) {}
+
+App::~App() {
+  renderer_.reset();
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  if (sdl_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool App::open() {
+  if (config_.mode == DisplayMode::HEADLESS) return true;
+  if (config_.mode == DisplayMode::OFFSCREEN) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  }
+  // Touches come to us as touches; we emulate the mouse from the first finger ourselves.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    log::error("no se pudo iniciar el vídeo: {}", SDL_GetError());
+    config_.mode = DisplayMode::HEADLESS;
+    return false;
+  }
+  sdl_video_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own targets
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config_.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (config_.mode == DisplayMode::OFFSCREEN) flags |= SDL_WINDOW_HIDDEN;
+  SDL_Window* w = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, config_.size.x, config_.size.y, flags);
+  if (!w) {
+    log::error("no se pudo crear la ventana: {}", SDL_GetError());
+    config_.mode = DisplayMode::HEADLESS;
+    return false;
+  }
+  window_ = w;
+  SDL_GLContext ctx = SDL_GL_CreateContext(w);
+  if (!ctx) {
+    log::error("no se pudo crear el contexto OpenGL 3.3: {}", SDL_GetError());
+    config_.mode = DisplayMode::HEADLESS;
+    return false;
+  }
+  context_ = ctx;
+  SDL_GL_MakeCurrent(w, ctx);
+  set_vsync(config_.vsync);
+  renderer_ = render::Renderer::create();
+  if (!renderer_) {
+    config_.mode = DisplayMode::HEADLESS;
+    return false;
+  }
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(w, &dw, &dh);
+  size_ = glm::ivec2(dw > 0 ? dw : config_.size.x, dh > 0 ? dh : config_.size.y);
+  viewport_.set_size(size_);
+  int lw = 0, lh = 0;
+  SDL_GetWindowSize(w, &lw, &lh);
+  input_.set_window_size(glm::ivec2(lw, lh));
+  log::info("GL: {} ({})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            renderer_->gl_renderer_name());
+  return true;
+}
+
+void App::set_vsync(bool on) {
+  config_.vsync = on;
+  if (!context_) return;
+  // Adaptive first, then plain; offscreen surfaces may refuse both, which is harmless.
+  if (on) {
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+}
+
+void App::handle_window_event(const void* ev) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(ev);
+  if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &dw, &dh);
+    int lw = 0, lh = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &lw, &lh);
+    input_.set_window_size(glm::ivec2(lw, lh));
+    glm::ivec2 s(std::max(dw, 1), std::max(dh, 1));
+    if (s != size_) {
+      size_ = s;
+      viewport_.set_size(s);
+      resized.emit(s);
+    }
+  } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+    input_.release_all();
+  }
+}
+
+bool App::pump_events() {
+  if (!sdl_video_) return !quit_;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      quit();
+      continue;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+      handle_window_event(&e);
+      continue;
+    }
+    auto events = input_.translate(e);
+    for (const auto& ie : events) input_.apply(ie);
+    router_.dispatch_all(events);
+  }
+  return !quit_;
+}
+
+void App::step(double delta) {
+  tree_.step(delta);
+  draw();
+}
+
+void App::draw() {
+  if (!renderer_) return;
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+  viewport_.set_size(size_);
+  render::Frame frame = viewport_.build_frame(tree_.time());
+  renderer_->draw(frame, size_, 0);
+}
+
+void App::present() {
+  if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+render::Image App::read_frame() const {
+  return renderer_ ? renderer_->read_frame() : render::Image{};
+}
+
+int App::run() {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (pump_events()) {
+    auto now = Clock::now();
+    double delta = std::chrono::duration<double>(now - last).count();
+    last = now;
+    step(delta);
+    if (quit_) break;
+    if (renderer_) {
+      present();
+    } else if (config_.headless_fps > 0.0) {
+      auto next = now + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(1.0 / config_.headless_fps));
+      std::this_thread::sleep_until(next);
+    }
+  }
+  return exit_code_;
+}
+
+void App::quit(int code) {
+  quit_ = true;
+  exit_code_ = code;
+}
+
+}  // namespace zerav::app

@@ -1,0 +1,91 @@
+// The application: an SDL2 window with an OpenGL 3.3 core context (through libepoxy), or the
+// same over SDL's offscreen driver (real GL, no display: tests and CI), or fully headless with
+// no GL at all (the server and rule tests); and the main loop that polls events, routes input,
+// steps the scene tree and draws.
+#pragma once
+
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/scene.hpp"
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+#include <string>
+
+namespace zerav::app {
+
+enum class DisplayMode { WINDOWED, OFFSCREEN, HEADLESS };
+
+struct AppConfig {
+  std::string title = "Zerav";
+  glm::ivec2 size{1280, 720};
+  DisplayMode mode = DisplayMode::WINDOWED;
+  bool vsync = true;
+  bool resizable = true;
+  // Headless loops pace themselves to this rate (0: as fast as possible).
+  double headless_fps = 60.0;
+};
+
+class App {
+ public:
+  explicit App(AppConfig config = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Creates the window, the GL context and the renderer (nothing but the tree when headless).
+  // False, with a log line, when that fails; the app then stays headless.
+  bool open();
+  bool has_gl() const { return renderer_ != nullptr; }
+  DisplayMode mode() const { return config_.mode; }
+
+  SceneTree& tree() { return tree_; }
+  input::Input& input() { return input_; }
+  input::InputRouter& router() { return router_; }
+  render::Renderer* renderer() { return renderer_.get(); }
+  render::Viewport& viewport() { return viewport_; }
+  // Drawable size in pixels.
+  glm::ivec2 size() const { return size_; }
+  Signal<glm::ivec2> resized;
+
+  // Polls and routes pending events; false once quitting.
+  bool pump_events();
+  // Steps the tree by `delta` seconds and draws a frame (without presenting it).
+  void step(double delta);
+  // Draws the current state of the tree into the window's back buffer.
+  void draw();
+  void present();
+  // The loop: events, step, draw, present, until quit(). Returns the exit code.
+  int run();
+  void quit(int code = 0);
+  bool quitting() const { return quit_; }
+
+  void set_vsync(bool on);
+  // Reads back the frame drawn last; empty when there is no GL.
+  render::Image read_frame() const;
+
+ private:
+  void handle_window_event(const void* sdl_event);
+
+  AppConfig config_;
+  SceneTree tree_;
+  input::Input input_;
+  input::InputRouter router_;
+  render::Viewport viewport_;
+  std::unique_ptr<render::Renderer> renderer_;
+  void* window_ = nullptr;   // SDL_Window
+  void* context_ = nullptr;  // SDL_GLContext
+  bool sdl_video_ = false;
+  glm::ivec2 size_;
+  bool quit_ = false;
+  int exit_code_ = 0;
+};
+
+// Picks the display mode from the environment: SDL_VIDEODRIVER=offscreen gives OFFSCREEN,
+// ZERAV_HEADLESS=1 gives HEADLESS, else `fallback`.
+DisplayMode display_mode_from_env(DisplayMode fallback = DisplayMode::WINDOWED);
+
+}  // namespace zerav::app

@@ -1,0 +1,95 @@
+#include "engine/render/frame.hpp"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+
+namespace zerav::render {
+
+void MultiMesh::set_instance_count(size_t n) {
+  transforms_.resize(n, glm::mat4(1.0f));
+  colors_.resize(n, glm::vec4(1.0f));
+  changed();
+}
+
+size_t MultiMesh::visible_count() const {
+  if (visible_ < 0) return transforms_.size();
+  return std::min(static_cast<size_t>(visible_), transforms_.size());
+}
+
+void MultiMesh::set_instance_transform(size_t i, const glm::mat4& t) {
+  if (i >= transforms_.size()) return;
+  transforms_[i] = t;
+  changed();
+}
+
+void MultiMesh::set_instance_color(size_t i, const glm::vec4& c) {
+  if (i >= colors_.size()) return;
+  colors_[i] = c;
+  changed();
+}
+
+Aabb MultiMesh::aabb() const {
+  if (!mesh) return Aabb{};
+  if (aabb_version_ != version() || aabb_mesh_version_ != mesh->version()) {
+    Aabb box;
+    const Aabb local = mesh->aabb();
+    for (size_t i = 0; i < visible_count(); ++i) box.merge(local.transformed(transforms_[i]));
+    aabb_ = box;
+    aabb_version_ = version();
+    aabb_mesh_version_ = mesh->version();
+  }
+  return aabb_;
+}
+
+Frustum Frustum::from_matrix(const glm::mat4& m) {
+  Frustum f;
+  // Rows of the matrix (glm is column-major: m[col][row]).
+  auto row = [&](int r) { return glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+  const glm::vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  f.planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (auto& p : f.planes) {
+    float len = glm::length(glm::vec3(p));
+    if (len > 0.0f) p /= len;
+  }
+  return f;
+}
+
+bool Frustum::intersects(const Aabb& box) const {
+  if (box.empty()) return false;
+  for (const auto& p : planes) {
+    // The corner furthest along the plane normal.
+    glm::vec3 v(p.x >= 0 ? box.max.x : box.min.x, p.y >= 0 ? box.max.y : box.min.y,
+                p.z >= 0 ? box.max.z : box.min.z);
+    if (glm::dot(glm::vec3(p), v) + p.w < 0.0f) return false;
+  }
+  return true;
+}
+
+void Frame::finish() {
+  // Opaque: priority, then by material and mesh so state changes are few, then near first.
+  std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.priority != b.priority) return a.priority < b.priority;
+    if (a.overlay != b.overlay) return !a.overlay;
+    if (a.material != b.material) return a.material < b.material;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    return a.depth < b.depth;
+  });
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const DrawItem& a, const DrawItem& b) {
+                     if (a.priority != b.priority) return a.priority < b.priority;
+                     if (a.depth != b.depth) return a.depth > b.depth;
+                     return !a.overlay && b.overlay;
+                   });
+  if (point_lights.size() > MAX_POINT_LIGHTS) {
+    const glm::vec3 eye = camera.position;
+    std::partial_sort(point_lights.begin(), point_lights.begin() + MAX_POINT_LIGHTS,
+                      point_lights.end(), [&](const PointLightData& a, const PointLightData& b) {
+                        return glm::distance(a.position, eye) - a.range <
+                               glm::distance(b.position, eye) - b.range;
+                      });
+    point_lights.resize(MAX_POINT_LIGHTS);
+  }
+}
+
+}  // namespace zerav::render

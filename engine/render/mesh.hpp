@@ -1,0 +1,121 @@
+// Meshes built in code: surfaces of triangles with normals, float colours, UVs and indices,
+// the primitive shapes, appending with a transform, and bounding boxes.
+#pragma once
+
+#include "engine/render/resource.hpp"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace zerav::render {
+
+class Material;
+
+// An axis-aligned box. An empty box (no point added) has min > max.
+struct Aabb {
+  glm::vec3 min{std::numeric_limits<float>::max()};
+  glm::vec3 max{std::numeric_limits<float>::lowest()};
+
+  static Aabb of(glm::vec3 a, glm::vec3 b);
+  bool empty() const { return min.x > max.x; }
+  glm::vec3 center() const { return (min + max) * 0.5f; }
+  glm::vec3 size() const { return empty() ? glm::vec3(0.0f) : max - min; }
+  void add(glm::vec3 p);
+  void merge(const Aabb& other);
+  Aabb grown(float margin) const;
+  // The box around this box after `m` (all eight corners).
+  Aabb transformed(const glm::mat4& m) const;
+  bool contains(glm::vec3 p) const;
+  bool operator==(const Aabb&) const = default;
+};
+
+enum class PrimitiveType : uint8_t { TRIANGLES, TRIANGLE_STRIP, LINES };
+
+// One surface: parallel vertex arrays (normals, colours and UVs are either empty or one per
+// position) and optional indices. Colours are floats and may exceed 1 (glow through tonemap).
+struct Surface {
+  PrimitiveType primitive = PrimitiveType::TRIANGLES;
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec3> normals;
+  std::vector<glm::vec4> colors;
+  std::vector<glm::vec2> uvs;
+  std::vector<uint32_t> indices;
+  std::shared_ptr<Material> material;  // the surface's own material; instances may override
+
+  size_t vertex_count() const { return positions.size(); }
+  // Indices drawn (the index count, or the vertex count when not indexed).
+  size_t element_count() const { return indices.empty() ? positions.size() : indices.size(); }
+  size_t triangle_count() const;
+  // False when an attribute array has the wrong length or an index is out of range.
+  bool valid() const;
+  Aabb aabb() const;
+
+  // Smooth normals average the faces around each vertex (shared vertices only); flat normals
+  // split every triangle into its own vertices first so each face keeps its own normal.
+  void generate_normals(bool smooth = true);
+  // Merges vertices closer than `epsilon` whose other attributes match, then re-indexes.
+  void weld(float epsilon = 1e-5f);
+  // Triangle strips and unindexed lists become indexed triangle lists.
+  void to_indexed_triangles();
+};
+
+class Mesh : public Resource {
+ public:
+  std::vector<Surface> surfaces;
+
+  Surface& add_surface(Surface s = {});
+  size_t surface_count() const { return surfaces.size(); }
+  // Cached until the next changed().
+  Aabb aabb() const;
+  size_t triangle_count() const;
+
+  // Adds the surfaces of `other` moved by `transform` (normals by its inverse transpose).
+  // With `merge`, a surface whose material is the same object (or both null) joins the
+  // existing surface with that material instead of becoming a new one.
+  void append(const Mesh& other, const glm::mat4& transform = glm::mat4(1.0f), bool merge = true);
+
+ private:
+  mutable Aabb aabb_;
+  mutable uint64_t aabb_version_ = 0;
+};
+
+// Adds a surface with given positions (three per triangle when `indices` is empty) and
+// normals generated smooth or flat when `normals` is empty.
+std::shared_ptr<Mesh> make_surface_mesh(std::vector<glm::vec3> positions,
+                                        std::vector<uint32_t> indices = {},
+                                        std::vector<glm::vec3> normals = {},
+                                        std::vector<glm::vec4> colors = {},
+                                        std::vector<glm::vec2> uvs = {}, bool smooth = true);
+
+// Primitive shapes, centred on the origin unless noted (Y up). Each has one surface with
+// normals and UVs.
+Surface box_surface(glm::vec3 size = glm::vec3(1.0f));
+// Cylinders and cones: bottom radius at y = -height/2, top at +height/2. `rings` adds rows of
+// vertices between the ends; caps close the ends (a radius of 0 closes to a point without one).
+Surface cylinder_surface(float top_radius = 0.5f, float bottom_radius = 0.5f, float height = 2.0f,
+                         int radial_segments = 64, int rings = 4, bool cap_top = true,
+                         bool cap_bottom = true);
+Surface sphere_surface(float radius = 0.5f, int radial_segments = 64, int rings = 32,
+                       float height = -1.0f /* -1: 2 * radius */);
+// A torus around Y: `inner_radius` and `outer_radius` are the hole and the outside edge.
+Surface torus_surface(float inner_radius = 0.5f, float outer_radius = 1.0f, int rings = 64,
+                      int ring_segments = 32);
+// A quad in the XY plane facing +Z.
+Surface quad_surface(glm::vec2 size = glm::vec2(1.0f));
+// A plane in the XZ plane facing +Y, with subdivisions along X and Z.
+Surface plane_surface(glm::vec2 size = glm::vec2(2.0f), int subdivide_width = 0,
+                      int subdivide_depth = 0);
+// A capsule along Y: total height includes both half-spheres.
+Surface capsule_surface(float radius = 0.5f, float height = 2.0f, int radial_segments = 64,
+                        int rings = 8);
+
+std::shared_ptr<Mesh> mesh_of(Surface s);
+
+}  // namespace zerav::render

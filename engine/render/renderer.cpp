@@ -1,0 +1,920 @@
+#include "engine/render/renderer.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/render/shader_source.hpp"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+// Sections: GL name bookkeeping, uploaded resources, programs, state cache, targets, Impl,
+// drawing, read-back.
+
+namespace zerav::render {
+
+namespace {
+
+// ---- GL name bookkeeping -------------------------------------------------------------------
+
+// Uploads belong to one context; a new renderer (new context) starts a new generation and
+// uploads again instead of using names from a context that is gone.
+uint64_t g_generation = 0;
+bool g_context_alive = false;
+
+enum class GlKind : uint8_t { BUFFER, VERTEX_ARRAY, TEXTURE, PROGRAM };
+std::vector<std::pair<GlKind, GLuint>>& delete_queue() {
+  static std::vector<std::pair<GlKind, GLuint>> q;
+  return q;
+}
+
+void queue_delete(uint64_t generation, GlKind kind, GLuint name) {
+  if (name == 0 || !g_context_alive || generation != g_generation) return;
+  delete_queue().emplace_back(kind, name);
+}
+
+void flush_deletes() {
+  for (auto [kind, name] : delete_queue()) {
+    switch (kind) {
+      case GlKind::BUFFER:
+        glDeleteBuffers(1, &name);
+        break;
+      case GlKind::VERTEX_ARRAY:
+        glDeleteVertexArrays(1, &name);
+        break;
+      case GlKind::TEXTURE:
+        glDeleteTextures(1, &name);
+        break;
+      case GlKind::PROGRAM:
+        glDeleteProgram(name);
+        break;
+    }
+  }
+  delete_queue().clear();
+}
+
+// ---- Uploaded resources --------------------------------------------------------------------
+
+struct GpuMesh : GpuSlot {
+  struct Part {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    GLenum mode = GL_TRIANGLES;
+    size_t triangles = 0;
+  };
+  uint64_t generation = g_generation;
+  std::vector<Part> parts;
+  ~GpuMesh() override {
+    for (auto& p : parts) {
+      queue_delete(generation, GlKind::VERTEX_ARRAY, p.vao);
+      queue_delete(generation, GlKind::BUFFER, p.vbo);
+      queue_delete(generation, GlKind::BUFFER, p.ebo);
+    }
+  }
+};
+
+struct GpuTexture : GpuSlot {
+  uint64_t generation = g_generation;
+  GLuint tex = 0;
+  int anisotropy = -1;
+  ~GpuTexture() override { queue_delete(generation, GlKind::TEXTURE, tex); }
+};
+
+struct GpuMulti : GpuSlot {
+  uint64_t generation = g_generation;
+  GLuint instance_buffer = 0;
+  const GpuSlot* mesh_slot = nullptr;  // the mesh upload the VAOs were built on
+  uint64_t mesh_version = 0;
+  std::vector<GLuint> vaos;
+  ~GpuMulti() override {
+    queue_delete(generation, GlKind::BUFFER, instance_buffer);
+    for (GLuint v : vaos) queue_delete(generation, GlKind::VERTEX_ARRAY, v);
+  }
+};
+
+struct Program {
+  GLuint id = 0;
+  bool failed = false;
+  GLint model = -1, instance_color = -1, alpha_scale = -1;
+  // Standard material uniforms.
+  GLint albedo_color = -1, albedo_texture = -1, roughness = -1, metallic = -1,
+        metallic_specular = -1, emission = -1, rim = -1, rim_tint = -1, fade_range = -1;
+  std::unordered_map<std::string, GLint> locations;
+  std::vector<std::pair<std::string, GLint>> sampler_units;  // shader materials, by unit
+  uint64_t globals_frame = 0;
+
+  GLint location(const std::string& name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    GLint loc = glGetUniformLocation(id, name.c_str());
+    locations.emplace(name, loc);
+    return loc;
+  }
+};
+
+struct GpuShader : GpuSlot {
+  uint64_t generation = g_generation;
+  std::unordered_map<uint32_t, Program> programs;
+  ~GpuShader() override {
+    for (auto& [k, p] : programs) queue_delete(generation, GlKind::PROGRAM, p.id);
+  }
+};
+
+template <class T>
+T* slot_of(const Resource& r) {
+  auto* s = dynamic_cast<T*>(r.gpu.get());
+  if (s && s->generation != g_generation) {
+    // Left from a context that is gone: forget it without deleting anything.
+    r.gpu.reset();
+    return nullptr;
+  }
+  return s;
+}
+
+GLuint compile_stage(GLenum type, const std::string& src, const std::string& name,
+                     std::string& error) {
+  GLuint sh = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(sh, 1, &p, nullptr);
+  glCompileShader(sh);
+  GLint ok = 0;
+  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[4096];
+    GLsizei len = 0;
+    glGetShaderInfoLog(sh, sizeof buf, &len, buf);
+    error = fmt::format("{} ({}): {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                        std::string(buf, static_cast<size_t>(len)));
+    glDeleteShader(sh);
+    return 0;
+  }
+  return sh;
+}
+
+GLuint link_program(const std::string& vs, const std::string& fs, const std::string& name) {
+  std::string error;
+  GLuint v = compile_stage(GL_VERTEX_SHADER, vs, name, error);
+  GLuint f = v ? compile_stage(GL_FRAGMENT_SHADER, fs, name, error) : 0;
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    log::error("shader {} no compila: {}", name, error);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char buf[4096];
+    GLsizei len = 0;
+    glGetProgramInfoLog(p, sizeof buf, &len, buf);
+    log::error("shader {} no enlaza: {}", name, std::string(buf, static_cast<size_t>(len)));
+    glDeleteProgram(p);
+    return 0;
+  }
+  GLuint block = glGetUniformBlockIndex(p, "ZeravFrame");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(p, block, 0);
+  return p;
+}
+
+void init_program(Program& prog, const std::vector<UniformInfo>* samplers) {
+  prog.model = glGetUniformLocation(prog.id, "zerav_model");
+  prog.instance_color = glGetUniformLocation(prog.id, "zerav_instance_color");
+  prog.alpha_scale = glGetUniformLocation(prog.id, "zerav_alpha_scale");
+  prog.albedo_color = glGetUniformLocation(prog.id, "albedo_color");
+  prog.albedo_texture = glGetUniformLocation(prog.id, "albedo_texture");
+  prog.roughness = glGetUniformLocation(prog.id, "roughness");
+  prog.metallic = glGetUniformLocation(prog.id, "metallic");
+  prog.metallic_specular = glGetUniformLocation(prog.id, "metallic_specular");
+  prog.emission = glGetUniformLocation(prog.id, "emission");
+  prog.rim = glGetUniformLocation(prog.id, "rim");
+  prog.rim_tint = glGetUniformLocation(prog.id, "rim_tint");
+  prog.fade_range = glGetUniformLocation(prog.id, "fade_range");
+  glUseProgram(prog.id);
+  if (prog.albedo_texture >= 0) glUniform1i(prog.albedo_texture, 0);
+  if (samplers) {
+    GLint unit = 0;
+    for (const auto& u : *samplers) {
+      if (u.type != UniformType::SAMPLER2D) continue;
+      GLint loc = glGetUniformLocation(prog.id, u.name.c_str());
+      if (loc < 0) continue;
+      glUniform1i(loc, unit);
+      prog.sampler_units.emplace_back(u.name, unit);
+      ++unit;
+    }
+  }
+}
+
+void set_uniform(GLint loc, const UniformValue& v) {
+  if (loc < 0) return;
+  std::visit(
+      [loc](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, float>) {
+          glUniform1f(loc, x);
+        } else if constexpr (std::is_same_v<T, int>) {
+          glUniform1i(loc, x);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          glUniform1i(loc, x ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, glm::vec2>) {
+          glUniform2fv(loc, 1, glm::value_ptr(x));
+        } else if constexpr (std::is_same_v<T, glm::vec3>) {
+          glUniform3fv(loc, 1, glm::value_ptr(x));
+        } else if constexpr (std::is_same_v<T, glm::vec4>) {
+          glUniform4fv(loc, 1, glm::value_ptr(x));
+        } else if constexpr (std::is_same_v<T, glm::mat4>) {
+          glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(x));
+        }
+      },
+      v);
+}
+
+// std140 mirror of the ZeravFrame block.
+struct FrameBlock {
+  glm::mat4 view, projection, inv_view;
+  glm::vec4 camera_time;
+  glm::vec4 sun_direction;
+  glm::vec4 sun_color;
+  glm::vec4 ambient;
+  glm::vec4 fog_color;
+  glm::vec4 fog_params;
+  glm::ivec4 counts;
+  glm::vec4 point_pos_range[Frame::MAX_POINT_LIGHTS];
+  glm::vec4 point_color_att[Frame::MAX_POINT_LIGHTS];
+};
+
+glm::vec3 to_linear(glm::vec3 c) {
+  return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f));
+}
+
+// ---- State cache ---------------------------------------------------------------------------
+
+struct StateCache {
+  int blend = -1, cull = -1, depth_test = -1, depth_write = -1, depth_func = -1;
+  void reset() { *this = StateCache{}; }
+  void apply(BlendMode b, CullMode c, bool dt, bool dw, bool lequal) {
+    int bi = static_cast<int>(b);
+    if (bi != blend) {
+      blend = bi;
+      if (b == BlendMode::OPAQUE) {
+        glDisable(GL_BLEND);
+      } else {
+        glEnable(GL_BLEND);
+        if (b == BlendMode::ADD) {
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        } else {
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+      }
+    }
+    int ci = static_cast<int>(c);
+    if (ci != cull) {
+      cull = ci;
+      if (c == CullMode::DISABLED) {
+        glDisable(GL_CULL_FACE);
+      } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(c == CullMode::BACK ? GL_BACK : GL_FRONT);
+      }
+    }
+    if (static_cast<int>(dt) != depth_test) {
+      depth_test = dt;
+      if (dt) {
+        glEnable(GL_DEPTH_TEST);
+      } else {
+        glDisable(GL_DEPTH_TEST);
+      }
+    }
+    if (static_cast<int>(dw) != depth_write) {
+      depth_write = dw;
+      glDepthMask(dw ? GL_TRUE : GL_FALSE);
+    }
+    if (static_cast<int>(lequal) != depth_func) {
+      depth_func = lequal;
+      glDepthFunc(lequal ? GL_LEQUAL : GL_LESS);
+    }
+  }
+};
+
+}  // namespace
+
+// ---- Impl ----------------------------------------------------------------------------------
+
+struct Renderer::Impl {
+  GLuint frame_ubo = 0;
+  GLuint empty_vao = 0;
+  GLuint white_tex = 0;
+  std::unordered_map<uint32_t, Program> standard_programs;
+  Program sky, tonemap, final_pass;
+  bool has_anisotropy = false;
+  float max_anisotropy = 1.0f;
+  GLint max_samples = 0;
+
+  // Targets.
+  glm::ivec2 size{0};
+  int samples = -1;
+  GLuint scene_fbo = 0, scene_color_rb = 0, scene_depth_rb = 0;
+  GLuint resolve_fbo = 0, resolve_tex = 0;
+  GLuint ldr_fbo = 0, ldr_tex = 0;
+
+  StateCache state;
+  uint64_t frame_number = 0;
+
+  const GpuMesh::Part* mesh_part(const Mesh& mesh, size_t surface);
+  GLuint texture(const Texture* tex, int anisotropy);
+  GLuint multimesh_vao(const MultiMesh& mm, size_t surface);
+  Program* standard_program(uint32_t features);
+  Program* shader_program(const Shader& shader, uint32_t features);
+  void ensure_targets(glm::ivec2 sz, int want_samples);
+  void release_targets();
+};
+
+const GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
+  auto* slot = slot_of<GpuMesh>(mesh);
+  if (!slot || mesh.gpu_version != mesh.version()) {
+    mesh.gpu = std::make_unique<GpuMesh>();
+    slot = static_cast<GpuMesh*>(mesh.gpu.get());
+    mesh.gpu_version = mesh.version();
+    for (const Surface& s : mesh.surfaces) {
+      GpuMesh::Part part;
+      if (!s.valid() || s.positions.empty()) {
+        slot->parts.push_back(part);
+        continue;
+      }
+      const size_t n = s.positions.size();
+      std::vector<float> data(n * 12);
+      for (size_t i = 0; i < n; ++i) {
+        float* d = &data[i * 12];
+        const glm::vec3 p = s.positions[i];
+        const glm::vec3 nn = s.normals.empty() ? glm::vec3(0, 1, 0) : s.normals[i];
+        const glm::vec4 c = s.colors.empty() ? glm::vec4(1.0f) : s.colors[i];
+        const glm::vec2 uv = s.uvs.empty() ? glm::vec2(0.0f) : s.uvs[i];
+        d[0] = p.x, d[1] = p.y, d[2] = p.z;
+        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
+        d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
+        d[10] = uv.x, d[11] = uv.y;
+      }
+      glGenVertexArrays(1, &part.vao);
+      glBindVertexArray(part.vao);
+      glGenBuffers(1, &part.vbo);
+      glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
+                   data.data(), GL_STATIC_DRAW);
+      const GLsizei stride = 12 * sizeof(float);
+      auto attrib = [&](GLuint loc, GLint comps, size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, comps, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+      };
+      attrib(0, 3, 0);
+      attrib(1, 3, 3);
+      attrib(2, 4, 6);
+      attrib(3, 2, 10);
+      if (!s.indices.empty()) {
+        glGenBuffers(1, &part.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(s.indices.size() * sizeof(uint32_t)), s.indices.data(),
+                     GL_STATIC_DRAW);
+      }
+      glBindVertexArray(0);
+      part.count = static_cast<GLsizei>(s.element_count());
+      part.mode = s.primitive == PrimitiveType::TRIANGLES        ? GL_TRIANGLES
+                  : s.primitive == PrimitiveType::TRIANGLE_STRIP ? GL_TRIANGLE_STRIP
+                                                                 : GL_LINES;
+      part.triangles = s.triangle_count();
+      slot->parts.push_back(part);
+    }
+  }
+  if (surface >= slot->parts.size() || slot->parts[surface].vao == 0) return nullptr;
+  return &slot->parts[surface];
+}
+
+GLuint Renderer::Impl::texture(const Texture* tex, int anisotropy) {
+  if (!tex || tex->image.empty()) return white_tex;
+  auto* slot = slot_of<GpuTexture>(*tex);
+  if (!slot || tex->gpu_version != tex->version()) {
+    tex->gpu = std::make_unique<GpuTexture>();
+    slot = static_cast<GpuTexture*>(tex->gpu.get());
+    tex->gpu_version = tex->version();
+    glGenTextures(1, &slot->tex);
+    glBindTexture(GL_TEXTURE_2D, slot->tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->image.width, tex->image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, tex->image.pixels.data());
+    const bool linear = tex->filter == TextureFilter::LINEAR;
+    if (tex->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    tex->mipmaps ? (linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST)
+                                 : (linear ? GL_LINEAR : GL_NEAREST));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    const GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  }
+  if (has_anisotropy && slot->anisotropy != anisotropy && tex->mipmaps) {
+    glBindTexture(GL_TEXTURE_2D, slot->tex);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                    std::clamp(static_cast<float>(anisotropy), 1.0f, max_anisotropy));
+    slot->anisotropy = anisotropy;
+  }
+  return slot->tex;
+}
+
+GLuint Renderer::Impl::multimesh_vao(const MultiMesh& mm, size_t surface) {
+  if (!mm.mesh) return 0;
+  const GpuMesh::Part* part = mesh_part(*mm.mesh, surface);
+  if (!part) return 0;
+  auto* slot = slot_of<GpuMulti>(mm);
+  const GpuSlot* mesh_slot = mm.mesh->gpu.get();
+  if (!slot || slot->mesh_slot != mesh_slot || slot->mesh_version != mm.mesh->gpu_version) {
+    mm.gpu = std::make_unique<GpuMulti>();
+    slot = static_cast<GpuMulti*>(mm.gpu.get());
+    slot->mesh_slot = mesh_slot;
+    slot->mesh_version = mm.mesh->gpu_version;
+    glGenBuffers(1, &slot->instance_buffer);
+    mm.gpu_version = 0;
+  }
+  if (mm.gpu_version != mm.version()) {
+    mm.gpu_version = mm.version();
+    const size_t n = mm.instance_count();
+    std::vector<float> data(n * 20);
+    for (size_t i = 0; i < n; ++i) {
+      std::memcpy(&data[i * 20], glm::value_ptr(mm.transforms()[i]), 16 * sizeof(float));
+      const glm::vec4 c = mm.use_colors ? mm.colors()[i] : glm::vec4(1.0f);
+      std::memcpy(&data[i * 20 + 16], glm::value_ptr(c), 4 * sizeof(float));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, slot->instance_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_DYNAMIC_DRAW);
+  }
+  if (slot->vaos.size() <= surface) slot->vaos.resize(surface + 1, 0);
+  GLuint& vao = slot->vaos[surface];
+  if (vao == 0) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, part->vbo);
+    const GLsizei stride = 12 * sizeof(float);
+    const size_t offsets[4] = {0, 3, 6, 10};
+    const GLint comps[4] = {3, 3, 4, 2};
+    for (GLuint loc = 0; loc < 4; ++loc) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, comps[loc], GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsets[loc] * sizeof(float)));
+    }
+    if (part->ebo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->ebo);
+    glBindBuffer(GL_ARRAY_BUFFER, slot->instance_buffer);
+    const GLsizei istride = 20 * sizeof(float);
+    for (GLuint k = 0; k < 5; ++k) {
+      glEnableVertexAttribArray(4 + k);
+      glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                            reinterpret_cast<const void*>(k * 4 * sizeof(float)));
+      glVertexAttribDivisor(4 + k, 1);
+    }
+    glBindVertexArray(0);
+  }
+  return vao;
+}
+
+Program* Renderer::Impl::standard_program(uint32_t features) {
+  auto [it, fresh] = standard_programs.try_emplace(features);
+  Program& p = it->second;
+  if (fresh) {
+    p.id = link_program(
+        glsl::vertex_source(features, glsl::standard_common(), ""),
+        glsl::fragment_source(features, glsl::standard_common(), glsl::standard_fragment()),
+        fmt::format("standard#{:x}", features));
+    p.failed = p.id == 0;
+    if (!p.failed) init_program(p, nullptr);
+  }
+  return p.failed ? nullptr : &p;
+}
+
+Program* Renderer::Impl::shader_program(const Shader& shader, uint32_t features) {
+  if (!shader.error.empty()) return nullptr;
+  auto* slot = slot_of<GpuShader>(shader);
+  if (!slot || shader.gpu_version != shader.version()) {
+    shader.gpu = std::make_unique<GpuShader>();
+    shader.gpu_version = shader.version();
+    slot = static_cast<GpuShader*>(shader.gpu.get());
+  }
+  auto [it, fresh] = slot->programs.try_emplace(features);
+  Program& p = it->second;
+  if (fresh) {
+    p.id = link_program(glsl::vertex_source(features, shader.common_code, shader.vertex_code),
+                        glsl::fragment_source(features, shader.common_code, shader.fragment_code),
+                        shader.path);
+    p.failed = p.id == 0;
+    if (!p.failed) init_program(p, &shader.uniforms);
+  }
+  return p.failed ? nullptr : &p;
+}
+
+void Renderer::Impl::release_targets() {
+  GLuint fbos[3] = {scene_fbo, resolve_fbo, ldr_fbo};
+  glDeleteFramebuffers(3, fbos);
+  GLuint rbs[2] = {scene_color_rb, scene_depth_rb};
+  glDeleteRenderbuffers(2, rbs);
+  GLuint texs[2] = {resolve_tex, ldr_tex};
+  glDeleteTextures(2, texs);
+  scene_fbo = resolve_fbo = ldr_fbo = scene_color_rb = scene_depth_rb = resolve_tex = ldr_tex = 0;
+}
+
+void Renderer::Impl::ensure_targets(glm::ivec2 sz, int want_samples) {
+  int s = want_samples > 1 ? std::min(want_samples, std::max(max_samples, 1)) : 0;
+  if (sz == size && s == samples) return;
+  release_targets();
+  size = sz;
+  samples = s;
+  auto make_tex = [&](GLuint& tex, GLint internal, GLenum type) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, sz.x, sz.y, 0, GL_RGBA, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  };
+  make_tex(resolve_tex, GL_RGBA16F, GL_HALF_FLOAT);
+  glGenFramebuffers(1, &resolve_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_tex, 0);
+
+  glGenFramebuffers(1, &scene_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+  glGenRenderbuffers(1, &scene_depth_rb);
+  glBindRenderbuffer(GL_RENDERBUFFER, scene_depth_rb);
+  if (samples > 1) {
+    glGenRenderbuffers(1, &scene_color_rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_color_rb);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, sz.x, sz.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              scene_color_rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth_rb);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, sz.x, sz.y);
+  } else {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_tex, 0);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, sz.x, sz.y);
+  }
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            scene_depth_rb);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log::error("el búfer de la escena no está completo ({}x{}, {} muestras)", sz.x, sz.y, samples);
+  }
+
+  make_tex(ldr_tex, GL_RGBA8, GL_UNSIGNED_BYTE);
+  glGenFramebuffers(1, &ldr_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, ldr_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ldr_tex, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---- Renderer ------------------------------------------------------------------------------
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<Renderer> Renderer::create() {
+  if (epoxy_gl_version() < 33) {
+    log::error("se necesita OpenGL 3.3 (hay {})", epoxy_gl_version());
+    return nullptr;
+  }
+  ++g_generation;
+  g_context_alive = true;
+  delete_queue().clear();
+  std::unique_ptr<Renderer> r(new Renderer());
+  Impl& im = *r->impl_;
+  glGenBuffers(1, &im.frame_ubo);
+  glBindBuffer(GL_UNIFORM_BUFFER, im.frame_ubo);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+  glGenVertexArrays(1, &im.empty_vao);
+  glGenTextures(1, &im.white_tex);
+  glBindTexture(GL_TEXTURE_2D, im.white_tex);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  im.has_anisotropy = epoxy_gl_version() >= 46 ||
+                      epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+  if (im.has_anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &im.max_anisotropy);
+  glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
+  auto pass = [](Program& p, const char* fs, const char* name) {
+    p.id = link_program(glsl::FULLSCREEN_VS, fs, name);
+    p.failed = p.id == 0;
+  };
+  pass(im.sky, glsl::SKY_FS, "sky");
+  pass(im.tonemap, glsl::TONEMAP_FS, "tonemap");
+  pass(im.final_pass, glsl::FINAL_FS, "final");
+  if (im.sky.failed || im.tonemap.failed || im.final_pass.failed) return nullptr;
+  return r;
+}
+
+Renderer::~Renderer() {
+  flush_deletes();
+  impl_->release_targets();
+  for (auto& [k, p] : impl_->standard_programs) glDeleteProgram(p.id);
+  glDeleteProgram(impl_->sky.id);
+  glDeleteProgram(impl_->tonemap.id);
+  glDeleteProgram(impl_->final_pass.id);
+  glDeleteBuffers(1, &impl_->frame_ubo);
+  glDeleteVertexArrays(1, &impl_->empty_vao);
+  glDeleteTextures(1, &impl_->white_tex);
+  g_context_alive = false;
+}
+
+std::string Renderer::gl_renderer_name() const {
+  const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return s ? s : "";
+}
+
+namespace {
+
+uint32_t standard_features(const StandardMaterial& m) {
+  using namespace glsl;
+  uint32_t f = 0;
+  if (m.state.unshaded) f |= UNSHADED;
+  if (m.albedo_texture) f |= ALBEDO_TEXTURE;
+  if (m.vertex_color_use_as_albedo) f |= VERTEX_COLOR;
+  if (m.distance_fade) f |= DISTANCE_FADE;
+  if (m.rim_enabled) f |= RIM;
+  switch (m.billboard) {
+    case BillboardMode::DISABLED:
+      break;
+    case BillboardMode::ENABLED:
+      f |= BILLBOARD_ENABLED;
+      break;
+    case BillboardMode::FIXED_Y:
+      f |= BILLBOARD_FIXED_Y;
+      break;
+    case BillboardMode::PARTICLES:
+      f |= BILLBOARD_PARTICLES;
+      break;
+  }
+  if (m.billboard_keep_scale) f |= KEEP_SCALE;
+  if (m.state.blend == BlendMode::ADD) f |= ADDITIVE;
+  return f;
+}
+
+}  // namespace
+
+void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo) {
+  Impl& im = *impl_;
+  flush_deletes();
+  globals::freeze();
+  ++im.frame_number;
+  stats_ = FrameStats{0, 0, stats_.frames + 1};
+  output_size = glm::max(output_size, glm::ivec2(1));
+  output_size_ = output_size;
+  output_fbo_ = output_fbo;
+  const float scale = std::clamp(settings_.render_scale, 0.1f, 2.0f);
+  internal_size_ = glm::max(glm::ivec2(glm::round(glm::vec2(output_size) * scale)), glm::ivec2(1));
+  im.ensure_targets(internal_size_, settings_.msaa);
+  im.state.reset();
+
+  // Frame block.
+  const Environment& env = frame.environment;
+  FrameBlock fb{};
+  fb.view = frame.camera.view;
+  fb.projection = frame.camera.projection;
+  fb.inv_view = glm::inverse(frame.camera.view);
+  fb.camera_time = glm::vec4(frame.camera.position, static_cast<float>(frame.time));
+  fb.sun_direction =
+      glm::vec4(glm::normalize(frame.sun.direction), frame.sun.enabled ? 1.0f : 0.0f);
+  fb.sun_color = glm::vec4(to_linear(frame.sun.color) * frame.sun.energy, 0.0f);
+  fb.ambient = glm::vec4(to_linear(env.ambient_color) * env.ambient_energy, 0.0f);
+  fb.fog_color = glm::vec4(to_linear(env.fog_color), env.fog_density);
+  fb.fog_params = glm::vec4(env.fog_enabled ? 1.0f : 0.0f, env.fog_sky_affect, 0, 0);
+  const size_t lights = std::min(frame.point_lights.size(), Frame::MAX_POINT_LIGHTS);
+  fb.counts = glm::ivec4(static_cast<int>(lights), 0, 0, 0);
+  for (size_t i = 0; i < lights; ++i) {
+    const auto& l = frame.point_lights[i];
+    fb.point_pos_range[i] = glm::vec4(l.position, std::max(l.range, 1e-3f));
+    fb.point_color_att[i] =
+        glm::vec4(to_linear(l.color) * l.energy, std::max(l.attenuation, 0.01f));
+  }
+  glBindBuffer(GL_UNIFORM_BUFFER, im.frame_ubo);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frame_ubo);
+
+  // Background.
+  glBindFramebuffer(GL_FRAMEBUFFER, im.scene_fbo);
+  glViewport(0, 0, internal_size_.x, internal_size_.y);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  const glm::vec3 bg = to_linear(env.background_color) * env.background_energy;
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (env.background == BackgroundMode::SKY) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(im.sky.id);
+    auto loc = [&](const char* n) { return im.sky.location(n); };
+    glUniformMatrix4fv(loc("inv_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(glm::inverse(frame.camera.view_projection())));
+    const float e = env.background_energy;
+    glUniform3fv(loc("sky_top"), 1, glm::value_ptr(to_linear(env.sky_top_color) * e));
+    glUniform3fv(loc("sky_horizon"), 1, glm::value_ptr(to_linear(env.sky_horizon_color) * e));
+    glUniform3fv(loc("ground_horizon"), 1, glm::value_ptr(to_linear(env.ground_horizon_color) * e));
+    glUniform3fv(loc("ground_bottom"), 1, glm::value_ptr(to_linear(env.ground_bottom_color) * e));
+    glUniform1f(loc("curve"), env.sky_curve);
+    // Fog at the far plane, weighted by how much the sky takes it.
+    const float far_fog = env.fog_enabled ? (1.0f - std::exp(-env.fog_density * frame.camera.far)) *
+                                                env.fog_sky_affect
+                                          : 0.0f;
+    glUniform4fv(loc("fog"), 1, glm::value_ptr(glm::vec4(to_linear(env.fog_color), far_fog)));
+    glBindVertexArray(im.empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+  }
+
+  // Meshes.
+  Program* current = nullptr;
+  const Material* current_material = nullptr;
+  bool params_dirty = false;
+  auto draw_item = [&](const DrawItem& item) {
+    if (!item.mesh || !item.material) return;
+    if (item.surface >= item.mesh->surfaces.size()) return;
+    const Material& mat = *item.material;
+    RenderState rs = mat.render_state();
+    uint32_t features = item.multimesh ? uint32_t{glsl::INSTANCED} : 0u;
+    Program* prog = nullptr;
+    const StandardMaterial* sm = nullptr;
+    const ShaderMaterial* shm = nullptr;
+    if (mat.kind() == Material::Kind::STANDARD) {
+      sm = static_cast<const StandardMaterial*>(&mat);
+      features |= standard_features(*sm);
+      prog = im.standard_program(features);
+    } else {
+      shm = static_cast<const ShaderMaterial*>(&mat);
+      if (!shm->shader) return;
+      if (rs.unshaded) features |= glsl::UNSHADED;
+      if (rs.blend == BlendMode::ADD) features |= glsl::ADDITIVE;
+      prog = im.shader_program(*shm->shader, features);
+    }
+    if (!prog) return;
+    // Geometry first: a surface that cannot be drawn costs no state changes.
+    GLuint vao = 0;
+    const GpuMesh::Part* part = im.mesh_part(*item.mesh, item.surface);
+    if (!part) return;
+    size_t instances = 1;
+    if (item.multimesh) {
+      instances = item.multimesh->visible_count();
+      if (instances == 0) return;
+      vao = im.multimesh_vao(*item.multimesh, item.surface);
+      if (!vao) return;
+    } else {
+      vao = part->vao;
+    }
+    if (prog != current) {
+      glUseProgram(prog->id);
+      current = prog;
+      current_material = nullptr;
+    }
+    if (prog->globals_frame != im.frame_number) {
+      prog->globals_frame = im.frame_number;
+      for (const auto& [name, value] : globals::all()) set_uniform(prog->location(name), value);
+    }
+    if (current_material != &mat || params_dirty) {
+      current_material = &mat;
+      params_dirty = false;
+      if (sm) {
+        glUniform4fv(prog->albedo_color, 1, glm::value_ptr(sm->albedo_color));
+        glUniform1f(prog->roughness, sm->roughness);
+        glUniform1f(prog->metallic, sm->metallic);
+        glUniform1f(prog->metallic_specular, sm->metallic_specular);
+        const glm::vec3 em =
+            sm->emission_enabled ? to_linear(sm->emission) * sm->emission_energy : glm::vec3(0.0f);
+        glUniform3fv(prog->emission, 1, glm::value_ptr(em));
+        glUniform1f(prog->rim, sm->rim);
+        glUniform1f(prog->rim_tint, sm->rim_tint);
+        glUniform2f(prog->fade_range, sm->distance_fade_min, sm->distance_fade_max);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, im.texture(sm->albedo_texture.get(), settings_.anisotropy));
+      } else {
+        for (const auto& u : shm->shader->uniforms) {
+          if (u.type == UniformType::SAMPLER2D) continue;
+          auto v = shm->get_shader_parameter(u.name);
+          if (v) set_uniform(prog->location(u.name), *v);
+        }
+        for (const auto& [name, unit] : prog->sampler_units) {
+          auto v = shm->get_shader_parameter(name);
+          const Texture* t = nullptr;
+          if (v) {
+            if (auto* tp = std::get_if<std::shared_ptr<Texture>>(&*v)) t = tp->get();
+          }
+          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+          glBindTexture(GL_TEXTURE_2D, im.texture(t, settings_.anisotropy));
+        }
+      }
+    }
+    if (item.instance_params && !item.instance_params->empty()) {
+      for (const auto& [name, value] : *item.instance_params) {
+        if (auto* tp = std::get_if<std::shared_ptr<Texture>>(&value)) {
+          for (const auto& [sname, unit] : prog->sampler_units) {
+            if (sname != name) continue;
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, im.texture(tp->get(), settings_.anisotropy));
+          }
+          continue;
+        }
+        set_uniform(prog->location(name), value);
+      }
+      params_dirty = true;  // the next draw puts the material's values back
+    }
+    glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(item.transform));
+    glUniform4f(prog->instance_color, 1, 1, 1, 1);
+    glUniform1f(prog->alpha_scale, std::clamp(1.0f - item.transparency, 0.0f, 1.0f));
+
+    BlendMode blend = rs.blend;
+    if (item.transparent && blend == BlendMode::OPAQUE) blend = BlendMode::ALPHA;
+    const bool depth_write = blend == BlendMode::OPAQUE && rs.depth_write;
+    im.state.apply(blend, rs.cull, rs.depth_test, depth_write, item.overlay);
+
+    glBindVertexArray(vao);
+    if (item.multimesh) {
+      if (part->ebo) {
+        glDrawElementsInstanced(part->mode, part->count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(instances));
+      } else {
+        glDrawArraysInstanced(part->mode, 0, part->count, static_cast<GLsizei>(instances));
+      }
+    } else if (part->ebo) {
+      glDrawElements(part->mode, part->count, GL_UNSIGNED_INT, nullptr);
+    } else {
+      glDrawArrays(part->mode, 0, part->count);
+    }
+    ++stats_.draw_calls;
+    stats_.triangles += part->triangles * instances;
+  };
+  for (const auto& item : frame.opaque) draw_item(item);
+  for (const auto& item : frame.transparent) draw_item(item);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+
+  // Resolve the samples.
+  if (im.samples > 1) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.scene_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.resolve_fbo);
+    glBlitFramebuffer(0, 0, internal_size_.x, internal_size_.y, 0, 0, internal_size_.x,
+                      internal_size_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+
+  // Tonemap into the LDR image.
+  glBindFramebuffer(GL_FRAMEBUFFER, im.ldr_fbo);
+  glViewport(0, 0, internal_size_.x, internal_size_.y);
+  glUseProgram(im.tonemap.id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, im.resolve_tex);
+  glUniform1i(im.tonemap.location("scene"), 0);
+  glUniform1f(im.tonemap.location("exposure"), env.exposure);
+  glUniform1f(im.tonemap.location("white"), env.white);
+  glUniform1i(im.tonemap.location("mode"), env.tonemap == Tonemap::ACES ? 1 : 0);
+  glBindVertexArray(im.empty_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
+  // FXAA and scaling to the output.
+  glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
+  glViewport(0, 0, output_size.x, output_size.y);
+  glUseProgram(im.final_pass.id);
+  glBindTexture(GL_TEXTURE_2D, im.ldr_tex);
+  glUniform1i(im.final_pass.location("image"), 0);
+  glUniform2f(im.final_pass.location("texel"), 1.0f / static_cast<float>(internal_size_.x),
+              1.0f / static_cast<float>(internal_size_.y));
+  glUniform1i(im.final_pass.location("fxaa"), settings_.fxaa ? 1 : 0);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+Image Renderer::read_frame() const {
+  if (output_size_.x <= 0 || output_size_.y <= 0) return {};
+  Image img(output_size_.x, output_size_.y);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, output_fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<uint8_t> rows(img.pixels.size());
+  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  const size_t stride = static_cast<size_t>(img.width) * 4;
+  for (int y = 0; y < img.height; ++y) {
+    std::memcpy(&img.pixels[static_cast<size_t>(y) * stride],
+                &rows[static_cast<size_t>(img.height - 1 - y) * stride], stride);
+  }
+  // Alpha of the output is not meaningful for a window; report opaque pixels.
+  for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+  return img;
+}
+
+}  // namespace zerav::render

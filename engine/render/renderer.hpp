@@ -1,0 +1,55 @@
+// The GL 3.3 back end: uploads resources on first use, draws a Frame into an HDR target at the
+// render scale (with MSAA), tonemaps, applies FXAA and scales up into the output, and reads
+// frames back. Needs a current GL context (see engine/app).
+#pragma once
+
+#include "engine/render/frame.hpp"
+#include "engine/render/texture.hpp"
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zerav::render {
+
+struct FrameStats {
+  uint64_t draw_calls = 0;
+  uint64_t triangles = 0;
+  uint64_t frames = 0;
+};
+
+class Renderer {
+ public:
+  // Null (with a log line) when no GL 3.3 context is current.
+  static std::unique_ptr<Renderer> create();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void set_settings(const RenderSettings& s) { settings_ = s; }
+  const RenderSettings& settings() const { return settings_; }
+
+  // Draws `frame` into framebuffer `output_fbo` (0: the window) of `output_size` pixels.
+  void draw(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo = 0);
+  // The last frame drawn, as RGBA8 rows top to bottom.
+  Image read_frame() const;
+  // Counts of the last frame drawn.
+  const FrameStats& stats() const { return stats_; }
+  std::string gl_renderer_name() const;
+  // The size the 3D scene was drawn at in the last frame (output times render scale).
+  glm::ivec2 internal_size() const { return internal_size_; }
+
+ private:
+  struct Impl;
+  Renderer();
+  std::unique_ptr<Impl> impl_;
+  RenderSettings settings_;
+  FrameStats stats_;
+  glm::ivec2 internal_size_{0};
+  glm::ivec2 output_size_{0};
+  unsigned output_fbo_ = 0;
+};
+
+}  // namespace zerav::render

@@ -1,0 +1,48 @@
+// GLSL text of the shared stage templates, the standard material written in the shader-file
+// form, and the full-screen passes. Internal to the GL back end.
+//
+// What a shader file's stages see:
+//   both:     TIME, zerav_view, zerav_projection, zerav_inv_view, zerav_camera_position,
+//             every declared global (zerav_focus), to_linear(vec3), to_srgb(vec3)
+//   vertex:   VERTEX, NORMAL (model space, in/out), COLOR, UV, INSTANCE_COLOR, MODEL_MATRIX
+//   fragment: ALBEDO, ALPHA, EMISSION, ROUGHNESS, METALLIC, SPECULAR, RIM, RIM_TINT (outputs,
+//             linear colours); NORMAL (world), UV, COLOR, INSTANCE_COLOR, WORLD_POSITION,
+//             VIEW_DIR, FRAGCOORD (inputs)
+#pragma once
+
+#include "engine/render/material.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace zerav::render::glsl {
+
+// Feature bits of a compiled program.
+enum Feature : uint32_t {
+  INSTANCED = 1u << 0,
+  UNSHADED = 1u << 1,
+  ALBEDO_TEXTURE = 1u << 2,
+  VERTEX_COLOR = 1u << 3,
+  DISTANCE_FADE = 1u << 4,
+  BILLBOARD_ENABLED = 1u << 5,
+  BILLBOARD_FIXED_Y = 1u << 6,
+  BILLBOARD_PARTICLES = 1u << 7,
+  KEEP_SCALE = 1u << 8,
+  ADDITIVE = 1u << 9,
+  RIM = 1u << 10,
+};
+
+std::string vertex_source(uint32_t features, const std::string& common, const std::string& vertex);
+std::string fragment_source(uint32_t features, const std::string& common,
+                            const std::string& fragment);
+
+// The standard material as shader-file code (common part and fragment part).
+const std::string& standard_common();
+const std::string& standard_fragment();
+
+extern const char* const FULLSCREEN_VS;
+extern const char* const SKY_FS;
+extern const char* const TONEMAP_FS;
+extern const char* const FINAL_FS;
+
+}  // namespace zerav::render::glsl
