@@ -56,10 +56,14 @@ class Node {
   T* as() {
     return dynamic_cast<T*>(this);
   }
+  template <class T>
+  const T* as() const {
+    return dynamic_cast<const T*>(this);
+  }
 
   // --- Children -------------------------------------------------------------------------------
-  // Takes ownership; when this node is inside a tree the child (and its subtree) enters it and
-  // gets `ready` once. Returns the child.
+  // Takes ownership of a (non-null) child; when this node is inside a tree the child and its
+  // subtree enter it and get `ready` once. Returns the child.
   template <class T>
   T& add_child(std::unique_ptr<T> child) {
     static_assert(std::is_base_of_v<Node, T>);
