@@ -283,6 +283,11 @@ Tween& SceneTree::add_tween(Node* bound) {
 // --- Main loop ------------------------------------------------------------------------------
 
 void SceneTree::step(double frame_delta) {
+  if (in_step_) {
+    log::error("step: called from inside a frame; ignored");
+    return;
+  }
+  in_step_ = true;
   if (!std::isfinite(frame_delta) || frame_delta < 0.0) frame_delta = 0.0;
   frame_delta_ = frame_delta;
   time_ += frame_delta;
@@ -312,6 +317,7 @@ void SceneTree::step(double frame_delta) {
   flush_deferred();
   flush_free_queue();
 
+  in_step_ = false;
   ++frame_count_;
   ++fps_frames_;
   fps_window_ += frame_delta;

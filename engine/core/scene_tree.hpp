@@ -189,6 +189,7 @@ class SceneTree {
   int fps_frames_ = 0;
   bool in_physics_ = false;
   bool in_tween_pass_ = false;
+  bool in_step_ = false;
   bool shutting_down_ = false;
 };
 

@@ -60,6 +60,24 @@ TEST(Signal, MemberHandlerDiesWithQueuedFreeReceiver) {
   EXPECT_EQ(s.connection_count(), 0u);
 }
 
+TEST(Signal, ReceiverFreedByAnEarlierHandlerOfTheSameEmitIsSkipped) {
+  SceneTree tree;
+  Signal<const std::string&> s;
+  Node& a = tree.root().make_child<Node>("A");
+  Node& b = tree.root().make_child<Node>("B");
+  NodeHandle hb = b;
+  std::vector<std::string> got;
+  s.connect(a, [&](const std::string& v) {
+    got.push_back("a:" + v);
+    if (hb) hb->free();
+  });
+  s.connect(b, [&](const std::string& v) { got.push_back("b:" + v); });
+  s.emit("golpe");
+  s.emit("otro");
+  EXPECT_EQ(got, (std::vector<std::string>{"a:golpe", "a:otro"}));
+  EXPECT_EQ(s.connection_count(), 1u);
+}
+
 TEST(Signal, ReentrantConnectDisconnectDuringEmit) {
   Signal<> s;
   std::vector<int> order;
