@@ -1,0 +1,98 @@
+// One movement step of a character on a domain-sized height field (251 x 251 samples) with
+// walls and a few hundred props, as the server runs it for every player at 60 Hz.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "engine/physics/collision_world.hpp"
+#include "shared/movement.hpp"
+
+namespace {
+
+using namespace zerav;
+using glm::dvec2;
+using glm::dvec3;
+
+constexpr int SIDE = 251;
+constexpr double HALF = 125.0;
+
+double hills(double x, double z) {
+  return 1.6 * std::sin(x * 0.11) * std::cos(z * 0.09) + 0.7 * std::sin(x * 0.37 + z * 0.23) +
+         0.25 * std::cos(x * 1.3 - z * 0.9);
+}
+
+std::unique_ptr<physics::CollisionWorld> make_world() {
+  auto world = std::make_unique<physics::CollisionWorld>();
+  std::vector<float> samples(static_cast<size_t>(SIDE) * SIDE);
+  for (int z = 0; z < SIDE; ++z) {
+    for (int x = 0; x < SIDE; ++x) {
+      samples[static_cast<size_t>(z) * SIDE + x] = static_cast<float>(hills(x - HALF, z - HALF));
+    }
+  }
+  world->add_height_field(0.0, 0.0, SIDE, std::move(samples));
+  world->add_box({HALF, 20.0, 0.0}, {0.5, 30.0, HALF});
+  world->add_box({-HALF, 20.0, 0.0}, {0.5, 30.0, HALF});
+  world->add_box({0.0, 20.0, HALF}, {HALF, 30.0, 0.5});
+  world->add_box({0.0, 20.0, -HALF}, {HALF, 30.0, 0.5});
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> spot(-115.0, 115.0);
+  std::uniform_real_distribution<double> size(0.4, 1.5);
+  for (int i = 0; i < 300; ++i) {
+    const double x = spot(rng);
+    const double z = spot(rng);
+    world->add_cylinder({x, hills(x, z) + 2.2, z}, size(rng), 5.0);
+  }
+  // A ring of props across the path that the benchmark runs, so that it brushes against them.
+  for (int i = 0; i < 12; ++i) {
+    const double a = i * 2.0 * M_PI / 12.0;
+    const double x = 10.0 + 10.0 * std::cos(a);
+    const double z = 10.0 * std::sin(a);
+    world->add_cylinder({x, hills(x, z) + 2.2, z}, 0.6, 5.0);
+  }
+  world->finish();
+  return world;
+}
+
+// Running in a wide circle over the hills, through the ring of props.
+void BM_StepRunning(benchmark::State& bench) {
+  auto world = make_world();
+  physics::CharacterBody body(*world);
+  Movement::setup_body(body);
+  body.position = dvec3(20.0, hills(20.0, 0.0) + 0.2, 0.0);
+  Movement::State state = Movement::new_state();
+  double angle = 0.0;
+  for (auto _ : bench) {
+    angle += 0.004;
+    Movement::step(body, state, dvec2(-std::sin(angle), std::cos(angle)), 1.0 / 60.0);
+    benchmark::DoNotOptimize(body.position);
+  }
+  bench.counters["on_floor"] = body.is_on_floor();
+}
+BENCHMARK(BM_StepRunning);
+
+// Jumping, double jumping and hold-flying along the same circle.
+void BM_StepJumpingAndFlying(benchmark::State& bench) {
+  auto world = make_world();
+  physics::CharacterBody body(*world);
+  Movement::setup_body(body);
+  body.position = dvec3(20.0, hills(20.0, 0.0) + 0.2, 0.0);
+  Movement::State state = Movement::new_state();
+  double angle = 0.0;
+  int tick = 0;
+  for (auto _ : bench) {
+    angle += 0.004;
+    ++tick;
+    if (tick % 90 == 0) Movement::jump(body, state);
+    if (tick % 90 == 20) Movement::jump(body, state);
+    const bool hold = tick % 90 >= 20 && tick % 90 < 70;
+    Movement::step(body, state, dvec2(-std::sin(angle), std::cos(angle)), 1.0 / 60.0, hold);
+    benchmark::DoNotOptimize(body.position);
+  }
+}
+BENCHMARK(BM_StepJumpingAndFlying);
+
+}  // namespace
+
+BENCHMARK_MAIN();
