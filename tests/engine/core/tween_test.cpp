@@ -105,15 +105,16 @@ TEST(Tween, SequenceRunsStepsInOrderWithDelaysAndParallelGroups) {
 TEST(Tween, OneLongFrameRunsTheWholeSequenceInOrder) {
   SceneTree tree;
   std::vector<std::string> log;
+  auto record = [&log](const char* name) {
+    return [&log, name](float v) { log.push_back(std::string(name) + (v == 1.0f ? "=1" : "<1")); };
+  };
   tree.create_tween()
-      .property([&](float v) { log.push_back("a" + std::to_string(static_cast<int>(v))); }, 0.0f,
-                1.0f, 0.3)
+      .property(record("a"), 0.0f, 1.0f, 0.3)
       .callback([&] { log.push_back("mid"); })
-      .property([&](float v) { log.push_back("b" + std::to_string(static_cast<int>(v))); }, 0.0f,
-                1.0f, 0.3)
+      .property(record("b"), 0.0f, 1.0f, 0.3)
       .on_finished([&] { log.push_back("done"); });
   tree.step(5.0);
-  EXPECT_EQ(log, (std::vector<std::string>{"a1", "mid", "b1", "done"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a=1", "mid", "b=1", "done"}));
 }
 
 TEST(Tween, FromCurrentReadsWhenItsStepBegins) {
