@@ -22,7 +22,13 @@ struct DictEntry;
 // linear scan; setting an existing key keeps its position.
 class Dict {
  public:
-  Dict() = default;
+  // Special members are defined below, once DictEntry is complete.
+  Dict();
+  Dict(const Dict& other);
+  Dict(Dict&& other) noexcept;
+  Dict& operator=(const Dict& other);
+  Dict& operator=(Dict&& other) noexcept;
+  ~Dict();
   Dict(std::initializer_list<DictEntry> entries);
 
   bool has(std::string_view key) const;
@@ -149,6 +155,13 @@ struct DictEntry {
   Value value;
   bool operator==(const DictEntry& o) const { return key == o.key && value == o.value; }
 };
+
+inline Dict::Dict() = default;
+inline Dict::Dict(const Dict& other) = default;
+inline Dict::Dict(Dict&& other) noexcept = default;
+inline Dict& Dict::operator=(const Dict& other) = default;
+inline Dict& Dict::operator=(Dict&& other) noexcept = default;
+inline Dict::~Dict() = default;
 
 const char* type_name(Value::Type t);
 
