@@ -132,6 +132,8 @@ bool Host::Impl::make_enet(size_t peer_count) {
   enet->maximumPacketSize = MAX_MESSAGE_BYTES;
   enet->maximumWaitingData = MAX_WAITING_BYTES;
   enet->intercept = intercept;
+  // Peers took the default MTU when the host was made; a reset peer takes the host's again.
+  for (size_t i = 0; i < enet->peerCount; ++i) enet->peers[i].mtu = enet->mtu;
   hosts_by_enet()[enet] = this;
   return true;
 }
@@ -270,6 +272,7 @@ void Host::Impl::fail_client(DisconnectReason reason, const std::string& why) {
   p.reason = was_connected && reason == DisconnectReason::CONNECT_FAILED
                  ? DisconnectReason::LINK_ERROR
                  : reason;
+  if (was_connected && server_data.closing) p.reason = DisconnectReason::LOCAL;
   pending.push_back(std::move(p));
 }
 
@@ -346,7 +349,7 @@ void Host::Impl::session_lost(uint16_t loop_port, DisconnectReason reason) {
       Pending e;
       e.kind = PendingKind::DISCONNECTED;
       e.peer = pd->id;
-      e.reason = reason;
+      e.reason = pd->closing ? DisconnectReason::LOCAL : reason;
       pending.push_back(std::move(e));
     }
     forget_server_peer(p, true);
@@ -371,6 +374,8 @@ void Host::Impl::handle(const ENetEvent& ev) {
         enet_peer_reset(ev.peer);
         break;
       }
+      // The client proposes the MTU; never send more than the link carries.
+      ev.peer->mtu = std::min<enet_uint32>(ev.peer->mtu, static_cast<enet_uint32>(ENET_MTU));
       auto pd = std::make_unique<PeerData>();
       pd->id = next_id++;
       pd->loop_port = port;
