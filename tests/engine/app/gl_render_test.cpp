@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/files.hpp"
+
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace zerav;
@@ -86,6 +91,227 @@ TEST_F(GlRender, LitBoxIsBrightOnSunSideAndBackgroundShowsElsewhere) {
   EXPECT_NEAR(bg.b, 0.6f, 0.02f);
   EXPECT_GT(app_->renderer()->stats().draw_calls, 0u);
   EXPECT_EQ(app_->renderer()->stats().triangles, 12u);
+}
+
+// Mean absolute difference of two images of one size, 0..1.
+float difference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return 1.0f;
+  double sum = 0.0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  }
+  return static_cast<float>(sum / (255.0 * static_cast<double>(a.pixels.size())));
+}
+
+std::shared_ptr<StandardMaterial> flat_colour(glm::vec3 c) {
+  StandardMaterial m;
+  m.albedo_color = glm::vec4(c, 1.0f);
+  m.state.unshaded = true;
+  return shared_material(m);
+}
+
+TEST_F(GlRender, InstanceOutsideTheCullMaskIsNotDrawn) {
+  add_camera({0, 0, 4}, {0, 0, 0});
+  auto& left = world_->root().make_child<MeshInstance3D>("Left", mesh_of(box_surface()),
+                                                         flat_colour({1, 0, 0}));
+  left.set_position({-1, 0, 0});
+  auto& right = world_->root().make_child<MeshInstance3D>("Right", mesh_of(box_surface()),
+                                                          flat_colour({0, 1, 0}));
+  right.set_position({1, 0, 0});
+  right.layers = 1u << 19;
+  auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  cam.cull_mask = ALL_LAYERS & ~(1u << 19);
+  const glm::vec2 lp = cam.unproject_position({-1, 0, 0}, {160, 120});
+  const glm::vec2 rp = cam.unproject_position({1, 0, 0}, {160, 120});
+  Image img = draw();
+  EXPECT_GT(img.color(int(lp.x), int(lp.y)).r, 0.9f);
+  const glm::vec4 hole = img.color(int(rp.x), int(rp.y));
+  EXPECT_NEAR(hole.b, 0.6f, 0.02f) << "background expected where the masked box is";
+  EXPECT_LT(hole.g, 0.3f);
+  cam.cull_mask = ALL_LAYERS;
+  img = draw();
+  EXPECT_GT(img.color(int(rp.x), int(rp.y)).g, 0.9f);
+}
+
+TEST_F(GlRender, ShaderReadsTheGlobalFocusAndInstanceParameters) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  auto shader = Shader::from_source(R"(
+#pragma zerav unshaded cull_disabled
+uniform float gain = 1.0;
+#[fragment]
+void fragment() { ALBEDO = zerav_focus * gain; }
+)",
+                                    "focus_test");
+  auto mat = std::make_shared<ShaderMaterial>(shader);
+  auto& a = world_->root().make_child<MeshInstance3D>("A", mesh_of(quad_surface({1, 1})), mat);
+  a.set_position({-0.6f, 0, 0});
+  auto& b = world_->root().make_child<MeshInstance3D>("B", mesh_of(quad_surface({1, 1})), mat);
+  b.set_position({0.6f, 0, 0});
+  b.set_instance_shader_parameter("gain", 0.5f);
+  ASSERT_TRUE(globals::set("zerav_focus", glm::vec3(0.25f, 1.0f, 0.0f)));
+  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  const glm::vec2 pa = cam.unproject_position({-0.6f, 0, 0}, {160, 120});
+  const glm::vec2 pb = cam.unproject_position({0.6f, 0, 0}, {160, 120});
+  Image img = draw();
+  save_png(img, "/tmp/zerav_focus.png");
+  // Output is sRGB-encoded linear light: 0.25 -> 0.533.
+  glm::vec4 ca = img.color(int(pa.x), int(pa.y));
+  EXPECT_NEAR(ca.r, std::pow(0.25f, 1.0f / 2.2f), 0.02f);
+  EXPECT_NEAR(ca.g, 1.0f, 0.01f);
+  EXPECT_NEAR(ca.b, 0.0f, 0.01f);
+  glm::vec4 cb = img.color(int(pb.x), int(pb.y));
+  EXPECT_NEAR(cb.g, std::pow(0.5f, 1.0f / 2.2f), 0.02f);
+  // A new value shows in the next frame.
+  globals::set("zerav_focus", glm::vec3(0.0f, 0.0f, 1.0f));
+  img = draw();
+  EXPECT_NEAR(img.color(int(pa.x), int(pa.y)).b, 1.0f, 0.01f);
+  EXPECT_NEAR(img.color(int(pa.x), int(pa.y)).g, 0.0f, 0.01f);
+  globals::set("zerav_focus", glm::vec3(0.0f));
+}
+
+TEST_F(GlRender, ShaderFileWithTextureUniform) {
+  const auto dir = std::filesystem::temp_directory_path() / "zerav_shader_test";
+  std::filesystem::create_directories(dir / "shaders");
+  std::ofstream(dir / "shaders" / "tex.glsl") << R"(
+#pragma zerav unshaded
+uniform sampler2D pattern;
+uniform vec4 tint = vec4(1.0, 1.0, 1.0, 1.0);
+#[fragment]
+void fragment() { ALBEDO = texture(pattern, UV).rgb * tint.rgb; }
+)";
+  const auto old_root = files::resource_root();
+  files::set_resource_root(dir);
+  auto shader = Shader::load("shaders/tex.glsl");
+  files::set_resource_root(old_root);
+  ASSERT_NE(shader, nullptr);
+  Image pattern(2, 1);
+  pattern.set(0, 0, {255, 0, 0, 255});
+  pattern.set(1, 0, {0, 0, 255, 255});
+  auto tex = Texture::from_image(pattern);
+  tex->filter = TextureFilter::NEAREST;
+  tex->mipmaps = false;
+  auto mat = std::make_shared<ShaderMaterial>(shader);
+  mat->set_shader_parameter("pattern", tex);
+  add_camera({0, 0, 1.2f}, {0, 0, 0});
+  world_->root().make_child<MeshInstance3D>("Q", mesh_of(quad_surface({1, 1})), mat);
+  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  const glm::vec2 l = cam.unproject_position({-0.25f, 0, 0}, {160, 120});
+  const glm::vec2 r = cam.unproject_position({0.25f, 0, 0}, {160, 120});
+  Image img = draw();
+  EXPECT_GT(img.color(int(l.x), int(l.y)).r, 0.9f);
+  EXPECT_GT(img.color(int(r.x), int(r.y)).b, 0.9f);
+  EXPECT_LT(img.color(int(r.x), int(r.y)).r, 0.1f);
+}
+
+// A small lit scene used by the quality checks.
+void build_lit_scene(Node& root) {
+  auto& sun = root.make_child<DirectionalLight3D>("Sun");
+  sun.look_at({-1, -2, -1.5f});
+  auto& env = root.make_child<WorldEnvironment>("Env");
+  env.environment.background = BackgroundMode::SKY;
+  env.environment.ambient_color = {0.3f, 0.3f, 0.35f};
+  env.environment.tonemap = Tonemap::ACES;
+  env.environment.fog_enabled = true;
+  env.environment.fog_density = 0.02f;
+  StandardMaterial ground;
+  ground.albedo_color = {0.4f, 0.6f, 0.3f, 1.0f};
+  root.make_child<MeshInstance3D>("Ground", mesh_of(plane_surface({20, 20}, 8, 8)),
+                                  shared_material(ground));
+  StandardMaterial red;
+  red.albedo_color = {0.9f, 0.2f, 0.1f, 1.0f};
+  red.roughness = 0.4f;
+  auto& ball = root.make_child<MeshInstance3D>("Ball", mesh_of(sphere_surface(0.8f, 32, 16)),
+                                               shared_material(red));
+  ball.set_position({-1.2f, 0.8f, 0});
+  StandardMaterial gold;
+  gold.albedo_color = {0.9f, 0.75f, 0.3f, 1.0f};
+  gold.metallic = 1.0f;
+  gold.roughness = 0.35f;
+  gold.rim_enabled = true;
+  gold.rim = 0.4f;
+  auto& ring = root.make_child<MeshInstance3D>("Ring", mesh_of(torus_surface(0.5f, 0.9f, 28, 8)),
+                                               shared_material(gold));
+  ring.set_position({1.2f, 0.9f, 0});
+  ring.set_rotation({1.2f, 0, 0});
+  auto& lamp = root.make_child<OmniLight3D>("Lamp");
+  lamp.set_position({0, 1.0f, 1.5f});
+  lamp.color = {1.0f, 0.6f, 0.2f};
+  lamp.energy = 2.0f;
+  lamp.range = 3.0f;
+}
+
+TEST_F(GlRender, HalfRenderScaleGivesTheSamePictureAtLowerDetail) {
+  add_camera({0, 2.5f, 5}, {0, 0.6f, 0});
+  build_lit_scene(world_->root());
+  Image full = draw();
+  save_png(full, "/tmp/zerav_scene_full.png");
+  EXPECT_EQ(app_->renderer()->internal_size(), glm::ivec2(160, 120));
+  RenderSettings half;
+  half.render_scale = 0.5f;
+  app_->renderer()->set_settings(half);
+  Image low = draw();
+  save_png(low, "/tmp/zerav_scene_half.png");
+  EXPECT_EQ(app_->renderer()->internal_size(), glm::ivec2(80, 60));
+  ASSERT_EQ(low.width, 160);
+  // Alike once detail is taken out of both, but not identical.
+  const float coarse = difference(full.resized(40, 30), low.resized(40, 30));
+  EXPECT_LT(coarse, 0.03f);
+  EXPECT_GT(difference(full, low), 0.0f);
+}
+
+TEST_F(GlRender, MsaaAndFxaaKeepThePicture) {
+  add_camera({0, 2.5f, 5}, {0, 0.6f, 0});
+  build_lit_scene(world_->root());
+  Image plain = draw();
+  RenderSettings aa;
+  aa.msaa = 4;
+  aa.fxaa = true;
+  aa.anisotropy = 16;
+  app_->renderer()->set_settings(aa);
+  Image smooth = draw();
+  save_png(smooth, "/tmp/zerav_scene_aa.png");
+  EXPECT_LT(difference(plain.resized(40, 30), smooth.resized(40, 30)), 0.02f);
+  EXPECT_GT(difference(plain, smooth), 0.0f);  // edges did change
+}
+
+TEST_F(GlRender, MultiMeshDrawsLikeSeparateInstancesInOneCall) {
+  add_camera({0, 6, 10}, {0, 0, 0});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({-1, -2, -1});
+  StandardMaterial look;
+  look.albedo_color = {0.7f, 0.7f, 0.7f, 1.0f};
+  auto mat = shared_material(look);
+  auto box = mesh_of(box_surface({0.8f, 0.8f, 0.8f}));
+  auto mm = std::make_shared<MultiMesh>();
+  mm->mesh = box;
+  mm->use_colors = true;
+  mm->set_instance_count(25);
+  auto& separate = world_->root().make_child<Node3D>("Separate");
+  for (int i = 0; i < 25; ++i) {
+    glm::vec3 p(float(i % 5) * 1.5f - 3.0f, 0.0f, float(i / 5) * 1.5f - 3.0f);
+    glm::vec4 c(1.0f, float(i) / 24.0f, 0.5f, 1.0f);
+    mm->set_instance_transform(i, glm::translate(glm::mat4(1.0f), p));
+    mm->set_instance_color(i, c);
+    StandardMaterial tinted = look;
+    tinted.albedo_color = look.albedo_color * c;
+    auto& mi = separate.make_child<MeshInstance3D>("B", box, shared_material(tinted));
+    mi.set_position(p);
+  }
+  Image one_by_one = draw();
+  const auto calls_separate = app_->renderer()->stats().draw_calls;
+  separate.hide();
+  auto& multi = world_->root().make_child<MultiMeshInstance3D>("Multi");
+  multi.multimesh = mm;
+  multi.material_override = mat;
+  Image instanced = draw();
+  save_png(instanced, "/tmp/zerav_multimesh.png");
+  EXPECT_EQ(calls_separate, 25u);
+  EXPECT_EQ(app_->renderer()->stats().draw_calls, 1u);
+  EXPECT_EQ(app_->renderer()->stats().triangles, 25u * 12u);
+  EXPECT_LT(difference(one_by_one, instanced), 0.01f);
+  mm->set_visible_instance_count(5);
+  draw();
+  EXPECT_EQ(app_->renderer()->stats().triangles, 5u * 12u);
 }
 
 }  // namespace

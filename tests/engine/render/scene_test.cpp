@@ -1,0 +1,317 @@
+// Scenes built and inspected without GL: materials, shader files, instances, cameras, culling.
+#include "engine/render/scene.hpp"
+#include "engine/core/scene_tree.hpp"
+
+#include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+using namespace zerav;
+using namespace zerav::render;
+
+namespace {
+
+TEST(Materials, EqualLooksShareOneMaterial) {
+  StandardMaterial a;
+  a.albedo_color = {0.3f, 0.4f, 0.5f, 1.0f};
+  a.roughness = 0.72f;
+  a.state.cull = CullMode::DISABLED;
+  a.rim_enabled = true;
+  StandardMaterial b = a;
+  auto ma = shared_material(a);
+  auto mb = shared_material(b);
+  EXPECT_EQ(ma.get(), mb.get());
+  // Any field (including the render state and the texture identity) makes another look.
+  b.state.render_priority = 1;
+  EXPECT_NE(shared_material(b).get(), ma.get());
+  StandardMaterial c = a;
+  c.albedo_texture = Texture::from_image(Image(2, 2));
+  EXPECT_FALSE(c.same_look(a));
+  EXPECT_NE(shared_material(c).get(), ma.get());
+  // A duplicate is equal by value but its own object, free to change.
+  auto d = ma->duplicate();
+  EXPECT_NE(d.get(), ma.get());
+  EXPECT_TRUE(d->same_look(*ma));
+  d->emission_enabled = true;
+  EXPECT_FALSE(d->same_look(*ma));
+}
+
+TEST(Materials, BlendModesDecideTheTransparentPass) {
+  StandardMaterial m;
+  EXPECT_FALSE(m.transparent());
+  m.state.blend = BlendMode::ADD;
+  EXPECT_TRUE(m.transparent());
+}
+
+TEST(ShaderFiles, SectionsUniformDefaultsAndRenderFlags) {
+  auto s = Shader::from_source(R"(
+#pragma zerav unshaded blend_add cull_disabled
+uniform vec4 tint = vec4(1.0, 0.5, 0.25, 1.0);
+uniform float strength = 2.5;
+uniform bool closed;
+uniform sampler2D noise_texture;
+uniform int segments = 12;
+#[vertex]
+void vertex() { VERTEX.y += strength; }
+#[fragment]
+void fragment() { ALBEDO = tint.rgb * texture(noise_texture, UV).r; }
+)",
+                               "test");
+  EXPECT_TRUE(s->error.empty());
+  EXPECT_TRUE(s->default_state.unshaded);
+  EXPECT_EQ(s->default_state.blend, BlendMode::ADD);
+  EXPECT_FALSE(s->default_state.depth_write);
+  EXPECT_EQ(s->default_state.cull, CullMode::DISABLED);
+  ASSERT_EQ(s->uniforms.size(), 5u);
+  EXPECT_NE(s->vertex_code.find("vertex()"), std::string::npos);
+  EXPECT_NE(s->fragment_code.find("fragment()"), std::string::npos);
+  EXPECT_EQ(s->common_code.find("fragment()"), std::string::npos);
+
+  ShaderMaterial m(s);
+  EXPECT_EQ(m.state.blend, BlendMode::ADD);
+  EXPECT_EQ(std::get<glm::vec4>(*m.get_shader_parameter("tint")),
+            glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));
+  EXPECT_FLOAT_EQ(std::get<float>(*m.get_shader_parameter("strength")), 2.5f);
+  EXPECT_EQ(std::get<int>(*m.get_shader_parameter("segments")), 12);
+  EXPECT_FALSE(m.get_shader_parameter("closed").has_value());  // no initialiser
+  EXPECT_FALSE(m.get_shader_parameter("missing").has_value());
+  m.set_shader_parameter("strength", 0.5f);
+  EXPECT_FLOAT_EQ(std::get<float>(*m.get_shader_parameter("strength")), 0.5f);
+  EXPECT_FLOAT_EQ(std::get<float>(*s->find_uniform("strength")->default_value), 2.5f);
+
+  EXPECT_FALSE(Shader::from_source("void main() {}")->error.empty());
+  EXPECT_EQ(Shader::load("assets/shaders/does_not_exist.glsl"), nullptr);
+}
+
+TEST(ShaderGlobals, DeclaredBeforeTheFirstFrameOnly) {
+  globals::reset_for_tests();
+  EXPECT_TRUE(globals::declare("zerav_focus", glm::vec3(0.0f)));
+  EXPECT_TRUE(globals::set("zerav_focus", glm::vec3(1, 2, 3)));
+  EXPECT_EQ(std::get<glm::vec3>(*globals::get("zerav_focus")), glm::vec3(1, 2, 3));
+  EXPECT_FALSE(globals::set("zerav_focus", 1.0f));  // another type
+  EXPECT_FALSE(globals::set("undeclared", 1.0f));
+  globals::freeze();
+  EXPECT_FALSE(globals::declare("late", 1.0f));
+  EXPECT_FALSE(globals::get("late").has_value());
+  EXPECT_TRUE(globals::set("zerav_focus", glm::vec3(4, 5, 6)));
+  globals::reset_for_tests();
+}
+
+// A world with a camera at z = 5 looking down -z.
+class SceneFixture : public ::testing::Test {
+ protected:
+  SceneFixture() : viewport(tree.root(), {160, 120}) {
+    cam = &tree.root().make_child<Camera3D>("Cam");
+    cam->set_position({0, 0, 5});
+    cam->make_current();
+  }
+  MeshInstance3D& box_at(glm::vec3 p, std::string name = "Box") {
+    auto& mi = tree.root().make_child<MeshInstance3D>(std::move(name), mesh_of(box_surface()));
+    mi.set_position(p);
+    return mi;
+  }
+  static bool drawn(const Frame& f, const VisualInstance3D& vi) {
+    for (const auto* list : {&f.opaque, &f.transparent}) {
+      for (const auto& item : *list) {
+        if (item.owner == reinterpret_cast<uintptr_t>(&vi)) return true;
+      }
+    }
+    return false;
+  }
+  SceneTree tree;
+  Viewport viewport;
+  Camera3D* cam = nullptr;
+};
+
+TEST_F(SceneFixture, FrustumCullingDropsWhatIsBehindOrAside) {
+  auto& front = box_at({0, 0, 0}, "Front");
+  auto& behind = box_at({0, 0, 10}, "Behind");
+  auto& aside = box_at({50, 0, 0}, "Aside");
+  auto& hidden = box_at({0, 1, 0}, "Hidden");
+  hidden.hide();
+  Frame f = viewport.build_frame();
+  EXPECT_TRUE(drawn(f, front));
+  EXPECT_FALSE(drawn(f, behind));
+  EXPECT_FALSE(drawn(f, aside));
+  EXPECT_FALSE(drawn(f, hidden));
+  EXPECT_EQ(f.culled, 2u);
+  // Turning round brings the one behind into view.
+  cam->look_at({0, 0, 10});
+  f = viewport.build_frame();
+  EXPECT_TRUE(drawn(f, behind));
+  EXPECT_FALSE(drawn(f, front));
+  EXPECT_TRUE(cam->is_position_behind({0, 0, 0}));
+}
+
+TEST_F(SceneFixture, CullMasksAndVisibilityRanges) {
+  auto& plain = box_at({0, 0, 0}, "Plain");
+  auto& other_layer = box_at({1, 0, 0}, "Layer19");
+  other_layer.layers = 0;
+  other_layer.set_layer(19, true);
+  auto& far_only = box_at({-1, 0, 0}, "FarOnly");
+  far_only.visibility_range_begin = 10.0f;
+  auto& near_only = box_at({0, 1, 0}, "NearOnly");
+  near_only.visibility_range_end = 3.0f;
+  cam->cull_mask = ALL_LAYERS & ~(1u << 19);
+  Frame f = viewport.build_frame();
+  EXPECT_TRUE(drawn(f, plain));
+  EXPECT_FALSE(drawn(f, other_layer));
+  EXPECT_FALSE(drawn(f, far_only));
+  EXPECT_FALSE(drawn(f, near_only));
+  cam->cull_mask = ALL_LAYERS;
+  cam->set_position({0, 0, 2});
+  f = viewport.build_frame();
+  EXPECT_TRUE(drawn(f, other_layer));
+  EXPECT_TRUE(drawn(f, near_only));
+}
+
+TEST_F(SceneFixture, MaterialPrecedenceOverlayAndTransparency) {
+  auto mesh = std::make_shared<Mesh>();
+  StandardMaterial own_look;
+  own_look.albedo_color = {1, 0, 0, 1};
+  Surface s0 = box_surface();
+  s0.material = shared_material(own_look);
+  mesh->add_surface(s0);
+  mesh->add_surface(box_surface());
+  auto& mi = tree.root().make_child<MeshInstance3D>("Two", mesh);
+  auto over = std::make_shared<StandardMaterial>();
+  auto per_surface = std::make_shared<StandardMaterial>();
+  EXPECT_EQ(mi.active_material(0), s0.material);
+  EXPECT_EQ(mi.active_material(1), nullptr);
+  mi.material_override = over;
+  EXPECT_EQ(mi.active_material(0), over);
+  mi.set_surface_override_material(1, per_surface);
+  EXPECT_EQ(mi.active_material(1), per_surface);
+  EXPECT_EQ(mi.active_material(0), over);
+
+  auto glow = std::make_shared<StandardMaterial>();
+  glow->state.blend = BlendMode::ADD;
+  mi.material_overlay = glow;
+  Frame f = viewport.build_frame();
+  EXPECT_EQ(f.opaque.size(), 2u);
+  ASSERT_EQ(f.transparent.size(), 2u);
+  for (const auto& item : f.transparent) {
+    EXPECT_TRUE(item.overlay);
+    EXPECT_EQ(item.material, glow.get());
+  }
+  // Per-instance transparency moves the instance to the blended pass; fully transparent
+  // instances are not drawn at all.
+  mi.material_overlay = nullptr;
+  mi.transparency = 0.5f;
+  f = viewport.build_frame();
+  EXPECT_TRUE(f.opaque.empty());
+  EXPECT_EQ(f.transparent.size(), 2u);
+  mi.transparency = 1.0f;
+  EXPECT_TRUE(viewport.build_frame().transparent.empty());
+}
+
+TEST_F(SceneFixture, TransparentItemsDrawBackToFrontWithinPriority) {
+  auto add = std::make_shared<StandardMaterial>();
+  add->state.blend = BlendMode::ALPHA;
+  auto& near_box = box_at({0, 0, 2}, "Near");
+  auto& far_box = box_at({0, 0, -5}, "Far");
+  near_box.material_override = add;
+  far_box.material_override = add;
+  Frame f = viewport.build_frame();
+  ASSERT_EQ(f.transparent.size(), 2u);
+  EXPECT_EQ(f.transparent[0].owner, reinterpret_cast<uintptr_t>(&far_box));
+  auto late = std::make_shared<StandardMaterial>(*add);
+  late->state.render_priority = 5;
+  far_box.material_override = late;
+  f = viewport.build_frame();
+  EXPECT_EQ(f.transparent[1].owner, reinterpret_cast<uintptr_t>(&far_box));
+}
+
+TEST_F(SceneFixture, MultiMeshBoundsAndVisibleCount) {
+  auto mm = std::make_shared<MultiMesh>();
+  mm->mesh = mesh_of(box_surface());
+  mm->set_instance_count(3);
+  for (size_t i = 0; i < 3; ++i) {
+    mm->set_instance_transform(i, glm::translate(glm::mat4(1.0f), glm::vec3(float(i) * 10, 0, 0)));
+  }
+  EXPECT_NEAR(mm->aabb().max.x, 20.5f, 1e-4f);
+  mm->set_visible_instance_count(1);
+  EXPECT_EQ(mm->visible_count(), 1u);
+  EXPECT_NEAR(mm->aabb().max.x, 0.5f, 1e-4f);
+  mm->set_visible_instance_count(0);
+  auto& node = tree.root().make_child<MultiMeshInstance3D>("Many");
+  node.multimesh = mm;
+  EXPECT_FALSE(drawn(viewport.build_frame(), node));
+  mm->set_visible_instance_count(-1);
+  Frame f = viewport.build_frame();
+  ASSERT_TRUE(drawn(f, node));
+  EXPECT_EQ(f.opaque[0].multimesh, mm.get());
+}
+
+TEST_F(SceneFixture, SubtreeBoundsCoverVisibleDrawables) {
+  auto& group = tree.root().make_child<Node3D>("Group");
+  group.set_position({10, 0, 0});
+  auto& a = group.make_child<MeshInstance3D>("A", mesh_of(box_surface()));
+  a.set_position({0, 2, 0});
+  auto& b = group.make_child<MeshInstance3D>("B", mesh_of(box_surface({2, 2, 2})));
+  b.set_position({-3, 0, 0});
+  Aabb box = subtree_aabb(group);
+  EXPECT_NEAR(box.min.x, 6.0f, 1e-4f);
+  EXPECT_NEAR(box.max.y, 2.5f, 1e-4f);
+  b.hide();
+  box = subtree_aabb(group);
+  EXPECT_NEAR(box.min.x, 9.5f, 1e-4f);
+  a.custom_aabb = Aabb::of({-50, -1, -1}, {50, 1, 1});
+  EXPECT_NEAR(subtree_aabb(group).max.x, 60.0f, 1e-4f);
+}
+
+TEST_F(SceneFixture, CurrentCameraRaysAndOffsets) {
+  auto& other = tree.root().make_child<Camera3D>("Other");
+  other.set_position({0, 10, 0});
+  other.make_current();
+  EXPECT_FALSE(cam->is_current());
+  EXPECT_EQ(viewport.camera(), &other);
+  cam->make_current();
+  EXPECT_EQ(viewport.camera(), cam);
+  // The centre ray runs straight ahead; the point it shows projects back to the centre.
+  const glm::vec2 size(160, 120);
+  const glm::vec3 dir = cam->project_ray_normal({80, 60}, size);
+  EXPECT_NEAR(dir.z, -1.0f, 1e-4f);
+  const glm::vec3 up_left = cam->project_ray_normal({0, 0}, size);
+  EXPECT_LT(up_left.x, 0.0f);
+  EXPECT_GT(up_left.y, 0.0f);
+  const glm::vec2 back =
+      cam->unproject_position(cam->project_ray_origin({0, 0}, size) + up_left * 7.0f, size);
+  EXPECT_NEAR(back.x, 0.0f, 1e-2f);
+  EXPECT_NEAR(back.y, 0.0f, 1e-2f);
+  // Frame offsets shift the eye along the camera's own axes.
+  cam->h_offset = 0.5f;
+  cam->v_offset = -0.25f;
+  const glm::vec3 eye = cam->eye_position();
+  EXPECT_NEAR(eye.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(eye.y, -0.25f, 1e-5f);
+  // No camera: an empty frame, not a crash.
+  SceneTree empty;
+  Viewport vp(empty.root());
+  EXPECT_EQ(vp.camera(), nullptr);
+  EXPECT_TRUE(vp.build_frame().opaque.empty());
+}
+
+TEST_F(SceneFixture, LightsAndEnvironmentReachTheFrame) {
+  auto& sun = tree.root().make_child<DirectionalLight3D>("Sun");
+  sun.set_rotation({-glm::half_pi<float>(), 0, 0});  // pointing straight down
+  auto& lamp = tree.root().make_child<OmniLight3D>("Lamp");
+  lamp.set_position({0, 0, -45});
+  lamp.distance_fade_enabled = true;
+  lamp.distance_fade_begin = 40.0f;
+  lamp.distance_fade_length = 10.0f;
+  lamp.energy = 2.0f;
+  auto& env = tree.root().make_child<WorldEnvironment>("Env");
+  env.environment.tonemap = Tonemap::ACES;
+  Frame f = viewport.build_frame();
+  EXPECT_TRUE(f.sun.enabled);
+  EXPECT_NEAR(f.sun.direction.y, -1.0f, 1e-5f);
+  EXPECT_TRUE(f.point_lights.empty());  // 50 m away: faded out entirely
+  EXPECT_EQ(f.environment.tonemap, Tonemap::ACES);
+  lamp.set_position({0, 0, -40});  // 45 m away: half way through the fade
+  f = viewport.build_frame();
+  ASSERT_EQ(f.point_lights.size(), 1u);
+  EXPECT_NEAR(f.point_lights[0].energy, 1.0f, 1e-4f);
+}
+
+}  // namespace
