@@ -147,7 +147,7 @@ bool is_equipped(const Dict& gear, int64_t uid) {
   const Value& eq = gear.get("equipped");
   if (!eq.is_dict()) return false;
   for (const auto& e : eq.dict())
-    if (whole(e.value) == uid && e.value.is_number()) return true;
+    if (e.value.is_number() && whole(e.value) == uid) return true;
   return false;
 }
 
@@ -334,6 +334,8 @@ Dict roll(std::string_view kind, RandomSource& rng, double bonus) {
     if (d.kind == kind) table = &d;
   if (!table) return {};
   const double boost = std::max(0.0, num::finite_or(bonus, 0.0));
+  // unit() is in [0, 1): the closed end at 1 would only matter for a draw of exactly 1, and no
+  // chance here is meant to differ there.
   if (rng.unit() > table->chance * (1.0 + boost)) return {};
   const auto slot = SLOTS[rng.next_u32() % SLOTS.size()];
   const int rarity = rng.weighted_pick(table->weights);
