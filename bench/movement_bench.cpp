@@ -1,5 +1,6 @@
 // One movement step of a character on a domain-sized height field (251 x 251 samples) with
-// walls and a few hundred props, as the server runs it for every player at 60 Hz.
+// walls and a few hundred props, as the server runs it for every player at 60 Hz. The budget is
+// 5 us a step: 32 players at 60 Hz within 1% of a core.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,27 +16,31 @@ using namespace zerav;
 using glm::dvec2;
 using glm::dvec3;
 
-constexpr int SIDE = 251;
-constexpr double HALF = 125.0;
-
 double hills(double x, double z) {
   return 1.6 * std::sin(x * 0.11) * std::cos(z * 0.09) + 0.7 * std::sin(x * 0.37 + z * 0.23) +
          0.25 * std::cos(x * 1.3 - z * 0.9);
 }
 
+// Laid out as the game world: four domains 400 m apart (two of 251 x 251 samples, two of
+// 97 x 97), each with its four walls; the props stand in the first.
 std::unique_ptr<physics::CollisionWorld> make_world() {
   auto world = std::make_unique<physics::CollisionWorld>();
-  std::vector<float> samples(static_cast<size_t>(SIDE) * SIDE);
-  for (int z = 0; z < SIDE; ++z) {
-    for (int x = 0; x < SIDE; ++x) {
-      samples[static_cast<size_t>(z) * SIDE + x] = static_cast<float>(hills(x - HALF, z - HALF));
+  for (int domain = 0; domain < 4; ++domain) {
+    const double cx = 400.0 * domain;
+    const int h = domain < 2 ? 125 : 48;
+    const int side = 2 * h + 1;
+    std::vector<float> samples(static_cast<size_t>(side) * side);
+    for (int z = 0; z < side; ++z) {
+      for (int x = 0; x < side; ++x) {
+        samples[static_cast<size_t>(z) * side + x] = static_cast<float>(hills(x - h, z - h));
+      }
     }
+    world->add_height_field(cx, 0.0, side, std::move(samples));
+    world->add_box({cx + h, 20.0, 0.0}, {0.5, 30.0, h});
+    world->add_box({cx - h, 20.0, 0.0}, {0.5, 30.0, h});
+    world->add_box({cx, 20.0, h}, {h, 30.0, 0.5});
+    world->add_box({cx, 20.0, -h}, {h, 30.0, 0.5});
   }
-  world->add_height_field(0.0, 0.0, SIDE, std::move(samples));
-  world->add_box({HALF, 20.0, 0.0}, {0.5, 30.0, HALF});
-  world->add_box({-HALF, 20.0, 0.0}, {0.5, 30.0, HALF});
-  world->add_box({0.0, 20.0, HALF}, {HALF, 30.0, 0.5});
-  world->add_box({0.0, 20.0, -HALF}, {HALF, 30.0, 0.5});
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> spot(-115.0, 115.0);
   std::uniform_real_distribution<double> size(0.4, 1.5);

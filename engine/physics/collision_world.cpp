@@ -43,15 +43,10 @@ struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
   uint32_t mask;
 };
 
-// Sweeps against everything but the height fields, which our own sweep handles. Contacts whose
-// normal does not oppose the motion are ones the capsule starts on and leaves or slides along.
+// The narrow phase of a sweep against one prop. Contacts whose normal does not oppose the motion
+// are ones the capsule starts on and leaves or slides along.
 struct PropSweep : btCollisionWorld::ConvexResultCallback {
   PropSweep(const btVector3& motion_dir, uint32_t query_mask) : dir(motion_dir), mask(query_mask) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!on_mask(proxy, mask)) return false;
-    const auto* candidate = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return candidate->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE;
-  }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
                            bool normal_in_world) override {
     btVector3 n = normal_in_world ? result.m_hitNormalLocal
@@ -87,7 +82,58 @@ struct CollisionWorld::Impl {
   // Height fields sit in a deque-like list of stable nodes: Bullet keeps a pointer to the samples.
   std::vector<std::unique_ptr<Field>> fields;
   std::vector<BodyInfo> bodies;
-  size_t props = 0;  // bodies other than height fields
+
+  // Everything but the height fields, with its bounding box, and a uniform grid over their
+  // boxes (built by finish) that stands in for Bullet's broadphase in sweeps: it is cheaper for
+  // a short sweep, and candidates are visited in body order whatever the tree looks like.
+  struct Prop {
+    btCollisionObject* object = nullptr;
+    uint32_t layer = 1;
+    glm::dvec3 lo{0.0};
+    glm::dvec3 hi{0.0};
+  };
+  std::vector<Prop> props;
+  bool grid_ready = false;
+  double grid_x0 = 0.0;
+  double grid_z0 = 0.0;
+  double grid_cell = 8.0;
+  int grid_nx = 0;
+  int grid_nz = 0;
+  std::vector<std::vector<int>> grid;  // prop indices per cell, ascending
+
+  void build_grid() {
+    grid.clear();
+    grid_ready = false;
+    if (props.empty()) return;
+    glm::dvec3 lo = props[0].lo;
+    glm::dvec3 hi = props[0].hi;
+    for (const Prop& p : props) {
+      lo = glm::min(lo, p.lo);
+      hi = glm::max(hi, p.hi);
+    }
+    // Cells of 8 m, coarser only when the props spread very far.
+    grid_cell = std::max({8.0, (hi.x - lo.x) / 512.0, (hi.z - lo.z) / 512.0});
+    grid_x0 = lo.x;
+    grid_z0 = lo.z;
+    grid_nx = static_cast<int>((hi.x - lo.x) / grid_cell) + 1;
+    grid_nz = static_cast<int>((hi.z - lo.z) / grid_cell) + 1;
+    grid.assign(static_cast<size_t>(grid_nx) * grid_nz, {});
+    for (int id = 0; id < static_cast<int>(props.size()); ++id) {
+      const Prop& p = props[static_cast<size_t>(id)];
+      for (int j = cell_z(p.lo.z); j <= cell_z(p.hi.z); ++j) {
+        for (int i = cell_x(p.lo.x); i <= cell_x(p.hi.x); ++i) {
+          grid[static_cast<size_t>(j) * grid_nx + i].push_back(id);
+        }
+      }
+    }
+    grid_ready = true;
+  }
+  int cell_x(double x) const {
+    return std::clamp(static_cast<int>(std::floor((x - grid_x0) / grid_cell)), 0, grid_nx - 1);
+  }
+  int cell_z(double z) const {
+    return std::clamp(static_cast<int>(std::floor((z - grid_z0) / grid_cell)), 0, grid_nz - 1);
+  }
 
   ~Impl() {
     for (auto& object : objects) world.removeCollisionObject(object.get());
@@ -107,8 +153,15 @@ struct CollisionWorld::Impl {
     world.addCollisionObject(object.get(), static_cast<int>(info.layer),
                              static_cast<int>(info.mask));
     shapes.push_back(std::move(shape));
+    btCollisionObject* added = object.get();
     objects.push_back(std::move(object));
-    if (info.kind != ShapeKind::HEIGHT_FIELD) ++props;
+    if (info.kind != ShapeKind::HEIGHT_FIELD) {
+      btVector3 lo;
+      btVector3 hi;
+      added->getCollisionShape()->getAabb(added->getWorldTransform(), lo, hi);
+      props.push_back({added, info.layer, to_glm(lo), to_glm(hi)});
+      grid_ready = false;
+    }
     bodies.push_back(info);
     return id;
   }
@@ -190,6 +243,7 @@ int CollisionWorld::add_capsule(glm::dvec3 center, double radius, double height,
 
 void CollisionWorld::finish() {
   impl_->broadphase.optimize();
+  impl_->build_grid();
 }
 
 int CollisionWorld::body_count() const {
@@ -229,8 +283,11 @@ SweepHit CollisionWorld::sweep_capsule(glm::dvec3 center, glm::dvec3 motion, dou
       out.body = field->body;
     }
   }
-  if (impl_->props > 0 && best.distance > 0.0) {
+  if (!impl_->props.empty() && best.distance > 0.0) {
     const glm::dvec3 end = center + ray.dir * best.distance;
+    const glm::dvec3 reach(radius, half_segment + radius, radius);
+    const glm::dvec3 lo = glm::min(center, end) - reach;
+    const glm::dvec3 hi = glm::max(center, end) + reach;
     btCapsuleShape capsule(static_cast<btScalar>(radius),
                            static_cast<btScalar>(2.0 * half_segment));
     btTransform from;
@@ -240,7 +297,31 @@ SweepHit CollisionWorld::sweep_capsule(glm::dvec3 center, glm::dvec3 motion, dou
     to.setIdentity();
     to.setOrigin(bt(end));
     PropSweep callback(bt(ray.dir), mask);
-    impl_->world.convexSweepTest(&capsule, from, to, callback, 0);
+    auto cast = [&](const Impl::Prop& p) {
+      if ((p.layer & mask) == 0) return;
+      if (p.hi.x < lo.x || p.lo.x > hi.x || p.hi.y < lo.y || p.lo.y > hi.y || p.hi.z < lo.z ||
+          p.lo.z > hi.z)
+        return;
+      btCollisionWorld::objectQuerySingle(&capsule, from, to, p.object,
+                                          p.object->getCollisionShape(),
+                                          p.object->getWorldTransform(), callback, 0);
+    };
+    if (impl_->grid_ready) {
+      // Reused between calls so that a sweep allocates nothing once warmed up.
+      thread_local std::vector<int> candidates;
+      candidates.clear();
+      for (int j = impl_->cell_z(lo.z); j <= impl_->cell_z(hi.z); ++j) {
+        for (int i = impl_->cell_x(lo.x); i <= impl_->cell_x(hi.x); ++i) {
+          const auto& cell = impl_->grid[static_cast<size_t>(j) * impl_->grid_nx + i];
+          candidates.insert(candidates.end(), cell.begin(), cell.end());
+        }
+      }
+      std::sort(candidates.begin(), candidates.end());
+      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+      for (int id : candidates) cast(impl_->props[static_cast<size_t>(id)]);
+    } else {
+      for (const Impl::Prop& p : impl_->props) cast(p);
+    }
     if (callback.object) {
       const double s = best.distance * callback.m_closestHitFraction;
       if (!best.hit || s < best.distance) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "engine/core/log.hpp"
 #include "engine/physics/capsule_sweep.hpp"
@@ -249,8 +250,18 @@ TEST(CollisionWorld, CapsuleSweepMeetsPropsAndGroundAtTheirFaces) {
       {"pillar", {-10.0, 1.0, 0.0}, {0.0, 0.0, -10.0}, 5.0 - 1.0 - 0.4, {0.0, 0.0, 1.0}},
       {"platform top", {-10.0, 3.0, 10.0}, {0.0, -5.0, 0.0}, 3.0 - 0.9 - 0.3, {0.0, 1.0, 0.0}},
   };
+  // A world that was never finished answers the same, only slower.
+  CollisionWorld unfinished;
+  unfinished.add_height_field(0.0, 0.0, testing::FIELD_SIDE, testing::test_samples());
+  unfinished.add_box({-10.0, testing::PLATFORM_TOP / 2.0, 10.0},
+                     {4.0, testing::PLATFORM_TOP / 2.0, 4.0});
+  unfinished.add_cylinder({testing::PILLAR_X, 2.2, testing::PILLAR_Z}, 1.0, 5.0);
   for (const Case& c : cases) {
     const SweepHit hit = world->sweep_capsule(c.start, c.motion, r, a, 1);
+    if (c.normal.y != 0.0 || c.name == std::string("pillar")) {
+      const SweepHit same = unfinished.sweep_capsule(c.start, c.motion, r, a, 1);
+      EXPECT_EQ(same.distance, hit.distance) << c.name;
+    }
     ASSERT_TRUE(hit.hit) << c.name;
     EXPECT_NEAR(hit.distance, c.distance, 6e-3) << c.name;
     EXPECT_NEAR(glm::dot(hit.normal, c.normal), 1.0, 1e-3) << c.name;
