@@ -128,6 +128,18 @@ Dict slot_record(int64_t value) {
 
 }  // namespace
 
+std::string_view resource_name(std::string_view key) {
+  for (const ResourceName& r : RESOURCE_NAMES) {
+    if (r.key == key) return r.name;
+  }
+  return "";
+}
+
+std::string_view pillar_name(std::string_view id) {
+  const Named* p = pillar(id);
+  return p ? p->text : "";
+}
+
 // --- The record --------------------------------------------------------------------------------
 
 Dict new_state() {
@@ -380,9 +392,8 @@ std::string describe(const Dict& price) {
     } else if (SupplyRules::is_bag_item(e.key)) {
       part = fmt::format("{} {}", amount, SupplyRules::title(e.key));
     } else {
-      const auto it = std::find_if(RESOURCE_NAMES.begin(), RESOURCE_NAMES.end(),
-                                   [&](const ResourceName& r) { return r.key == e.key; });
-      part = it != RESOURCE_NAMES.end() ? fmt::format("{} {}", amount, it->name) : "experiencia";
+      const std::string_view name = resource_name(e.key);
+      part = name.empty() ? "experiencia" : fmt::format("{} {}", amount, name);
     }
     if (!out.empty()) out += ", ";
     out += part;

@@ -163,6 +163,11 @@ constexpr std::array<ResourceName, 18> RESOURCE_NAMES = {{
     {"mount", "montura: Lobo de Niebla"},
 }};
 
+// The display name of a resource key, "" when RESOURCE_NAMES has none; the name of a pillar,
+// "" for an id that is not one.
+std::string_view resource_name(std::string_view key);
+std::string_view pillar_name(std::string_view id);
+
 // --- The record --------------------------------------------------------------------------------
 
 // The material counts of the record, in record order (`book_*` come last, after `loadout`).

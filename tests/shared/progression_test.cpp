@@ -487,6 +487,11 @@ TEST(ProgressionDescribe, PriceTexts) {
       {Dict{}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(P::describe(c.price), c.text);
+
+  EXPECT_EQ(P::resource_name("returns"), "Pergaminos de Retorno");
+  EXPECT_EQ(P::resource_name("xp"), "");
+  EXPECT_EQ(P::pillar_name("path"), "Senda");
+  EXPECT_EQ(P::pillar_name("roof"), "");
 }
 
 }  // namespace
