@@ -3,13 +3,17 @@
 //   zerav-sim runas   [--nivel N] [--intentos N] [--semilla N] [--protector]
 //   zerav-sim cofres  [--jefe ARCHIVO.json] [--derrotas N] [--nivel N] [--semilla N]
 //   zerav-sim validar
+//   zerav-sim huellas   (SHA-256 of every data file both peers read)
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/files.hpp"
+#include "engine/core/hash.hpp"
 #include "engine/core/json.hpp"
 #include "shared/boss_chest_manager.hpp"
 #include "shared/rune_stone_upgrade_manager.hpp"
@@ -49,7 +53,8 @@ int usage() {
       "uso:\n"
       "  zerav-sim runas   [--nivel N] [--intentos N] [--semilla N] [--protector]\n"
       "  zerav-sim cofres  [--jefe ARCHIVO.json] [--derrotas N] [--nivel N] [--semilla N]\n"
-      "  zerav-sim validar\n",
+      "  zerav-sim validar\n"
+      "  zerav-sim huellas\n",
       stderr);
   return 2;
 }
@@ -125,6 +130,26 @@ int check() {
   return problems == 0 ? 0 : 1;
 }
 
+// A mismatch between the client's and the server's data files splits their worlds; printing the
+// digests on both sides makes it visible.
+int digests() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> paths;
+  std::error_code ec;
+  const fs::path root = files::resource_root();
+  for (const auto& e : fs::directory_iterator(root / "data", ec)) {
+    if (e.is_regular_file() && e.path().extension() == ".json") paths.push_back(e.path());
+  }
+  paths.push_back(root / "shared" / "gear_stats_by_tier.json");
+  std::sort(paths.begin(), paths.end());
+  for (const auto& p : paths) {
+    auto bytes = files::read_text(p);
+    std::printf("%s  %s\n", bytes ? hash::sha256_hex(*bytes).c_str() : "(falta)",
+                fs::relative(p, root, ec).string().c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,5 +160,6 @@ int main(int argc, char** argv) {
   if (cmd == "runas") return runes(a);
   if (cmd == "cofres") return chests(a);
   if (cmd == "validar") return check();
+  if (cmd == "huellas") return digests();
   return usage();
 }
