@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "engine/physics/capsule_sweep.hpp"
+#include "engine/physics/height_grid.hpp"
 
 namespace zerav::physics {
 namespace {
@@ -36,10 +36,15 @@ bool on_mask(const btBroadphaseProxy* proxy, uint32_t mask) {
   return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
 }
 
+// Rays against everything but the height fields, which our own ray handles.
 struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
   MaskedRay(const btVector3& from, const btVector3& to, uint32_t query_mask)
       : ClosestRayResultCallback(from, to), mask(query_mask) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return on_mask(proxy, mask); }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!on_mask(proxy, mask)) return false;
+    const auto* candidate = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return candidate->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE;
+  }
   uint32_t mask;
 };
 
@@ -256,16 +261,33 @@ const BodyInfo& CollisionWorld::body(int id) const {
 
 std::optional<RayHit> CollisionWorld::ray(glm::dvec3 from, glm::dvec3 to, uint32_t mask) const {
   if (!finite(from) || !finite(to) || from == to) return std::nullopt;
-  const btVector3 a = bt(from);
-  const btVector3 b = bt(to);
-  MaskedRay callback(a, b, mask);
-  impl_->world.rayTest(a, b, callback);
-  if (!callback.hasHit()) return std::nullopt;
   RayHit hit;
-  hit.fraction = callback.m_closestHitFraction;
-  hit.position = from + (to - from) * hit.fraction;
-  hit.normal = glm::normalize(to_glm(callback.m_hitNormalWorld));
-  hit.body = body_of(callback.m_collisionObject);
+  double fraction = 1.0;
+  bool found = false;
+  for (const auto& field : impl_->fields) {
+    if ((field->layer & mask) == 0) continue;
+    if (detail::ray_height_grid(field->grid, from, to, fraction, hit.normal)) {
+      hit.body = field->body;
+      found = true;
+    }
+  }
+  if (!impl_->props.empty()) {
+    // Only as far as the ground already hit.
+    const glm::dvec3 end = from + (to - from) * fraction;
+    const btVector3 a = bt(from);
+    const btVector3 b = bt(end);
+    MaskedRay callback(a, b, mask);
+    impl_->world.rayTest(a, b, callback);
+    if (callback.hasHit()) {
+      fraction *= callback.m_closestHitFraction;
+      hit.normal = glm::normalize(to_glm(callback.m_hitNormalWorld));
+      hit.body = body_of(callback.m_collisionObject);
+      found = true;
+    }
+  }
+  if (!found) return std::nullopt;
+  hit.fraction = fraction;
+  hit.position = from + (to - from) * fraction;
   return hit;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/log.hpp"
-#include "engine/physics/capsule_sweep.hpp"
+#include "engine/physics/height_grid.hpp"
 #include "tests/engine/physics/test_world.hpp"
 
 namespace zerav::physics {
@@ -137,9 +137,37 @@ TEST(CollisionWorld, RaysMeetTheTwoTriangleGroundOfEveryCell) {
     const double wz = -30.0 + u(rng);
     auto hit = world.ray({wx, 50.0, wz}, {wx, -50.0, wz});
     ASSERT_TRUE(hit);
-    EXPECT_NEAR(hit->position.y, detail::grid_height(grid, wx, wz), 5e-4) << wx << " " << wz;
+    EXPECT_NEAR(hit->position.y, detail::grid_height(grid, wx, wz), 1e-9) << wx << " " << wz;
     EXPECT_GT(hit->normal.y, 0.0);
   }
+  // The outermost rows and columns are ground too.
+  for (double edge : {-20.0, 20.0}) {
+    auto row = world.ray({400.0 + 3.5, 50.0, -30.0 + edge}, {400.0 + 3.5, -50.0, -30.0 + edge});
+    auto column = world.ray({400.0 + edge, 50.0, -30.0 - 7.25}, {400.0 + edge, -50.0, -37.25});
+    ASSERT_TRUE(row && column) << edge;
+    EXPECT_NEAR(row->position.y, detail::grid_height(grid, 403.5, -30.0 + edge), 1e-9);
+    EXPECT_NEAR(column->position.y, detail::grid_height(grid, 400.0 + edge, -37.25), 1e-9);
+  }
+  // Slanted rays stop at the first ground they meet: above it all the way, on it at the hit.
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  int hits = 0;
+  for (int k = 0; k < 200; ++k) {
+    const dvec3 from(400.0 + u(rng), 4.0 + 3.0 * unit(rng), -30.0 + u(rng));
+    if (from.y < detail::grid_height(grid, from.x, from.z)) continue;
+    const dvec3 to = from + dvec3(unit(rng) * 30.0, -4.0 + unit(rng) * 3.0, unit(rng) * 30.0);
+    auto hit = world.ray(from, to);
+    const double until = hit ? hit->fraction : 1.0;
+    for (double t = 0.0; t < until; t += 0.002) {
+      const dvec3 p = from + (to - from) * t;
+      if (std::abs(p.x - 400.0) > 20.0 || std::abs(p.z + 30.0) > 20.0) break;
+      ASSERT_GE(p.y, detail::grid_height(grid, p.x, p.z) - 1e-9) << k << " at " << t;
+    }
+    if (!hit) continue;
+    ++hits;
+    EXPECT_NEAR(hit->position.y, detail::grid_height(grid, hit->position.x, hit->position.z), 1e-9);
+    EXPECT_LT(glm::dot(hit->normal, to - from), 0.0);
+  }
+  EXPECT_GT(hits, 60);
 }
 
 TEST(CollisionWorld, RaysKeepToTheirMaskAndNameTheBody) {

@@ -1,7 +1,8 @@
-// Our own sweep of an upright capsule against height-field triangles. Bullet's generic
-// per-triangle cast dominated the cost of a slide move; this one works on the exact Minkowski
-// sum of the capsule and the ground (spheres, cylinders and offset faces), visits each grid
-// vertex and edge once, and culls every feature by its bounding box.
+// Our own queries against height-field triangles: the sweep of an upright capsule and the ray.
+// Bullet's generic per-triangle cast dominated the cost of a slide move; the sweep works on the
+// exact Minkowski sum of the capsule and the ground (spheres, cylinders and offset faces), visits
+// each grid vertex and edge once and culls every feature by its bounding box. The ray walks the
+// cells it crosses and meets the same triangles, up to the field's last row and column.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -39,6 +40,11 @@ struct HeightGrid {
 // lowers `best` when the ground is met sooner. Returns true when it did.
 bool sweep_height_grid(const HeightGrid& grid, const CentreRay& ray, double radius,
                        double half_segment, Contact& best);
+
+// The first hit of the segment from..to on the grid's triangles: the fraction along it and the
+// triangle's normal turned toward `from`. Lowers `fraction` (start it at 1) when it hits sooner.
+bool ray_height_grid(const HeightGrid& grid, const glm::dvec3& from, const glm::dvec3& to,
+                     double& fraction, glm::dvec3& normal);
 
 // The collision ground's height at (x, z) inside the grid's square, from its two triangles.
 double grid_height(const HeightGrid& grid, double x, double z);

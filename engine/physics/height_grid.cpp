@@ -1,4 +1,4 @@
-#include "engine/physics/capsule_sweep.hpp"
+#include "engine/physics/height_grid.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -240,6 +240,110 @@ bool sweep_height_grid(const HeightGrid& grid, const CentreRay& ray, double radi
     }
   }
   return best.hit && (!had || best.distance < before);
+}
+
+namespace {
+
+// Segment origin + t * d (t in 0..1) against triangle a, b, c; both faces count, the edges too.
+bool ray_triangle(const dvec3& origin, const dvec3& d, const dvec3& a, const dvec3& b,
+                  const dvec3& c, double& t) {
+  constexpr double EDGE = 1e-12;
+  const dvec3 e1 = b - a;
+  const dvec3 e2 = c - a;
+  const dvec3 p = glm::cross(d, e2);
+  const double det = glm::dot(e1, p);
+  if (std::abs(det) < 1e-18) return false;
+  const double inv = 1.0 / det;
+  const dvec3 s = origin - a;
+  const double u = glm::dot(s, p) * inv;
+  if (u < -EDGE || u > 1.0 + EDGE) return false;
+  const dvec3 q = glm::cross(s, e1);
+  const double v = glm::dot(d, q) * inv;
+  if (v < -EDGE || u + v > 1.0 + EDGE) return false;
+  t = glm::dot(e2, q) * inv;
+  return t >= 0.0 && t <= 1.0;
+}
+
+}  // namespace
+
+bool ray_height_grid(const HeightGrid& grid, const dvec3& from, const dvec3& to, double& fraction,
+                     dvec3& normal) {
+  if (grid.side < 2) return false;
+  const dvec3 d = to - from;
+  // Quick outs: the segment passes wholly above or below the field.
+  if (std::min(from.y, from.y + d.y * fraction) > grid.max_height ||
+      std::max(from.y, from.y + d.y * fraction) < grid.min_height)
+    return false;
+  // Grid coordinates: samples at whole numbers 0..side - 1.
+  const double gx = from.x - grid.x0;
+  const double gz = from.z - grid.z0;
+  const double span = grid.side - 1;
+  // The part of the segment over the field's square.
+  double t0 = 0.0;
+  double t1 = fraction;
+  auto clip = [&](double start, double delta) {
+    if (std::abs(delta) < 1e-15) return start >= 0.0 && start <= span;
+    double a = (0.0 - start) / delta;
+    double b = (span - start) / delta;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    return t0 <= t1;
+  };
+  if (!clip(gx, d.x) || !clip(gz, d.z)) return false;
+
+  const int last = grid.side - 2;
+  auto cell_of = [last](double g) { return std::clamp(static_cast<int>(std::floor(g)), 0, last); };
+  int i = cell_of(gx + d.x * t0);
+  int j = cell_of(gz + d.z * t0);
+  const int step_i = d.x > 0.0 ? 1 : (d.x < 0.0 ? -1 : 0);
+  const int step_j = d.z > 0.0 ? 1 : (d.z < 0.0 ? -1 : 0);
+  constexpr double NEVER = 1e300;
+  auto next_edge = [](double start, double delta, int cell, int step) {
+    if (step == 0) return NEVER;
+    const double edge = step > 0 ? cell + 1.0 : static_cast<double>(cell);
+    return (edge - start) / delta;
+  };
+  double next_i = next_edge(gx, d.x, i, step_i);
+  double next_j = next_edge(gz, d.z, j, step_j);
+  const double delta_i = step_i != 0 ? 1.0 / std::abs(d.x) : NEVER;
+  const double delta_j = step_j != 0 ? 1.0 / std::abs(d.z) : NEVER;
+
+  auto sample = [&](int x, int z) { return dvec3(grid.x0 + x, grid.at(x, z), grid.z0 + z); };
+  while (true) {
+    const dvec3 v00 = sample(i, j);
+    const dvec3 v10 = sample(i + 1, j);
+    const dvec3 v01 = sample(i, j + 1);
+    const dvec3 v11 = sample(i + 1, j + 1);
+    double best = NEVER;
+    dvec3 n(0.0, 1.0, 0.0);
+    double t = 0.0;
+    if (ray_triangle(from, d, v00, v10, v01, t) && t < best) {
+      best = t;
+      n = glm::cross(v01 - v00, v10 - v00);
+    }
+    if (ray_triangle(from, d, v11, v01, v10, t) && t < best) {
+      best = t;
+      n = glm::cross(v10 - v11, v01 - v11);
+    }
+    // A hit in this cell lies inside it, so it is before anything in later cells.
+    if (best <= fraction) {
+      fraction = best;
+      n = glm::normalize(n);
+      normal = glm::dot(n, d) > 0.0 ? -n : n;
+      return true;
+    }
+    const double leave = std::min(next_i, next_j);
+    if (leave > t1) return false;
+    if (next_i < next_j) {
+      i += step_i;
+      next_i += delta_i;
+    } else {
+      j += step_j;
+      next_j += delta_j;
+    }
+    if (i < 0 || i > last || j < 0 || j > last) return false;
+  }
 }
 
 double grid_height(const HeightGrid& grid, double x, double z) {
