@@ -29,10 +29,10 @@ std::unique_ptr<physics::CollisionWorld> make_world() {
     const double cx = 400.0 * domain;
     const int h = domain < 2 ? 125 : 48;
     const int side = 2 * h + 1;
-    std::vector<float> samples(static_cast<size_t>(side) * side);
+    std::vector<double> samples(static_cast<size_t>(side) * side);
     for (int z = 0; z < side; ++z) {
       for (int x = 0; x < side; ++x) {
-        samples[static_cast<size_t>(z) * side + x] = static_cast<float>(hills(x - h, z - h));
+        samples[static_cast<size_t>(z) * side + x] = hills(x - h, z - h);
       }
     }
     world->add_height_field(cx, 0.0, side, std::move(samples));

@@ -39,6 +39,14 @@ void CharacterBody::move_and_slide(double delta) {
   const dvec3 old_floor = floor_normal_;
   on_floor_ = false;
 
+  // A body put below the ground (a bad spawn, a teleport) would fall for ever: the sweeps ignore
+  // what they start deep inside. Lift it out; a body that moved here itself is never below.
+  if (const auto ground = world_->ground_height(position.x, position.z, collision_mask);
+      ground && position.y < *ground - CONTACT_GAP) {
+    position.y = *ground + CONTACT_GAP;
+    if (velocity.y < 0.0) velocity.y = 0.0;
+  }
+
   dvec3 motion = (delta > 0.0 && std::isfinite(delta)) ? velocity * delta : dvec3(0.0);
   // On the floor and not rising: run along the floor plane instead of into or off it.
   const bool follow_floor = was_on_floor && velocity.y <= 0.0;

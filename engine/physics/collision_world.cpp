@@ -1,6 +1,5 @@
 #include "engine/physics/collision_world.hpp"
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
 #include <glm/geometric.hpp>
 
@@ -36,15 +35,10 @@ bool on_mask(const btBroadphaseProxy* proxy, uint32_t mask) {
   return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
 }
 
-// Rays against everything but the height fields, which our own ray handles.
 struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
   MaskedRay(const btVector3& from, const btVector3& to, uint32_t query_mask)
       : ClosestRayResultCallback(from, to), mask(query_mask) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!on_mask(proxy, mask)) return false;
-    const auto* candidate = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return candidate->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE;
-  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return on_mask(proxy, mask); }
   uint32_t mask;
 };
 
@@ -84,13 +78,13 @@ struct CollisionWorld::Impl {
   btCollisionWorld world{&dispatcher, &broadphase, &config};
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
-  // Height fields sit in a deque-like list of stable nodes: Bullet keeps a pointer to the samples.
+  // Height fields are ours alone: our sweep and ray answer for them, so Bullet never sees them.
   std::vector<std::unique_ptr<Field>> fields;
   std::vector<BodyInfo> bodies;
 
-  // Everything but the height fields, with its bounding box, and a uniform grid over their
-  // boxes (built by finish) that stands in for Bullet's broadphase in sweeps: it is cheaper for
-  // a short sweep, and candidates are visited in body order whatever the tree looks like.
+  // Bullet's bodies (all but the height fields), with their bounding boxes, and a uniform grid
+  // over those (built by finish) that stands in for Bullet's broadphase in sweeps: it is cheaper
+  // for a short sweep, and candidates are visited in body order whatever the tree looks like.
   struct Prop {
     btCollisionObject* object = nullptr;
     uint32_t layer = 1;
@@ -160,13 +154,11 @@ struct CollisionWorld::Impl {
     shapes.push_back(std::move(shape));
     btCollisionObject* added = object.get();
     objects.push_back(std::move(object));
-    if (info.kind != ShapeKind::HEIGHT_FIELD) {
-      btVector3 lo;
-      btVector3 hi;
-      added->getCollisionShape()->getAabb(added->getWorldTransform(), lo, hi);
-      props.push_back({added, info.layer, to_glm(lo), to_glm(hi)});
-      grid_ready = false;
-    }
+    btVector3 lo;
+    btVector3 hi;
+    added->getCollisionShape()->getAabb(added->getWorldTransform(), lo, hi);
+    props.push_back({added, info.layer, to_glm(lo), to_glm(hi)});
+    grid_ready = false;
     bodies.push_back(info);
     return id;
   }
@@ -176,13 +168,13 @@ CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
 CollisionWorld::~CollisionWorld() = default;
 
 int CollisionWorld::add_height_field(double center_x, double center_z, int side,
-                                     std::vector<float> samples, uint32_t layer, uint32_t mask) {
+                                     std::vector<double> samples, uint32_t layer, uint32_t mask) {
   if (side < 2 || samples.size() != static_cast<size_t>(side) * static_cast<size_t>(side) ||
       !std::isfinite(center_x) || !std::isfinite(center_z)) {
     log::error("height field rejected: side {} with {} samples", side, samples.size());
     return -1;
   }
-  if (!std::all_of(samples.begin(), samples.end(), [](float h) { return std::isfinite(h); })) {
+  if (!std::all_of(samples.begin(), samples.end(), [](double h) { return std::isfinite(h); })) {
     log::error("height field rejected: a sample is not a finite number");
     return -1;
   }
@@ -197,19 +189,25 @@ int CollisionWorld::add_height_field(double center_x, double center_z, int side,
   grid.max_height = *hi;
   grid.samples = std::move(samples);
   field->layer = layer;
-  // Bullet centres the field on its bounding box; bounds a metre wider keep a flat field from
-  // having no thickness, and every sample inside them (samples outside are missed by sweeps).
-  const double min_h = grid.min_height - 1.0;
-  const double max_h = grid.max_height + 1.0;
-  auto shape = std::make_unique<btHeightfieldTerrainShape>(side, side, grid.samples.data(),
-                                                           static_cast<btScalar>(min_h),
-                                                           static_cast<btScalar>(max_h), 1, false);
-  BodyInfo info{ShapeKind::HEIGHT_FIELD, layer, mask, glm::dvec3(center_x, 0.0, center_z)};
-  const int id =
-      impl_->add(std::move(shape), glm::dvec3(center_x, (min_h + max_h) / 2.0, center_z), info);
+  const int id = static_cast<int>(impl_->bodies.size());
   field->body = id;
+  impl_->bodies.push_back(
+      {ShapeKind::HEIGHT_FIELD, layer, mask, glm::dvec3(center_x, 0.0, center_z)});
   impl_->fields.push_back(std::move(field));
   return id;
+}
+
+std::optional<double> CollisionWorld::ground_height(double x, double z, uint32_t mask) const {
+  std::optional<double> top;
+  for (const auto& field : impl_->fields) {
+    const detail::HeightGrid& grid = field->grid;
+    if ((field->layer & mask) == 0) continue;
+    const double span = grid.side - 1;
+    if (!(x >= grid.x0 && x <= grid.x0 + span && z >= grid.z0 && z <= grid.z0 + span)) continue;
+    const double h = detail::grid_height(grid, x, z);
+    if (!top || h > *top) top = h;
+  }
+  return top;
 }
 
 int CollisionWorld::add_box(glm::dvec3 center, glm::dvec3 half_extents, uint32_t layer,

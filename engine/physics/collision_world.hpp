@@ -46,7 +46,7 @@ class CollisionWorld {
   // A square height field of side `side` samples, one per metre, row-major:
   // samples[z * side + x] is the ground height at (center_x + x - h, center_z + z - h) with
   // h = (side - 1) / 2. Returns the body id, or -1 (logged) for a malformed field.
-  int add_height_field(double center_x, double center_z, int side, std::vector<float> samples,
+  int add_height_field(double center_x, double center_z, int side, std::vector<double> samples,
                        uint32_t layer = 1, uint32_t mask = 1);
   // An axis-aligned box.
   int add_box(glm::dvec3 center, glm::dvec3 half_extents, uint32_t layer = 1, uint32_t mask = 1);
@@ -61,6 +61,10 @@ class CollisionWorld {
 
   int body_count() const;
   const BodyInfo& body(int id) const;  // id in 0..body_count() - 1
+
+  // The height of the highest height field on `mask` at (x, z), from the two triangles of the
+  // cell there (not a bilinear blend), or nothing outside every field.
+  std::optional<double> ground_height(double x, double z, uint32_t mask = ALL_LAYERS) const;
 
   // The nearest hit of the segment from..to on a body whose layer shares a bit with `mask`.
   std::optional<RayHit> ray(glm::dvec3 from, glm::dvec3 to, uint32_t mask = ALL_LAYERS) const;

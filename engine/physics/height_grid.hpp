@@ -31,7 +31,7 @@ struct HeightGrid {
   double z0 = 0.0;
   double min_height = 0.0;
   double max_height = 0.0;
-  std::vector<float> samples;  // samples[z * side + x]
+  std::vector<double> samples;  // samples[z * side + x]
 
   double at(int x, int z) const { return samples[static_cast<size_t>(z) * side + x]; }
 };

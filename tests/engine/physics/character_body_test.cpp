@@ -142,6 +142,15 @@ TEST_F(CharacterBodyTest, SlidesAroundAPillar) {
             1.0);
 }
 
+TEST_F(CharacterBodyTest, ABodyPutUnderTheGroundComesBackOnIt) {
+  CharacterBody body(*world);
+  body.position = dvec3(20.0, 0.0, 3.0);  // 2 m under the slope
+  body.velocity = dvec3(0.0, -5.0, 0.0);
+  for (int i = 0; i < 30; ++i) fall(body);
+  EXPECT_TRUE(body.is_on_floor());
+  EXPECT_NEAR(body.position.y, testing::test_ground(20.0, 3.0), 0.02);
+}
+
 TEST_F(CharacterBodyTest, IgnoresBodiesOffItsMask) {
   // Another character's capsule on layer 2 stands in the way; a mask-1 body walks through it.
   world->add_capsule({0.0, 0.9, 3.0}, 0.4, 1.8, 2, 1);

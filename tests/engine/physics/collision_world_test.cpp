@@ -18,22 +18,22 @@ namespace {
 using glm::dvec3;
 
 // A bumpy field with sharp ridges, steep flanks and flat patches.
-std::vector<float> bumpy_samples(int side, unsigned seed) {
+std::vector<double> bumpy_samples(int side, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> noise(-0.6, 0.6);
-  std::vector<float> samples(static_cast<size_t>(side) * side);
+  std::vector<double> samples(static_cast<size_t>(side) * side);
   for (int z = 0; z < side; ++z) {
     for (int x = 0; x < side; ++x) {
       double h = 2.0 * std::sin(x * 0.7) * std::cos(z * 0.5) + noise(rng);
       if ((x / 4 + z / 4) % 3 == 0) h = 1.0;  // flat patches
       if (x % 7 == 3) h += 1.5;               // ridges steeper than 45 degrees
-      samples[static_cast<size_t>(z) * side + x] = static_cast<float>(h);
+      samples[static_cast<size_t>(z) * side + x] = h;
     }
   }
   return samples;
 }
 
-detail::HeightGrid grid_of(int side, const std::vector<float>& samples, double cx, double cz) {
+detail::HeightGrid grid_of(int side, const std::vector<double>& samples, double cx, double cz) {
   detail::HeightGrid grid;
   grid.side = side;
   grid.x0 = cx - (side - 1) / 2.0;
@@ -126,8 +126,9 @@ TEST(CollisionWorld, RaysMeetTheTwoTriangleGroundOfEveryCell) {
       const double wz = -30.0 - 20.0 + z;
       auto hit = world.ray({wx, 50.0, wz}, {wx, -50.0, wz});
       ASSERT_TRUE(hit);
-      EXPECT_NEAR(hit->position.y, samples[static_cast<size_t>(z) * side + x], 2e-4);
+      EXPECT_NEAR(hit->position.y, samples[static_cast<size_t>(z) * side + x], 1e-9);
       EXPECT_EQ(hit->body, id);
+      EXPECT_EQ(world.ground_height(wx, wz), samples[static_cast<size_t>(z) * side + x]);
     }
   }
   std::mt19937 rng(3);
@@ -138,8 +139,11 @@ TEST(CollisionWorld, RaysMeetTheTwoTriangleGroundOfEveryCell) {
     auto hit = world.ray({wx, 50.0, wz}, {wx, -50.0, wz});
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->position.y, detail::grid_height(grid, wx, wz), 1e-9) << wx << " " << wz;
+    EXPECT_EQ(world.ground_height(wx, wz), detail::grid_height(grid, wx, wz));
     EXPECT_GT(hit->normal.y, 0.0);
   }
+  EXPECT_FALSE(world.ground_height(400.0 + 20.5, -30.0));  // beyond the field
+  EXPECT_FALSE(world.ground_height(400.0, -30.0, 2));      // not on that layer
   // The outermost rows and columns are ground too.
   for (double edge : {-20.0, 20.0}) {
     auto row = world.ray({400.0 + 3.5, 50.0, -30.0 + edge}, {400.0 + 3.5, -50.0, -30.0 + edge});
@@ -197,9 +201,9 @@ TEST(CollisionWorld, RaysKeepToTheirMaskAndNameTheBody) {
 TEST(CollisionWorld, MalformedBodiesAreRefusedWithoutHarm) {
   log::set_quiet(true);
   CollisionWorld world;
-  EXPECT_EQ(world.add_height_field(0.0, 0.0, 3, std::vector<float>(8, 0.0f)), -1);
-  EXPECT_EQ(world.add_height_field(0.0, 0.0, 1, {0.0f}), -1);
-  std::vector<float> bad(9, 0.0f);
+  EXPECT_EQ(world.add_height_field(0.0, 0.0, 3, std::vector<double>(8, 0.0)), -1);
+  EXPECT_EQ(world.add_height_field(0.0, 0.0, 1, {0.0}), -1);
+  std::vector<double> bad(9, 0.0);
   bad[4] = NAN;
   EXPECT_EQ(world.add_height_field(0.0, 0.0, 3, bad), -1);
   EXPECT_EQ(world.add_box({0.0, 0.0, 0.0}, {1.0, -1.0, 1.0}), -1);

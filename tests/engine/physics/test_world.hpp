@@ -27,13 +27,12 @@ inline double test_ground(double x, double z) {
   return h;
 }
 
-inline std::vector<float> test_samples() {
-  std::vector<float> samples(static_cast<size_t>(FIELD_SIDE) * FIELD_SIDE);
+inline std::vector<double> test_samples() {
+  std::vector<double> samples(static_cast<size_t>(FIELD_SIDE) * FIELD_SIDE);
   const int half = (FIELD_SIDE - 1) / 2;
   for (int z = 0; z < FIELD_SIDE; ++z) {
     for (int x = 0; x < FIELD_SIDE; ++x) {
-      samples[static_cast<size_t>(z) * FIELD_SIDE + x] =
-          static_cast<float>(test_ground(x - half, z - half));
+      samples[static_cast<size_t>(z) * FIELD_SIDE + x] = test_ground(x - half, z - half);
     }
   }
   return samples;
