@@ -73,6 +73,7 @@ void Frame::finish() {
     if (a.overlay != b.overlay) return !a.overlay;
     if (a.material != b.material) return a.material < b.material;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.surface != b.surface) return a.surface < b.surface;
     return a.depth < b.depth;
   });
   std::stable_sort(transparent.begin(), transparent.end(),

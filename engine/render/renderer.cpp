@@ -63,6 +63,7 @@ void flush_deletes() {
 struct GpuMesh : GpuSlot {
   struct Part {
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint batch_vao = 0;  // with the renderer's instance stream, for batched instances
     GLsizei count = 0;
     GLenum mode = GL_TRIANGLES;
     size_t triangles = 0;
@@ -72,6 +73,7 @@ struct GpuMesh : GpuSlot {
   ~GpuMesh() override {
     for (auto& p : parts) {
       queue_delete(generation, GlKind::VERTEX_ARRAY, p.vao);
+      queue_delete(generation, GlKind::VERTEX_ARRAY, p.batch_vao);
       queue_delete(generation, GlKind::BUFFER, p.vbo);
       queue_delete(generation, GlKind::BUFFER, p.ebo);
     }
@@ -259,7 +261,13 @@ glm::vec3 to_linear(glm::vec3 c) {
 // ---- State cache ---------------------------------------------------------------------------
 
 struct StateCache {
-  int blend = -1, cull = -1, depth_test = -1, depth_write = -1, depth_func = -1;
+  int blend = -1, cull = -1, depth_test = -1, depth_write = -1, depth_func = -1, front = -1;
+  // A mirrored transform turns the winding round; front faces then wind clockwise.
+  void front_face(bool mirrored) {
+    if (static_cast<int>(mirrored) == front) return;
+    front = mirrored;
+    glFrontFace(mirrored ? GL_CW : GL_CCW);
+  }
   void reset() { *this = StateCache{}; }
   void apply(BlendMode b, CullMode c, bool dt, bool dw, bool lequal) {
     int bi = static_cast<int>(b);
@@ -313,6 +321,10 @@ struct Renderer::Impl {
   GLuint frame_ubo = 0;
   GLuint empty_vao = 0;
   GLuint white_tex = 0;
+  // Instances of one mesh surface with one material are drawn as one instanced call; their
+  // transforms stream through this buffer.
+  GLuint stream_buffer = 0;
+  std::vector<float> stream_data;
   std::unordered_map<uint32_t, Program> standard_programs;
   Program sky, tonemap, final_pass;
   bool has_anisotropy = false;
@@ -329,7 +341,8 @@ struct Renderer::Impl {
   StateCache state;
   uint64_t frame_number = 0;
 
-  const GpuMesh::Part* mesh_part(const Mesh& mesh, size_t surface);
+  GpuMesh::Part* mesh_part(const Mesh& mesh, size_t surface);
+  GLuint batch_vao(GpuMesh::Part& part);
   GLuint texture(const Texture* tex, int anisotropy);
   GLuint multimesh_vao(const MultiMesh& mm, size_t surface);
   Program* standard_program(uint32_t features);
@@ -338,7 +351,7 @@ struct Renderer::Impl {
   void release_targets();
 };
 
-const GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
+GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
   auto* slot = slot_of<GpuMesh>(mesh);
   if (!slot || mesh.gpu_version != mesh.version()) {
     mesh.gpu = std::make_unique<GpuMesh>();
@@ -397,6 +410,41 @@ const GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface)
   }
   if (surface >= slot->parts.size() || slot->parts[surface].vao == 0) return nullptr;
   return &slot->parts[surface];
+}
+
+void bind_instance_attributes(GLuint buffer) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const GLsizei istride = 20 * sizeof(float);
+  for (GLuint k = 0; k < 5; ++k) {
+    glEnableVertexAttribArray(4 + k);
+    glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, istride,
+                          reinterpret_cast<const void*>(k * 4 * sizeof(float)));
+    glVertexAttribDivisor(4 + k, 1);
+  }
+}
+
+void bind_vertex_attributes(const GpuMesh::Part& part) {
+  glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
+  const GLsizei stride = 12 * sizeof(float);
+  const size_t offsets[4] = {0, 3, 6, 10};
+  const GLint comps[4] = {3, 3, 4, 2};
+  for (GLuint loc = 0; loc < 4; ++loc) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, comps[loc], GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsets[loc] * sizeof(float)));
+  }
+  if (part.ebo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ebo);
+}
+
+GLuint Renderer::Impl::batch_vao(GpuMesh::Part& part) {
+  if (part.batch_vao == 0) {
+    glGenVertexArrays(1, &part.batch_vao);
+    glBindVertexArray(part.batch_vao);
+    bind_vertex_attributes(part);
+    bind_instance_attributes(stream_buffer);
+    glBindVertexArray(0);
+  }
+  return part.batch_vao;
 }
 
 GLuint Renderer::Impl::texture(const Texture* tex, int anisotropy) {
@@ -462,24 +510,8 @@ GLuint Renderer::Impl::multimesh_vao(const MultiMesh& mm, size_t surface) {
   if (vao == 0) {
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, part->vbo);
-    const GLsizei stride = 12 * sizeof(float);
-    const size_t offsets[4] = {0, 3, 6, 10};
-    const GLint comps[4] = {3, 3, 4, 2};
-    for (GLuint loc = 0; loc < 4; ++loc) {
-      glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, comps[loc], GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(offsets[loc] * sizeof(float)));
-    }
-    if (part->ebo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->ebo);
-    glBindBuffer(GL_ARRAY_BUFFER, slot->instance_buffer);
-    const GLsizei istride = 20 * sizeof(float);
-    for (GLuint k = 0; k < 5; ++k) {
-      glEnableVertexAttribArray(4 + k);
-      glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, istride,
-                            reinterpret_cast<const void*>(k * 4 * sizeof(float)));
-      glVertexAttribDivisor(4 + k, 1);
-    }
+    bind_vertex_attributes(*part);
+    bind_instance_attributes(slot->instance_buffer);
     glBindVertexArray(0);
   }
   return vao;
@@ -596,6 +628,7 @@ std::unique_ptr<Renderer> Renderer::create() {
   glBindBuffer(GL_UNIFORM_BUFFER, im.frame_ubo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
   glGenVertexArrays(1, &im.empty_vao);
+  glGenBuffers(1, &im.stream_buffer);
   glGenTextures(1, &im.white_tex);
   glBindTexture(GL_TEXTURE_2D, im.white_tex);
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -611,7 +644,8 @@ std::unique_ptr<Renderer> Renderer::create() {
     p.id = link_program(glsl::FULLSCREEN_VS, fs, name);
     p.failed = p.id == 0;
   };
-  pass(im.sky, glsl::SKY_FS, "sky");
+  im.sky.id = link_program(glsl::SKY_VS, glsl::SKY_FS, "sky");
+  im.sky.failed = im.sky.id == 0;
   pass(im.tonemap, glsl::TONEMAP_FS, "tonemap");
   pass(im.final_pass, glsl::FINAL_FS, "final");
   if (im.sky.failed || im.tonemap.failed || im.final_pass.failed) return nullptr;
@@ -627,6 +661,7 @@ Renderer::~Renderer() {
   glDeleteProgram(impl_->final_pass.id);
   glDeleteBuffers(1, &impl_->frame_ubo);
   glDeleteVertexArrays(1, &impl_->empty_vao);
+  glDeleteBuffers(1, &impl_->stream_buffer);
   glDeleteTextures(1, &impl_->white_tex);
   g_context_alive = false;
 }
@@ -720,8 +755,10 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
     glDisable(GL_CULL_FACE);
     glUseProgram(im.sky.id);
     auto loc = [&](const char* n) { return im.sky.location(n); };
-    glUniformMatrix4fv(loc("inv_view_projection"), 1, GL_FALSE,
-                       glm::value_ptr(glm::inverse(frame.camera.view_projection())));
+    const glm::mat3 basis(fb.inv_view);
+    glUniformMatrix3fv(loc("camera_basis"), 1, GL_FALSE, glm::value_ptr(basis));
+    const glm::mat4& proj = frame.camera.projection;
+    glUniform2f(loc("tan_half"), 1.0f / proj[0][0], 1.0f / proj[1][1]);
     const float e = env.background_energy;
     glUniform3fv(loc("sky_top"), 1, glm::value_ptr(to_linear(env.sky_top_color) * e));
     glUniform3fv(loc("sky_horizon"), 1, glm::value_ptr(to_linear(env.sky_horizon_color) * e));
@@ -742,12 +779,14 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   Program* current = nullptr;
   const Material* current_material = nullptr;
   bool params_dirty = false;
-  auto draw_item = [&](const DrawItem& item) {
+  // `batch` items (all alike, see batchable) are drawn as instances of the first.
+  auto draw_item = [&](const DrawItem& item, const DrawItem* batch, size_t batch_count) {
     if (!item.mesh || !item.material) return;
     if (item.surface >= item.mesh->surfaces.size()) return;
     const Material& mat = *item.material;
     RenderState rs = mat.render_state();
-    uint32_t features = item.multimesh ? uint32_t{glsl::INSTANCED} : 0u;
+    const bool batched = batch && batch_count > 1;
+    uint32_t features = item.multimesh || batched ? uint32_t{glsl::INSTANCED} : 0u;
     Program* prog = nullptr;
     const StandardMaterial* sm = nullptr;
     const ShaderMaterial* shm = nullptr;
@@ -765,10 +804,23 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
     if (!prog) return;
     // Geometry first: a surface that cannot be drawn costs no state changes.
     GLuint vao = 0;
-    const GpuMesh::Part* part = im.mesh_part(*item.mesh, item.surface);
+    GpuMesh::Part* part = im.mesh_part(*item.mesh, item.surface);
     if (!part) return;
     size_t instances = 1;
-    if (item.multimesh) {
+    if (batched) {
+      instances = batch_count;
+      im.stream_data.resize(batch_count * 20);
+      for (size_t i = 0; i < batch_count; ++i) {
+        float* d = &im.stream_data[i * 20];
+        std::memcpy(d, glm::value_ptr(batch[i].transform), 16 * sizeof(float));
+        d[16] = d[17] = d[18] = d[19] = 1.0f;
+      }
+      glBindBuffer(GL_ARRAY_BUFFER, im.stream_buffer);
+      const auto bytes = static_cast<GLsizeiptr>(im.stream_data.size() * sizeof(float));
+      glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan the last batch
+      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, im.stream_data.data());
+      vao = im.batch_vao(*part);
+    } else if (item.multimesh) {
       instances = item.multimesh->visible_count();
       if (instances == 0) return;
       vao = im.multimesh_vao(*item.multimesh, item.surface);
@@ -832,7 +884,9 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
       }
       params_dirty = true;  // the next draw puts the material's values back
     }
-    glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(item.transform));
+    const glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(prog->model, 1, GL_FALSE,
+                       glm::value_ptr(batched ? identity : item.transform));
     glUniform4f(prog->instance_color, 1, 1, 1, 1);
     glUniform1f(prog->alpha_scale, std::clamp(1.0f - item.transparency, 0.0f, 1.0f));
 
@@ -840,9 +894,10 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
     if (item.transparent && blend == BlendMode::OPAQUE) blend = BlendMode::ALPHA;
     const bool depth_write = blend == BlendMode::OPAQUE && rs.depth_write;
     im.state.apply(blend, rs.cull, rs.depth_test, depth_write, item.overlay);
+    im.state.front_face(glm::determinant(glm::mat3(item.transform)) < 0.0f);
 
     glBindVertexArray(vao);
-    if (item.multimesh) {
+    if (item.multimesh || batched) {
       if (part->ebo) {
         glDrawElementsInstanced(part->mode, part->count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(instances));
@@ -857,13 +912,30 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
     ++stats_.draw_calls;
     stats_.triangles += part->triangles * instances;
   };
-  for (const auto& item : frame.opaque) draw_item(item);
-  for (const auto& item : frame.transparent) draw_item(item);
+  auto batchable = [](const DrawItem& a, const DrawItem& b) {
+    return !a.multimesh && !b.multimesh && !a.overlay && !b.overlay && !a.instance_params &&
+           !b.instance_params && !a.transparent && !b.transparent && a.mesh == b.mesh &&
+           a.surface == b.surface && a.material == b.material && a.priority == b.priority &&
+           (glm::determinant(glm::mat3(a.transform)) < 0.0f) ==
+               (glm::determinant(glm::mat3(b.transform)) < 0.0f);
+  };
+  constexpr size_t MAX_BATCH = 4096;
+  for (size_t i = 0; i < frame.opaque.size();) {
+    size_t j = i + 1;
+    while (j < frame.opaque.size() && j - i < MAX_BATCH &&
+           batchable(frame.opaque[i], frame.opaque[j])) {
+      ++j;
+    }
+    draw_item(frame.opaque[i], &frame.opaque[i], j - i);
+    i = j;
+  }
+  for (const auto& item : frame.transparent) draw_item(item, nullptr, 0);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
 
   // Resolve the samples.
   if (im.samples > 1) {
@@ -873,9 +945,15 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
                       internal_size_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
 
-  // Tonemap into the LDR image.
-  glBindFramebuffer(GL_FRAMEBUFFER, im.ldr_fbo);
-  glViewport(0, 0, internal_size_.x, internal_size_.y);
+  // Tonemap: into the LDR image for FXAA, else straight into the output (scaling up on the way:
+  // one full-screen pass less, which is most of a frame's fixed cost on software GL).
+  if (settings_.fxaa) {
+    glBindFramebuffer(GL_FRAMEBUFFER, im.ldr_fbo);
+    glViewport(0, 0, internal_size_.x, internal_size_.y);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
+    glViewport(0, 0, output_size.x, output_size.y);
+  }
   glUseProgram(im.tonemap.id);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, im.resolve_tex);
@@ -885,6 +963,11 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   glUniform1i(im.tonemap.location("mode"), env.tonemap == Tonemap::ACES ? 1 : 0);
   glBindVertexArray(im.empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (!settings_.fxaa) {
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return;
+  }
 
   // FXAA and scaling to the output.
   glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
@@ -894,7 +977,7 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   glUniform1i(im.final_pass.location("image"), 0);
   glUniform2f(im.final_pass.location("texel"), 1.0f / static_cast<float>(internal_size_.x),
               1.0f / static_cast<float>(internal_size_.y));
-  glUniform1i(im.final_pass.location("fxaa"), settings_.fxaa ? 1 : 0);
+  glUniform1i(im.final_pass.location("fxaa"), 1);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glUseProgram(0);

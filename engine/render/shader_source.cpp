@@ -154,7 +154,13 @@ void main() {
 #endif
   vec4 world = model * vec4(VERTEX, 1.0);
   v_world_position = world.xyz;
-  v_normal = normalize(transpose(inverse(mat3(model))) * NORMAL);
+  // The cofactor matrix is the inverse transpose times the determinant; normalising removes
+  // the size and the determinant's sign is put back: right for non-uniform and mirrored
+  // scale at a fraction of the cost of inverse().
+  mat3 m3 = mat3(model);
+  mat3 cof = mat3(cross(m3[1], m3[2]), cross(m3[2], m3[0]), cross(m3[0], m3[1]));
+  float det_sign = dot(m3[0], cof[0]) < 0.0 ? -1.0 : 1.0;  // mirrored transforms
+  v_normal = normalize(cof * NORMAL) * det_sign;
   v_color = COLOR;
   v_uv = UV;
   v_instance_color = INSTANCE_COLOR;
@@ -332,10 +338,22 @@ void main() {
 }
 )";
 
+// The view ray is linear across the screen, so the vertex stage works it out once per corner.
+const char* const SKY_VS = R"(#version 330 core
+out vec3 v_dir;
+uniform mat3 camera_basis;
+uniform vec2 tan_half;  // tangents of the half field of view, x and y
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vec2 ndc = p * 2.0 - 1.0;
+  v_dir = camera_basis * vec3(ndc * tan_half, -1.0);
+  gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+
 const char* const SKY_FS = R"(#version 330 core
-in vec2 v_uv;
+in vec3 v_dir;
 out vec4 out_color;
-uniform mat4 inv_view_projection;
 uniform vec3 sky_top;
 uniform vec3 sky_horizon;
 uniform vec3 ground_horizon;
@@ -343,10 +361,7 @@ uniform vec3 ground_bottom;
 uniform float curve;
 uniform vec4 fog;  // rgb, w: amount
 void main() {
-  vec4 far = inv_view_projection * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-  vec4 near = inv_view_projection * vec4(v_uv * 2.0 - 1.0, -1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
-  float e = clamp(dir.y, -1.0, 1.0);
+  float e = clamp(normalize(v_dir).y, -1.0, 1.0);
   float k = max(curve, 0.001);
   vec3 c;
   if (e >= 0.0) {

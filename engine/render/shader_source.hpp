@@ -41,6 +41,7 @@ const std::string& standard_common();
 const std::string& standard_fragment();
 
 extern const char* const FULLSCREEN_VS;
+extern const char* const SKY_VS;
 extern const char* const SKY_FS;
 extern const char* const TONEMAP_FS;
 extern const char* const FINAL_FS;

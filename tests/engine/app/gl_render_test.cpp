@@ -110,6 +110,26 @@ std::shared_ptr<StandardMaterial> flat_colour(glm::vec3 c) {
   return shared_material(m);
 }
 
+TEST_F(GlRender, MirroredInstanceKeepsItsOutsideAndLighting) {
+  add_camera({2.2f, 1.6f, 2.6f}, {0, 0, 0});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({-1, 0, 0});
+  StandardMaterial look;
+  look.albedo_color = {0.8f, 0.8f, 0.8f, 1.0f};
+  auto& box = world_->root().make_child<MeshInstance3D>("Box", mesh_of(box_surface()),
+                                                        shared_material(look));
+  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  const glm::vec2 px_face = cam.unproject_position({0.5f, 0.0f, 0.1f}, {160, 120});
+  const glm::vec2 pz_face = cam.unproject_position({0.1f, 0.0f, 0.5f}, {160, 120});
+  Image plain = draw();
+  box.set_scale({-1, 1, 1});
+  Image mirrored = draw();
+  // A mirrored box looks the same: outer faces drawn, +x lit, +z dark.
+  EXPECT_LT(difference(plain, mirrored), 0.01f);
+  EXPECT_GT(mirrored.average(int(px_face.x) - 2, int(px_face.y) - 2, 5, 5).r, 0.5f);
+  EXPECT_LT(mirrored.average(int(pz_face.x) - 2, int(pz_face.y) - 2, 5, 5).r, 0.15f);
+}
+
 TEST_F(GlRender, InstanceOutsideTheCullMaskIsNotDrawn) {
   add_camera({0, 0, 4}, {0, 0, 0});
   auto& left = world_->root().make_child<MeshInstance3D>("Left", mesh_of(box_surface()),
@@ -312,6 +332,22 @@ TEST_F(GlRender, MultiMeshDrawsLikeSeparateInstancesInOneCall) {
   mm->set_visible_instance_count(5);
   draw();
   EXPECT_EQ(app_->renderer()->stats().triangles, 5u * 12u);
+
+  // Separate instances sharing mesh and material are batched into one instanced call too.
+  multi.hide();
+  mm->set_visible_instance_count(-1);
+  mm->use_colors = false;
+  mm->changed();
+  auto& same = world_->root().make_child<Node3D>("Same");
+  for (int i = 0; i < 25; ++i) {
+    auto& mi = same.make_child<MeshInstance3D>("S", box, mat);
+    mi.set_position(glm::vec3(mm->instance_transform(size_t(i))[3]));
+  }
+  Image batched = draw();
+  EXPECT_EQ(app_->renderer()->stats().draw_calls, 1u);
+  same.hide();
+  multi.show();
+  EXPECT_LT(difference(batched, draw()), 0.005f);
 }
 
 }  // namespace
