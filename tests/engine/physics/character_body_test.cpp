@@ -175,13 +175,17 @@ TEST(CharacterBodyDeterminism, SeparatelyBuiltWorldsGiveIdenticalPaths) {
     std::vector<dvec3> path;
     for (int i = 0; i < 1200; ++i) {
       if (i % 20 == 0) {
-        body.velocity.x = u(rng) * 12.0;
-        body.velocity.z = u(rng) * 12.0;
+        body.velocity.x = u(rng) * 30.0;
+        body.velocity.z = u(rng) * 30.0;
         if (body.is_on_floor() && u(rng) > 0.6) body.velocity.y = 8.5;
       }
       if (!body.is_on_floor()) body.velocity.y -= 22.0 * TICK;
       body.move_and_slide(TICK);
       path.push_back(body.position);
+      // Never into the ground, never through a wall.
+      const dvec3 p = body.position;
+      EXPECT_GE(p.y, *world->ground_height(p.x, p.z) - 1e-9) << i;
+      EXPECT_LT(std::max(std::abs(p.x), std::abs(p.z)), testing::WALL_FACE - 0.4) << i;
     }
     return path;
   };
@@ -191,8 +195,13 @@ TEST(CharacterBodyDeterminism, SeparatelyBuiltWorldsGiveIdenticalPaths) {
   EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(dvec3)), 0);
   // It went places: walls, slopes and props were met.
   double travelled = 0.0;
-  for (size_t i = 1; i < a.size(); ++i) travelled += glm::length(a[i] - a[i - 1]);
-  EXPECT_GT(travelled, 50.0);
+  double reach = 0.0;
+  for (size_t i = 1; i < a.size(); ++i) {
+    travelled += glm::length(a[i] - a[i - 1]);
+    reach = std::max({reach, std::abs(a[i].x), std::abs(a[i].z)});
+  }
+  EXPECT_GT(travelled, 200.0);
+  EXPECT_GT(reach, testing::WALL_FACE - 0.5);  // it met the walls
 }
 
 }  // namespace
