@@ -45,7 +45,7 @@ struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
 // The narrow phase of a sweep against one prop. Contacts whose normal does not oppose the motion
 // are ones the capsule starts on and leaves or slides along.
 struct PropSweep : btCollisionWorld::ConvexResultCallback {
-  PropSweep(const btVector3& motion_dir, uint32_t query_mask) : dir(motion_dir), mask(query_mask) {}
+  explicit PropSweep(const btVector3& motion_dir) : dir(motion_dir) {}
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
                            bool normal_in_world) override {
     btVector3 n = normal_in_world ? result.m_hitNormalLocal
@@ -58,7 +58,6 @@ struct PropSweep : btCollisionWorld::ConvexResultCallback {
     return result.m_hitFraction;
   }
   btVector3 dir;
-  uint32_t mask;
   btVector3 normal{0, 1, 0};
   const btCollisionObject* object = nullptr;
 };
@@ -79,7 +78,7 @@ struct CollisionWorld::Impl {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   // Height fields are ours alone: our sweep and ray answer for them, so Bullet never sees them.
-  std::vector<std::unique_ptr<Field>> fields;
+  std::vector<Field> fields;
   std::vector<BodyInfo> bodies;
 
   // Bullet's bodies (all but the height fields), with their bounding boxes, and a uniform grid
@@ -178,8 +177,8 @@ int CollisionWorld::add_height_field(double center_x, double center_z, int side,
     log::error("height field rejected: a sample is not a finite number");
     return -1;
   }
-  auto field = std::make_unique<Impl::Field>();
-  detail::HeightGrid& grid = field->grid;
+  Impl::Field field;
+  detail::HeightGrid& grid = field.grid;
   grid.side = side;
   const double half = (side - 1) / 2.0;
   grid.x0 = center_x - half;
@@ -188,9 +187,9 @@ int CollisionWorld::add_height_field(double center_x, double center_z, int side,
   grid.min_height = *lo;
   grid.max_height = *hi;
   grid.samples = std::move(samples);
-  field->layer = layer;
+  field.layer = layer;
   const int id = static_cast<int>(impl_->bodies.size());
-  field->body = id;
+  field.body = id;
   impl_->bodies.push_back(
       {ShapeKind::HEIGHT_FIELD, layer, mask, glm::dvec3(center_x, 0.0, center_z)});
   impl_->fields.push_back(std::move(field));
@@ -200,8 +199,8 @@ int CollisionWorld::add_height_field(double center_x, double center_z, int side,
 std::optional<double> CollisionWorld::ground_height(double x, double z, uint32_t mask) const {
   std::optional<double> top;
   for (const auto& field : impl_->fields) {
-    const detail::HeightGrid& grid = field->grid;
-    if ((field->layer & mask) == 0) continue;
+    const detail::HeightGrid& grid = field.grid;
+    if ((field.layer & mask) == 0) continue;
     const double span = grid.side - 1;
     if (!(x >= grid.x0 && x <= grid.x0 + span && z >= grid.z0 && z <= grid.z0 + span)) continue;
     const double h = detail::grid_height(grid, x, z);
@@ -263,9 +262,9 @@ std::optional<RayHit> CollisionWorld::ray(glm::dvec3 from, glm::dvec3 to, uint32
   double fraction = 1.0;
   bool found = false;
   for (const auto& field : impl_->fields) {
-    if ((field->layer & mask) == 0) continue;
-    if (detail::ray_height_grid(field->grid, from, to, fraction, hit.normal)) {
-      hit.body = field->body;
+    if ((field.layer & mask) == 0) continue;
+    if (detail::ray_height_grid(field.grid, from, to, fraction, hit.normal)) {
+      hit.body = field.body;
       found = true;
     }
   }
@@ -298,9 +297,9 @@ SweepHit CollisionWorld::sweep_capsule(glm::dvec3 center, glm::dvec3 motion, dou
   detail::Contact best;
   best.distance = length;
   for (const auto& field : impl_->fields) {
-    if ((field->layer & mask) == 0) continue;
-    if (detail::sweep_height_grid(field->grid, ray, radius, half_segment, best)) {
-      out.body = field->body;
+    if ((field.layer & mask) == 0) continue;
+    if (detail::sweep_height_grid(field.grid, ray, radius, half_segment, best)) {
+      out.body = field.body;
     }
   }
   if (!impl_->props.empty() && best.distance > 0.0) {
@@ -316,7 +315,7 @@ SweepHit CollisionWorld::sweep_capsule(glm::dvec3 center, glm::dvec3 motion, dou
     btTransform to;
     to.setIdentity();
     to.setOrigin(bt(end));
-    PropSweep callback(bt(ray.dir), mask);
+    PropSweep callback(bt(ray.dir));
     auto cast = [&](const Impl::Prop& p) {
       if ((p.layer & mask) == 0) return;
       if (p.hi.x < lo.x || p.lo.x > hi.x || p.hi.y < lo.y || p.lo.y > hi.y || p.hi.z < lo.z ||

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/constants.hpp"
+
 // The capsule touches a ground element E exactly when its centre lies in E + S + B, S being the
 // capsule's vertical segment and B its ball. For a vertex that is a vertical capsule, for an edge
 // a vertical quad (both faces) with a cylinder along each of its top and bottom edges, and for a
@@ -13,6 +15,10 @@
 // origin is the capsule centre, so coordinates stay small.
 
 namespace zerav::physics::detail {
+
+static_assert(HEIGHT_FIELD_TRIANGLES_PER_CELL == 2,
+              "the sweep, the ray and grid_height split each cell along one diagonal");
+
 namespace {
 
 using glm::dvec3;
