@@ -1,0 +1,122 @@
+// The application headless (no GL) and under the offscreen driver: frames, events, resizing.
+#include "engine/app/app.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace zerav;
+
+namespace {
+
+// Counts its frames and asks the app to quit after a few.
+class Counter : public Node {
+ public:
+  Counter(app::App& a, int stop_after) : Node("Counter"), app_(a), stop_after_(stop_after) {}
+  int frames = 0;
+
+ private:
+  void process(double) override {
+    if (++frames >= stop_after_) app_.quit(3);
+  }
+  app::App& app_;
+  int stop_after_;
+};
+
+TEST(App, HeadlessRunsTheLoopWithoutGl) {
+  app::AppConfig cfg;
+  cfg.mode = app::DisplayMode::HEADLESS;
+  cfg.headless_fps = 0.0;  // no pacing in tests
+  app::App a(cfg);
+  ASSERT_TRUE(a.open());
+  EXPECT_FALSE(a.has_gl());
+  EXPECT_EQ(a.renderer(), nullptr);
+  auto& counter = a.tree().root().make_child<Counter>(a, 5);
+  EXPECT_EQ(a.run(), 3);
+  EXPECT_EQ(counter.frames, 5);
+  EXPECT_TRUE(a.read_frame().empty());
+  // The scene still builds and can be inspected without GL.
+  a.tree().root().make_child<render::Camera3D>("Cam").make_current();
+  EXPECT_NE(a.viewport().camera(), nullptr);
+}
+
+TEST(App, ModeFromEnvironment) {
+  setenv("ZERAV_HEADLESS", "1", 1);
+  EXPECT_EQ(app::display_mode_from_env(), app::DisplayMode::HEADLESS);
+  unsetenv("ZERAV_HEADLESS");
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_EQ(app::display_mode_from_env(), app::DisplayMode::OFFSCREEN);
+  if (old) {
+    setenv("SDL_VIDEODRIVER", old, 1);
+  } else {
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  EXPECT_EQ(app::display_mode_from_env(app::DisplayMode::WINDOWED), app::DisplayMode::WINDOWED);
+}
+
+// Kept for the life of the program: the GL driver then stays loaded and its allocations stay
+// reachable for the leak checker.
+app::App* offscreen_app() {
+  static app::App* a = [] {
+    app::AppConfig cfg;
+    cfg.mode = app::DisplayMode::OFFSCREEN;
+    cfg.size = {64, 48};
+    auto p = new app::App(cfg);
+    if (!p->open()) {
+      delete p;
+      return static_cast<app::App*>(nullptr);
+    }
+    return p;
+  }();
+  return a;
+}
+
+TEST(App, OffscreenEventsReachTheRouterAndHeldState) {
+  app::App* a = offscreen_app();
+  if (!a) GTEST_SKIP() << "no GL context under the offscreen driver";
+  EXPECT_TRUE(a->has_gl());
+  EXPECT_EQ(a->size(), glm::ivec2(64, 48));
+  int seen = 0;
+  a->router().add_unhandled_handler([&](input::InputEvent& e) {
+    if (e.is_key_press(SDL_SCANCODE_SPACE)) ++seen;
+  });
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  SDL_PushEvent(&e);
+  EXPECT_TRUE(a->pump_events());
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(a->input().is_key_pressed(SDL_SCANCODE_SPACE));
+  // A frame draws the background and reads back at the window size.
+  a->viewport().environment.background_color = {1, 0, 0};
+  a->step(1.0 / 60.0);
+  render::Image img = a->read_frame();
+  ASSERT_EQ(img.width, 64);
+  EXPECT_GT(img.color(10, 10).r, 0.95f);
+  a->present();
+}
+
+TEST(App, ResizeIsNotified) {
+  app::App* a = offscreen_app();
+  if (!a) GTEST_SKIP() << "no GL context under the offscreen driver";
+  glm::ivec2 got{0};
+  auto c = a->resized.connect([&](glm::ivec2 s) { got = s; });
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(w, nullptr);
+  SDL_SetWindowSize(w, 96, 64);
+  e.window.windowID = SDL_GetWindowID(w);
+  SDL_PushEvent(&e);
+  a->pump_events();
+  EXPECT_EQ(got, glm::ivec2(96, 64));
+  EXPECT_EQ(a->viewport().size(), glm::ivec2(96, 64));
+  a->step(0.0);
+  EXPECT_EQ(a->read_frame().width, 96);
+  c.disconnect();
+}
+
+}  // namespace
