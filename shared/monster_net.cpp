@@ -15,6 +15,22 @@ int64_t cell_index(double v) {
   return num::trunc_to_int(std::floor(num::finite_or(v, 0.0) / CELL));
 }
 
+// Float to whole cutting toward zero, as num::trunc_to_int but without a call for the usual
+// small values.
+int64_t whole(float f) {
+  if (f > -1e18f && f < 1e18f) return static_cast<int64_t>(f);
+  return num::trunc_to_int(f);  // NaN gives 0, the rest saturates
+}
+
+// Nearest whole number, halves away from zero: exact in double for floats below 2^23.
+int64_t rounded(float f) {
+  if (f > -8e6f && f < 8e6f) {
+    const double d = f;
+    return static_cast<int64_t>(d < 0.0 ? d - 0.5 : d + 0.5);
+  }
+  return num::round_half_away(f);
+}
+
 }  // namespace
 
 Entry entry_from(const Dict& d) {
@@ -97,23 +113,22 @@ std::vector<Entry> near(const Grid& g, const glm::vec3& viewer) {
 
 IdSet ids(std::span<const float> packed) {
   IdSet out;
-  for (size_t i = 0; i + STRIDE <= packed.size(); i += STRIDE)
-    out.insert(num::trunc_to_int(packed[i]));
+  for (size_t i = 0; i + STRIDE <= packed.size(); i += STRIDE) out.insert(whole(packed[i]));
   return out;
 }
 
 std::vector<Row> read_rows(std::span<const float> packed) {
-  std::vector<Row> out;
-  out.reserve(packed.size() / STRIDE);
-  for (size_t i = 0; i + STRIDE <= packed.size(); i += STRIDE) {
-    const float* f = packed.data() + i;
-    const int64_t flags = num::round_half_away(f[6]);
-    out.push_back({num::trunc_to_int(f[0]),
-                   {f[1], f[2], f[3]},
-                   f[4],
-                   f[5],
-                   (flags & FLAG_DEAD) != 0,
-                   (flags & FLAG_RETURNING) != 0});
+  std::vector<Row> out(packed.size() / STRIDE);
+  const float* f = packed.data();
+  for (Row& r : out) {
+    const int64_t flags = rounded(f[6]);
+    r.id = whole(f[0]);
+    r.pos = {f[1], f[2], f[3]};
+    r.yaw = f[4];
+    r.hp = f[5];
+    r.dead = (flags & FLAG_DEAD) != 0;
+    r.returning = (flags & FLAG_RETURNING) != 0;
+    f += STRIDE;
   }
   return out;
 }

@@ -36,6 +36,14 @@ float get_f32(const uint8_t* p) {
   return std::bit_cast<float>(get_u32(p));
 }
 
+// The half as a float, inline for normal numbers (the common case); the rest goes to num.
+float half_value(uint16_t h) {
+  const uint32_t exp = (h >> 10) & 0x1fu;
+  if (exp == 0 || exp == 31) return num::half_to_float(h);
+  const uint32_t sign = (static_cast<uint32_t>(h) & 0x8000u) << 16;
+  return std::bit_cast<float>(sign | ((exp - 15 + 127) << 23) | ((h & 0x3ffu) << 13));
+}
+
 float as_f32(const Value& v, float def = 0.0f) {
   return static_cast<float>(v.as_float(def));
 }
@@ -90,6 +98,7 @@ Dict profile(const Dict& record) {
 
 float wrap_yaw(float yaw) {
   if (!std::isfinite(yaw)) return 0.0f;
+  if (yaw >= -std::numbers::pi && yaw <= std::numbers::pi) return yaw;  // the usual case
   const double two_pi = 2.0 * std::numbers::pi;
   return static_cast<float>(std::remainder(static_cast<double>(yaw), two_pi));
 }
@@ -112,17 +121,38 @@ void write_row(uint8_t* out, const Row& row) {
   out[OFF_FLAGS] = static_cast<uint8_t>((row.dead ? DEAD : 0) | (row.flying ? FLYING : 0));
 }
 
-Row read_row(const uint8_t* in) {
-  Row r;
+namespace {
+
+// The channel byte as the fraction it stands for, divided once for every byte value.
+const std::array<float, 256>& channel_fractions() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (size_t b = 0; b < t.size(); ++b) t[b] = static_cast<float>(static_cast<double>(b) / 255.0);
+    return t;
+  }();
+  return table;
+}
+
+// Fills `r` in place: building a temporary and copying it cost more than the reads.
+void read_into(Row& r, const uint8_t* in, const std::array<float, 256>& fractions) {
   r.id = static_cast<int32_t>(get_u32(in + OFF_ID));
-  r.pos = {get_f32(in + OFF_X), get_f32(in + OFF_Y), get_f32(in + OFF_Z)};
-  r.yaw = num::half_to_float(get_u16(in + OFF_YAW));
+  r.pos.x = get_f32(in + OFF_X);
+  r.pos.y = get_f32(in + OFF_Y);
+  r.pos.z = get_f32(in + OFF_Z);
+  r.yaw = half_value(get_u16(in + OFF_YAW));
   r.hp = get_f32(in + OFF_HP);
   r.max_hp = get_f32(in + OFF_MAX_HP);
-  r.down_left = num::half_to_float(get_u16(in + OFF_DOWN));
-  r.channel = static_cast<float>(in[OFF_CHANNEL] / 255.0);
+  r.down_left = half_value(get_u16(in + OFF_DOWN));
+  r.channel = fractions[in[OFF_CHANNEL]];
   r.dead = (in[OFF_FLAGS] & DEAD) != 0;
   r.flying = (in[OFF_FLAGS] & FLYING) != 0;
+}
+
+}  // namespace
+
+Row read_row(const uint8_t* in) {
+  Row r;
+  read_into(r, in, channel_fractions());
   return r;
 }
 
@@ -156,9 +186,9 @@ Bytes pack(const List& rows) {
 
 std::vector<Row> read_rows(std::span<const uint8_t> bytes) {
   const size_t n = bytes.size() / ROW_BYTES;
-  std::vector<Row> out;
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back(read_row(bytes.data() + i * ROW_BYTES));
+  std::vector<Row> out(n);
+  const auto& fractions = channel_fractions();
+  for (size_t i = 0; i < n; ++i) read_into(out[i], bytes.data() + i * ROW_BYTES, fractions);
   return out;
 }
 
