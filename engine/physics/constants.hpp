@@ -8,8 +8,9 @@ namespace zerav::physics {
 
 // Slopes up to this angle are floor; steeper ones are walls.
 inline constexpr double FLOOR_MAX_ANGLE = 0.78539816339744831;  // 45 degrees
-// cos(FLOOR_MAX_ANGLE): a contact normal with at least this much y is floor.
-inline constexpr double FLOOR_MIN_NORMAL_Y = 0.70710678118654752;
+// cos(FLOOR_MAX_ANGLE), a hair lower so that a 45-degree face still counts after rounding: a
+// contact normal with at least this much y is floor.
+inline constexpr double FLOOR_MIN_NORMAL_Y = 0.70710678118654752 - 1e-9;
 // Slides per move: enough for a corner between a wall and a slope, bounded for cost.
 inline constexpr int MAX_SLIDES = 4;
 // How far down a body that stood on the floor is pulled back onto it (down slopes, off steps).

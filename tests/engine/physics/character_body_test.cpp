@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "tests/engine/physics/test_world.hpp"
 
@@ -110,6 +111,29 @@ TEST_F(CharacterBodyTest, ASlopeSteeperThanFortyFiveDegreesIsAWall) {
   }
   EXPECT_FALSE(stood);
   EXPECT_GT(slider.position.z, -24.0);
+}
+
+TEST(CharacterBodySlopes, FortyFiveDegreesIsTheSteepestFloor) {
+  // Ramps rising along x at 45 and at 46 degrees; a body dropped on each stands or slides.
+  for (const auto& [rise, floor] : {std::pair{1.0, true}, std::pair{1.0355, false}}) {
+    CollisionWorld world;
+    std::vector<double> samples(21 * 21);
+    for (int z = 0; z < 21; ++z) {
+      for (int x = 0; x < 21; ++x) samples[static_cast<size_t>(z) * 21 + x] = x * rise;
+    }
+    world.add_height_field(0.0, 0.0, 21, samples);
+    world.finish();
+    CharacterBody body(world);
+    body.position = dvec3(0.0, 10.0 * rise + 0.5, 0.0);
+    bool stood = false;
+    for (int i = 0; i < 40; ++i) {
+      if (!body.is_on_floor()) body.velocity.y -= 22.0 * TICK;
+      body.move_and_slide(TICK);
+      stood = stood || body.is_on_floor();
+    }
+    EXPECT_EQ(stood, floor) << rise;
+    EXPECT_EQ(body.position.x < -0.5, !floor) << rise;  // a wall-steep ramp is slid down
+  }
 }
 
 TEST_F(CharacterBodyTest, KeepsToTheFloorOffASmallStepButNotOffALedge) {
