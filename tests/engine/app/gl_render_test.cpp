@@ -7,11 +7,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 using namespace zerav;
@@ -221,6 +223,163 @@ void fragment() { ALBEDO = texture(pattern, UV).rgb * tint.rgb; }
   EXPECT_GT(img.color(int(l.x), int(l.y)).r, 0.9f);
   EXPECT_GT(img.color(int(r.x), int(r.y)).b, 0.9f);
   EXPECT_LT(img.color(int(r.x), int(r.y)).r, 0.1f);
+}
+
+// Material switches, each checked at the centre of a quad one metre in front of the camera
+// over the blue background (linear 0.1, 0.2, 0.6 in sRGB terms).
+TEST_F(GlRender, MaterialSwitchesShowInTheCentrePixel) {
+  struct Case {
+    const char* name;
+    std::function<void(Node& root, StandardMaterial& m, MeshInstance3D& quad)> setup;
+    glm::vec3 expect;
+    float tolerance;
+  };
+  const float half = std::pow(0.5f, 1.0f / 2.2f);
+  const std::vector<Case> cases = {
+      {"unshaded",
+       [](Node&, StandardMaterial& m, MeshInstance3D&) {
+         m.state.unshaded = true;
+         m.albedo_color = {0.5f, 0.5f, 0.5f, 1.0f};
+       },
+       {0.5f, 0.5f, 0.5f},
+       0.02f},
+      {"lit without lights is black",
+       [](Node&, StandardMaterial&, MeshInstance3D&) {},
+       {0, 0, 0},
+       0.02f},
+      {"emission with energy",
+       [](Node&, StandardMaterial& m, MeshInstance3D&) {
+         m.albedo_color = {0.1f, 0.1f, 0.1f, 1.0f};
+         m.emission_enabled = true;
+         m.emission = {1.0f, 0.0f, 0.0f};
+         m.emission_energy = 0.5f;
+       },
+       {half, 0, 0},
+       0.03f},
+      {"vertex colour as albedo",
+       [](Node&, StandardMaterial& m, MeshInstance3D& q) {
+         m.state.unshaded = true;
+         m.vertex_color_use_as_albedo = true;
+         auto mesh = std::make_shared<Mesh>(*q.mesh);
+         mesh->surfaces[0].colors.assign(4, glm::vec4(0, 1, 0, 1));
+         q.mesh = mesh;
+       },
+       {0, 1, 0},
+       0.02f},
+      {"additive adds to the background",
+       [](Node&, StandardMaterial& m, MeshInstance3D&) {
+         m.state.unshaded = true;
+         m.state.blend = BlendMode::ADD;
+         m.albedo_color = {1.0f, 0.0f, 0.0f, 1.0f};
+       },
+       {1.0f, 0.2f, 0.6f},
+       0.02f},
+      {"alpha blend mixes",
+       [](Node&, StandardMaterial& m, MeshInstance3D&) {
+         m.state.unshaded = true;
+         m.state.blend = BlendMode::ALPHA;
+         m.albedo_color = {1.0f, 1.0f, 1.0f, 0.5f};
+       },
+       {std::pow((std::pow(0.1f, 2.2f) + 1.0f) * 0.5f, 1 / 2.2f),
+        std::pow((std::pow(0.2f, 2.2f) + 1.0f) * 0.5f, 1 / 2.2f),
+        std::pow((std::pow(0.6f, 2.2f) + 1.0f) * 0.5f, 1 / 2.2f)},
+       0.03f},
+      {"seen from behind is culled",
+       [](Node&, StandardMaterial& m, MeshInstance3D& q) {
+         m.state.unshaded = true;
+         q.set_rotation({0, glm::pi<float>(), 0});
+       },
+       {0.1f, 0.2f, 0.6f},
+       0.02f},
+      {"cull off shows the back",
+       [](Node&, StandardMaterial& m, MeshInstance3D& q) {
+         m.state.unshaded = true;
+         m.state.cull = CullMode::DISABLED;
+         q.set_rotation({0, glm::pi<float>(), 0});
+       },
+       {1, 1, 1},
+       0.02f},
+      {"edge-on quad is invisible",
+       [](Node&, StandardMaterial& m, MeshInstance3D& q) {
+         m.state.unshaded = true;
+         q.set_rotation({0, glm::half_pi<float>(), 0});
+       },
+       {0.1f, 0.2f, 0.6f},
+       0.02f},
+      {"billboard faces the camera",
+       [](Node&, StandardMaterial& m, MeshInstance3D& q) {
+         m.state.unshaded = true;
+         m.billboard = BillboardMode::ENABLED;
+         q.set_rotation({0, glm::half_pi<float>(), 0});
+       },
+       {1, 1, 1},
+       0.02f},
+      {"fixed-y billboard faces the camera",
+       [](Node&, StandardMaterial& m, MeshInstance3D& q) {
+         m.state.unshaded = true;
+         m.billboard = BillboardMode::FIXED_Y;
+         q.set_rotation({0, glm::half_pi<float>(), 0});
+       },
+       {1, 1, 1},
+       0.02f},
+      {"near fade hides what is close",
+       [](Node&, StandardMaterial& m, MeshInstance3D&) {
+         m.state.unshaded = true;
+         m.distance_fade = true;
+         m.distance_fade_min = 5.0f;
+         m.distance_fade_max = 8.0f;
+       },
+       {0.1f, 0.2f, 0.6f},
+       0.02f},
+      {"no depth test draws over a nearer wall",
+       [](Node& root, StandardMaterial& m, MeshInstance3D&) {
+         m.state.unshaded = true;
+         m.state.depth_test = false;
+         m.state.render_priority = 1;
+         auto& wall = root.make_child<MeshInstance3D>("Wall", mesh_of(quad_surface({3, 3})),
+                                                      flat_colour({0, 1, 0}));
+         wall.set_position({0, 0, 0.5f});
+       },
+       {1, 1, 1},
+       0.02f},
+      {"point light in front lights it",
+       [](Node& root, StandardMaterial&, MeshInstance3D&) {
+         auto& lamp = root.make_child<OmniLight3D>("Lamp");
+         lamp.set_position({0, 0, 0.5f});
+         lamp.range = 2.0f;
+         lamp.energy = 1.0f;
+         lamp.color = {1.0f, 0.0f, 0.0f};
+       },
+       {0.7f, 0, 0},
+       0.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_ = std::make_unique<SceneTree>();
+    viewport_ = std::make_unique<Viewport>(world_->root(), glm::ivec2(160, 120));
+    viewport_->environment.background_color = {0.1f, 0.2f, 0.6f};
+    add_camera({0, 0, 1}, {0, 0, 0});
+    auto& quad = world_->root().make_child<MeshInstance3D>("Quad", mesh_of(quad_surface({1, 1})));
+    StandardMaterial m;
+    c.setup(world_->root(), m, quad);
+    quad.material_override = m.duplicate();
+    const glm::vec4 px = draw().average(78, 58, 4, 4);
+    EXPECT_NEAR(px.r, c.expect.r, c.tolerance);
+    EXPECT_NEAR(px.g, c.expect.g, c.tolerance);
+    EXPECT_NEAR(px.b, c.expect.b, c.tolerance);
+  }
+}
+
+TEST_F(GlRender, BrokenShaderDrawsNothingAndLogs) {
+  add_camera({0, 0, 1}, {0, 0, 0});
+  auto bad = Shader::from_source("#[fragment]\nvoid fragment() { ALBEDO = undefined_name; }\n");
+  world_->root().make_child<MeshInstance3D>("Q", mesh_of(quad_surface({1, 1})),
+                                            std::make_shared<ShaderMaterial>(bad));
+  log::set_quiet(true);
+  const glm::vec4 px = draw().color(80, 60);
+  log::set_quiet(false);
+  EXPECT_NEAR(px.b, 0.6f, 0.02f);
+  EXPECT_EQ(app_->renderer()->stats().draw_calls, 0u);
 }
 
 // A small lit scene used by the quality checks.
