@@ -129,6 +129,9 @@ Dict data() {
 
 Dict stones_data() {
   const Dict fusion = data();
+  // The rune table is the one the fusion table names: without a fusion table there is none, so
+  // every stone is refused until the fusion file can be read.
+  if (fusion.empty()) return {};
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_stones_loaded) {
     g_stones = read(fusion.get_text("stones_file", DEFAULT_STONES_FILE));

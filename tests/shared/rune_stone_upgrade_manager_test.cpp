@@ -223,6 +223,21 @@ TEST_F(RuneFixture, MissingFileRefusesEverythingAndIsReadAgain) {
   EXPECT_FALSE(R::stone_of("R:0:0").empty());
 }
 
+TEST_F(RuneFixture, MissingFileRefusesStonesOfTheDefaultRuneTableToo) {
+  // The shipped fusion file names the default rune table; with the fusion file gone that table
+  // is not used either.
+  json::write_file(root_ / "data/celestial_rune_stones.json",
+                   Dict{{"rune_stones", List{rune_def("R")}}});
+  fs::remove(root_ / "data/rune_fusion.json");
+  R::reload();
+  EXPECT_TRUE(R::stones_data().empty());
+  EXPECT_TRUE(R::stone_of("R:0:0").empty());
+  EXPECT_TRUE(R::inv_sanitize(Dict{{"R:0:0", 2}}).empty());
+  fusion_.erase("stones_file");
+  json::write_file(root_ / "data/rune_fusion.json", fusion_);
+  EXPECT_FALSE(R::stone_of("R:0:0").empty());  // read again, default rune table
+}
+
 TEST_F(RuneFixture, RuneTableOutsideTheDataFolderIsRefused) {
   json::write_file(root_ / "outside.json", Dict{{"rune_stones", List{rune_def("R")}}});
   for (const char* path :
