@@ -79,10 +79,17 @@ TEST(MonsterNet, RecordsAndIdsAndUnpack) {
 }
 
 TEST(MonsterNet, FlagsAreReadRounded) {
-  const FloatArray packed = {3.9f, 0, 0,    0,   0, 1, 0.6f, -2.0f, 0, 0,  0,
-                             0,    1, 2.4f, NAN, 0, 0, 0,    0,     0, NAN};
+  // clang-format off
+  const FloatArray packed = {
+      3.9f, 0, 0, 0, 0, 1, 0.6f,
+      -2.0f, 0, 0, 0, 0, 1, 2.4f,
+      NAN, 0, 0, 0, 0, 0, NAN,
+      4e9f, 0, 0, 0, 0, 1, 0.49999997f,
+      5.0f, 0, 0, 0, 0, 1, 2.5f,
+  };
+  // clang-format on
   const auto rows = MonsterNet::read_rows(packed);
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].id, 3);  // the id cuts toward zero
   EXPECT_TRUE(rows[0].dead);
   EXPECT_FALSE(rows[0].returning);
@@ -91,6 +98,10 @@ TEST(MonsterNet, FlagsAreReadRounded) {
   EXPECT_TRUE(rows[1].returning);
   EXPECT_EQ(rows[2].id, 0);
   EXPECT_FALSE(rows[2].dead);
+  EXPECT_EQ(rows[3].id, 4000000000);
+  EXPECT_FALSE(rows[3].dead);  // just below a half rounds down
+  EXPECT_TRUE(rows[4].dead);   // 2.5 rounds away from zero to 3
+  EXPECT_TRUE(rows[4].returning);
 }
 
 TEST(MonsterNet, GridCellsAndNear) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -343,6 +344,37 @@ TEST_F(HubLoopback, EffectsAreCleanedAndStampedOnArrival) {
   client_hub_.set_peer(nullptr);
   EXPECT_EQ(client_hub_.effects().size(), 16u);
   EXPECT_FALSE(client_hub_.c_chat("sin conexión"));
+}
+
+TEST_F(HubLoopback, LateUnreliableCallsAreDropped) {
+  // Datagrams from the server overtake each other: a snapshot older than one already delivered
+  // must not reach the client, while reliable calls all arrive in order.
+  net::FaultSettings faults;
+  faults.reorder = 0.5;
+  faults.reorder_depth = 3;
+  server_hub_.peer()->faults().seed(11);
+  server_hub_.peer()->faults().set(faults);
+
+  std::vector<int> snapshots;
+  std::vector<int64_t> events;
+  client_hub_.snapshot_received.connect(
+      [&](const Bytes& b, const List&) { snapshots.push_back(b.empty() ? -1 : b[0]); });
+  client_hub_.event_received.connect(
+      [&](const std::string&, const Dict& d) { events.push_back(d.get_int("n")); });
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(server_hub_.s_snapshot(client_id_, Bytes{static_cast<uint8_t>(i)}, {}));
+    ASSERT_TRUE(server_hub_.s_event(client_id_, "n", Dict{{"n", i}}));
+    server_hub_.poll(0);
+  }
+  ASSERT_TRUE(pump([&] { return events.size() == 60; }));
+  settle();
+  EXPECT_GT(server_hub_.peer()->faults().counters().reordered, 0u);
+  ASSERT_FALSE(snapshots.empty());
+  EXPECT_TRUE(std::is_sorted(snapshots.begin(), snapshots.end()));
+  EXPECT_EQ(std::adjacent_find(snapshots.begin(), snapshots.end()), snapshots.end());
+  std::vector<int64_t> want(60);
+  for (int i = 0; i < 60; ++i) want[static_cast<size_t>(i)] = i;
+  EXPECT_EQ(events, want);
 }
 
 TEST_F(HubLoopback, WrongDirectionCallsDoNothing) {
