@@ -27,6 +27,7 @@ App::App(AppConfig config)
     : config_(std::move(config)), viewport_(tree_.root(), config_.size), size_(config_.size) {}
 
 App::~App() {
+  target_.reset();
   renderer_.reset();
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
@@ -148,11 +149,19 @@ void App::draw() {
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
   viewport_.set_size(size_);
   render::Frame frame = viewport_.build_frame(tree_.time());
-  renderer_->draw(frame, size_, 0);
+  if (config_.mode == DisplayMode::OFFSCREEN) {
+    if (!target_) target_ = std::make_unique<render::RenderTarget>();
+    target_->ensure(size_);
+    renderer_->draw(frame, size_, target_->fbo());
+  } else {
+    renderer_->draw(frame, size_, 0);
+  }
 }
 
 void App::present() {
-  if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  if (window_ && config_.mode != DisplayMode::OFFSCREEN) {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  }
 }
 
 render::Image App::read_frame() const {

@@ -76,6 +76,8 @@ class App {
   input::InputRouter router_;
   render::Viewport viewport_;
   std::unique_ptr<render::Renderer> renderer_;
+  // Offscreen frames go here: the offscreen window's surface keeps its first size.
+  std::unique_ptr<render::RenderTarget> target_;
   void* window_ = nullptr;   // SDL_Window
   void* context_ = nullptr;  // SDL_GLContext
   bool sdl_video_ = false;

@@ -3,6 +3,8 @@
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 
+#include <fmt/format.h>
+
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -252,17 +254,20 @@ std::shared_ptr<Shader> Shader::from_source(std::string_view source, std::string
   std::istringstream in{std::string(source)};
   std::string line;
   bool has_fragment = false;
+  int line_no = 0;
   while (std::getline(in, line)) {
+    ++line_no;
     std::string t = trim(line);
+    // Each section restarts the compiler's line count so errors name lines of the file.
     if (t == "#[vertex]") {
       target = &s->vertex_code;
-      *target += "\n";
+      *target += fmt::format("#line {}\n", line_no + 1);
       continue;
     }
     if (t == "#[fragment]") {
       target = &s->fragment_code;
       has_fragment = true;
-      *target += "\n";
+      *target += fmt::format("#line {}\n", line_no + 1);
       continue;
     }
     if (t.rfind("#pragma zerav", 0) == 0) {

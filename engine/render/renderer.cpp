@@ -983,6 +983,26 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   glUseProgram(0);
 }
 
+RenderTarget::~RenderTarget() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (tex_) glDeleteTextures(1, &tex_);
+}
+
+void RenderTarget::ensure(glm::ivec2 size) {
+  size = glm::max(size, glm::ivec2(1));
+  if (size == size_ && fbo_) return;
+  if (!fbo_) glGenFramebuffers(1, &fbo_);
+  if (!tex_) glGenTextures(1, &tex_);
+  size_ = size;
+  glBindTexture(GL_TEXTURE_2D, tex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 Image Renderer::read_frame() const {
   if (output_size_.x <= 0 || output_size_.y <= 0) return {};
   Image img(output_size_.x, output_size_.y);

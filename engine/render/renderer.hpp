@@ -20,6 +20,26 @@ struct FrameStats {
   uint64_t frames = 0;
 };
 
+// A colour target of its own size that frames can be drawn into and read back from: the
+// frame of the offscreen application (whose window surface cannot change size). Needs the GL
+// context current while it lives.
+class RenderTarget {
+ public:
+  RenderTarget() = default;
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+  // (Re)creates the storage when the size changes.
+  void ensure(glm::ivec2 size);
+  unsigned fbo() const { return fbo_; }
+  unsigned texture() const { return tex_; }
+  glm::ivec2 size() const { return size_; }
+
+ private:
+  unsigned fbo_ = 0, tex_ = 0;
+  glm::ivec2 size_{0};
+};
+
 class Renderer {
  public:
   // Null (with a log line) when no GL 3.3 context is current.

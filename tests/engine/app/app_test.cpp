@@ -114,8 +114,11 @@ TEST(App, ResizeIsNotified) {
   a->pump_events();
   EXPECT_EQ(got, glm::ivec2(96, 64));
   EXPECT_EQ(a->viewport().size(), glm::ivec2(96, 64));
+  a->viewport().environment.background_color = {0, 1, 0};
   a->step(0.0);
-  EXPECT_EQ(a->read_frame().width, 96);
+  render::Image img = a->read_frame();
+  EXPECT_EQ(img.width, 96);
+  EXPECT_GT(img.color(90, 60).g, 0.95f);  // the far corner is drawn too
   c.disconnect();
 }
 
