@@ -37,7 +37,7 @@ App::~App() {
 bool App::open() {
   if (config_.mode == DisplayMode::HEADLESS) return true;
   if (config_.mode == DisplayMode::OFFSCREEN) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   }
   // Touches come to us as touches; we emulate the mouse from the first finger ourselves.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -104,7 +104,7 @@ struct UniformInfo {
 // helpers); `#[vertex]` starts an optional `void vertex()`, `#[fragment]` a required
 // `void fragment()`. A line `#pragma zerav <flags>` sets the default render state: unshaded,
 // blend_alpha, blend_add, cull_disabled, cull_front, no_depth_test, no_depth_write.
-// The stages see the names listed in shader_prelude.md beside the standard shader.
+// The names the stages see are listed in shader_source.hpp.
 class Shader : public Resource {
  public:
   std::string path;  // for logs

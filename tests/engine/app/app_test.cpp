@@ -8,6 +8,12 @@
 
 using namespace zerav;
 
+// SDL talks to D-Bus when a display is set and libdbus keeps a buffer for the whole process;
+// that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // Counts its frames and asks the app to quit after a few.

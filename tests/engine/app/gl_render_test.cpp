@@ -19,6 +19,12 @@
 using namespace zerav;
 using namespace zerav::render;
 
+// SDL talks to D-Bus when a display is set and libdbus keeps a buffer for the whole process;
+// that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // One offscreen app for the whole program: contexts are costly on the software renderer. It is
