@@ -68,8 +68,14 @@ void Dict::set(std::string_view key, Value value) {
   entries_.push_back(DictEntry{std::string(key), std::move(value)});
 }
 
-void Dict::append_new(std::string key, Value value) {
-  entries_.push_back(DictEntry{std::move(key), std::move(value)});
+Value& Dict::append_new(std::string key, Value value) {
+  return entries_.emplace_back(std::move(key), std::move(value)).value;
+}
+
+Value& Dict::append_new(std::string key) {
+  DictEntry& e = entries_.emplace_back();
+  e.key = std::move(key);
+  return e.value;
 }
 
 void Dict::reserve(size_t n) {

@@ -39,8 +39,10 @@ class Dict {
   Value& operator[](std::string_view key);  // inserts nil when missing
   void set(std::string_view key, Value value);
   // Appends without looking for the key first: for decoders that have already checked that
-  // it is new. reserve() prepares room for n entries.
-  void append_new(std::string key, Value value);
+  // it is new. Returns the stored value, so a decoder can fill it in place. reserve() prepares
+  // room for n entries.
+  Value& append_new(std::string key, Value value);
+  Value& append_new(std::string key);
   void reserve(size_t n);
   bool erase(std::string_view key);
   void clear();

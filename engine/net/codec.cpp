@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace zerav::net {
@@ -246,7 +248,10 @@ class Reader {
     if (auto e = varint(len); e != DecodeError::NONE) return e;
     if (len > lim_.max_text) return DecodeError::TOO_LONG;
     if (len > left()) return DecodeError::TRUNCATED;
-    if (!utf8_ok(p_, static_cast<size_t>(len))) return DecodeError::BAD_UTF8;
+    // Most texts are short and ASCII: check that inline before the full validator.
+    bool ascii = true;
+    for (size_t i = 0; i < len; ++i) ascii &= p_[i] < 0x80;
+    if (!ascii && !utf8_ok(p_, static_cast<size_t>(len))) return DecodeError::BAD_UTF8;
     data = p_;
     n = static_cast<size_t>(len);
     p_ += n;
@@ -290,8 +295,86 @@ class Reader {
     }                                                       \
   } while (0)
 
-// Duplicate keys: small dicts compare as they go; big ones sort their keys once at the end.
-constexpr size_t SMALL_DICT = 16;
+// Duplicate keys are found with a small open-addressing table of key hashes: each key costs one
+// hash and, only when hashes meet, one comparison. The hash is keyed per process so that a
+// sender cannot make every key collide.
+uint64_t key_seed() {
+  static const uint64_t seed = [] {
+    uint64_t x = reinterpret_cast<uintptr_t>(&seed) ^
+                 static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::random_device rd;
+    return x ^ (uint64_t{rd()} << 32) ^ rd();
+  }();
+  return seed;
+}
+
+inline uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
+}
+
+inline uint64_t key_hash(std::string_view key, uint64_t seed) {
+  uint64_t h = seed ^ (key.size() * 0x9e3779b97f4a7c15ULL);
+  size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, key.data() + i, 8);
+    h = mix(h ^ w) * 0x9e3779b97f4a7c15ULL;
+  }
+  uint64_t tail = 0;
+  if (key.size() >= 8) {
+    std::memcpy(&tail, key.data() + key.size() - 8, 8);  // overlaps the last whole word
+  } else {
+    for (size_t k = 0; k < key.size(); ++k)
+      tail |= uint64_t{static_cast<uint8_t>(key[k])} << (8 * k);
+  }
+  return mix(h ^ tail);
+}
+
+class KeySet {
+ public:
+  explicit KeySet(size_t n) : seed_(key_seed()) {
+    size_t cap = 8;
+    while (cap < 2 * n) cap <<= 1;
+    mask_ = cap - 1;
+    if (cap <= INLINE) {
+      slots_ = inline_;
+    } else {
+      heap_.resize(cap);
+      slots_ = heap_.data();
+    }
+    for (size_t i = 0; i < cap; ++i) slots_[i].hash = 0;
+  }
+  // False when the key was already there.
+  bool insert(std::string_view key) {
+    uint64_t h = key_hash(key, seed_) | 1;  // 0 marks an empty slot
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.hash == 0) {
+        s.hash = h;
+        s.data = key.data();
+        s.size = key.size();
+        return true;
+      }
+      if (s.hash == h && std::string_view(s.data, s.size) == key) return false;
+    }
+  }
+
+ private:
+  struct Slot {  // trivial, so the inline table costs nothing until used
+    uint64_t hash;
+    const char* data;
+    size_t size;
+  };
+  static constexpr size_t INLINE = 64;
+  Slot inline_[INLINE];  // only the first `cap` slots are cleared
+  std::vector<Slot> heap_;
+  Slot* slots_ = nullptr;
+  size_t mask_ = 0;
+  uint64_t seed_;
+};
 
 DecodeError Reader::value(Value& out, size_t depth) {
   uint8_t tag;
@@ -354,28 +437,15 @@ DecodeError Reader::value(Value& out, size_t depth) {
       ZERAV_TRY(add_values(n));
       Dict d;
       d.reserve(static_cast<size_t>(n));
+      KeySet seen(static_cast<size_t>(n));
       for (uint64_t i = 0; i < n; ++i) {
         const uint8_t* k;
         size_t kn;
         ZERAV_TRY(text(k, kn));
         std::string_view key(reinterpret_cast<const char*>(k), kn);
-        if (n <= SMALL_DICT) {
-          for (const DictEntry& e : d) {
-            if (e.key == key) return DecodeError::DUPLICATE_KEY;
-          }
-        }
-        Value v;
-        ZERAV_TRY(value(v, depth + 1));
-        d.append_new(std::string(key), std::move(v));
-      }
-      if (n > SMALL_DICT) {
-        std::vector<std::string_view> keys;
-        keys.reserve(static_cast<size_t>(n));
-        for (const DictEntry& e : d) keys.emplace_back(e.key);
-        std::sort(keys.begin(), keys.end());
-        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
-          return DecodeError::DUPLICATE_KEY;
-        }
+        // The view points into the input, which outlives the table.
+        if (!seen.insert(key)) return DecodeError::DUPLICATE_KEY;
+        ZERAV_TRY(value(d.append_new(std::string(key)), depth + 1));
       }
       out = Value{std::move(d)};
       return DecodeError::NONE;
