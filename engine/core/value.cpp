@@ -69,7 +69,8 @@ void Dict::set(std::string_view key, Value value) {
 }
 
 Value& Dict::append_new(std::string key, Value value) {
-  return entries_.emplace_back(std::move(key), std::move(value)).value;
+  entries_.push_back(DictEntry{std::move(key), std::move(value)});
+  return entries_.back().value;
 }
 
 Value& Dict::append_new(std::string key) {
