@@ -41,7 +41,9 @@ struct BoxScene {
   SceneTree tree;
   std::unique_ptr<Viewport> viewport;
 
-  explicit BoxScene(bool multimesh) {
+  // `own_materials`: every instance gets a material object of its own (equal looks, not
+  // shared), so nothing can be batched: one draw call per box.
+  explicit BoxScene(bool multimesh, bool own_materials = false) {
     viewport = std::make_unique<Viewport>(tree.root(), SIZE);
     auto& root = tree.root();
     auto& cam = root.make_child<Camera3D>("Cam");
@@ -71,7 +73,8 @@ struct BoxScene {
       node.material_override = mat;
     } else {
       for (int i = 0; i < COUNT; ++i) {
-        auto& mi = root.make_child<MeshInstance3D>("Box", box, mat);
+        auto& mi = root.make_child<MeshInstance3D>(
+            "Box", box, own_materials ? std::shared_ptr<Material>(mat->duplicate()) : mat);
         mi.set_position(grid_position(i));
       }
     }
@@ -106,6 +109,11 @@ void BM_Instances2000(benchmark::State& state) {
   run(state, scene);
 }
 
+void BM_Instances2000Unbatched(benchmark::State& state) {
+  BoxScene scene(false, true);
+  run(state, scene);
+}
+
 // Low over one corner looking outwards past it: most boxes are behind or beside the view.
 void BM_Instances2000Culled(benchmark::State& state) {
   BoxScene scene(false);
@@ -132,17 +140,10 @@ void BM_BuildFrame2000Instances(benchmark::State& state) {
 
 }  // namespace
 
-void BM_EmptyColor(benchmark::State& state) {
-  BoxScene scene(true);
-  scene.tree.root().find_as<MultiMeshInstance3D>("Boxes")->hide();
-  scene.tree.root().find_as<WorldEnvironment>("Env")->environment.background =
-      BackgroundMode::COLOR;
-  run(state, scene);
-}
-BENCHMARK(BM_EmptyColor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MultiMesh2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Instances2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Instances2000Unbatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Instances2000Culled)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuildFrame2000Instances)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
