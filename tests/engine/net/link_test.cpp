@@ -190,6 +190,20 @@ TEST(Link, UnreachableServerFailsWithinTheTimeout) {
   EXPECT_TRUE(client.seen.connected.empty());
 }
 
+TEST(Link, ConnectsOverIpv6WhenTheSystemHasIt) {
+  ServerFixture server;  // listens on both families where it can
+  ClientFixture client(server.port(), TlsClientOptions::unverified(), "::1", "[::1]");
+  if (client.made != HostError::NONE) GTEST_SKIP() << "no IPv6 here";
+  bool up = pump_until(
+      {client.host.get(), server.host.get()},
+      [&] { return client.host->status() == PeerStatus::CONNECTED; }, 2000);
+  if (!up && server.host->stats().datagrams_in == 0) GTEST_SKIP() << "IPv6 loopback unreachable";
+  ASSERT_TRUE(up) << client.host->last_error();
+  ASSERT_TRUE(pump_until({client.host.get(), server.host.get()},
+                         [&] { return !server.seen.connected.empty(); }));
+  EXPECT_EQ(server.host->remote_address(server.seen.connected[0]), "::1");
+}
+
 TEST(Link, BadAddressesAreRefusedAtCreation) {
   Host h(testing::test_registry());
   EXPECT_EQ(h.create_client("no-such-host.invalid", 24565), HostError::BAD_ADDRESS);
