@@ -68,8 +68,7 @@ struct CameraData {
   glm::mat4 view_projection() const { return projection * view; }
 };
 
-struct SunData {
-  bool enabled = false;
+struct DirectionalLightData {
   glm::vec3 direction{0, -1, 0};  // the way the light travels
   glm::vec3 color{1.0f};
   float energy = 1.0f;
@@ -133,7 +132,8 @@ struct DrawItem {
 
 struct Frame {
   CameraData camera;
-  SunData sun;
+  // The first is the sun; the others are fill lights.
+  std::vector<DirectionalLightData> directional_lights;
   std::vector<PointLightData> point_lights;
   Environment environment;
   std::vector<DrawItem> opaque;       // sorted to draw
@@ -142,6 +142,7 @@ struct Frame {
   size_t culled = 0;  // instances left out by the frustum, masks or visibility ranges
 
   static constexpr size_t MAX_POINT_LIGHTS = 16;
+  static constexpr size_t MAX_DIRECTIONAL_LIGHTS = 4;
   // Sorts both lists into drawing order and keeps the point lights nearest the camera.
   void finish();
 };

@@ -244,8 +244,8 @@ void set_uniform(GLint loc, const UniformValue& v) {
 struct FrameBlock {
   glm::mat4 view, projection, inv_view;
   glm::vec4 camera_time;
-  glm::vec4 sun_direction;
-  glm::vec4 sun_color;
+  glm::vec4 light_direction[Frame::MAX_DIRECTIONAL_LIGHTS];
+  glm::vec4 light_color[Frame::MAX_DIRECTIONAL_LIGHTS];
   glm::vec4 ambient;
   glm::vec4 fog_color;
   glm::vec4 fog_params;
@@ -722,14 +722,18 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   fb.projection = frame.camera.projection;
   fb.inv_view = glm::inverse(frame.camera.view);
   fb.camera_time = glm::vec4(frame.camera.position, static_cast<float>(frame.time));
-  fb.sun_direction =
-      glm::vec4(glm::normalize(frame.sun.direction), frame.sun.enabled ? 1.0f : 0.0f);
-  fb.sun_color = glm::vec4(to_linear(frame.sun.color) * frame.sun.energy, 0.0f);
+  const size_t suns = std::min(frame.directional_lights.size(), Frame::MAX_DIRECTIONAL_LIGHTS);
+  for (size_t i = 0; i < suns; ++i) {
+    const auto& l = frame.directional_lights[i];
+    const float len = glm::length(l.direction);
+    fb.light_direction[i] = glm::vec4(len > 0.0f ? l.direction / len : glm::vec3(0, -1, 0), 0.0f);
+    fb.light_color[i] = glm::vec4(to_linear(l.color) * l.energy, 0.0f);
+  }
   fb.ambient = glm::vec4(to_linear(env.ambient_color) * env.ambient_energy, 0.0f);
   fb.fog_color = glm::vec4(to_linear(env.fog_color), env.fog_density);
   fb.fog_params = glm::vec4(env.fog_enabled ? 1.0f : 0.0f, env.fog_sky_affect, 0, 0);
   const size_t lights = std::min(frame.point_lights.size(), Frame::MAX_POINT_LIGHTS);
-  fb.counts = glm::ivec4(static_cast<int>(lights), 0, 0, 0);
+  fb.counts = glm::ivec4(static_cast<int>(lights), static_cast<int>(suns), 0, 0);
   for (size_t i = 0; i < lights; ++i) {
     const auto& l = frame.point_lights[i];
     fb.point_pos_range[i] = glm::vec4(l.position, std::max(l.range, 1e-3f));

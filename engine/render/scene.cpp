@@ -207,20 +207,15 @@ Frame Viewport::build_frame(double time) const {
   std::vector<const MeshInstance3D*> meshes;
   std::vector<const MultiMeshInstance3D*> multis;
   bool env_found = false;
-  bool sun_found = false;
   std::vector<const OmniLight3D*> omnis;
   walk_visible(*world_, [&](Node& n) {
     if (auto* mi = dynamic_cast<MeshInstance3D*>(&n)) {
       meshes.push_back(mi);
     } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(&n)) {
       multis.push_back(mm);
-    } else if (auto* sun = dynamic_cast<DirectionalLight3D*>(&n)) {
-      if (!sun_found) {
-        sun_found = true;
-        frame.sun.enabled = true;
-        frame.sun.direction = sun->direction();
-        frame.sun.color = sun->color;
-        frame.sun.energy = sun->energy;
+    } else if (auto* dir = dynamic_cast<DirectionalLight3D*>(&n)) {
+      if (frame.directional_lights.size() < Frame::MAX_DIRECTIONAL_LIGHTS) {
+        frame.directional_lights.push_back({dir->direction(), dir->color, dir->energy});
       }
     } else if (auto* omni = dynamic_cast<OmniLight3D*>(&n)) {
       omnis.push_back(omni);

@@ -65,8 +65,8 @@ layout(std140) uniform ZeravFrame {
   mat4 zerav_projection;
   mat4 zerav_inv_view;
   vec4 zerav_camera_time;
-  vec4 zerav_sun_direction;
-  vec4 zerav_sun_color;
+  vec4 zerav_light_direction[4];
+  vec4 zerav_light_color[4];
   vec4 zerav_ambient;
   vec4 zerav_fog_color;
   vec4 zerav_fog_params;
@@ -250,8 +250,8 @@ void main() {
   vec3 V = VIEW_DIR;
   vec3 diffuse_albedo = ALBEDO * (1.0 - METALLIC);
   color = zerav_ambient.rgb * (diffuse_albedo + mix(vec3(0.04), ALBEDO, METALLIC) * 0.5);
-  if (zerav_sun_direction.w > 0.5) {
-    color += zerav_brdf(ALBEDO, N, V, -zerav_sun_direction.xyz, zerav_sun_color.rgb);
+  for (int i = 0; i < zerav_counts.y; ++i) {
+    color += zerav_brdf(ALBEDO, N, V, -zerav_light_direction[i].xyz, zerav_light_color[i].rgb);
   }
   for (int i = 0; i < zerav_counts.x; ++i) {
     vec3 d = zerav_point_pos_range[i].xyz - WORLD_POSITION;
@@ -263,7 +263,8 @@ void main() {
   }
   if (RIM > 0.0) {
     float rim_f = pow(1.0 - max(dot(N, V), 0.0), 4.0) * RIM;
-    vec3 lit = zerav_sun_color.rgb * zerav_sun_direction.w + zerav_ambient.rgb;
+    vec3 lit = zerav_ambient.rgb;
+    if (zerav_counts.y > 0) lit += zerav_light_color[0].rgb;
     color += rim_f * mix(vec3(1.0), ALBEDO, RIM_TINT) * lit;
   }
   color += EMISSION;

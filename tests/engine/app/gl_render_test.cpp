@@ -118,6 +118,27 @@ std::shared_ptr<StandardMaterial> flat_colour(glm::vec3 c) {
   return shared_material(m);
 }
 
+TEST_F(GlRender, FillLightLightsAnotherFace) {
+  add_camera({2.2f, 1.6f, 2.6f}, {0, 0, 0});
+  world_->root().make_child<DirectionalLight3D>("Sun").look_at({-1, 0, 0});
+  auto& fill = world_->root().make_child<DirectionalLight3D>("Fill");
+  fill.look_at({0, 0, -1});
+  fill.energy = 0.5f;
+  StandardMaterial look;
+  look.albedo_color = {0.8f, 0.8f, 0.8f, 1.0f};
+  world_->root().make_child<MeshInstance3D>("Box", mesh_of(box_surface()), shared_material(look));
+  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  const glm::vec2 px_face = cam.unproject_position({0.5f, 0.0f, 0.1f}, {160, 120});
+  const glm::vec2 pz_face = cam.unproject_position({0.1f, 0.0f, 0.5f}, {160, 120});
+  const glm::vec2 top = cam.unproject_position({0.0f, 0.5f, 0.0f}, {160, 120});
+  Image img = draw();
+  const float lit = img.average(int(px_face.x) - 2, int(px_face.y) - 2, 5, 5).r;
+  const float filled = img.average(int(pz_face.x) - 2, int(pz_face.y) - 2, 5, 5).r;
+  EXPECT_GT(filled, 0.3f);
+  EXPECT_LT(filled, lit);
+  EXPECT_LT(img.average(int(top.x) - 2, int(top.y) - 2, 5, 5).r, 0.1f);  // neither reaches it
+}
+
 TEST_F(GlRender, MirroredInstanceKeepsItsOutsideAndLighting) {
   add_camera({2.2f, 1.6f, 2.6f}, {0, 0, 0});
   auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");

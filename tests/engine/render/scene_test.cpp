@@ -304,8 +304,8 @@ TEST_F(SceneFixture, LightsAndEnvironmentReachTheFrame) {
   auto& env = tree.root().make_child<WorldEnvironment>("Env");
   env.environment.tonemap = Tonemap::ACES;
   Frame f = viewport.build_frame();
-  EXPECT_TRUE(f.sun.enabled);
-  EXPECT_NEAR(f.sun.direction.y, -1.0f, 1e-5f);
+  ASSERT_EQ(f.directional_lights.size(), 1u);
+  EXPECT_NEAR(f.directional_lights[0].direction.y, -1.0f, 1e-5f);
   EXPECT_TRUE(f.point_lights.empty());  // 50 m away: faded out entirely
   EXPECT_EQ(f.environment.tonemap, Tonemap::ACES);
   lamp.set_position({0, 0, -40});  // 45 m away: half way through the fade
