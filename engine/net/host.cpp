@@ -89,6 +89,7 @@ struct Host::Impl {
   void handle_packet(int peer, enet_uint8 channel, const ENetPacket* packet);
   void session_lost(uint16_t loop_port, DisconnectReason reason);
   void forget_server_peer(ENetPeer* p, bool reset);
+  void drop_extra_enet_peers();
   ENetPeer* peer_of(int id) const;
   PeerData* data_of(int id) const;
   int wait_ms(int64_t now, int64_t deadline) const;
@@ -370,7 +371,9 @@ void Host::Impl::handle(const ENetEvent& ev) {
         break;
       }
       uint16_t port = ev.peer->address.port;
-      if (!server->is_session_port(port)) {
+      bool taken = std::any_of(peer_data.begin(), peer_data.end(),
+                               [port](const auto& kv) { return kv.second->loop_port == port; });
+      if (!server->is_session_port(port) || taken) {
         enet_peer_reset(ev.peer);
         break;
       }
@@ -462,6 +465,22 @@ void Host::Impl::handle_packet(int peer, enet_uint8 channel, const ENetPacket* p
   pending.push_back(std::move(e));
 }
 
+// One secured session is one player: further ENet peers opened through the same session
+// (they share its loopback port) are reset, so one client cannot fill the server's slots.
+void Host::Impl::drop_extra_enet_peers() {
+  std::unordered_map<uint16_t, ENetPeer*> owner;
+  for (size_t i = 0; i < enet->peerCount; ++i) {
+    ENetPeer* p = &enet->peers[i];
+    if (p->state == ENET_PEER_STATE_DISCONNECTED) continue;
+    auto [it, fresh] = owner.emplace(p->address.port, p);
+    if (fresh) continue;
+    // Keep the connected one (it has our data), reset the other.
+    ENetPeer* extra = p->data ? it->second : p;
+    if (p->data) it->second = p;
+    if (!extra->data) enet_peer_reset(extra);
+  }
+}
+
 bool Host::Impl::pump(int64_t now) {
   if (!enet) return false;
   bool moved = false;
@@ -477,6 +496,7 @@ bool Host::Impl::pump(int64_t now) {
     handle(ev);
   }
   if (!enet) return moved;
+  if (server) drop_extra_enet_peers();
   enet_host_flush(enet);
   // Seal what ENet just wrote, so it leaves in this poll.
   if (client) moved |= client->pump(now);

@@ -189,7 +189,15 @@ bool ClientRelay::pump(int64_t now_ms) {
     ssize_t n = ::recv(pub_fd_, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      continue;  // e.g. ECONNREFUSED from an earlier send: nothing to read
+      // Nobody listens there: the system says so for a connected socket. Fail the attempt at
+      // once rather than at the deadline (never an established link).
+      if (errno == ECONNREFUSED && state_ == State::HANDSHAKING && ++refusals_ >= 2) {
+        ++stats_.handshakes_failed;
+        error_ = "connection refused";
+        state_ = State::FAILED;
+        break;
+      }
+      continue;
     }
     moved = true;
     if (static_cast<size_t>(n) > MAX_LINK_DATAGRAM) {

@@ -61,6 +61,7 @@ class ClientRelay {
   std::unique_ptr<DtlsEndpoint> endpoint_;
   State state_ = State::IDLE;
   std::string error_;
+  int refusals_ = 0;
   int64_t now_ms_ = 0;
 };
 
