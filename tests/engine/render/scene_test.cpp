@@ -1,5 +1,6 @@
 // Scenes built and inspected without GL: materials, shader files, instances, cameras, culling.
 #include "engine/render/scene.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,19 @@ void fragment() { ALBEDO = tint.rgb * texture(noise_texture, UV).r; }
   EXPECT_FLOAT_EQ(std::get<float>(*s->find_uniform("strength")->default_value), 2.5f);
 
   EXPECT_FALSE(Shader::from_source("void main() {}")->error.empty());
+  // Malformed declarations are skipped, never read past the text.
+  zerav::log::set_quiet(true);
+  for (const char* src : {"uniform", "uniform float", "uniform vec3 v = vec3(;", "uniform x y z;",
+                          "#pragma zerav bogus_flag\n#[fragment]\nvoid fragment() {}",
+                          "uniform mat4 m = mat4(1.0, 2.0);\n#[fragment]"}) {
+    auto bad = Shader::from_source(src);
+    for (const auto& u : bad->uniforms) {
+      if (u.type == UniformType::VEC3 || u.type == UniformType::MAT4) {
+        EXPECT_FALSE(u.default_value.has_value()) << src;
+      }
+    }
+  }
+  zerav::log::set_quiet(false);
   EXPECT_EQ(Shader::load("assets/shaders/does_not_exist.glsl"), nullptr);
 }
 
