@@ -281,6 +281,7 @@ class Reader {
   }
 
   DecodeError value(Value& out, size_t depth);
+  DecodeError dict(Value& out, size_t depth);
 
   const uint8_t* p_;
   const uint8_t* end_;
@@ -368,7 +369,7 @@ class KeySet {
     const char* data;
     size_t size;
   };
-  static constexpr size_t INLINE = 64;
+  static constexpr size_t INLINE = 32;
   Slot inline_[INLINE];  // only the first `cap` slots are cleared
   std::vector<Slot> heap_;
   Slot* slots_ = nullptr;
@@ -430,26 +431,8 @@ DecodeError Reader::value(Value& out, size_t depth) {
       out = Value{v};
       return DecodeError::NONE;
     }
-    case Tag::DICT: {
-      if (depth + 1 > lim_.max_depth) return DecodeError::TOO_DEEP;
-      uint64_t n;
-      ZERAV_TRY(count(n, 2));
-      ZERAV_TRY(add_values(n));
-      Dict d;
-      d.reserve(static_cast<size_t>(n));
-      KeySet seen(static_cast<size_t>(n));
-      for (uint64_t i = 0; i < n; ++i) {
-        const uint8_t* k;
-        size_t kn;
-        ZERAV_TRY(text(k, kn));
-        std::string_view key(reinterpret_cast<const char*>(k), kn);
-        // The view points into the input, which outlives the table.
-        if (!seen.insert(key)) return DecodeError::DUPLICATE_KEY;
-        ZERAV_TRY(value(d.append_new(std::string(key)), depth + 1));
-      }
-      out = Value{std::move(d)};
-      return DecodeError::NONE;
-    }
+    case Tag::DICT:
+      return dict(out, depth);
     case Tag::LIST: {
       if (depth + 1 > lim_.max_depth) return DecodeError::TOO_DEEP;
       uint64_t n;
@@ -484,6 +467,28 @@ DecodeError Reader::value(Value& out, size_t depth) {
     }
   }
   return DecodeError::BAD_TAG;
+}
+
+// Out of line, so that the frame of the common scalar case stays small.
+[[gnu::noinline]] DecodeError Reader::dict(Value& out, size_t depth) {
+  if (depth + 1 > lim_.max_depth) return DecodeError::TOO_DEEP;
+  uint64_t n;
+  ZERAV_TRY(count(n, 2));
+  ZERAV_TRY(add_values(n));
+  Dict d;
+  d.reserve(static_cast<size_t>(n));
+  KeySet seen(static_cast<size_t>(n));
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint8_t* k;
+    size_t kn;
+    ZERAV_TRY(text(k, kn));
+    std::string_view key(reinterpret_cast<const char*>(k), kn);
+    // The view points into the input, which outlives the table.
+    if (!seen.insert(key)) return DecodeError::DUPLICATE_KEY;
+    ZERAV_TRY(value(d.append_new(std::string(key)), depth + 1));
+  }
+  out = Value{std::move(d)};
+  return DecodeError::NONE;
 }
 
 DecodeError read_name(Reader& r, std::string_view& name) {
