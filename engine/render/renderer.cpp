@@ -64,6 +64,7 @@ struct GpuMesh : GpuSlot {
   struct Part {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLuint batch_vao = 0;  // with the renderer's instance stream, for batched instances
+    bool indexed = false;
     GLsizei count = 0;
     GLenum mode = GL_TRIANGLES;
     size_t triangles = 0;
@@ -354,15 +355,29 @@ struct Renderer::Impl {
 GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
   auto* slot = slot_of<GpuMesh>(mesh);
   if (!slot || mesh.gpu_version != mesh.version()) {
-    mesh.gpu = std::make_unique<GpuMesh>();
-    slot = static_cast<GpuMesh*>(mesh.gpu.get());
+    // A mesh changed after its first upload (ribbons, rebuilt shapes) keeps its GL objects and
+    // only refills them.
+    const bool refill = slot != nullptr;
+    if (!slot) {
+      mesh.gpu = std::make_unique<GpuMesh>();
+      slot = static_cast<GpuMesh*>(mesh.gpu.get());
+    }
     mesh.gpu_version = mesh.version();
-    for (const Surface& s : mesh.surfaces) {
-      GpuMesh::Part part;
-      if (!s.valid() || s.positions.empty()) {
-        slot->parts.push_back(part);
-        continue;
-      }
+    const GLenum usage = refill ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    for (size_t si = mesh.surfaces.size(); si < slot->parts.size(); ++si) {
+      GpuMesh::Part& extra = slot->parts[si];
+      queue_delete(slot->generation, GlKind::VERTEX_ARRAY, extra.vao);
+      queue_delete(slot->generation, GlKind::VERTEX_ARRAY, extra.batch_vao);
+      queue_delete(slot->generation, GlKind::BUFFER, extra.vbo);
+      queue_delete(slot->generation, GlKind::BUFFER, extra.ebo);
+    }
+    slot->parts.resize(mesh.surfaces.size());
+    for (size_t si = 0; si < mesh.surfaces.size(); ++si) {
+      const Surface& s = mesh.surfaces[si];
+      GpuMesh::Part& part = slot->parts[si];
+      part.count = 0;
+      part.triangles = 0;
+      if (!s.valid() || s.positions.empty()) continue;
       const size_t n = s.positions.size();
       std::vector<float> data(n * 12);
       for (size_t i = 0; i < n; ++i) {
@@ -376,28 +391,39 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
         d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
         d[10] = uv.x, d[11] = uv.y;
       }
-      glGenVertexArrays(1, &part.vao);
+      const bool fresh = part.vao == 0;
+      if (fresh) {
+        glGenVertexArrays(1, &part.vao);
+        glGenBuffers(1, &part.vbo);
+      }
       glBindVertexArray(part.vao);
-      glGenBuffers(1, &part.vbo);
       glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
-                   data.data(), GL_STATIC_DRAW);
-      const GLsizei stride = 12 * sizeof(float);
-      auto attrib = [&](GLuint loc, GLint comps, size_t offset) {
-        glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, comps, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-      };
-      attrib(0, 3, 0);
-      attrib(1, 3, 3);
-      attrib(2, 4, 6);
-      attrib(3, 2, 10);
-      if (!s.indices.empty()) {
-        glGenBuffers(1, &part.ebo);
+                   data.data(), usage);
+      if (fresh) {
+        const GLsizei stride = 12 * sizeof(float);
+        auto attrib = [&](GLuint loc, GLint comps, size_t offset) {
+          glEnableVertexAttribArray(loc);
+          glVertexAttribPointer(loc, comps, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<const void*>(offset * sizeof(float)));
+        };
+        attrib(0, 3, 0);
+        attrib(1, 3, 3);
+        attrib(2, 4, 6);
+        attrib(3, 2, 10);
+      }
+      part.indexed = !s.indices.empty();
+      if (part.indexed) {
+        if (part.ebo == 0) {
+          glGenBuffers(1, &part.ebo);
+          // The batch VAO was built without an index buffer: build it again on use.
+          queue_delete(slot->generation, GlKind::VERTEX_ARRAY, part.batch_vao);
+          part.batch_vao = 0;
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(s.indices.size() * sizeof(uint32_t)), s.indices.data(),
-                     GL_STATIC_DRAW);
+                     usage);
       }
       glBindVertexArray(0);
       part.count = static_cast<GLsizei>(s.element_count());
@@ -405,10 +431,12 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
                   : s.primitive == PrimitiveType::TRIANGLE_STRIP ? GL_TRIANGLE_STRIP
                                                                  : GL_LINES;
       part.triangles = s.triangle_count();
-      slot->parts.push_back(part);
     }
   }
-  if (surface >= slot->parts.size() || slot->parts[surface].vao == 0) return nullptr;
+  if (surface >= slot->parts.size() || slot->parts[surface].vao == 0 ||
+      slot->parts[surface].count == 0) {
+    return nullptr;
+  }
   return &slot->parts[surface];
 }
 
@@ -902,13 +930,13 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
 
     glBindVertexArray(vao);
     if (item.multimesh || batched) {
-      if (part->ebo) {
+      if (part->indexed) {
         glDrawElementsInstanced(part->mode, part->count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(instances));
       } else {
         glDrawArraysInstanced(part->mode, 0, part->count, static_cast<GLsizei>(instances));
       }
-    } else if (part->ebo) {
+    } else if (part->indexed) {
       glDrawElements(part->mode, part->count, GL_UNSIGNED_INT, nullptr);
     } else {
       glDrawArrays(part->mode, 0, part->count);

@@ -397,6 +397,34 @@ TEST_F(GlRender, MaterialSwitchesShowInTheCentrePixel) {
   }
 }
 
+TEST_F(GlRender, MeshChangedAfterUploadDrawsItsNewShape) {
+  add_camera({0, 0, 2}, {0, 0, 0});
+  auto mesh = mesh_of(quad_surface({0.4f, 0.4f}));
+  world_->root().make_child<MeshInstance3D>("Ribbon", mesh, flat_colour({1, 1, 0}));
+  Image small = draw();
+  EXPECT_LT(small.color(10, 60).r, 0.2f);
+  // Rebuilt as a wide strip without indices, then as an empty surface: each frame shows it.
+  Surface strip;
+  strip.primitive = PrimitiveType::TRIANGLE_STRIP;
+  strip.positions = {{-3, 0.2f, 0}, {-3, -0.2f, 0}, {3, 0.2f, 0}, {3, -0.2f, 0}};
+  strip.normals.assign(4, {0, 0, 1});
+  mesh->surfaces[0] = strip;
+  mesh->changed();
+  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  const glm::vec2 left = cam.unproject_position({-1.2f, 0, 0}, {160, 120});
+  Image wide = draw();
+  EXPECT_GT(wide.color(int(left.x), int(left.y)).r, 0.9f);
+  EXPECT_EQ(app_->renderer()->stats().triangles, 2u);
+  mesh->surfaces[0] = Surface{};
+  mesh->changed();
+  Image none = draw();
+  EXPECT_LT(none.color(80, 60).r, 0.2f);
+  EXPECT_EQ(app_->renderer()->stats().draw_calls, 0u);
+  mesh->surfaces[0] = quad_surface({0.4f, 0.4f});
+  mesh->changed();
+  EXPECT_GT(draw().color(80, 60).r, 0.9f);
+}
+
 TEST_F(GlRender, BrokenShaderDrawsNothingAndLogs) {
   add_camera({0, 0, 1}, {0, 0, 0});
   auto bad = Shader::from_source("#[fragment]\nvoid fragment() { ALBEDO = undefined_name; }\n");
