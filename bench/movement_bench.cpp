@@ -23,6 +23,15 @@ double hills(double x, double z) {
 
 // Laid out as the game world: four domains 400 m apart (two of 251 x 251 samples, two of
 // 97 x 97), each with its four walls; the props stand in the first.
+// The lap: a circle run at full speed, turning TURN radians a tick.
+constexpr double TICK = 1.0 / 60.0;
+constexpr double TURN = 0.004;
+constexpr double LAP_RADIUS = 6.5 * TICK / TURN;
+constexpr double LAP_START_X = 20.0;
+constexpr double LAP_CENTER_X = LAP_START_X - LAP_RADIUS;
+constexpr int LAP_TICKS = static_cast<int>(2.0 * M_PI / TURN);
+constexpr int LAP_PROPS = 12;
+
 std::unique_ptr<physics::CollisionWorld> make_world() {
   auto world = std::make_unique<physics::CollisionWorld>();
   for (int domain = 0; domain < 4; ++domain) {
@@ -49,50 +58,62 @@ std::unique_ptr<physics::CollisionWorld> make_world() {
     const double z = spot(rng);
     world->add_cylinder({x, hills(x, z) + 2.2, z}, size(rng), 5.0);
   }
-  // A ring of props across the path that the benchmark runs, so that it brushes against them.
-  for (int i = 0; i < 12; ++i) {
-    const double a = i * 2.0 * M_PI / 12.0;
-    const double x = 10.0 + 10.0 * std::cos(a);
-    const double z = 10.0 * std::sin(a);
+  // Props along the lap that the benchmarks run, alternately just inside and just outside it,
+  // so that the body brushes against each and slides past.
+  for (int i = 0; i < LAP_PROPS; ++i) {
+    const double a = (i + 0.5) * 2.0 * M_PI / LAP_PROPS;
+    const double r = LAP_RADIUS + (i % 2 == 0 ? 0.5 : -0.5);
+    const double x = LAP_CENTER_X + r * std::cos(a);
+    const double z = r * std::sin(a);
     world->add_cylinder({x, hills(x, z) + 2.2, z}, 0.6, 5.0);
   }
   world->finish();
   return world;
 }
 
-// Running in a wide circle over the hills, through the ring of props.
+// Puts the body back at the start of the lap, so that every lap runs the same course however
+// the props deflected the last one.
+void start_lap(physics::CharacterBody& body, Movement::State& state, double& angle) {
+  body.position = dvec3(LAP_START_X, hills(LAP_START_X, 0.0) + 0.2, 0.0);
+  body.velocity = dvec3(0.0);
+  state = Movement::new_state();
+  angle = 0.0;
+}
+
+// Running laps over the hills, past the props.
 void BM_StepRunning(benchmark::State& bench) {
   auto world = make_world();
   physics::CharacterBody body(*world);
   Movement::setup_body(body);
-  body.position = dvec3(20.0, hills(20.0, 0.0) + 0.2, 0.0);
-  Movement::State state = Movement::new_state();
+  Movement::State state;
   double angle = 0.0;
+  start_lap(body, state, angle);
+  int tick = 0;
   for (auto _ : bench) {
-    angle += 0.004;
-    Movement::step(body, state, dvec2(-std::sin(angle), std::cos(angle)), 1.0 / 60.0);
+    if (++tick % LAP_TICKS == 0) start_lap(body, state, angle);
+    angle += TURN;
+    Movement::step(body, state, dvec2(-std::sin(angle), std::cos(angle)), TICK);
     benchmark::DoNotOptimize(body.position);
   }
-  bench.counters["on_floor"] = body.is_on_floor();
 }
 BENCHMARK(BM_StepRunning);
 
-// Jumping, double jumping and hold-flying along the same circle.
+// The same laps jumping, double jumping and hold-flying.
 void BM_StepJumpingAndFlying(benchmark::State& bench) {
   auto world = make_world();
   physics::CharacterBody body(*world);
   Movement::setup_body(body);
-  body.position = dvec3(20.0, hills(20.0, 0.0) + 0.2, 0.0);
-  Movement::State state = Movement::new_state();
+  Movement::State state;
   double angle = 0.0;
+  start_lap(body, state, angle);
   int tick = 0;
   for (auto _ : bench) {
-    angle += 0.004;
-    ++tick;
+    if (++tick % LAP_TICKS == 0) start_lap(body, state, angle);
+    angle += TURN;
     if (tick % 90 == 0) Movement::jump(body, state);
     if (tick % 90 == 20) Movement::jump(body, state);
     const bool hold = tick % 90 >= 20 && tick % 90 < 70;
-    Movement::step(body, state, dvec2(-std::sin(angle), std::cos(angle)), 1.0 / 60.0, hold);
+    Movement::step(body, state, dvec2(-std::sin(angle), std::cos(angle)), TICK, hold);
     benchmark::DoNotOptimize(body.position);
   }
 }

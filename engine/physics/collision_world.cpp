@@ -8,6 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/physics/height_grid.hpp"
+#include "engine/physics/prop_sweep.hpp"
 
 namespace zerav::physics {
 namespace {
@@ -42,26 +43,6 @@ struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
   uint32_t mask;
 };
 
-// The narrow phase of a sweep against one prop. Contacts whose normal does not oppose the motion
-// are ones the capsule starts on and leaves or slides along.
-struct PropSweep : btCollisionWorld::ConvexResultCallback {
-  explicit PropSweep(const btVector3& motion_dir) : dir(motion_dir) {}
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
-                           bool normal_in_world) override {
-    btVector3 n = normal_in_world ? result.m_hitNormalLocal
-                                  : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                        result.m_hitNormalLocal;
-    if (n.dot(dir) > btScalar(-1e-4)) return m_closestHitFraction;
-    m_closestHitFraction = result.m_hitFraction;
-    normal = n;
-    object = result.m_hitCollisionObject;
-    return result.m_hitFraction;
-  }
-  btVector3 dir;
-  btVector3 normal{0, 1, 0};
-  const btCollisionObject* object = nullptr;
-};
-
 }  // namespace
 
 struct CollisionWorld::Impl {
@@ -81,11 +62,12 @@ struct CollisionWorld::Impl {
   std::vector<Field> fields;
   std::vector<BodyInfo> bodies;
 
-  // Bullet's bodies (all but the height fields), with their bounding boxes, and a uniform grid
-  // over those (built by finish) that stands in for Bullet's broadphase in sweeps: it is cheaper
-  // for a short sweep, and candidates are visited in body order whatever the tree looks like.
+  // Bullet's bodies (all but the height fields; Bullet answers rays for them), with their exact
+  // shapes for our sweeps, their bounding boxes, and a uniform grid over those (built by finish)
+  // that finds a sweep's candidates cheaply and in body order.
   struct Prop {
-    btCollisionObject* object = nullptr;
+    detail::PropShape shape;
+    int body = -1;
     uint32_t layer = 1;
     glm::dvec3 lo{0.0};
     glm::dvec3 hi{0.0};
@@ -137,7 +119,8 @@ struct CollisionWorld::Impl {
     for (auto& object : objects) world.removeCollisionObject(object.get());
   }
 
-  int add(std::unique_ptr<btCollisionShape> shape, const glm::dvec3& origin, BodyInfo info) {
+  int add(std::unique_ptr<btCollisionShape> shape, const glm::dvec3& origin, BodyInfo info,
+          const detail::PropShape& exact) {
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(shape.get());
     btTransform transform;
@@ -151,12 +134,15 @@ struct CollisionWorld::Impl {
     world.addCollisionObject(object.get(), static_cast<int>(info.layer),
                              static_cast<int>(info.mask));
     shapes.push_back(std::move(shape));
-    btCollisionObject* added = object.get();
     objects.push_back(std::move(object));
-    btVector3 lo;
-    btVector3 hi;
-    added->getCollisionShape()->getAabb(added->getWorldTransform(), lo, hi);
-    props.push_back({added, info.layer, to_glm(lo), to_glm(hi)});
+    const glm::dvec3 reach =
+        exact.kind == detail::PropShape::Kind::BOX
+            ? exact.half_extents
+            : glm::dvec3(exact.radius,
+                         exact.half_height +
+                             (exact.kind == detail::PropShape::Kind::CAPSULE ? exact.radius : 0.0),
+                         exact.radius);
+    props.push_back({exact, id, info.layer, exact.center - reach, exact.center + reach});
     grid_ready = false;
     bodies.push_back(info);
     return id;
@@ -217,8 +203,12 @@ int CollisionWorld::add_box(glm::dvec3 center, glm::dvec3 half_extents, uint32_t
                half_extents.z);
     return -1;
   }
+  detail::PropShape exact;
+  exact.kind = detail::PropShape::Kind::BOX;
+  exact.center = center;
+  exact.half_extents = half_extents;
   return impl_->add(std::make_unique<btBoxShape>(bt(half_extents)), center,
-                    {ShapeKind::BOX, layer, mask, center});
+                    {ShapeKind::BOX, layer, mask, center}, exact);
 }
 
 int CollisionWorld::add_cylinder(glm::dvec3 center, double radius, double height, uint32_t layer,
@@ -228,8 +218,13 @@ int CollisionWorld::add_cylinder(glm::dvec3 center, double radius, double height
     log::error("cylinder rejected: radius {} height {}", radius, height);
     return -1;
   }
+  detail::PropShape exact;
+  exact.kind = detail::PropShape::Kind::CYLINDER;
+  exact.center = center;
+  exact.radius = radius;
+  exact.half_height = height / 2.0;
   return impl_->add(std::make_unique<btCylinderShape>(bt(glm::dvec3(radius, height / 2.0, radius))),
-                    center, {ShapeKind::CYLINDER, layer, mask, center});
+                    center, {ShapeKind::CYLINDER, layer, mask, center}, exact);
 }
 
 int CollisionWorld::add_capsule(glm::dvec3 center, double radius, double height, uint32_t layer,
@@ -238,9 +233,14 @@ int CollisionWorld::add_capsule(glm::dvec3 center, double radius, double height,
     log::error("capsule rejected: radius {} height {}", radius, height);
     return -1;
   }
+  detail::PropShape exact;
+  exact.kind = detail::PropShape::Kind::CAPSULE;
+  exact.center = center;
+  exact.radius = radius;
+  exact.half_height = height / 2.0 - radius;
   return impl_->add(std::make_unique<btCapsuleShape>(static_cast<btScalar>(radius),
                                                      static_cast<btScalar>(height - 2.0 * radius)),
-                    center, {ShapeKind::CAPSULE, layer, mask, center});
+                    center, {ShapeKind::CAPSULE, layer, mask, center}, exact);
 }
 
 void CollisionWorld::finish() {
@@ -307,23 +307,12 @@ SweepHit CollisionWorld::sweep_capsule(glm::dvec3 center, glm::dvec3 motion, dou
     const glm::dvec3 reach(radius, half_segment + radius, radius);
     const glm::dvec3 lo = glm::min(center, end) - reach;
     const glm::dvec3 hi = glm::max(center, end) + reach;
-    btCapsuleShape capsule(static_cast<btScalar>(radius),
-                           static_cast<btScalar>(2.0 * half_segment));
-    btTransform from;
-    from.setIdentity();
-    from.setOrigin(bt(center));
-    btTransform to;
-    to.setIdentity();
-    to.setOrigin(bt(end));
-    PropSweep callback(bt(ray.dir));
     auto cast = [&](const Impl::Prop& p) {
       if ((p.layer & mask) == 0) return;
       if (p.hi.x < lo.x || p.lo.x > hi.x || p.hi.y < lo.y || p.lo.y > hi.y || p.hi.z < lo.z ||
           p.lo.z > hi.z)
         return;
-      btCollisionWorld::objectQuerySingle(&capsule, from, to, p.object,
-                                          p.object->getCollisionShape(),
-                                          p.object->getWorldTransform(), callback, 0);
+      if (detail::sweep_prop(p.shape, ray, radius, half_segment, best)) out.body = p.body;
     };
     if (impl_->grid_ready) {
       // Reused between calls so that a sweep allocates nothing once warmed up.
@@ -340,15 +329,6 @@ SweepHit CollisionWorld::sweep_capsule(glm::dvec3 center, glm::dvec3 motion, dou
       for (int id : candidates) cast(impl_->props[static_cast<size_t>(id)]);
     } else {
       for (const Impl::Prop& p : impl_->props) cast(p);
-    }
-    if (callback.object) {
-      const double s = best.distance * callback.m_closestHitFraction;
-      if (!best.hit || s < best.distance) {
-        best.hit = true;
-        best.distance = s;
-        best.normal = glm::normalize(to_glm(callback.normal));
-        out.body = body_of(callback.object);
-      }
     }
   }
   if (!best.hit) return out;

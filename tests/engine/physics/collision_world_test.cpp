@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -254,6 +255,98 @@ TEST(CollisionWorld, CapsuleSweepStopsAtFirstContactWithRoughGround) {
     EXPECT_GT(hit.normal.y, -1e-9);  // ground is met from above or the side
   }
   EXPECT_GT(hits, 120);
+}
+
+// Random sweeps among boxes, cylinders and capsules stop where the capsule first touches one:
+// clear all the way before, touching at the reported distance.
+TEST(CollisionWorld, CapsuleSweepStopsAtFirstContactWithProps) {
+  struct Solid {
+    int kind;  // 0 box, 1 cylinder, 2 capsule
+    dvec3 c;
+    dvec3 size;  // box half extents; cylinder and capsule radius and full height in x and y
+  };
+  const Solid solids[] = {{0, {0.0, 1.0, 0.0}, {1.5, 1.0, 0.7}},
+                          {1, {4.0, 2.0, 1.0}, {1.0, 4.0, 0.0}},
+                          {2, {-3.5, 1.5, 2.5}, {0.6, 3.0, 0.0}},
+                          {0, {1.0, 3.5, 4.0}, {2.0, 0.3, 2.0}},
+                          {1, {-2.0, 0.4, -3.5}, {1.6, 0.8, 0.0}}};
+  CollisionWorld world;
+  for (const Solid& s : solids) {
+    if (s.kind == 0) world.add_box(s.c, s.size);
+    if (s.kind == 1) world.add_cylinder(s.c, s.size.x, s.size.y);
+    if (s.kind == 2) world.add_capsule(s.c, s.size.x, s.size.y);
+  }
+  world.finish();
+  // Distance from a point to the nearest solid, by the textbook point formulas.
+  auto point_distance = [&](const dvec3& p) {
+    double nearest = 1e9;
+    for (const Solid& s : solids) {
+      const dvec3 d = p - s.c;
+      double dist = 0.0;
+      if (s.kind == 0) {
+        dist = glm::length(glm::max(glm::abs(d) - s.size, dvec3(0.0)));
+      } else if (s.kind == 1) {
+        const double radial = std::max(0.0, std::hypot(d.x, d.z) - s.size.x);
+        const double axial = std::max(0.0, std::abs(d.y) - s.size.y / 2.0);
+        dist = std::hypot(radial, axial);
+      } else {
+        const double half = s.size.y / 2.0 - s.size.x;
+        const double y = std::clamp(d.y, -half, half);
+        dist = std::max(0.0, glm::length(d - dvec3(0.0, y, 0.0)) - s.size.x);
+      }
+      nearest = std::min(nearest, dist);
+    }
+    return nearest;
+  };
+  const double r = 0.4;
+  const double a = 0.5;
+  // The capsule's clearance: the least distance over its segment (convex along it, so a
+  // ternary search finds it) less its radius.
+  auto clearance = [&](const dvec3& centre) {
+    double lo = -a;
+    double hi = a;
+    for (int i = 0; i < 60; ++i) {
+      const double m1 = lo + (hi - lo) / 3.0;
+      const double m2 = hi - (hi - lo) / 3.0;
+      if (point_distance(centre + dvec3(0.0, m1, 0.0)) <
+          point_distance(centre + dvec3(0.0, m2, 0.0))) {
+        hi = m2;
+      } else {
+        lo = m1;
+      }
+    }
+    return std::min({point_distance(centre + dvec3(0.0, (lo + hi) / 2.0, 0.0)),
+                     point_distance(centre + dvec3(0.0, -a, 0.0)),
+                     point_distance(centre + dvec3(0.0, a, 0.0))}) -
+           r;
+  };
+  std::mt19937 rng(13);
+  std::uniform_real_distribution<double> u(-7.0, 7.0);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  int hits = 0;
+  for (int k = 0; k < 200; ++k) {
+    const dvec3 start(u(rng), 1.0 + u(rng) * 0.5, u(rng));
+    if (clearance(start) < 0.001) continue;
+    // Mostly toward a solid, off its centre, so that faces, edges and corners are all met.
+    const Solid& aim = solids[static_cast<size_t>(k) % std::size(solids)];
+    dvec3 dir = aim.c + dvec3(unit(rng), unit(rng), unit(rng)) * 2.0 - start;
+    if (glm::length(dir) < 0.1) continue;
+    dir = glm::normalize(dir);
+    const double length = 1.0 + 6.0 * (unit(rng) + 1.0);
+    const SweepHit hit = world.sweep_capsule(start, dir * length, r, a, 1);
+    const double clear_until = hit.hit ? hit.distance : length;
+    for (double s = 0.0; s < clear_until - 1e-4; s += 0.02) {
+      ASSERT_GT(clearance(start + dir * s), 0.0) << "sweep " << k << " missed a contact at " << s;
+    }
+    if (!hit.hit) continue;
+    ++hits;
+    // Touching: within Newton's slack, and never beyond the surface.
+    const double touch = clearance(start + dir * hit.distance);
+    EXPECT_LT(touch, 1e-4) << "sweep " << k;
+    EXPECT_GT(touch, -1e-9) << "sweep " << k;
+    EXPECT_LT(glm::dot(hit.normal, dir), 0.0);
+  }
+  EXPECT_GT(hits, 100);
 }
 
 TEST(CollisionWorld, CapsuleSweepMeetsPropsAndGroundAtTheirFaces) {
