@@ -35,6 +35,10 @@ App::~App() {
 }
 
 bool App::open() {
+  // The world's see-through focus point is read by several shaders; it must exist before any
+  // program is built.
+  if (!render::globals::get("zerav_focus"))
+    render::globals::declare("zerav_focus", glm::vec3(0.0f));
   if (config_.mode == DisplayMode::HEADLESS) return true;
   if (config_.mode == DisplayMode::OFFSCREEN) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);

@@ -42,6 +42,7 @@ TEST(App, HeadlessRunsTheLoopWithoutGl) {
   EXPECT_EQ(a.run(), 3);
   EXPECT_EQ(counter.frames, 5);
   EXPECT_TRUE(a.read_frame().empty());
+  EXPECT_TRUE(render::globals::get("zerav_focus").has_value());
   // The scene still builds and can be inspected without GL.
   a.tree().root().make_child<render::Camera3D>("Cam").make_current();
   EXPECT_NE(a.viewport().camera(), nullptr);
