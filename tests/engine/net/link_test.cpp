@@ -155,6 +155,24 @@ TEST(Link, ClosingIsSeenOnTheOtherSide) {
   EXPECT_TRUE(server.host->peers().empty());
 }
 
+TEST(Link, ServerTakesNoMorePeersThanItsLimit) {
+  ServerSettings settings;
+  settings.max_peers = 1;
+  ServerFixture server(settings);
+  ClientFixture first(server.port());
+  ASSERT_TRUE(connect_pair(first, server));
+  ClientSettings quick;
+  quick.connect_timeout_ms = 600;
+  ClientFixture second(server.port(), TlsClientOptions::unverified(), "127.0.0.1", "127.0.0.1",
+                       quick);
+  ASSERT_TRUE(pump_until({first.host.get(), second.host.get(), server.host.get()},
+                         [&] { return !second.seen.failed.empty(); }));
+  EXPECT_EQ(second.seen.failed[0], DisconnectReason::CONNECT_FAILED);
+  EXPECT_EQ(server.seen.connected.size(), 1u);
+  EXPECT_EQ(first.host->status(), PeerStatus::CONNECTED);
+  EXPECT_GE(server.host->stats().handshakes_refused, 1u);
+}
+
 TEST(Link, HostMayBeDestroyedFromItsOwnCallback) {
   ServerFixture server;
   ClientFixture client(server.port());
