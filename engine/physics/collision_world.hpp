@@ -39,7 +39,7 @@ struct SweepHit {
 // Layers and masks are bit sets. A query (ray or sweep) meets a body when the query's mask shares
 // a bit with the body's layer; a body's own mask is kept for its owner and plays no part here.
 // Height fields and the sweeps are our own code; Bullet holds the other bodies and answers rays
-// against them. Queries are const and may run from several threads.
+// against them. Queries leave the world unchanged; run them from one thread at a time.
 class CollisionWorld {
  public:
   CollisionWorld();
