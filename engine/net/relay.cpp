@@ -523,9 +523,19 @@ bool ServerRelay::pump(int64_t now_ms) {
     }
     handle_datagram(from, std::span<const uint8_t>(buf, static_cast<size_t>(n)), now_ms);
   }
-  // ENet's output toward each peer.
-  std::vector<std::string> failed;
+  // ENet's output toward each peer: one poll finds the sockets that have something.
+  std::vector<pollfd> fds;
+  std::vector<Session*> owners;
+  fds.reserve(sessions_.size());
+  owners.reserve(sessions_.size());
   for (auto& [key, s] : sessions_) {
+    fds.push_back({s->loop_fd, POLLIN, 0});
+    owners.push_back(s.get());
+  }
+  if (!fds.empty() && ::poll(fds.data(), fds.size(), 0) <= 0) fds.clear();
+  for (size_t k = 0; k < fds.size(); ++k) {
+    if (!(fds[k].revents & POLLIN)) continue;
+    Session* s = owners[k];
     for (int i = 0; i < READ_BUDGET; ++i) {
       ssize_t n = ::recv(s->loop_fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
       if (n < 0) {
