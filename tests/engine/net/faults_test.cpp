@@ -82,6 +82,28 @@ TEST(FaultInjector, HeldDatagramsGoOutWithoutTraffic) {
 
 // ---- a link under faults -----------------------------------------------------------------
 
+TEST(FaultyHandshake, ConnectsDespiteLossAndReorderingOfTheHandshake) {
+  ServerFixture server;
+  ClientSettings patient;
+  patient.connect_timeout_ms = 15000;
+  ClientFixture client(server.port(), TlsClientOptions::unverified(), "127.0.0.1", "127.0.0.1",
+                       patient);
+  FaultSettings bad{.drop = 0.25, .reorder = 0.2, .reorder_depth = 2, .jitter_ms = 3};
+  client.host->faults().seed(3);
+  server.host->faults().seed(4);
+  client.host->faults().set(bad);
+  server.host->faults().set(bad);
+  ASSERT_TRUE(pump_until(
+      {client.host.get(), server.host.get()},
+      [&] {
+        return client.host->status() == PeerStatus::CONNECTED && !server.seen.connected.empty();
+      },
+      15000))
+      << client.host->last_error();
+  EXPECT_GT(client.host->faults().counters().dropped + server.host->faults().counters().dropped,
+            0u);
+}
+
 struct FaultyLink : ::testing::Test {
   ServerFixture server;
   std::unique_ptr<ClientFixture> client;
