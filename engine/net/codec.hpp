@@ -20,7 +20,17 @@ inline constexpr uint8_t WIRE_VERSION = 1;
 inline constexpr size_t MAX_MESSAGE_BYTES = 256 * 1024;
 inline constexpr size_t MAX_CALL_NAME = 32;
 
-// Value tags. Ints are zigzag varints; a double that a float holds exactly goes as 4 bytes.
+// Layout (all multi-byte numbers little endian; a varint is LEB128, at most 10 bytes):
+//   value    = tag byte, then
+//     NIL, FALSE, TRUE: nothing       INT: zigzag varint        FLOAT32 / FLOAT64: 4 / 8 bytes
+//     TEXT: varint length, UTF-8 bytes                          VEC2 / VEC3: 2 / 3 float32
+//     DICT: varint count, count x (varint key length, key bytes, value), keys unique
+//     LIST: varint count, count x value                         BYTES: varint length, bytes
+//     FLOATS: varint count, count x float32
+//   standalone value = WIRE_VERSION byte, value
+//   call     = WIRE_VERSION byte, name length byte (1..32), name bytes, varint count, values
+// The argument list counts as one level of nesting. A double that a float holds exactly goes as
+// FLOAT32 and decodes to the same double.
 enum class Tag : uint8_t {
   NIL = 0,
   FALSE = 1,
