@@ -232,6 +232,8 @@ TEST_F(Hostile, JunkInsideAnEstablishedSessionHarmsNobody) {
   EXPECT_TRUE(server.seen.disconnected.empty());
   EXPECT_EQ(server.seen.connected.size(), 1u);
   EXPECT_EQ(client->host->status(), PeerStatus::CONNECTED);
+  // Records that fail their checks are discarded, not fatal: the raw session lives on too.
+  EXPECT_EQ(server.host->stats().links_dropped, 0u);
   expect_link_works(3);
 }
 
