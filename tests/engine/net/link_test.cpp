@@ -89,6 +89,19 @@ TEST(Link, LargeCallsAreFragmentedWithinTheLinkMtu) {
   EXPECT_EQ(server.host->stats().datagrams_dropped, 0u);
 }
 
+TEST(Link, PollWithATimeoutWaitsForTheNextCall) {
+  ServerFixture server;
+  ClientFixture client(server.port());
+  ASSERT_TRUE(connect_pair(client, server));
+  ASSERT_TRUE(client.host->send(SERVER_PEER, "c_hello", {Value(9)}));
+  client.host->poll(0);  // the datagram leaves
+  server.host->poll(2000);
+  ASSERT_EQ(server.seen.count("c_hello"), 1u);
+  // With nothing to receive it simply returns.
+  server.host->poll(5);
+  EXPECT_EQ(server.seen.calls.size(), 1u);
+}
+
 TEST(Link, SendRefusesWrongDirectionsAndPeers) {
   ServerFixture server;
   ClientFixture client(server.port());
