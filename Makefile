@@ -20,7 +20,7 @@ test-build: deps $(TEST_DIR)/build.ninja
 test: test-build format-check
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
-	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20; fi
+	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30; fi
 
 format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs -r clang-format -i
