@@ -268,11 +268,11 @@ std::string roll_color(const Dict& weights, RandomSource& rng) {
 List resolve(const Dict& boss, RandomSource& rng, const List& luck) {
   List out;
   for (const Value& sv : boss.get_dict("contested_loot_table").get_list("chests")) {
-    const Dict spec = sv.to_dict();
-    int grade = std::max(0, grade_index(spec.get_text("grade")));
-    std::string color = spec.get_text("color");
+    const Dict chest_spec = sv.to_dict();
+    int grade = std::max(0, grade_index(chest_spec.get_text("grade")));
+    std::string color = chest_spec.get_text("color");
     if (color == "roll") color = roll_color(spawn_weights(boss, grade, luck), rng);
-    if (color == "gold" && rng.unit() < spec.get_float("divine_chance", 0.0)) grade = 7;
+    if (color == "gold" && rng.unit() < chest_spec.get_float("divine_chance", 0.0)) grade = 7;
     out.push_back(Dict{{"color", color}, {"grade", grade}});
   }
   return out;
@@ -706,9 +706,9 @@ std::vector<std::string> validate_boss(const Dict& boss) {
   if (chests.empty()) out.push_back("sin cofres");
   const int gold_min = gold_min_grade(*table_ptr());
   for (const Value& sv : chests) {
-    const Dict spec = sv.to_dict();
-    const std::string color = spec.get_text("color");
-    const int grade = grade_index(spec.get_text("grade"));
+    const Dict chest_spec = sv.to_dict();
+    const std::string color = chest_spec.get_text("color");
+    const int grade = grade_index(chest_spec.get_text("grade"));
     if ((!is_color(color) && color != "roll") || grade < 0) {
       out.push_back("cofre inválido");
     } else if (color == "gold" && grade < gold_min) {

@@ -18,7 +18,7 @@ struct EffectSpec {
 
 struct NamedSpec {
   std::string_view name;  // technique name
-  EffectSpec spec;
+  EffectSpec effect;
 };
 
 constexpr std::array<NamedSpec, 33> BY_NAME = {{
@@ -64,6 +64,6 @@ constexpr double ALLY_RADIUS = 10.0;
 std::span<const EffectSpec> of(std::string_view skill_name);
 // The amount to apply: "atk" gives attack x value / 100 to the tenth (at least 0.1), "hp" gives
 // maximum health x value / 100 rounded, any other scale the value unchanged.
-double value_of(const EffectSpec& spec, double atk, double max_hp);
+double value_of(const EffectSpec& effect, double atk, double max_hp);
 
 }  // namespace zerav::TechniqueEffects

@@ -218,8 +218,8 @@ vec3 zerav_brdf(vec3 albedo, vec3 N, vec3 V, vec3 L, vec3 radiance) {
   float d = ndh * ndh * (a2 - 1.0) + 1.0;
   float D = a2 / (3.14159265 * d * d);
   vec3 F = f0 + (1.0 - f0) * pow(1.0 - ldh, 5.0);
-  vec3 spec = D * F * 0.25 / max(ldh * ldh, 0.1);
-  return (diffuse + spec) * radiance * ndl;
+  vec3 specular = D * F * 0.25 / max(ldh * ldh, 0.1);
+  return (diffuse + specular) * radiance * ndl;
 }
 )";
   s += "#line 1\n" + common + fragment;

@@ -14,8 +14,8 @@ TEST(TechniqueEffects, EveryEntryNamesATechniqueAndAKnownEffect) {
     for (const auto& hero : Skills::SKILLS)
       for (const auto& t : hero.techniques) found = found || t.name == n.name;
     EXPECT_TRUE(found) << n.name;
-    EXPECT_TRUE(EffectRules::has_def(n.spec.id)) << n.name;
-    EXPECT_GT(n.spec.dur, 0.0);
+    EXPECT_TRUE(EffectRules::has_def(n.effect.id)) << n.name;
+    EXPECT_GT(n.effect.dur, 0.0);
     EXPECT_EQ(TechniqueEffects::of(n.name).size(), 1u);
   }
   EXPECT_TRUE(TechniqueEffects::of("Tajo Creciente").empty());
@@ -37,9 +37,9 @@ TEST(TechniqueEffects, Amounts) {
 }
 
 TEST(TechniqueEffects, AmountsSetTheEffectStrength) {
-  const auto& spec = TechniqueEffects::of("Corte de Tendón").front();
+  const auto& effect = TechniqueEffects::of("Corte de Tendón").front();
   const auto list =
-      EffectRules::add({}, spec.id, spec.dur, TechniqueEffects::value_of(spec, 100, 1000));
+      EffectRules::add({}, effect.id, effect.dur, TechniqueEffects::value_of(effect, 100, 1000));
   EXPECT_DOUBLE_EQ(EffectRules::speed_mult(list), 0.6);
 }
 
