@@ -321,10 +321,11 @@ Dict add_shards(const Dict& state, std::string_view id, int64_t amount) {
   if (!find(id) || amount <= 0) return state;
   Dict out = state;
   if (level_of(state, id) > 0) {
-    out.set("essence", state.get_int("essence") + amount * ESSENCE_PER_EXTRA_SHARD);
+    out.set("essence",
+            num::sat_add(state.get_int("essence"), num::sat_mul(amount, ESSENCE_PER_EXTRA_SHARD)));
   } else {
     Dict shards = state.get_dict("shards");
-    shards.set(id, shards.get_int(id) + amount);
+    shards.set(id, num::sat_add(shards.get_int(id), amount));
     out.set("shards", std::move(shards));
   }
   return out;
@@ -332,7 +333,7 @@ Dict add_shards(const Dict& state, std::string_view id, int64_t amount) {
 
 Dict add_essence(const Dict& state, int64_t amount) {
   Dict out = state;
-  out.set("essence", std::max<int64_t>(0, state.get_int("essence") + amount));
+  out.set("essence", std::max<int64_t>(0, num::sat_add(state.get_int("essence"), amount)));
   return out;
 }
 

@@ -19,6 +19,10 @@ inline double snap_hundredths(double x) {
 }
 double clamp(double x, double lo, double hi);
 int64_t clamp_int(int64_t x, int64_t lo, int64_t hi);
+// Whole-number sums and products that stop at the int64 range instead of wrapping: counts read
+// from saves and packets may be anything.
+int64_t sat_add(int64_t a, int64_t b);
+int64_t sat_mul(int64_t a, int64_t b);
 // A finite value, or `def` for NaN and infinities.
 double finite_or(double x, double def);
 

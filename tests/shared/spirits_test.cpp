@@ -122,6 +122,9 @@ TEST(SpiritsCollection, LevelSummonAndShards) {
   EXPECT_EQ(Spirits::level_up(rich, "phoenix_chick").error, "Ya está en el nivel máximo");
   EXPECT_EQ(Spirits::level_up(rich, "mist_wolf").error, "No tenés ese espíritu");
   EXPECT_EQ(Spirits::add_essence(s, -80).get_int("essence"), 0);
+  // A save with an absurd count stops at the top instead of wrapping.
+  EXPECT_EQ(Spirits::add_essence(Spirits::add_essence(s, INT64_MAX - 10), 100).get_int("essence"),
+            INT64_MAX);
 
   // Shards of an owned spirit become essence.
   EXPECT_EQ(Spirits::add_shards(s, "lotus_wisp", 3).get_int("essence"), 56);

@@ -69,6 +69,12 @@ TEST(Numbers, RoundingAndSnaps) {
   EXPECT_NEAR(num::snap_tenths(0.25), 0.3, 1e-12);
   EXPECT_NEAR(num::snap_hundredths(-1.005), -1.0, 1e-9);
   EXPECT_EQ(num::clamp(std::nan(""), 0.0, 1.0), 0.0);
+  EXPECT_EQ(num::sat_add(INT64_MAX - 1, 5), INT64_MAX);
+  EXPECT_EQ(num::sat_add(INT64_MIN + 1, -5), INT64_MIN);
+  EXPECT_EQ(num::sat_add(-3, 5), 2);
+  EXPECT_EQ(num::sat_mul(INT64_MAX / 2, 3), INT64_MAX);
+  EXPECT_EQ(num::sat_mul(INT64_MAX / 2, -3), INT64_MIN);
+  EXPECT_EQ(num::sat_mul(-4, 5), -20);
 }
 
 TEST(Numbers, HalfFloats) {
