@@ -170,7 +170,7 @@ Row row_from(const Dict& d) {
   r.hp = as_f32(d.get("hp"));
   r.max_hp = as_f32(d.get("max_hp"));
   r.down_left = as_f32(d.get("down_left"));
-  r.channel = as_f32(d.get("channel"));
+  r.channel = d.get("channel").as_float(0.0);
   r.dead = d.get_bool("dead");
   r.flying = d.get_bool("flying");
   return r;

@@ -46,7 +46,8 @@ struct Row {
   float hp = 0.0f;
   float max_hp = 0.0f;
   float down_left = 0.0f;
-  float channel = 0.0f;  // mining progress 0..1
+  // Mining progress 0..1, kept in double so the byte rounds the server's own product.
+  double channel = 0.0;
   bool dead = false;
   bool flying = false;
 };

@@ -78,14 +78,17 @@ TEST(PlayerNet, RecordsPackWithDefaultsForMissingFields) {
                           {"max_hp", 100},
                           {"dead", true},
                           {"channel", 1.2},
-                          {"flying", true}}};
+                          {"flying", true}},
+                     // 0.7 x 255 is 178.5 in double (179); through a float it would be 178.
+                     Dict{{"id", 5}, {"pos", glm::vec3(0)}, {"channel", 0.7}}};
   const Bytes b = PlayerNet::pack(rows);
-  ASSERT_EQ(b.size(), 2 * PlayerNet::ROW_BYTES);
+  ASSERT_EQ(b.size(), 3 * PlayerNet::ROW_BYTES);
   EXPECT_EQ(b[PlayerNet::OFF_DOWN], 0);
   EXPECT_EQ(b[PlayerNet::OFF_CHANNEL], 0);
   EXPECT_EQ(b[PlayerNet::OFF_FLAGS], 0);
   EXPECT_EQ(b[30 + PlayerNet::OFF_CHANNEL], 255);
   EXPECT_EQ(b[30 + PlayerNet::OFF_FLAGS], PlayerNet::DEAD | PlayerNet::FLYING);
+  EXPECT_EQ(b[60 + PlayerNet::OFF_CHANNEL], 179);
 }
 
 TEST(PlayerNet, ProfileCopiesTheSixteenKeysInOrder) {
