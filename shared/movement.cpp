@@ -92,6 +92,10 @@ void step(physics::CharacterBody& body, State& state, glm::dvec2 move, double de
     input = 1.0;
   }
   glm::dvec2 direction = move;
+  // A goal that is no point (NaN from a bad click or packet) would turn every velocity to NaN.
+  if (state.target && !(std::isfinite(state.target->x) && std::isfinite(state.target->z))) {
+    state.target.reset();
+  }
   if (input > 0.1) {
     state.target.reset();
   } else if (state.target) {

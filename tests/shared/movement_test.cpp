@@ -299,6 +299,14 @@ TEST_F(MovementTest, ClickTargetsAreFollowedReachedAndOverridden) {
   ticks(1, {0.2, 0.0});
   EXPECT_FALSE(state.target);
   EXPECT_NEAR(body.velocity.x, 0.2 * Rules::RUN_SPEED, 1e-9);
+  // A goal that is no point is dropped; it must not stop a jump or a run.
+  stand_at(0.0, 0.0);
+  state.target = dvec3(NAN, 0.0, 2.0);
+  ASSERT_EQ(Movement::jump(body, state), "jump");
+  ticks(1, {0.05, 0.0});
+  EXPECT_FALSE(state.target);
+  EXPECT_NEAR(body.velocity.x, 0.05 * Rules::RUN_SPEED, 1e-9);
+  EXPECT_NEAR(body.velocity.y, Rules::JUMP_VELOCITY, 1e-9);
 }
 
 TEST_F(MovementTest, DodgingIsTheFirstPartOfADash) {
