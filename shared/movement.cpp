@@ -59,8 +59,9 @@ double finite_or(double v, double def) {
 }  // namespace
 
 double root_time(std::string_view kind) {
-  if (kind == "attack") return 0.3;
-  if (kind == "skill" || kind == "whirl" || kind == "bolt") return 0.45;
+  for (const RootTime& r : ROOT) {
+    if (r.kind == kind) return r.seconds;
+  }
   return 0.0;
 }
 

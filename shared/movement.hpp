@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,7 +49,15 @@ struct State {
   bool operator==(const State&) const = default;
 };
 
-// Root time of an action word: "attack" 0.3 s, "skill", "whirl" and "bolt" 0.45 s, else 0.
+// Root times by action word; every other word roots for 0 s.
+struct RootTime {
+  std::string_view kind;
+  double seconds;
+};
+constexpr std::array<RootTime, 4> ROOT = {
+    {{"attack", 0.3}, {"skill", 0.45}, {"whirl", 0.45}, {"bolt", 0.45}}};
+
+// Root time of an action word from ROOT, 0 for a word not in it.
 double root_time(std::string_view kind);
 
 State new_state();

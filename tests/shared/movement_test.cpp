@@ -246,6 +246,10 @@ TEST_F(MovementTest, RootTimesAndLongerRootsWin) {
   EXPECT_EQ(Movement::root_time("attack"), 0.3);
   for (const char* kind : {"skill", "whirl", "bolt"}) EXPECT_EQ(Movement::root_time(kind), 0.45);
   for (const char* kind : {"dash", "jump", "", "ATTACK"}) EXPECT_EQ(Movement::root_time(kind), 0.0);
+  ASSERT_EQ(Movement::ROOT.size(), 4u);
+  for (const Movement::RootTime& r : Movement::ROOT) {
+    EXPECT_EQ(Movement::root_time(r.kind), r.seconds) << r.kind;
+  }
   Movement::State s = Movement::new_state();
   Movement::root(s, "whirl");
   Movement::root(s, "attack");
