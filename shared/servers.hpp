@@ -50,7 +50,7 @@ std::string device_locale();
 // region, else the LOCAL entry, else the empty record.
 Dict last();
 Dict last(std::string_view locale);
-// Writes server.txt; a failure is silent.
+// Writes server.txt; a failed write logs one line and is otherwise ignored.
 void remember(std::string_view id);
 
 }  // namespace zerav::Servers
