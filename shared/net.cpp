@@ -196,7 +196,7 @@ void Hub::receive_on_server(int sender, std::string_view call, List& a) {
 
 void Hub::receive_on_client(std::string_view call, List& a) {
   const Call c = call_of(call);
-  // The nine calls that carry one record.
+  // The ten calls that carry one record.
   static constexpr std::pair<Call, Signal<const Dict&> Hub::*> RECORDS[] = {
       {S_REPORT, &Hub::report_received}, {S_RUNE, &Hub::rune_received},
       {S_WORLD, &Hub::world_received},   {S_ACCOUNT, &Hub::account_received},
