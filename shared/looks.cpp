@@ -112,7 +112,7 @@ bool is_default(std::string_view code) {
 }
 
 std::string preset(size_t index) {
-  const Preset& p = PRESETS.at(index);
+  const Preset& p = PRESETS[index % PRESETS.size()];
   const int hue = p.hue > 180 ? p.hue - 360 : p.hue;
   return make(hue, p.sat, p.val, p.skin, p.hair);
 }

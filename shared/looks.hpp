@@ -83,7 +83,7 @@ std::string encode(const Parts& parts);
 // Record form of the parts: `hue`, `sat`, `val`, `skin`, `hair`.
 Dict to_record(const Parts& parts);
 bool is_default(std::string_view code);
-// The code of PRESETS[index]; the caller keeps the index within the table.
+// The code of PRESETS[index]; an index past the table wraps around it.
 std::string preset(size_t index);
 
 // The code saved for a hero id of the hero table, else DEFAULT.

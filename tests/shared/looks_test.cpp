@@ -59,6 +59,7 @@ TEST(Looks, PresetsMatchTheirCodes) {
                          "-135,90,72,-10,1a1a22", "48,125,112,15,d9b25f", "112,80,85,0,5a3a26"};
   for (size_t i = 0; i < Looks::PRESETS.size(); ++i) EXPECT_EQ(Looks::preset(i), codes[i]) << i;
   EXPECT_EQ(Looks::preset(0), Looks::DEFAULT);
+  EXPECT_EQ(Looks::preset(Looks::PRESETS.size() + 1), Looks::preset(1));  // never throws
 }
 
 class LooksFile : public ::testing::Test {
