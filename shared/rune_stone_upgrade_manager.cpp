@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 #include "engine/core/files.hpp"
@@ -26,10 +27,8 @@ constexpr size_t REQUEST_VALUE_MAX = 32;
 constexpr int64_t MAX_STONES_PER_RESULT = 100;
 
 std::mutex g_mutex;
-Dict g_fusion;
-bool g_fusion_loaded = false;
-Dict g_stones;
-bool g_stones_loaded = false;
+std::shared_ptr<const Dict> g_fusion;
+std::shared_ptr<const Dict> g_stones;
 
 int64_t table_int(const Dict& t, std::string_view key, int64_t def) {
   const Value& v = t.get(key);
@@ -58,9 +57,23 @@ std::string protector_currency(const Dict& t) {
   return t.get_dict("protector").get_text("currency", "wards");
 }
 
-List rune_list(const Dict& stones) {
-  return stones.get_list("rune_stones");
+const List& rune_list(const Dict& stones) {
+  static const List empty;
+  const Value& v = stones.get("rune_stones");
+  return v.is_list() ? v.list() : empty;
 }
+
+const Dict* find_rune(const Dict& stones, std::string_view rune_id) {
+  for (const Value& r : rune_list(stones)) {
+    if (r.is_dict() && r.dict().get_text("rune_id") == rune_id) return &r.dict();
+  }
+  return nullptr;
+}
+
+// The cached tables; callers keep the snapshot alive while they read from it. An empty read is
+// not kept, so the next use reads the file again.
+std::shared_ptr<const Dict> fusion_ptr();
+std::shared_ptr<const Dict> stones_ptr();
 
 bool parse_whole(std::string_view s, int64_t& out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -118,41 +131,46 @@ Dict read(std::string_view path) {
   return v->dict();
 }
 
-Dict data() {
+namespace {
+std::shared_ptr<const Dict> fusion_ptr() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_fusion_loaded) {
-    g_fusion = read(PATH);
-    g_fusion_loaded = !g_fusion.empty();
-  }
-  return g_fusion;
+  if (g_fusion) return g_fusion;
+  auto t = std::make_shared<const Dict>(read(PATH));
+  if (!t->empty()) g_fusion = t;
+  return t;
+}
+
+std::shared_ptr<const Dict> stones_ptr() {
+  const auto fusion = fusion_ptr();
+  // The rune table is the one the fusion table names: without a fusion table there is none, so
+  // every stone is refused until the fusion file can be read.
+  if (fusion->empty()) return std::make_shared<const Dict>();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_stones) return g_stones;
+  auto t = std::make_shared<const Dict>(read(fusion->get_text("stones_file", DEFAULT_STONES_FILE)));
+  if (!t->empty()) g_stones = t;
+  return t;
+}
+}  // namespace
+
+Dict data() {
+  return *fusion_ptr();
 }
 
 Dict stones_data() {
-  const Dict fusion = data();
-  // The rune table is the one the fusion table names: without a fusion table there is none, so
-  // every stone is refused until the fusion file can be read.
-  if (fusion.empty()) return {};
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_stones_loaded) {
-    g_stones = read(fusion.get_text("stones_file", DEFAULT_STONES_FILE));
-    g_stones_loaded = !g_stones.empty();
-  }
-  return g_stones;
+  return *stones_ptr();
 }
 
 void reload() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_fusion.clear();
-  g_stones.clear();
-  g_fusion_loaded = false;
-  g_stones_loaded = false;
+  g_fusion.reset();
+  g_stones.reset();
 }
 
 Dict rune(std::string_view rune_id) {
-  for (const Value& r : rune_list(stones_data())) {
-    if (r.is_dict() && r.dict().get_text("rune_id") == rune_id) return r.dict();
-  }
-  return {};
+  const auto stones = stones_ptr();
+  const Dict* r = find_rune(*stones, rune_id);
+  return r ? *r : Dict{};
 }
 
 Dict make_stone(std::string_view rune_id, int64_t grade, int64_t level) {
@@ -175,8 +193,8 @@ Dict stone_of(std::string_view key) {
   int64_t level = 0;
   if (!parse_whole(parts[1], grade) || !parse_whole(parts[2], level)) return {};
   if (grade < 0 || grade > 7) return {};
-  if (level < 0 || level > max_level(data())) return {};
-  if (rune(parts[0]).empty()) return {};
+  if (level < 0 || level > max_level(*fusion_ptr())) return {};
+  if (!find_rune(*stones_ptr(), parts[0])) return {};
   return make_stone(parts[0], grade, level);
 }
 
@@ -196,18 +214,22 @@ int64_t pc_of(const Dict& stone) {
   const Dict r = rune(stone.get_text("rune_id"));
   const double base =
       r.get_dict("aporte_pc_por_grado").get_float(grade_name(stone.get_int("grade")), 0.0);
-  const double per_level = data().get_float("pc_per_level_pct", 0.0);
+  const double per_level = fusion_ptr()->get_float("pc_per_level_pct", 0.0);
   const double level = static_cast<double>(stone.get_int("level"));
   return num::round_half_away(base * (1.0 + per_level / 100.0 * level));
 }
 
 Dict rates(int64_t level) {
-  return data().get_dict("rates_by_level").get_dict(fmt::format("{}", level));
+  const auto fusion = fusion_ptr();
+  const Value& table = fusion->get("rates_by_level");
+  if (!table.is_dict()) return {};
+  return table.dict().get_dict(fmt::format("{}", level));
 }
 
 std::string can_fuse(const Dict& a, const Dict& b) {
   if (a.empty() || b.empty()) return "Hacen falta 2 piedras.";
-  if (rune(a.get_text("rune_id")).empty() || rune(b.get_text("rune_id")).empty()) {
+  const auto stones = stones_ptr();
+  if (!find_rune(*stones, a.get_text("rune_id")) || !find_rune(*stones, b.get_text("rune_id"))) {
     return "La runa no existe.";
   }
   if (a.get_text("rune_id") != b.get_text("rune_id")) {
@@ -219,7 +241,8 @@ std::string can_fuse(const Dict& a, const Dict& b) {
   if (a.get_int("level") != b.get_int("level")) {
     return "Las piedras tienen que tener el mismo nivel.";
   }
-  const Dict t = data();
+  const auto snapshot = fusion_ptr();
+  const Dict& t = *snapshot;
   const int64_t level = a.get_int("level");
   if (level >= max_level(t)) return "La piedra ya está en su nivel máximo.";
   if (level < min_level(t) || level % step_of(t) != 0) {
@@ -243,7 +266,8 @@ Dict fuse(const Dict& a, const Dict& b, const Dict& wallet, double roll, bool pr
   const std::string refused = can_fuse(a, b);
   if (!refused.empty()) return refusal(wallet, refused);
 
-  const Dict t = data();
+  const auto snapshot = fusion_ptr();
+  const Dict& t = *snapshot;
   const std::string outcome = pick(a.get_int("level"), roll);
   const Dict outputs = t.get_dict("outputs");
   if (!outputs.has(outcome)) return refusal(wallet, "La tabla de fusión está incompleta.");
@@ -284,7 +308,8 @@ Dict fuse_from_inventory(const Dict& inventory, std::string_view key, int64_t sc
   };
   const Dict stone = stone_of(key);
   if (stone.empty()) return refused("Esa piedra no existe.");
-  const Dict t = data();
+  const auto snapshot = fusion_ptr();
+  const Dict& t = *snapshot;
   const int64_t required = required_stones(t);
   const int64_t held = inv_count(inventory, stone);
   if (held < required) {
@@ -318,7 +343,7 @@ Dict inv_add(const Dict& inventory, const Dict& stone, int64_t change) {
   if (__builtin_add_overflow(held, change, &sum)) {
     sum = change > 0 ? std::numeric_limits<int64_t>::max() : 0;
   }
-  const int64_t count = std::clamp<int64_t>(sum, 0, max_stack(data()));
+  const int64_t count = std::clamp<int64_t>(sum, 0, max_stack(*fusion_ptr()));
   if (count == 0) {
     out.erase(key);
   } else {
@@ -381,8 +406,9 @@ int64_t inv_total(const Dict& inventory) {
 
 List roll_drops(const List& chests, RandomSource& rng) {
   List out;
-  const Dict drops = data().get_dict("drops_by_color");
-  const List runes = rune_list(stones_data());
+  const Dict drops = fusion_ptr()->get_dict("drops_by_color");
+  const auto stones = stones_ptr();
+  const List& runes = rune_list(*stones);
   for (const Value& c : chests) {
     const Dict chest = c.to_dict();
     const Value& entry = drops.get(chest.get_text("color"));
