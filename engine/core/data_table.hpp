@@ -1,0 +1,100 @@
+// Data tables shipped under the resource root (JSON files in data/ and shared/): one loader for
+// every rule module. A table is read on first use and kept once sound; while it is missing or
+// malformed every use looks again, and each distinct problem is logged once.
+//
+//   static const DataTable<Value> TABLE("data/bosses.json", validate_fn);
+//   auto t = TABLE.get();           // nullptr while missing or refused
+//   if (t) read(*t);                // the snapshot stays alive while held
+//
+// A typed table parses once into a struct: `DataTable<Table> T(path, parse_fn)`, where the parse
+// function fills its problem list and its result is refused while that list is not empty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/value.hpp"
+
+namespace zerav {
+
+namespace data_tables {
+
+// Reads and parses `relative` under the resource root. nullopt and `problem` set when the file
+// is missing, unreadable, outside the resource root or malformed JSON.
+std::optional<Value> read_json(std::string_view relative, std::string& problem);
+// Logs `problem` for `path` once: a repeat of the last problem logged for that path is silent,
+// an empty problem clears the memory so that a later failure is logged again.
+void report(std::string_view path, const std::string& problem);
+// Every table forgets what it holds and reads its file again on next use (tests, data reloads).
+void reload_all();
+// A counter that reload_all bumps; tables compare it with the generation they loaded at.
+uint64_t generation();
+
+}  // namespace data_tables
+
+template <typename T>
+class DataTable {
+ public:
+  // Parse: fill `problems` with what is wrong; the table is accepted only when none are.
+  using Parse = std::function<T(const Value& raw, std::vector<std::string>& problems)>;
+
+  DataTable(std::string relative_path, Parse parse)
+      : path_(std::move(relative_path)), parse_(std::move(parse)) {}
+
+  // The parsed table, or nullptr while the file is missing or refused.
+  std::shared_ptr<const T> get() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t gen = data_tables::generation();
+    if (data_ && gen == generation_) return data_;
+    data_.reset();
+    generation_ = gen;
+    std::string problem;
+    std::optional<Value> raw = data_tables::read_json(path_, problem);
+    if (raw) {
+      std::vector<std::string> problems;
+      T parsed = parse_(*raw, problems);
+      if (problems.empty()) {
+        data_ = std::make_shared<const T>(std::move(parsed));
+      } else {
+        for (const std::string& p : problems) {
+          if (!problem.empty()) problem += "; ";
+          problem += p;
+        }
+      }
+    }
+    data_tables::report(path_, problem);
+    return data_;
+  }
+
+  // Forget the cached copy; the next use reads the file again.
+  void reload() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    data_.reset();
+  }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  Parse parse_;
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const T> data_;
+  mutable uint64_t generation_ = 0;
+};
+
+// A table kept as the Value read from JSON, with an optional validator that lists problems.
+class JsonTable : public DataTable<Value> {
+ public:
+  using Validate = std::function<std::vector<std::string>(const Value& raw)>;
+  explicit JsonTable(std::string relative_path, Validate validate = {});
+  // The table as a record (an empty record while missing or refused), kept alive by `hold`.
+  const Dict& dict(std::shared_ptr<const Value>& hold) const;
+};
+
+}  // namespace zerav
