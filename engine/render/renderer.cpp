@@ -8,13 +8,14 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
-// Sections: GL name bookkeeping, uploaded resources, programs, state cache, targets, Impl,
-// drawing, read-back.
+// Sections: GL name bookkeeping, vertex layout, uploaded resources, programs, state cache,
+// Impl, targets, passes, read-back.
 
 namespace zerav::render {
 
@@ -56,6 +57,54 @@ void flush_deletes() {
     }
   }
   delete_queue().clear();
+}
+
+// ---- Vertex layout -------------------------------------------------------------------------
+
+// One interleaved vertex: position, normal, colour and UV at locations 0-3. Instances add a
+// transform and a colour at locations 4-8 from a stream of their own. The upload and every
+// vertex array read these.
+struct VertexAttribute {
+  GLuint location;
+  GLint components;
+  size_t offset;  // in floats
+};
+constexpr size_t VERTEX_FLOATS = 12;
+constexpr std::array<VertexAttribute, 4> VERTEX_LAYOUT{
+    {{0, 3, 0}, {1, 3, 3}, {2, 4, 6}, {3, 2, 10}}};
+constexpr size_t INSTANCE_FLOATS = 20;  // a column-major transform, then the colour
+constexpr GLuint INSTANCE_LOCATION = 4;
+
+void write_vertex(const Surface& s, size_t i, float* d) {
+  const glm::vec3 p = s.positions[i];
+  const glm::vec3 n = s.normals.empty() ? glm::vec3(0, 1, 0) : s.normals[i];
+  const glm::vec4 c = s.colors.empty() ? glm::vec4(1.0f) : s.colors[i];
+  const glm::vec2 uv = s.uvs.empty() ? glm::vec2(0.0f) : s.uvs[i];
+  d[0] = p.x, d[1] = p.y, d[2] = p.z;
+  d[3] = n.x, d[4] = n.y, d[5] = n.z;
+  d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
+  d[10] = uv.x, d[11] = uv.y;
+}
+
+// Points the vertex attributes at the bound array buffer.
+void set_vertex_attributes() {
+  constexpr GLsizei stride = VERTEX_FLOATS * sizeof(float);
+  for (const auto& a : VERTEX_LAYOUT) {
+    glEnableVertexAttribArray(a.location);
+    glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(a.offset * sizeof(float)));
+  }
+}
+
+void set_instance_attributes(GLuint buffer) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  constexpr GLsizei stride = INSTANCE_FLOATS * sizeof(float);
+  for (GLuint k = 0; k < 5; ++k) {
+    glEnableVertexAttribArray(INSTANCE_LOCATION + k);
+    glVertexAttribPointer(INSTANCE_LOCATION + k, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(k * 4 * sizeof(float)));
+    glVertexAttribDivisor(INSTANCE_LOCATION + k, 1);
+  }
 }
 
 // ---- Uploaded resources --------------------------------------------------------------------
@@ -350,6 +399,36 @@ struct Renderer::Impl {
   Program* shader_program(const Shader& shader, uint32_t features);
   void ensure_targets(glm::ivec2 sz, int want_samples);
   void release_targets();
+
+  // What one frame's passes share; set by begin_frame.
+  const RenderSettings* settings = nullptr;
+  FrameStats* stats = nullptr;
+  // What the current pass has bound, so that alike draws skip the binding.
+  struct PassState {
+    Program* program = nullptr;
+    const Material* material = nullptr;
+    bool params_dirty = false;
+  } pass;
+
+  void begin_frame(const RenderSettings& s, FrameStats& st, glm::ivec2 internal);
+  void end_frame();
+  // The passes of a frame, in order.
+  void upload_frame_block(const Frame& frame);
+  void background_pass(const Frame& frame);
+  void opaque_pass(const Frame& frame);
+  void transparent_pass(const Frame& frame);
+  void resolve_pass();
+  void tonemap_pass(const Environment& env, glm::ivec2 output_size, unsigned output_fbo);
+  void fxaa_pass(glm::ivec2 output_size, unsigned output_fbo);
+  // Drawing one item.
+  void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
+  Program* item_program(const Material& mat, bool instanced);
+  GLuint item_geometry(const DrawItem& item, GpuMesh::Part& part, const DrawItem* batch,
+                       size_t batch_count, size_t& instances);
+  void use_program(Program& prog);
+  void bind_material(Program& prog, const Material& mat);
+  void bind_instance_params(Program& prog, const ParamMap& params);
+  void submit(const GpuMesh::Part& part, GLuint vao, bool instanced, size_t instances);
 };
 
 GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
@@ -379,18 +458,8 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
       part.triangles = 0;
       if (!s.valid() || s.positions.empty()) continue;
       const size_t n = s.positions.size();
-      std::vector<float> data(n * 12);
-      for (size_t i = 0; i < n; ++i) {
-        float* d = &data[i * 12];
-        const glm::vec3 p = s.positions[i];
-        const glm::vec3 nn = s.normals.empty() ? glm::vec3(0, 1, 0) : s.normals[i];
-        const glm::vec4 c = s.colors.empty() ? glm::vec4(1.0f) : s.colors[i];
-        const glm::vec2 uv = s.uvs.empty() ? glm::vec2(0.0f) : s.uvs[i];
-        d[0] = p.x, d[1] = p.y, d[2] = p.z;
-        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
-        d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
-        d[10] = uv.x, d[11] = uv.y;
-      }
+      std::vector<float> data(n * VERTEX_FLOATS);
+      for (size_t i = 0; i < n; ++i) write_vertex(s, i, &data[i * VERTEX_FLOATS]);
       const bool fresh = part.vao == 0;
       if (fresh) {
         glGenVertexArrays(1, &part.vao);
@@ -400,18 +469,7 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
       glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
                    data.data(), usage);
-      if (fresh) {
-        const GLsizei stride = 12 * sizeof(float);
-        auto attrib = [&](GLuint loc, GLint comps, size_t offset) {
-          glEnableVertexAttribArray(loc);
-          glVertexAttribPointer(loc, comps, GL_FLOAT, GL_FALSE, stride,
-                                reinterpret_cast<const void*>(offset * sizeof(float)));
-        };
-        attrib(0, 3, 0);
-        attrib(1, 3, 3);
-        attrib(2, 4, 6);
-        attrib(3, 2, 10);
-      }
+      if (fresh) set_vertex_attributes();
       part.indexed = !s.indices.empty();
       if (part.indexed) {
         if (part.ebo == 0) {
@@ -440,27 +498,9 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
   return &slot->parts[surface];
 }
 
-void bind_instance_attributes(GLuint buffer) {
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  const GLsizei istride = 20 * sizeof(float);
-  for (GLuint k = 0; k < 5; ++k) {
-    glEnableVertexAttribArray(4 + k);
-    glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, istride,
-                          reinterpret_cast<const void*>(k * 4 * sizeof(float)));
-    glVertexAttribDivisor(4 + k, 1);
-  }
-}
-
 void bind_vertex_attributes(const GpuMesh::Part& part) {
   glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
-  const GLsizei stride = 12 * sizeof(float);
-  const size_t offsets[4] = {0, 3, 6, 10};
-  const GLint comps[4] = {3, 3, 4, 2};
-  for (GLuint loc = 0; loc < 4; ++loc) {
-    glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, comps[loc], GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsets[loc] * sizeof(float)));
-  }
+  set_vertex_attributes();
   if (part.ebo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ebo);
 }
 
@@ -469,7 +509,7 @@ GLuint Renderer::Impl::batch_vao(GpuMesh::Part& part) {
     glGenVertexArrays(1, &part.batch_vao);
     glBindVertexArray(part.batch_vao);
     bind_vertex_attributes(part);
-    bind_instance_attributes(stream_buffer);
+    set_instance_attributes(stream_buffer);
     glBindVertexArray(0);
   }
   return part.batch_vao;
@@ -523,11 +563,12 @@ GLuint Renderer::Impl::multimesh_vao(const MultiMesh& mm, size_t surface) {
   if (mm.gpu_version != mm.version()) {
     mm.gpu_version = mm.version();
     const size_t n = mm.instance_count();
-    std::vector<float> data(n * 20);
+    std::vector<float> data(n * INSTANCE_FLOATS);
     for (size_t i = 0; i < n; ++i) {
-      std::memcpy(&data[i * 20], glm::value_ptr(mm.transforms()[i]), 16 * sizeof(float));
+      float* d = &data[i * INSTANCE_FLOATS];
+      std::memcpy(d, glm::value_ptr(mm.transforms()[i]), 16 * sizeof(float));
       const glm::vec4 c = mm.use_colors ? mm.colors()[i] : glm::vec4(1.0f);
-      std::memcpy(&data[i * 20 + 16], glm::value_ptr(c), 4 * sizeof(float));
+      std::memcpy(d + 16, glm::value_ptr(c), 4 * sizeof(float));
     }
     glBindBuffer(GL_ARRAY_BUFFER, slot->instance_buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
@@ -539,7 +580,7 @@ GLuint Renderer::Impl::multimesh_vao(const MultiMesh& mm, size_t surface) {
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     bind_vertex_attributes(*part);
-    bind_instance_attributes(slot->instance_buffer);
+    set_instance_attributes(slot->instance_buffer);
     glBindVertexArray(0);
   }
   return vao;
@@ -729,21 +770,46 @@ uint32_t standard_features(const StandardMaterial& m) {
 
 }  // namespace
 
+// ---- Passes --------------------------------------------------------------------------------
+
 void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo) {
   Impl& im = *impl_;
-  flush_deletes();
-  globals::freeze();
-  ++im.frame_number;
-  stats_ = FrameStats{0, 0, stats_.frames + 1};
   output_size = glm::max(output_size, glm::ivec2(1));
   output_size_ = output_size;
   output_fbo_ = output_fbo;
   const float scale = std::clamp(settings_.render_scale, 0.1f, 2.0f);
   internal_size_ = glm::max(glm::ivec2(glm::round(glm::vec2(output_size) * scale)), glm::ivec2(1));
-  im.ensure_targets(internal_size_, settings_.msaa);
-  im.state.reset();
+  stats_ = FrameStats{0, 0, stats_.frames + 1};
+  im.begin_frame(settings_, stats_, internal_size_);
 
-  // Frame block.
+  im.upload_frame_block(frame);
+  im.background_pass(frame);
+  im.opaque_pass(frame);
+  im.transparent_pass(frame);
+  im.resolve_pass();
+  im.tonemap_pass(frame.environment, output_size, output_fbo);
+  im.fxaa_pass(output_size, output_fbo);
+  im.end_frame();
+}
+
+void Renderer::Impl::begin_frame(const RenderSettings& s, FrameStats& st, glm::ivec2 internal) {
+  flush_deletes();
+  globals::freeze();
+  ++frame_number;
+  settings = &s;
+  stats = &st;
+  ensure_targets(internal, s.msaa);
+  state.reset();
+}
+
+void Renderer::Impl::end_frame() {
+  glBindVertexArray(0);
+  glUseProgram(0);
+  settings = nullptr;
+  stats = nullptr;
+}
+
+void Renderer::Impl::upload_frame_block(const Frame& frame) {
   const Environment& env = frame.environment;
   FrameBlock fb{};
   fb.view = frame.camera.view;
@@ -768,190 +834,66 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
     fb.point_color_att[i] =
         glm::vec4(to_linear(l.color) * l.energy, std::max(l.attenuation, 0.01f));
   }
-  glBindBuffer(GL_UNIFORM_BUFFER, im.frame_ubo);
+  glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
-  glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frame_ubo);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
+}
 
-  // Background.
-  glBindFramebuffer(GL_FRAMEBUFFER, im.scene_fbo);
-  glViewport(0, 0, internal_size_.x, internal_size_.y);
+// Clears to the background colour, then draws the sky behind everything when asked.
+void Renderer::Impl::background_pass(const Frame& frame) {
+  const Environment& env = frame.environment;
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+  glViewport(0, 0, size.x, size.y);
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   const glm::vec3 bg = to_linear(env.background_color) * env.background_energy;
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (env.background == BackgroundMode::SKY) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(im.sky.id);
-    auto loc = [&](const char* n) { return im.sky.location(n); };
-    const glm::mat3 basis(fb.inv_view);
-    glUniformMatrix3fv(loc("camera_basis"), 1, GL_FALSE, glm::value_ptr(basis));
-    const glm::mat4& proj = frame.camera.projection;
-    glUniform2f(loc("tan_half"), 1.0f / proj[0][0], 1.0f / proj[1][1]);
-    const float e = env.background_energy;
-    glUniform3fv(loc("sky_top"), 1, glm::value_ptr(to_linear(env.sky_top_color) * e));
-    glUniform3fv(loc("sky_horizon"), 1, glm::value_ptr(to_linear(env.sky_horizon_color) * e));
-    glUniform3fv(loc("ground_horizon"), 1, glm::value_ptr(to_linear(env.ground_horizon_color) * e));
-    glUniform3fv(loc("ground_bottom"), 1, glm::value_ptr(to_linear(env.ground_bottom_color) * e));
-    glUniform1f(loc("curve"), env.sky_curve);
-    // Fog at the far plane, weighted by how much the sky takes it.
-    const float far_fog = env.fog_enabled ? (1.0f - std::exp(-env.fog_density * frame.camera.far)) *
-                                                env.fog_sky_affect
-                                          : 0.0f;
-    glUniform4fv(loc("fog"), 1, glm::value_ptr(glm::vec4(to_linear(env.fog_color), far_fog)));
-    glBindVertexArray(im.empty_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.draw_calls;
-  }
+  if (env.background != BackgroundMode::SKY) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(sky.id);
+  auto loc = [&](const char* n) { return sky.location(n); };
+  const glm::mat3 basis(glm::inverse(frame.camera.view));
+  glUniformMatrix3fv(loc("camera_basis"), 1, GL_FALSE, glm::value_ptr(basis));
+  const glm::mat4& proj = frame.camera.projection;
+  glUniform2f(loc("tan_half"), 1.0f / proj[0][0], 1.0f / proj[1][1]);
+  const float e = env.background_energy;
+  glUniform3fv(loc("sky_top"), 1, glm::value_ptr(to_linear(env.sky_top_color) * e));
+  glUniform3fv(loc("sky_horizon"), 1, glm::value_ptr(to_linear(env.sky_horizon_color) * e));
+  glUniform3fv(loc("ground_horizon"), 1, glm::value_ptr(to_linear(env.ground_horizon_color) * e));
+  glUniform3fv(loc("ground_bottom"), 1, glm::value_ptr(to_linear(env.ground_bottom_color) * e));
+  glUniform1f(loc("curve"), env.sky_curve);
+  // Fog at the far plane, weighted by how much the sky takes it.
+  const float far_fog =
+      env.fog_enabled ? (1.0f - std::exp(-env.fog_density * frame.camera.far)) * env.fog_sky_affect
+                      : 0.0f;
+  glUniform4fv(loc("fog"), 1, glm::value_ptr(glm::vec4(to_linear(env.fog_color), far_fog)));
+  glBindVertexArray(empty_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats->draw_calls;
+}
 
-  // Meshes.
-  Program* current = nullptr;
-  const Material* current_material = nullptr;
-  bool params_dirty = false;
-  // `batch` items (all alike, see batchable) are drawn as instances of the first.
-  auto draw_item = [&](const DrawItem& item, const DrawItem* batch, size_t batch_count) {
-    if (!item.mesh || !item.material) return;
-    if (item.surface >= item.mesh->surfaces.size()) return;
-    const Material& mat = *item.material;
-    RenderState rs = mat.render_state();
-    const bool batched = batch && batch_count > 1;
-    uint32_t features = item.multimesh || batched ? uint32_t{glsl::INSTANCED} : 0u;
-    Program* prog = nullptr;
-    const StandardMaterial* sm = nullptr;
-    const ShaderMaterial* shm = nullptr;
-    if (mat.kind() == Material::Kind::STANDARD) {
-      sm = static_cast<const StandardMaterial*>(&mat);
-      features |= standard_features(*sm);
-      prog = im.standard_program(features);
-    } else {
-      shm = static_cast<const ShaderMaterial*>(&mat);
-      if (!shm->shader) return;
-      if (rs.unshaded) features |= glsl::UNSHADED;
-      if (rs.blend == BlendMode::ADD) features |= glsl::ADDITIVE;
-      prog = im.shader_program(*shm->shader, features);
-    }
-    if (!prog) return;
-    // Geometry first: a surface that cannot be drawn costs no state changes.
-    GLuint vao = 0;
-    GpuMesh::Part* part = im.mesh_part(*item.mesh, item.surface);
-    if (!part) return;
-    size_t instances = 1;
-    if (batched) {
-      instances = batch_count;
-      im.stream_data.resize(batch_count * 20);
-      for (size_t i = 0; i < batch_count; ++i) {
-        float* d = &im.stream_data[i * 20];
-        std::memcpy(d, glm::value_ptr(batch[i].transform), 16 * sizeof(float));
-        d[16] = d[17] = d[18] = d[19] = 1.0f;
-      }
-      glBindBuffer(GL_ARRAY_BUFFER, im.stream_buffer);
-      const auto bytes = static_cast<GLsizeiptr>(im.stream_data.size() * sizeof(float));
-      glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan the last batch
-      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, im.stream_data.data());
-      vao = im.batch_vao(*part);
-    } else if (item.multimesh) {
-      instances = item.multimesh->visible_count();
-      if (instances == 0) return;
-      vao = im.multimesh_vao(*item.multimesh, item.surface);
-      if (!vao) return;
-    } else {
-      vao = part->vao;
-    }
-    if (prog != current) {
-      glUseProgram(prog->id);
-      current = prog;
-      current_material = nullptr;
-    }
-    if (prog->globals_frame != im.frame_number) {
-      prog->globals_frame = im.frame_number;
-      for (const auto& [name, value] : globals::all()) set_uniform(prog->location(name), value);
-    }
-    if (current_material != &mat || params_dirty) {
-      current_material = &mat;
-      params_dirty = false;
-      if (sm) {
-        glUniform4fv(prog->albedo_color, 1, glm::value_ptr(sm->albedo_color));
-        glUniform1f(prog->roughness, sm->roughness);
-        glUniform1f(prog->metallic, sm->metallic);
-        glUniform1f(prog->metallic_specular, sm->metallic_specular);
-        const glm::vec3 em =
-            sm->emission_enabled ? to_linear(sm->emission) * sm->emission_energy : glm::vec3(0.0f);
-        glUniform3fv(prog->emission, 1, glm::value_ptr(em));
-        glUniform1f(prog->rim, sm->rim);
-        glUniform1f(prog->rim_tint, sm->rim_tint);
-        glUniform2f(prog->fade_range, sm->distance_fade_min, sm->distance_fade_max);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, im.texture(sm->albedo_texture.get(), settings_.anisotropy));
-      } else {
-        for (const auto& u : shm->shader->uniforms) {
-          if (u.type == UniformType::SAMPLER2D) continue;
-          auto v = shm->get_shader_parameter(u.name);
-          if (v) set_uniform(prog->location(u.name), *v);
-        }
-        for (const auto& [name, unit] : prog->sampler_units) {
-          auto v = shm->get_shader_parameter(name);
-          const Texture* t = nullptr;
-          if (v) {
-            if (auto* tp = std::get_if<std::shared_ptr<Texture>>(&*v)) t = tp->get();
-          }
-          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-          glBindTexture(GL_TEXTURE_2D, im.texture(t, settings_.anisotropy));
-        }
-      }
-    }
-    if (item.instance_params && !item.instance_params->empty()) {
-      for (const auto& [name, value] : *item.instance_params) {
-        if (auto* tp = std::get_if<std::shared_ptr<Texture>>(&value)) {
-          for (const auto& [sname, unit] : prog->sampler_units) {
-            if (sname != name) continue;
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-            glBindTexture(GL_TEXTURE_2D, im.texture(tp->get(), settings_.anisotropy));
-          }
-          continue;
-        }
-        set_uniform(prog->location(name), value);
-      }
-      params_dirty = true;  // the next draw puts the material's values back
-    }
-    const glm::mat4 identity(1.0f);
-    glUniformMatrix4fv(prog->model, 1, GL_FALSE,
-                       glm::value_ptr(batched ? identity : item.transform));
-    glUniform4f(prog->instance_color, 1, 1, 1, 1);
-    glUniform1f(prog->alpha_scale, std::clamp(1.0f - item.transparency, 0.0f, 1.0f));
+namespace {
 
-    BlendMode blend = rs.blend;
-    if (item.transparent && blend == BlendMode::OPAQUE) blend = BlendMode::ALPHA;
-    const bool depth_write = blend == BlendMode::OPAQUE && rs.depth_write;
-    im.state.apply(blend, rs.cull, rs.depth_test, depth_write, item.overlay);
-    im.state.front_face(glm::determinant(glm::mat3(item.transform)) < 0.0f);
+// Items drawn as instances of one call: same surface, material and winding, nothing of their
+// own (overlays, parameters, blending).
+bool batchable(const DrawItem& a, const DrawItem& b) {
+  return !a.multimesh && !b.multimesh && !a.overlay && !b.overlay && !a.instance_params &&
+         !b.instance_params && !a.transparent && !b.transparent && a.mesh == b.mesh &&
+         a.surface == b.surface && a.material == b.material && a.priority == b.priority &&
+         (glm::determinant(glm::mat3(a.transform)) < 0.0f) ==
+             (glm::determinant(glm::mat3(b.transform)) < 0.0f);
+}
 
-    glBindVertexArray(vao);
-    if (item.multimesh || batched) {
-      if (part->indexed) {
-        glDrawElementsInstanced(part->mode, part->count, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(instances));
-      } else {
-        glDrawArraysInstanced(part->mode, 0, part->count, static_cast<GLsizei>(instances));
-      }
-    } else if (part->indexed) {
-      glDrawElements(part->mode, part->count, GL_UNSIGNED_INT, nullptr);
-    } else {
-      glDrawArrays(part->mode, 0, part->count);
-    }
-    ++stats_.draw_calls;
-    stats_.triangles += part->triangles * instances;
-  };
-  auto batchable = [](const DrawItem& a, const DrawItem& b) {
-    return !a.multimesh && !b.multimesh && !a.overlay && !b.overlay && !a.instance_params &&
-           !b.instance_params && !a.transparent && !b.transparent && a.mesh == b.mesh &&
-           a.surface == b.surface && a.material == b.material && a.priority == b.priority &&
-           (glm::determinant(glm::mat3(a.transform)) < 0.0f) ==
-               (glm::determinant(glm::mat3(b.transform)) < 0.0f);
-  };
-  constexpr size_t MAX_BATCH = 4096;
+constexpr size_t MAX_BATCH = 4096;
+
+}  // namespace
+
+void Renderer::Impl::opaque_pass(const Frame& frame) {
+  pass = PassState{};
   for (size_t i = 0; i < frame.opaque.size();) {
     size_t j = i + 1;
     while (j < frame.opaque.size() && j - i < MAX_BATCH &&
@@ -961,6 +903,9 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
     draw_item(frame.opaque[i], &frame.opaque[i], j - i);
     i = j;
   }
+}
+
+void Renderer::Impl::transparent_pass(const Frame& frame) {
   for (const auto& item : frame.transparent) draw_item(item, nullptr, 0);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -968,51 +913,209 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
+}
 
-  // Resolve the samples.
-  if (im.samples > 1) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.scene_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.resolve_fbo);
-    glBlitFramebuffer(0, 0, internal_size_.x, internal_size_.y, 0, 0, internal_size_.x,
-                      internal_size_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+// The program an item draws with, for its material and how it is instanced.
+Program* Renderer::Impl::item_program(const Material& mat, bool instanced) {
+  uint32_t features = instanced ? uint32_t{glsl::INSTANCED} : 0u;
+  if (mat.kind() == Material::Kind::STANDARD) {
+    features |= standard_features(static_cast<const StandardMaterial&>(mat));
+    return standard_program(features);
   }
+  const auto& shm = static_cast<const ShaderMaterial&>(mat);
+  if (!shm.shader) return nullptr;
+  const RenderState rs = mat.render_state();
+  if (rs.unshaded) features |= glsl::UNSHADED;
+  if (rs.blend == BlendMode::ADD) features |= glsl::ADDITIVE;
+  return shader_program(*shm.shader, features);
+}
 
-  // Tonemap: into the LDR image for FXAA, else straight into the output (scaling up on the way:
-  // one full-screen pass less, which is most of a frame's fixed cost on software GL).
-  if (settings_.fxaa) {
-    glBindFramebuffer(GL_FRAMEBUFFER, im.ldr_fbo);
-    glViewport(0, 0, internal_size_.x, internal_size_.y);
+// The vertex array of an item and how many instances it draws; 0 when nothing to draw.
+GLuint Renderer::Impl::item_geometry(const DrawItem& item, GpuMesh::Part& part,
+                                     const DrawItem* batch, size_t batch_count, size_t& instances) {
+  instances = 1;
+  if (batch && batch_count > 1) {
+    instances = batch_count;
+    stream_data.resize(batch_count * INSTANCE_FLOATS);
+    for (size_t i = 0; i < batch_count; ++i) {
+      float* d = &stream_data[i * INSTANCE_FLOATS];
+      std::memcpy(d, glm::value_ptr(batch[i].transform), 16 * sizeof(float));
+      d[16] = d[17] = d[18] = d[19] = 1.0f;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
+    const auto bytes = static_cast<GLsizeiptr>(stream_data.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan the last batch
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, stream_data.data());
+    return batch_vao(part);
+  }
+  if (item.multimesh) {
+    instances = item.multimesh->visible_count();
+    if (instances == 0) return 0;
+    return multimesh_vao(*item.multimesh, item.surface);
+  }
+  return part.vao;
+}
+
+void Renderer::Impl::bind_material(Program& prog, const Material& mat) {
+  if (mat.kind() == Material::Kind::STANDARD) {
+    const auto& sm = static_cast<const StandardMaterial&>(mat);
+    glUniform4fv(prog.albedo_color, 1, glm::value_ptr(sm.albedo_color));
+    glUniform1f(prog.roughness, sm.roughness);
+    glUniform1f(prog.metallic, sm.metallic);
+    glUniform1f(prog.metallic_specular, sm.metallic_specular);
+    const glm::vec3 em =
+        sm.emission_enabled ? to_linear(sm.emission) * sm.emission_energy : glm::vec3(0.0f);
+    glUniform3fv(prog.emission, 1, glm::value_ptr(em));
+    glUniform1f(prog.rim, sm.rim);
+    glUniform1f(prog.rim_tint, sm.rim_tint);
+    glUniform2f(prog.fade_range, sm.distance_fade_min, sm.distance_fade_max);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture(sm.albedo_texture.get(), settings->anisotropy));
+    return;
+  }
+  const auto& shm = static_cast<const ShaderMaterial&>(mat);
+  for (const auto& u : shm.shader->uniforms) {
+    if (u.type == UniformType::SAMPLER2D) continue;
+    auto v = shm.get_shader_parameter(u.name);
+    if (v) set_uniform(prog.location(u.name), *v);
+  }
+  for (const auto& [name, unit] : prog.sampler_units) {
+    auto v = shm.get_shader_parameter(name);
+    const Texture* t = nullptr;
+    if (v) {
+      if (auto* tp = std::get_if<std::shared_ptr<Texture>>(&*v)) t = tp->get();
+    }
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, texture(t, settings->anisotropy));
+  }
+}
+
+void Renderer::Impl::bind_instance_params(Program& prog, const ParamMap& params) {
+  for (const auto& [name, value] : params) {
+    if (auto* tp = std::get_if<std::shared_ptr<Texture>>(&value)) {
+      for (const auto& [sname, unit] : prog.sampler_units) {
+        if (sname != name) continue;
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, texture(tp->get(), settings->anisotropy));
+      }
+      continue;
+    }
+    set_uniform(prog.location(name), value);
+  }
+}
+
+void Renderer::Impl::use_program(Program& prog) {
+  if (&prog != pass.program) {
+    glUseProgram(prog.id);
+    pass.program = &prog;
+    pass.material = nullptr;
+  }
+  if (prog.globals_frame != frame_number) {
+    prog.globals_frame = frame_number;
+    for (const auto& [name, value] : globals::all()) set_uniform(prog.location(name), value);
+  }
+}
+
+// `batch` items (all alike, see batchable) are drawn as instances of the first.
+void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count) {
+  if (!item.mesh || !item.material) return;
+  if (item.surface >= item.mesh->surfaces.size()) return;
+  const Material& mat = *item.material;
+  const bool batched = batch && batch_count > 1;
+  Program* prog = item_program(mat, item.multimesh || batched);
+  if (!prog) return;
+  // Geometry first: a surface that cannot be drawn costs no state changes.
+  GpuMesh::Part* part = mesh_part(*item.mesh, item.surface);
+  if (!part) return;
+  size_t instances = 1;
+  const GLuint vao = item_geometry(item, *part, batch, batch_count, instances);
+  if (!vao) return;
+  use_program(*prog);
+  if (pass.material != &mat || pass.params_dirty) {
+    pass.material = &mat;
+    pass.params_dirty = false;
+    bind_material(*prog, mat);
+  }
+  if (item.instance_params && !item.instance_params->empty()) {
+    bind_instance_params(*prog, *item.instance_params);
+    pass.params_dirty = true;  // the next draw puts the material's values back
+  }
+  const glm::mat4 identity(1.0f);
+  glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(batched ? identity : item.transform));
+  glUniform4f(prog->instance_color, 1, 1, 1, 1);
+  glUniform1f(prog->alpha_scale, std::clamp(1.0f - item.transparency, 0.0f, 1.0f));
+
+  const RenderState rs = mat.render_state();
+  BlendMode blend = rs.blend;
+  if (item.transparent && blend == BlendMode::OPAQUE) blend = BlendMode::ALPHA;
+  const bool depth_write = blend == BlendMode::OPAQUE && rs.depth_write;
+  state.apply(blend, rs.cull, rs.depth_test, depth_write, item.overlay);
+  state.front_face(glm::determinant(glm::mat3(item.transform)) < 0.0f);
+  submit(*part, vao, item.multimesh || batched, instances);
+}
+
+void Renderer::Impl::submit(const GpuMesh::Part& part, GLuint vao, bool instanced,
+                            size_t instances) {
+  glBindVertexArray(vao);
+  if (instanced) {
+    if (part.indexed) {
+      glDrawElementsInstanced(part.mode, part.count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(instances));
+    } else {
+      glDrawArraysInstanced(part.mode, 0, part.count, static_cast<GLsizei>(instances));
+    }
+  } else if (part.indexed) {
+    glDrawElements(part.mode, part.count, GL_UNSIGNED_INT, nullptr);
+  } else {
+    glDrawArrays(part.mode, 0, part.count);
+  }
+  ++stats->draw_calls;
+  stats->triangles += part.triangles * instances;
+}
+
+void Renderer::Impl::resolve_pass() {
+  if (samples <= 1) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo);
+  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// Into the LDR image for FXAA, else straight into the output (scaling up on the way: one
+// full-screen pass less, which is most of a frame's fixed cost on software GL).
+void Renderer::Impl::tonemap_pass(const Environment& env, glm::ivec2 output_size,
+                                  unsigned output_fbo) {
+  if (settings->fxaa) {
+    glBindFramebuffer(GL_FRAMEBUFFER, ldr_fbo);
+    glViewport(0, 0, size.x, size.y);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
     glViewport(0, 0, output_size.x, output_size.y);
   }
-  glUseProgram(im.tonemap.id);
+  glUseProgram(tonemap.id);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, im.resolve_tex);
-  glUniform1i(im.tonemap.location("scene"), 0);
-  glUniform1f(im.tonemap.location("exposure"), env.exposure);
-  glUniform1f(im.tonemap.location("white"), env.white);
-  glUniform1i(im.tonemap.location("mode"), env.tonemap == Tonemap::ACES ? 1 : 0);
-  glBindVertexArray(im.empty_vao);
+  glBindTexture(GL_TEXTURE_2D, resolve_tex);
+  glUniform1i(tonemap.location("scene"), 0);
+  glUniform1f(tonemap.location("exposure"), env.exposure);
+  glUniform1f(tonemap.location("white"), env.white);
+  glUniform1i(tonemap.location("mode"), env.tonemap == Tonemap::ACES ? 1 : 0);
+  glBindVertexArray(empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  if (!settings_.fxaa) {
-    glBindVertexArray(0);
-    glUseProgram(0);
-    return;
-  }
+}
 
-  // FXAA and scaling to the output.
+// FXAA and scaling to the output.
+void Renderer::Impl::fxaa_pass(glm::ivec2 output_size, unsigned output_fbo) {
+  if (!settings->fxaa) return;
   glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
   glViewport(0, 0, output_size.x, output_size.y);
-  glUseProgram(im.final_pass.id);
-  glBindTexture(GL_TEXTURE_2D, im.ldr_tex);
-  glUniform1i(im.final_pass.location("image"), 0);
-  glUniform2f(im.final_pass.location("texel"), 1.0f / static_cast<float>(internal_size_.x),
-              1.0f / static_cast<float>(internal_size_.y));
-  glUniform1i(im.final_pass.location("fxaa"), 1);
+  glUseProgram(final_pass.id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, ldr_tex);
+  glUniform1i(final_pass.location("image"), 0);
+  glUniform2f(final_pass.location("texel"), 1.0f / static_cast<float>(size.x),
+              1.0f / static_cast<float>(size.y));
+  glUniform1i(final_pass.location("fxaa"), 1);
+  glBindVertexArray(empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
-  glUseProgram(0);
 }
 
 RenderTarget::~RenderTarget() {

@@ -15,6 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 using namespace zerav;
 using namespace zerav::render;
@@ -52,7 +55,18 @@ class GlRender : public ::testing::Test {
     viewport_ = std::make_unique<Viewport>(world_->root(), glm::ivec2(160, 120));
     viewport_->environment.background_color = {0.1f, 0.2f, 0.6f};
     app_->renderer()->set_settings({});
+    // Its own folder: ctest runs the tests of this program in parallel processes.
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zerav_gl_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
   }
+  // The saved frames stay for a look when ZERAV_KEEP_FRAMES is set.
+  void TearDown() override {
+    if (!dir_.empty() && !std::getenv("ZERAV_KEEP_FRAMES")) std::filesystem::remove_all(dir_);
+  }
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
   Camera3D& add_camera(glm::vec3 pos, glm::vec3 target) {
     auto& cam = world_->root().make_child<Camera3D>("Cam");
@@ -70,6 +84,7 @@ class GlRender : public ::testing::Test {
   }
 
   app::App* app_ = nullptr;
+  std::filesystem::path dir_;
   std::unique_ptr<SceneTree> world_;
   std::unique_ptr<Viewport> viewport_;
 };
@@ -84,7 +99,7 @@ TEST_F(GlRender, LitBoxIsBrightOnSunSideAndBackgroundShowsElsewhere) {
   look.albedo_color = {0.8f, 0.8f, 0.8f, 1.0f};
   world_->root().make_child<MeshInstance3D>("Box", mesh_of(box_surface()), shared_material(look));
   Image img = draw();
-  save_png(img, "/tmp/zerav_lit_box.png");
+  save_png(img, file("lit_box.png"));
   const auto cam = world_->root().find_as<Camera3D>("Cam");
   const glm::vec2 px_face = cam->unproject_position({0.5f, 0.0f, 0.1f}, {160, 120});
   const glm::vec2 pz_face = cam->unproject_position({0.1f, 0.0f, 0.5f}, {160, 120});
@@ -202,7 +217,7 @@ void fragment() { ALBEDO = zerav_focus * gain; }
   const glm::vec2 pa = cam.unproject_position({-0.6f, 0, 0}, {160, 120});
   const glm::vec2 pb = cam.unproject_position({0.6f, 0, 0}, {160, 120});
   Image img = draw();
-  save_png(img, "/tmp/zerav_focus.png");
+  save_png(img, file("focus.png"));
   // Output is sRGB-encoded linear light: 0.25 -> 0.533.
   glm::vec4 ca = img.color(int(pa.x), int(pa.y));
   EXPECT_NEAR(ca.r, std::pow(0.25f, 1.0f / 2.2f), 0.02f);
@@ -219,7 +234,7 @@ void fragment() { ALBEDO = zerav_focus * gain; }
 }
 
 TEST_F(GlRender, ShaderFileWithTextureUniform) {
-  const auto dir = std::filesystem::temp_directory_path() / "zerav_shader_test";
+  const auto dir = dir_;
   std::filesystem::create_directories(dir / "shaders");
   std::ofstream(dir / "shaders" / "tex.glsl") << R"(
 #pragma zerav unshaded
@@ -478,13 +493,13 @@ TEST_F(GlRender, HalfRenderScaleGivesTheSamePictureAtLowerDetail) {
   add_camera({0, 2.5f, 5}, {0, 0.6f, 0});
   build_lit_scene(world_->root());
   Image full = draw();
-  save_png(full, "/tmp/zerav_scene_full.png");
+  save_png(full, file("scene_full.png"));
   EXPECT_EQ(app_->renderer()->internal_size(), glm::ivec2(160, 120));
   RenderSettings half;
   half.render_scale = 0.5f;
   app_->renderer()->set_settings(half);
   Image low = draw();
-  save_png(low, "/tmp/zerav_scene_half.png");
+  save_png(low, file("scene_half.png"));
   EXPECT_EQ(app_->renderer()->internal_size(), glm::ivec2(80, 60));
   ASSERT_EQ(low.width, 160);
   // Alike once detail is taken out of both, but not identical.
@@ -503,7 +518,7 @@ TEST_F(GlRender, MsaaAndFxaaKeepThePicture) {
   aa.anisotropy = 16;
   app_->renderer()->set_settings(aa);
   Image smooth = draw();
-  save_png(smooth, "/tmp/zerav_scene_aa.png");
+  save_png(smooth, file("scene_aa.png"));
   EXPECT_LT(difference(plain.resized(40, 30), smooth.resized(40, 30)), 0.02f);
   EXPECT_GT(difference(plain, smooth), 0.0f);  // edges did change
 }
@@ -538,7 +553,7 @@ TEST_F(GlRender, MultiMeshDrawsLikeSeparateInstancesInOneCall) {
   multi.multimesh = mm;
   multi.material_override = mat;
   Image instanced = draw();
-  save_png(instanced, "/tmp/zerav_multimesh.png");
+  save_png(instanced, file("multimesh.png"));
   EXPECT_EQ(calls_separate, 25u);
   EXPECT_EQ(app_->renderer()->stats().draw_calls, 1u);
   EXPECT_EQ(app_->renderer()->stats().triangles, 25u * 12u);

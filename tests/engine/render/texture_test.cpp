@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 using namespace zerav::render;
 
@@ -28,7 +31,8 @@ TEST(Images, PixelsAveragesAndResize) {
 }
 
 TEST(Images, PngRoundTripAndBadFiles) {
-  const auto dir = std::filesystem::temp_directory_path() / "zerav_texture_test";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("zerav_texture_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   Image img(3, 2, {0, 0, 0, 255});
   img.set(0, 0, {255, 0, 0, 255});
@@ -50,6 +54,7 @@ TEST(Images, PngRoundTripAndBadFiles) {
   EXPECT_FALSE(decode_image(nullptr, 0).has_value());
   EXPECT_EQ(Texture::load("assets/no/such/texture.png"), nullptr);
   EXPECT_EQ(Texture::load("../outside.png"), nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
