@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -90,50 +91,55 @@ void label(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// The call message of payload `which`; a payload that does not encode stops the run.
+Bytes message(int64_t which) {
+  Bytes out;
+  if (!wire::encode_call(NAMES[which], payload(static_cast<int>(which)).list(), out)) std::abort();
+  return out;
+}
+
 void BM_Encode(benchmark::State& state) {
   const List& args = payload(static_cast<int>(state.range(0))).list();
   Bytes out;
   for (auto _ : state) {
-    net::encode_call(NAMES[state.range(0)], args, out);
+    bool ok = wire::encode_call(NAMES[state.range(0)], args, out);
+    benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(out.data());
   }
   label(state, out.size());
 }
 
 void BM_Decode(benchmark::State& state) {
-  Bytes wire;
-  net::encode_call(NAMES[state.range(0)], payload(static_cast<int>(state.range(0))).list(), wire);
+  const Bytes packet = message(state.range(0));
   for (auto _ : state) {
-    net::CallMessage msg;
-    auto err = net::decode_call(wire, msg);
+    wire::CallMessage msg;
+    auto err = wire::decode_call(packet, msg);
     benchmark::DoNotOptimize(err);
     benchmark::DoNotOptimize(msg.args.data());
   }
-  label(state, wire.size());
+  label(state, packet.size());
 }
 
 // The yardstick: copying the same bytes into a fresh buffer, as a receive must at least do.
 void BM_Memcpy(benchmark::State& state) {
-  Bytes wire;
-  net::encode_call(NAMES[state.range(0)], payload(static_cast<int>(state.range(0))).list(), wire);
+  const Bytes packet = message(state.range(0));
   for (auto _ : state) {
-    Bytes copy(wire.size());
-    std::memcpy(copy.data(), wire.data(), wire.size());
+    Bytes copy(packet.size());
+    std::memcpy(copy.data(), packet.data(), packet.size());
     benchmark::DoNotOptimize(copy.data());
   }
-  label(state, wire.size());
+  label(state, packet.size());
 }
 
 // The floor for any decoder that builds Values: a deep copy of the decoded arguments.
 void BM_CopyValue(benchmark::State& state) {
-  Bytes wire;
-  net::encode_call(NAMES[state.range(0)], payload(static_cast<int>(state.range(0))).list(), wire);
+  const Bytes packet = message(state.range(0));
   const List& args = payload(static_cast<int>(state.range(0))).list();
   for (auto _ : state) {
     List copy = args;
     benchmark::DoNotOptimize(copy.data());
   }
-  label(state, wire.size());
+  label(state, packet.size());
 }
 
 BENCHMARK(BM_Encode)->DenseRange(0, 3);
@@ -143,20 +149,21 @@ BENCHMARK(BM_Memcpy)->DenseRange(0, 3);
 
 // ---- link ----------------------------------------------------------------------------------
 
-net::CallRegistry registry() {
-  net::CallRegistry r;
-  r.add("c_ping", net::Transfer::RELIABLE);
-  r.add("s_pong", net::Transfer::RELIABLE);
+wire::CallRegistry registry() {
+  wire::CallRegistry r;
+  if (!r.add("c_ping", wire::Transfer::RELIABLE) || !r.add("s_pong", wire::Transfer::RELIABLE)) {
+    std::abort();
+  }
   return r;
 }
 
-const net::TlsServerOptions& identity() {
-  static net::TlsServerOptions id = net::TlsServerOptions::self_signed();
+const wire::TlsServerOptions& identity() {
+  static wire::TlsServerOptions id = wire::TlsServerOptions::self_signed();
   return id;
 }
 
 struct Server {
-  net::Host host{registry()};
+  wire::Host host{registry()};
   Server() {
     log::set_quiet(true);
     host.create_server({});
@@ -171,10 +178,10 @@ struct Server {
 void BM_SecureConnect(benchmark::State& state) {
   Server server;
   for (auto _ : state) {
-    net::Host client(registry());
+    wire::Host client(registry());
     client.create_client("127.0.0.1", server.host.port());
-    client.secure_client(net::TlsClientOptions::unverified(), "127.0.0.1");
-    while (client.status() != net::PeerStatus::CONNECTED) {
+    client.secure_client(wire::TlsClientOptions::unverified(), "127.0.0.1");
+    while (client.status() != wire::PeerStatus::CONNECTED) {
       client.poll(0);
       server.host.poll(0);
     }
@@ -189,10 +196,10 @@ BENCHMARK(BM_SecureConnect)->Unit(benchmark::kMillisecond);
 // One reliable call and its answer through both relays.
 void BM_RoundTripSecured(benchmark::State& state) {
   Server server;
-  net::Host client(registry());
+  wire::Host client(registry());
   client.create_client("127.0.0.1", server.host.port());
-  client.secure_client(net::TlsClientOptions::unverified(), "127.0.0.1");
-  while (client.status() != net::PeerStatus::CONNECTED) {
+  client.secure_client(wire::TlsClientOptions::unverified(), "127.0.0.1");
+  while (client.status() != wire::PeerStatus::CONNECTED) {
     client.poll(0);
     server.host.poll(0);
   }
@@ -201,7 +208,7 @@ void BM_RoundTripSecured(benchmark::State& state) {
   List args{Value{Bytes(100, 7)}};
   for (auto _ : state) {
     int want = pongs + 1;
-    client.send(net::SERVER_PEER, "c_ping", args);
+    client.send(wire::SERVER_PEER, "c_ping", args);
     while (pongs < want) {
       client.poll(0);
       server.host.poll(0);
@@ -228,7 +235,7 @@ void BM_RoundTripPlainEnet(benchmark::State& state) {
     enet_host_service(server, &ev, 0);
   }
   Bytes msg;
-  net::encode_call("c_ping", {Value{Bytes(100, 7)}}, msg);
+  if (!wire::encode_call("c_ping", {Value{Bytes(100, 7)}}, msg)) std::abort();
   for (auto _ : state) {
     enet_peer_send(peer, 0, enet_packet_create(msg.data(), msg.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(client);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/clock.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/unicode.hpp"
 #include "shared/status_effects.hpp"
@@ -49,6 +50,39 @@ enum Call : int {
   UNKNOWN,
 };
 
+// The enum and CALLS must stay in step: same count, and each position names its call.
+constexpr bool names(Call c, std::string_view name) {
+  return CALLS[static_cast<size_t>(c)].name == name;
+}
+static_assert(static_cast<size_t>(UNKNOWN) == CALLS.size());
+static_assert(names(C_REPORT, "c_report") && names(C_RUNE, "c_rune") && names(C_WORLD, "c_world") &&
+              names(C_ACCOUNT, "c_account") && names(C_JOIN, "c_join") &&
+              names(C_PARTY, "c_party") && names(C_CLAN, "c_clan") && names(C_STORY, "c_story") &&
+              names(C_CLAIM, "c_claim") && names(C_ITEM, "c_item") && names(C_CHAT, "c_chat") &&
+              names(C_INPUT, "c_input") && names(C_TARGET, "c_target") &&
+              names(C_ACTION, "c_action"));
+static_assert(names(S_REPORT, "s_report") && names(S_RUNE, "s_rune") && names(S_WORLD, "s_world") &&
+              names(S_ACCOUNT, "s_account") && names(S_CLAN, "s_clan") && names(S_WAR, "s_war") &&
+              names(S_STORY, "s_story") && names(S_DAILY, "s_daily") && names(S_GEAR, "s_gear") &&
+              names(S_WELCOME, "s_welcome") && names(S_SNAPSHOT, "s_snapshot") &&
+              names(S_PROFILES, "s_profiles") && names(S_SELF, "s_self") &&
+              names(S_MONSTERS, "s_monsters") && names(S_EFFECTS, "s_effects") &&
+              names(S_EVENT, "s_event"));
+
+// What the registry would refuse, checked while compiling: a name without its direction's
+// prefix, too long, or repeated.
+constexpr bool calls_register() {
+  for (size_t i = 0; i < CALLS.size(); ++i) {
+    const std::string_view n = CALLS[i].name;
+    if (n.size() < 3 || n.size() > wire::MAX_CALL_NAME) return false;
+    if (!n.starts_with("c_") && !n.starts_with("s_")) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (CALLS[j].name == n) return false;
+  }
+  return true;
+}
+static_assert(calls_register());
+
 Call call_of(std::string_view name) {
   for (size_t i = 0; i < CALLS.size(); ++i)
     if (CALLS[i].name == name) return static_cast<Call>(i);
@@ -74,9 +108,12 @@ Value text_arg(std::string_view s) {
 
 }  // namespace
 
-net::CallRegistry registry() {
-  net::CallRegistry r;
-  for (const CallSpec& c : CALLS) r.add(c.name, c.transfer);
+wire::CallRegistry registry() {
+  wire::CallRegistry r;
+  for (const CallSpec& c : CALLS) {
+    // calls_register() has checked every name; only a registry change could refuse one.
+    if (!r.add(c.name, c.transfer)) log::error("Net: el registro rechazó la llamada {}", c.name);
+  }
   return r;
 }
 
@@ -88,11 +125,11 @@ Hub::~Hub() {
   if (peer_) peer_->events.call = nullptr;
 }
 
-void Hub::set_peer(std::shared_ptr<net::Host> peer) {
+void Hub::set_peer(std::shared_ptr<wire::Host> peer) {
   if (peer_ && peer_ != peer) peer_->events.call = nullptr;
   peer_ = std::move(peer);
   if (!peer_) return;
-  net::Host* host = peer_.get();
+  wire::Host* host = peer_.get();
   peer_->events.call = [this, host](int sender, const std::string& call, List& args) {
     receive(host->role(), sender, call, args);
   };
@@ -100,7 +137,7 @@ void Hub::set_peer(std::shared_ptr<net::Host> peer) {
 
 void Hub::poll(int timeout_ms) {
   // A handler may drop the peer while it is polled: keep it alive until the poll returns.
-  if (std::shared_ptr<net::Host> keep = peer_) keep->poll(timeout_ms);
+  if (std::shared_ptr<wire::Host> keep = peer_) keep->poll(timeout_ms);
 }
 
 void Hub::process(double) {
@@ -108,18 +145,18 @@ void Hub::process(double) {
 }
 
 bool Hub::send_to_server(std::string_view call, const List& args) {
-  return peer_ && peer_->send(net::SERVER_PEER, call, args);
+  return peer_ && peer_->send(wire::SERVER_PEER, call, args);
 }
 
 bool Hub::send_to_client(int peer, std::string_view call, const List& args) {
   return peer_ && peer_->send(peer, call, args);
 }
 
-void Hub::receive(net::Role role, int sender, std::string_view call, List& args) {
+void Hub::receive(wire::Role role, int sender, std::string_view call, List& args) {
   const bool to_server = call.starts_with("c_");
-  if (to_server && role == net::Role::SERVER) {
+  if (to_server && role == wire::Role::SERVER) {
     receive_on_server(sender, call, args);
-  } else if (!to_server && role == net::Role::CLIENT && sender == net::SERVER_PEER) {
+  } else if (!to_server && role == wire::Role::CLIENT && sender == wire::SERVER_PEER) {
     receive_on_client(call, args);
   } else {
     ++rejected_;  // a c_ call on a client, or an s_ call from anyone but the server

@@ -2,7 +2,7 @@
 // alike. It declares every remote call of the protocol (14 "c_" calls to the server, 16 "s_"
 // calls to a client) with one signal each, applies the length cuts to what clients send, and
 // keeps the last status-effect list. It makes no connection itself: the owner creates and
-// secures a net::Host with registry(), installs it with set_peer(), and the hub polls it.
+// secures a wire::Host with registry(), installs it with set_peer(), and the hub polls it.
 //
 // Sections: call table and cuts, Hub (peer, sending, signals, status-effect cache).
 #pragma once
@@ -27,44 +27,44 @@ constexpr std::string_view NODE_NAME = "Net";
 
 struct CallSpec {
   std::string_view name;
-  net::Transfer transfer;
+  wire::Transfer transfer;
 };
 // Both peers register these in this order, so they agree on the channels.
 constexpr std::array<CallSpec, 30> CALLS = {{
-    {"c_report", net::Transfer::RELIABLE},
-    {"c_rune", net::Transfer::RELIABLE},
-    {"c_world", net::Transfer::RELIABLE},
-    {"c_account", net::Transfer::RELIABLE},
-    {"c_join", net::Transfer::RELIABLE},
-    {"c_party", net::Transfer::RELIABLE},
-    {"c_clan", net::Transfer::RELIABLE},
-    {"c_story", net::Transfer::RELIABLE},
-    {"c_claim", net::Transfer::RELIABLE},
-    {"c_item", net::Transfer::RELIABLE},
-    {"c_chat", net::Transfer::RELIABLE},
-    {"c_input", net::Transfer::UNRELIABLE_ORDERED},
-    {"c_target", net::Transfer::RELIABLE},
-    {"c_action", net::Transfer::RELIABLE},
-    {"s_report", net::Transfer::RELIABLE},
-    {"s_rune", net::Transfer::RELIABLE},
-    {"s_world", net::Transfer::RELIABLE},
-    {"s_account", net::Transfer::RELIABLE},
-    {"s_clan", net::Transfer::RELIABLE},
-    {"s_war", net::Transfer::RELIABLE},
-    {"s_story", net::Transfer::RELIABLE},
-    {"s_daily", net::Transfer::RELIABLE},
-    {"s_gear", net::Transfer::RELIABLE},
-    {"s_welcome", net::Transfer::RELIABLE},
-    {"s_snapshot", net::Transfer::UNRELIABLE_ORDERED},
-    {"s_profiles", net::Transfer::RELIABLE},
-    {"s_self", net::Transfer::UNRELIABLE_ORDERED},
-    {"s_monsters", net::Transfer::UNRELIABLE_ORDERED},
-    {"s_effects", net::Transfer::RELIABLE},
-    {"s_event", net::Transfer::RELIABLE},
+    {"c_report", wire::Transfer::RELIABLE},
+    {"c_rune", wire::Transfer::RELIABLE},
+    {"c_world", wire::Transfer::RELIABLE},
+    {"c_account", wire::Transfer::RELIABLE},
+    {"c_join", wire::Transfer::RELIABLE},
+    {"c_party", wire::Transfer::RELIABLE},
+    {"c_clan", wire::Transfer::RELIABLE},
+    {"c_story", wire::Transfer::RELIABLE},
+    {"c_claim", wire::Transfer::RELIABLE},
+    {"c_item", wire::Transfer::RELIABLE},
+    {"c_chat", wire::Transfer::RELIABLE},
+    {"c_input", wire::Transfer::UNRELIABLE_ORDERED},
+    {"c_target", wire::Transfer::RELIABLE},
+    {"c_action", wire::Transfer::RELIABLE},
+    {"s_report", wire::Transfer::RELIABLE},
+    {"s_rune", wire::Transfer::RELIABLE},
+    {"s_world", wire::Transfer::RELIABLE},
+    {"s_account", wire::Transfer::RELIABLE},
+    {"s_clan", wire::Transfer::RELIABLE},
+    {"s_war", wire::Transfer::RELIABLE},
+    {"s_story", wire::Transfer::RELIABLE},
+    {"s_daily", wire::Transfer::RELIABLE},
+    {"s_gear", wire::Transfer::RELIABLE},
+    {"s_welcome", wire::Transfer::RELIABLE},
+    {"s_snapshot", wire::Transfer::UNRELIABLE_ORDERED},
+    {"s_profiles", wire::Transfer::RELIABLE},
+    {"s_self", wire::Transfer::UNRELIABLE_ORDERED},
+    {"s_monsters", wire::Transfer::UNRELIABLE_ORDERED},
+    {"s_effects", wire::Transfer::RELIABLE},
+    {"s_event", wire::Transfer::RELIABLE},
 }};
 
-// The registry of CALLS for a net::Host on either side.
-net::CallRegistry registry();
+// The registry of CALLS for a wire::Host on either side.
+wire::CallRegistry registry();
 
 // Cuts applied on the server to what a client sends, in characters.
 constexpr size_t REPORT_CONTEXT_MAX = 8;  // entries; a larger context drops the report
@@ -90,15 +90,15 @@ class Hub : public Node {
   // --- Peer -----------------------------------------------------------------------------------
   // Installs the process's peer (created with registry() and secured); arriving calls then turn
   // into signals. The owner keeps the host's connection events. Null removes the peer.
-  void set_peer(std::shared_ptr<net::Host> peer);
-  net::Host* peer() const { return peer_.get(); }
+  void set_peer(std::shared_ptr<wire::Host> peer);
+  wire::Host* peer() const { return peer_.get(); }
   // Moves the peer's traffic; also done every frame while the hub is in a tree.
   void poll(int timeout_ms = 0);
 
   // Entry point of every arriving call (the installed peer's call event), by the receiving
   // process's role. Calls of the wrong direction, unknown names and malformed arguments do
   // nothing.
-  void receive(net::Role role, int sender, std::string_view call, List& args);
+  void receive(wire::Role role, int sender, std::string_view call, List& args);
   // Arriving calls dropped for their direction, name or arguments.
   uint64_t rejected() const { return rejected_; }
 
@@ -190,7 +190,7 @@ class Hub : public Node {
   void receive_on_server(int sender, std::string_view call, List& args);
   void receive_on_client(std::string_view call, List& args);
 
-  std::shared_ptr<net::Host> peer_;
+  std::shared_ptr<wire::Host> peer_;
   List effects_;
   int64_t effects_at_ms_ = 0;
   uint64_t rejected_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/value.hpp"
+#include "engine/net/limits.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -21,8 +22,8 @@ constexpr double INTEREST = 45.0;
 constexpr double HYSTERESIS = 6.0;
 constexpr int MAX_SENT = 36;
 constexpr size_t ROW_BYTES = 30;
-// A snapshot of MAX_SENT rows (1080 bytes) stays below this packet size.
-constexpr size_t MTU = 1392;
+// The rows of a full snapshot (1080 bytes) fit one datagram of the link.
+static_assert(MAX_SENT * ROW_BYTES < wire::ENET_MTU);
 constexpr uint8_t DEAD = 1;
 constexpr uint8_t FLYING = 2;
 

@@ -40,15 +40,15 @@ bool allows_insecure(std::string_view hostname) {
   return a == 127 || a == 10 || (a == 192 && b == 168) || (a == 172 && b >= 16 && b <= 31);
 }
 
-net::HostError secure_client(net::Host& peer, std::string_view hostname, bool insecure,
-                             std::string_view extra_trust_pem) {
+wire::HostError secure_client(wire::Host& peer, std::string_view hostname, bool insecure,
+                              std::string_view extra_trust_pem) {
   const bool unverified = insecure && allows_insecure(hostname);
   if (insecure && !unverified)
     log::warn("--insecure-tls no vale para {}: se valida el certificado", hostname);
-  net::TlsClientOptions options =
-      unverified ? net::TlsClientOptions::unverified() : net::TlsClientOptions::verified();
+  wire::TlsClientOptions options =
+      unverified ? wire::TlsClientOptions::unverified() : wire::TlsClientOptions::verified();
   if (!extra_trust_pem.empty() && !options.add_trust_anchor_pem(extra_trust_pem))
-    return net::HostError::TLS;
+    return wire::HostError::TLS;
   return peer.secure_client(options, hostname);
 }
 
@@ -66,7 +66,7 @@ ServerOptions server_options(const std::vector<std::string>& user_args) {
   }
   if (!cert.empty() || !key.empty()) return load_files(cert, key);
   if (self_signed) {
-    net::TlsServerOptions generated = self_signed_options();
+    wire::TlsServerOptions generated = self_signed_options();
     if (!generated.valid()) return failure("No se pudo generar el certificado TLS de prueba.");
     ServerOptions r;
     r.options = std::move(generated);
@@ -88,15 +88,15 @@ ServerOptions load_files(const std::string& cert_path, const std::string& key_pa
   std::error_code ec;
   if (!fs::exists(cert_path, ec)) return failure("No existe el certificado TLS: " + cert_path);
   if (!fs::exists(key_path, ec)) return failure("No existe la clave privada TLS: " + key_path);
-  net::TlsServerOptions::PemError err = net::TlsServerOptions::PemError::NONE;
-  auto options = net::TlsServerOptions::from_pem_files(cert_path, key_path, &err);
+  wire::TlsServerOptions::PemError err = wire::TlsServerOptions::PemError::NONE;
+  auto options = wire::TlsServerOptions::from_pem_files(cert_path, key_path, &err);
   if (!options) {
     switch (err) {
-      case net::TlsServerOptions::PemError::KEY:
+      case wire::TlsServerOptions::PemError::KEY:
         return failure(
             "No se pudo leer la clave privada TLS (¿es PEM y tiene permiso de lectura?): " +
             key_path);
-      case net::TlsServerOptions::PemError::MISMATCH:
+      case wire::TlsServerOptions::PemError::MISMATCH:
         // A key of another certificate would load and then fail every handshake.
         return failure("La clave privada TLS no corresponde al certificado: " + key_path);
       default:
@@ -108,11 +108,11 @@ ServerOptions load_files(const std::string& cert_path, const std::string& key_pa
   return r;
 }
 
-net::TlsServerOptions self_signed_options() {
-  return net::TlsServerOptions::self_signed(SELF_SIGNED_NAME, SELF_SIGNED_DAYS);
+wire::TlsServerOptions self_signed_options() {
+  return wire::TlsServerOptions::self_signed(SELF_SIGNED_NAME, SELF_SIGNED_DAYS);
 }
 
-net::HostError secure_server(net::Host& peer, const net::TlsServerOptions& options) {
+wire::HostError secure_server(wire::Host& peer, const wire::TlsServerOptions& options) {
   return peer.secure_server(options);
 }
 

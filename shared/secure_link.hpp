@@ -25,7 +25,7 @@ constexpr int SELF_SIGNED_DAYS = 30;
 
 // Either `options` (with `self_signed` for a generated certificate) or a Spanish `error`.
 struct ServerOptions {
-  std::optional<net::TlsServerOptions> options;
+  std::optional<wire::TlsServerOptions> options;
   bool self_signed = false;
   std::string error;
   bool ok() const { return options.has_value(); }
@@ -38,13 +38,13 @@ bool allows_insecure(std::string_view hostname);
 // Sets DTLS up on a client peer created for `hostname`. `extra_trust_pem` adds certificates to
 // the trusted authorities (a private deployment's own authority, or a test's certificate).
 // Success is HostError::NONE.
-net::HostError secure_client(net::Host& peer, std::string_view hostname, bool insecure,
-                             std::string_view extra_trust_pem = {});
+wire::HostError secure_client(wire::Host& peer, std::string_view hostname, bool insecure,
+                              std::string_view extra_trust_pem = {});
 
 ServerOptions server_options(const std::vector<std::string>& user_args);
 ServerOptions load_files(const std::string& cert_path, const std::string& key_path);
 // A new 2048-bit RSA key and self-signed certificate on every call; nothing is stored.
-net::TlsServerOptions self_signed_options();
-net::HostError secure_server(net::Host& peer, const net::TlsServerOptions& options);
+wire::TlsServerOptions self_signed_options();
+wire::HostError secure_server(wire::Host& peer, const wire::TlsServerOptions& options);
 
 }  // namespace zerav::SecureLink

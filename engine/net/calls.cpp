@@ -1,13 +1,8 @@
 #include "engine/net/calls.hpp"
 
-#include "engine/net/codec.hpp"
+#include "engine/net/limits.hpp"
 
-namespace zerav::net {
-
-namespace {
-// ENet allows 255 channels; channel 0 carries every reliable call.
-constexpr size_t MAX_UNRELIABLE = 254;
-}  // namespace
+namespace zerav::wire {
 
 bool CallRegistry::add(std::string_view name, Transfer transfer) {
   if (name.size() < 3 || name.size() > MAX_CALL_NAME) return false;
@@ -22,7 +17,7 @@ bool CallRegistry::add(std::string_view name, Transfer transfer) {
   if (find(name)) return false;
   CallInfo info{std::string(name), direction, transfer, 0};
   if (transfer == Transfer::UNRELIABLE_ORDERED) {
-    if (unreliable_ >= MAX_UNRELIABLE) return false;
+    if (unreliable_ >= MAX_UNRELIABLE_CALLS) return false;
     ++unreliable_;
     info.channel = static_cast<uint8_t>(unreliable_);
   }
@@ -37,4 +32,4 @@ const CallInfo* CallRegistry::find(std::string_view name) const {
   return nullptr;
 }
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

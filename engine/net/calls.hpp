@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 enum class Transfer : uint8_t {
   RELIABLE,            // reliable and ordered with every other reliable call (channel 0)
@@ -30,7 +30,7 @@ class CallRegistry {
  public:
   // The direction comes from the name's prefix ("c_" or "s_"). False, and nothing added, for
   // another prefix, a name over 32 bytes, a repeated name or too many unreliable calls.
-  bool add(std::string_view name, Transfer transfer);
+  [[nodiscard]] bool add(std::string_view name, Transfer transfer);
   const CallInfo* find(std::string_view name) const;
   const std::vector<CallInfo>& calls() const { return calls_; }
   // ENet channels a host needs: channel 0 plus one per unreliable call.
@@ -41,4 +41,4 @@ class CallRegistry {
   size_t unreliable_ = 0;
 };
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

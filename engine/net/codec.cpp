@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 namespace {
 
@@ -513,12 +513,15 @@ bool encode_value(const Value& value, Bytes& out) {
   return put_value(out, value, 0);
 }
 
-Bytes encode(const Value& value) {
-  Bytes out;
+bool encode(const Value& value, Bytes& out) {
+  out.clear();
   out.reserve(64);
   out.push_back(WIRE_VERSION);
-  put_value(out, value, 0);
-  return out;
+  if (!put_value(out, value, 0) || out.size() > MAX_MESSAGE_BYTES) {
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 DecodeError decode(std::span<const uint8_t> data, Value& out, const DecodeLimits& limits) {
@@ -632,4 +635,4 @@ uint64_t DecodeCounters::total() const {
   return t;
 }
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/value.hpp"
+#include "engine/net/limits.hpp"
 
 #include <array>
 #include <cstddef>
@@ -12,13 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace zerav::net {
-
-// Bumped on any change of the layout below; a message of another version is refused.
-inline constexpr uint8_t WIRE_VERSION = 1;
-// The largest message the protocol sends (also ENet's packet limit on both hosts).
-inline constexpr size_t MAX_MESSAGE_BYTES = 256 * 1024;
-inline constexpr size_t MAX_CALL_NAME = 32;
+namespace zerav::wire {
 
 // Layout (all multi-byte numbers little endian; a varint is LEB128, at most 10 bytes):
 //   value    = tag byte, then
@@ -86,9 +81,11 @@ class DecodeCounters {
 
 // Appends the tagged value, without a version byte. False when the value nests deeper than
 // the decoder accepts (the output is then unusable).
-bool encode_value(const Value& value, Bytes& out);
-// A standalone value: the version byte, then the tagged value.
-Bytes encode(const Value& value);
+[[nodiscard]] bool encode_value(const Value& value, Bytes& out);
+// Replaces `out` with a standalone value: the version byte, then the tagged value. False, and
+// `out` empty, when the value nests deeper than the decoder accepts or the result would be
+// over MAX_MESSAGE_BYTES: a message the other side could only refuse is never produced.
+[[nodiscard]] bool encode(const Value& value, Bytes& out);
 // Decodes a standalone value; on error `out` is nil.
 DecodeError decode(std::span<const uint8_t> data, Value& out, const DecodeLimits& limits = {});
 
@@ -99,10 +96,10 @@ struct CallMessage {
 };
 // Replaces `out` with the message. False on a bad name (empty or over MAX_CALL_NAME), too deep
 // a value or a message over MAX_MESSAGE_BYTES.
-bool encode_call(std::string_view name, const List& args, Bytes& out);
+[[nodiscard]] bool encode_call(std::string_view name, const List& args, Bytes& out);
 DecodeError decode_call(std::span<const uint8_t> data, CallMessage& out,
                         const DecodeLimits& limits = {});
 // Reads only the name of a call message (cheap check before a full decode).
 DecodeError peek_call_name(std::span<const uint8_t> data, std::string_view& name);
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

@@ -1,6 +1,8 @@
 // One DTLS endpoint over our datagram BIO. Sections: addresses, the BIO, cookies, endpoint.
 #include "engine/net/dtls.hpp"
 
+#include "engine/net/limits.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -11,10 +13,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 namespace {
-constexpr size_t LINK_MTU_BYTES = 1232;  // as LINK_MTU in host.hpp
 constexpr size_t COOKIE_BYTES = 16;
 constexpr unsigned FIRST_TIMER_US = 200'000;
 constexpr unsigned MAX_TIMER_US = 3'000'000;
@@ -216,7 +217,7 @@ bool DtlsEndpoint::create(const std::shared_ptr<TlsContext>& ctx, std::unique_pt
   BIO_set_data(b, bio_.get());
   SSL_set_bio(ssl_, b, b);
   // With SSL_OP_NO_QUERY_MTU the MTU must be set, after the BIO.
-  SSL_set_mtu(ssl_, static_cast<long>(LINK_MTU_BYTES));
+  SSL_set_mtu(ssl_, static_cast<long>(LINK_MTU));
   DTLS_set_timer_cb(ssl_, timer_cb);
   verify_ = ctx->verify;
   if (ctx->server) SSL_set_accept_state(ssl_);
@@ -358,4 +359,4 @@ long DtlsEndpoint::verify_result() const {
   return ssl_ ? SSL_get_verify_result(ssl_) : 0;
 }
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

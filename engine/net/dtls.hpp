@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 struct TlsContext {
   SSL_CTX* ctx = nullptr;
@@ -98,4 +98,4 @@ class DtlsEndpoint {
 // The first queued OpenSSL error as text, and clears the queue.
 std::string take_ssl_error();
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

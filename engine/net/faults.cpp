@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 void FaultInjector::clear() {
   settings_ = FaultSettings{};
@@ -86,4 +86,4 @@ int FaultInjector::flush(int64_t now_ms) {
   return next;
 }
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

@@ -10,7 +10,7 @@
 #include <functional>
 #include <span>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 struct FaultSettings {
   double drop = 0.0;       // chance that a datagram is lost
@@ -66,4 +66,4 @@ class FaultInjector {
   std::deque<Held> held_;
 };
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

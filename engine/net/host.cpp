@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 namespace {
 
@@ -157,7 +157,7 @@ void Host::Impl::destroy() {
   if (client) client->shutdown();
   if (server) {
     server->on_session_lost = nullptr;
-    server->close_all(true);
+    server->close_all(Farewell::CLOSE_NOTIFY);
   }
   faults.flush(clock::ticks_ms() + 1'000'000);  // whatever is held goes now
   client.reset();
@@ -415,7 +415,7 @@ void Host::Impl::handle(const ENetEvent& ev) {
         pending.push_back(std::move(e));
       }
       forget_server_peer(ev.peer, false);
-      server->close_session(port, true);
+      server->close_session(port, Farewell::CLOSE_NOTIFY);
       break;
     }
     case ENET_EVENT_TYPE_RECEIVE: {
@@ -566,7 +566,10 @@ bool Host::send(int peer, std::string_view call, const List& args) {
   if (info->direction != allowed) return false;
   ENetPeer* p = m.peer_of(peer);
   if (!p) return false;
-  if (!encode_call(call, args, m.scratch)) return false;
+  if (!encode_call(call, args, m.scratch)) {
+    ++m.stats.unencodable_calls;
+    return false;
+  }
   enet_uint32 flags = info->transfer == Transfer::RELIABLE ? ENET_PACKET_FLAG_RELIABLE
                                                            : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
   ENetPacket* packet = enet_packet_create(m.scratch.data(), m.scratch.size(), flags);
@@ -706,4 +709,4 @@ const char* disconnect_reason_name(DisconnectReason r) {
   return "unknown";
 }
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

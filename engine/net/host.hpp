@@ -11,6 +11,7 @@
 #include "engine/net/calls.hpp"
 #include "engine/net/codec.hpp"
 #include "engine/net/faults.hpp"
+#include "engine/net/limits.hpp"
 #include "engine/net/tls.hpp"
 
 #include <cstdint>
@@ -21,15 +22,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 inline constexpr int SERVER_PEER = 1;
-// Largest UDP payload the relay sends (fits the IPv6 minimum MTU with its headers).
-inline constexpr size_t LINK_MTU = 1232;
-// Largest ENet datagram: LINK_MTU less the biggest record overhead of the allowed suites.
-inline constexpr size_t ENET_MTU = LINK_MTU - 37;
-// Bytes a peer may hold in ENet's buffers waiting for delivery.
-inline constexpr size_t MAX_WAITING_BYTES = 4 * MAX_MESSAGE_BYTES;
 
 enum class Role : uint8_t { NONE, CLIENT, SERVER };
 enum class PeerStatus : uint8_t { DISCONNECTED, CONNECTING, CONNECTED };
@@ -77,9 +72,10 @@ struct PeerStats {
 struct HostStats {
   DecodeCounters decode_errors;  // dropped malformed call messages
   uint64_t calls_sent = 0;
-  uint64_t calls_received = 0;  // delivered to the call callback
-  uint64_t unknown_calls = 0;   // a name not in the registry
-  uint64_t refused_calls = 0;   // wrong direction, sender or channel
+  uint64_t calls_received = 0;     // delivered to the call callback
+  uint64_t unknown_calls = 0;      // a name not in the registry
+  uint64_t refused_calls = 0;      // wrong direction, sender or channel
+  uint64_t unencodable_calls = 0;  // our own sends whose arguments nest too deep or are too big
   // Relay
   uint64_t datagrams_in = 0;
   uint64_t datagrams_out = 0;
@@ -128,7 +124,7 @@ class Host {
 
   // Queues a call to `peer` (the client can only address peer 1 and only "c_" calls; the server
   // only its client peers and "s_" calls). False when refused: unknown call, wrong direction,
-  // peer not connected, or a message that does not encode.
+  // peer not connected, or a message that does not encode (counted in unencodable_calls).
   bool send(int peer, std::string_view call, const List& args);
   // Graceful close of one peer (client: of the server link); `disconnected` follows.
   void disconnect(int peer);
@@ -157,4 +153,4 @@ class Host {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

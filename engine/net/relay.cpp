@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 namespace {
 
@@ -363,14 +363,14 @@ void ServerRelay::handle_datagram(const SockAddr& from, std::span<const uint8_t>
       case DtlsEndpoint::Feed::FATAL:
         ++stats_.records_rejected;
         if (was_established) {
-          remove(key, false, true, DisconnectReason::LINK_ERROR);
+          remove(key, {.report_lost = true, .reason = DisconnectReason::LINK_ERROR});
         } else {
           ++stats_.handshakes_failed;
-          remove(key, false, false, DisconnectReason::CONNECT_FAILED);
+          remove(key, {.reason = DisconnectReason::CONNECT_FAILED});
         }
         return;
       case DtlsEndpoint::Feed::CLOSED:
-        remove(key, false, true, DisconnectReason::CLOSED);
+        remove(key, {.report_lost = true, .reason = DisconnectReason::CLOSED});
         return;
       case DtlsEndpoint::Feed::ESTABLISHED:
         ++stats_.handshakes_done;
@@ -438,18 +438,18 @@ void ServerRelay::handle_datagram(const SockAddr& from, std::span<const uint8_t>
   sessions_[key] = std::move(s);
 }
 
-void ServerRelay::remove(const std::string& key, bool notify, bool lost, DisconnectReason reason) {
+void ServerRelay::remove(const std::string& key, const Ending& ending) {
   auto it = sessions_.find(key);
   if (it == sessions_.end()) return;
   std::unique_ptr<Session> s = std::move(it->second);
   sessions_.erase(it);
   by_port_.erase(s->loop_port);
-  if (notify) s->endpoint->shutdown();
+  if (ending.farewell == Farewell::CLOSE_NOTIFY) s->endpoint->shutdown();
   if (s->endpoint->established()) ++stats_.links_dropped;
   close_fd(s->loop_fd);
   uint16_t port = s->loop_port;
   s.reset();
-  if (lost && on_session_lost) on_session_lost(port, reason);
+  if (ending.report_lost && on_session_lost) on_session_lost(port, ending.reason);
 }
 
 ServerRelay::Session* ServerRelay::session_of(uint16_t loop_port) const {
@@ -468,17 +468,17 @@ void ServerRelay::mark_enet_connected(uint16_t loop_port) {
   if (Session* s = session_of(loop_port)) s->enet_connected = true;
 }
 
-void ServerRelay::close_session(uint16_t loop_port, bool notify) {
+void ServerRelay::close_session(uint16_t loop_port, Farewell farewell) {
   auto it = by_port_.find(loop_port);
   if (it == by_port_.end()) return;
   std::string key = it->second;
-  remove(key, notify, false, DisconnectReason::LOCAL);
+  remove(key, {.farewell = farewell});
 }
 
-void ServerRelay::close_all(bool notify) {
+void ServerRelay::close_all(Farewell farewell) {
   std::vector<std::string> keys;
   for (const auto& [key, s] : sessions_) keys.push_back(key);
-  for (const std::string& k : keys) remove(k, notify, false, DisconnectReason::LOCAL);
+  for (const std::string& k : keys) remove(k, {.farewell = farewell});
 }
 
 void ServerRelay::run_timers(int64_t now_ms) {
@@ -497,7 +497,10 @@ void ServerRelay::run_timers(int64_t now_ms) {
   }
   for (const auto& [key, established] : expired) {
     if (!established) ++stats_.handshakes_timed_out;
-    remove(key, established, established, DisconnectReason::TIMED_OUT);
+    // An established link that never finished its ENet connect is told, and reported lost.
+    remove(key, {.farewell = established ? Farewell::CLOSE_NOTIFY : Farewell::SILENT,
+                 .report_lost = established,
+                 .reason = DisconnectReason::TIMED_OUT});
   }
   faults_.flush(now_ms);
 }
@@ -572,4 +575,4 @@ void ServerRelay::collect_fds(std::vector<pollfd>& fds) const {
   for (const auto& [key, s] : sessions_) fds.push_back({s->loop_fd, POLLIN, 0});
 }
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

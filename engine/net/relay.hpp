@@ -6,6 +6,7 @@
 #include "engine/net/dtls.hpp"
 #include "engine/net/faults.hpp"
 #include "engine/net/host.hpp"
+#include "engine/net/limits.hpp"
 
 #include <poll.h>
 
@@ -17,13 +18,13 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zerav::net {
-
-// Datagrams above this are dropped unread: no record we send comes near it.
-inline constexpr size_t MAX_LINK_DATAGRAM = 1500;
+namespace zerav::wire {
 
 // Resolves a host name or literal (brackets allowed); IPv4 answers first.
 bool resolve_address(std::string_view host, uint16_t port, SockAddr& out);
+
+// Whether a session that we end tells the peer (a DTLS close_notify) or just goes.
+enum class Farewell : uint8_t { SILENT, CLOSE_NOTIFY };
 
 class ClientRelay {
  public:
@@ -89,8 +90,8 @@ class ServerRelay {
   const SockAddr* real_address(uint16_t loop_port) const;
   void mark_enet_connected(uint16_t loop_port);
   // Ends a session; with `notify` the peer gets close_notify.
-  void close_session(uint16_t loop_port, bool notify);
-  void close_all(bool notify);
+  void close_session(uint16_t loop_port, Farewell farewell);
+  void close_all(Farewell farewell);
   size_t session_count() const { return sessions_.size(); }
   size_t pending_count() const;
 
@@ -111,7 +112,13 @@ class ServerRelay {
   std::unique_ptr<BioState> make_bio(const SockAddr& peer);
   bool make_listener();
   void send_public(const SockAddr& to, std::span<const uint8_t> data);
-  void remove(const std::string& key, bool notify, bool lost, DisconnectReason reason);
+  // How a session ends: whether the peer gets a close_notify, and whether the host hears of it.
+  struct Ending {
+    Farewell farewell = Farewell::SILENT;
+    bool report_lost = false;  // on_session_lost with `reason`
+    DisconnectReason reason = DisconnectReason::LOCAL;
+  };
+  void remove(const std::string& key, const Ending& ending);
   Session* session_of(uint16_t loop_port) const;
 
   FaultInjector& faults_;
@@ -127,4 +134,4 @@ class ServerRelay {
   int64_t now_ms_ = 0;
 };
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

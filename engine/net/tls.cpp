@@ -17,7 +17,7 @@
 #include <sstream>
 #include <vector>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 // ---- contexts ----------------------------------------------------------------------------
 
@@ -325,4 +325,4 @@ TlsServerOptions TlsServerOptions::self_signed(std::string_view subject, int day
   return o;
 }
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zerav::net {
+namespace zerav::wire {
 
 struct TlsContext;  // an OpenSSL context built from options; shared by the relay's endpoints
 
@@ -61,4 +61,4 @@ class TlsServerOptions {
   std::shared_ptr<const Identity> identity_;
 };
 
-}  // namespace zerav::net
+}  // namespace zerav::wire

@@ -20,21 +20,21 @@ using namespace zerav;
 namespace {
 
 struct World {
-  net::FaultInjector faults;
-  net::HostStats stats;
-  net::ServerSettings settings;
-  std::shared_ptr<net::TlsContext> ctx;
+  wire::FaultInjector faults;
+  wire::HostStats stats;
+  wire::ServerSettings settings;
+  std::shared_ptr<wire::TlsContext> ctx;
   World() {
     log::set_quiet(true);
     settings.max_pending_handshakes = 4;
     settings.max_peers = 4;
     settings.handshake_timeout_ms = 50;
-    ctx = net::TlsServerOptions::self_signed().build();
+    ctx = wire::TlsServerOptions::self_signed().build();
   }
 };
 
-net::SockAddr address(uint8_t which) {
-  net::SockAddr a;
+wire::SockAddr address(uint8_t which) {
+  wire::SockAddr a;
   auto* in = reinterpret_cast<sockaddr_in*>(&a.storage);
   in->sin_family = AF_INET;
   in->sin_port = htons(static_cast<uint16_t>(40000 + (which & 3)));
@@ -47,10 +47,10 @@ net::SockAddr address(uint8_t which) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World world;
-  net::ServerRelay relay(world.faults, world.stats, world.settings);
+  wire::ServerRelay relay(world.faults, world.stats, world.settings);
   relay.open("127.0.0.1", 0, 9);  // sessions need somewhere to send; nothing is read
   relay.set_context(world.ctx);
-  relay.public_sink = [](const net::SockAddr&, std::span<const uint8_t>) {};
+  relay.public_sink = [](const wire::SockAddr&, std::span<const uint8_t>) {};
   int64_t now = 0;
   size_t at = 0;
   while (at + 3 <= size) {
@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     now += 20;
     relay.run_timers(now);
   }
-  relay.close_all(true);
+  relay.close_all(wire::Farewell::CLOSE_NOTIFY);
   return 0;
 }

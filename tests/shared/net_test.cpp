@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 class HubLoopback : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    options_ = new net::TlsServerOptions(SecureLink::self_signed_options());
+    options_ = new wire::TlsServerOptions(SecureLink::self_signed_options());
   }
   static void TearDownTestSuite() {
     delete options_;
@@ -34,17 +34,17 @@ class HubLoopback : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(options_->valid());
-    auto server = std::make_shared<net::Host>(Net::registry());
-    net::ServerSettings settings;
+    auto server = std::make_shared<wire::Host>(Net::registry());
+    wire::ServerSettings settings;
     settings.bind_address = "127.0.0.1";
-    ASSERT_EQ(server->create_server(settings), net::HostError::NONE);
-    ASSERT_EQ(SecureLink::secure_server(*server, *options_), net::HostError::NONE);
+    ASSERT_EQ(server->create_server(settings), wire::HostError::NONE);
+    ASSERT_EQ(SecureLink::secure_server(*server, *options_), wire::HostError::NONE);
     server->events.connected = [this](int peer) { client_id_ = peer; };
     server_hub_.set_peer(server);
 
-    auto client = std::make_shared<net::Host>(Net::registry());
-    ASSERT_EQ(client->create_client("127.0.0.1", server->port()), net::HostError::NONE);
-    ASSERT_EQ(SecureLink::secure_client(*client, "127.0.0.1", true), net::HostError::NONE);
+    auto client = std::make_shared<wire::Host>(Net::registry());
+    ASSERT_EQ(client->create_client("127.0.0.1", server->port()), wire::HostError::NONE);
+    ASSERT_EQ(SecureLink::secure_client(*client, "127.0.0.1", true), wire::HostError::NONE);
     client->events.connected = [this](int) { connected_ = true; };
     client_hub_.set_peer(client);
     ASSERT_TRUE(pump([this] { return connected_ && client_id_ != 0; }));
@@ -69,13 +69,13 @@ class HubLoopback : public ::testing::Test {
     }
   }
 
-  static net::TlsServerOptions* options_;
+  static wire::TlsServerOptions* options_;
   Net::Hub server_hub_;
   Net::Hub client_hub_;
   int client_id_ = 0;
   bool connected_ = false;
 };
-net::TlsServerOptions* HubLoopback::options_ = nullptr;
+wire::TlsServerOptions* HubLoopback::options_ = nullptr;
 
 TEST_F(HubLoopback, EveryClientCallReachesTheServerWithItsArguments) {
   std::vector<std::string> got;
@@ -349,7 +349,7 @@ TEST_F(HubLoopback, EffectsAreCleanedAndStampedOnArrival) {
 TEST_F(HubLoopback, LateUnreliableCallsAreDropped) {
   // Datagrams from the server overtake each other: a snapshot older than one already delivered
   // must not reach the client, while reliable calls all arrive in order.
-  net::FaultSettings faults;
+  wire::FaultSettings faults;
   faults.reorder = 0.5;
   faults.reorder_depth = 3;
   server_hub_.peer()->faults().seed(11);
@@ -386,7 +386,7 @@ TEST_F(HubLoopback, WrongDirectionCallsDoNothing) {
       [&](int, const std::string&, const std::string&) { ++worlds; });
 
   // The peers refuse to send a call of the other side.
-  EXPECT_FALSE(client_hub_.s_welcome(net::SERVER_PEER, 5));
+  EXPECT_FALSE(client_hub_.s_welcome(wire::SERVER_PEER, 5));
   EXPECT_FALSE(server_hub_.c_world("op", "v"));
   settle();
   EXPECT_EQ(welcomed, 0);
@@ -394,10 +394,10 @@ TEST_F(HubLoopback, WrongDirectionCallsDoNothing) {
 
   // And the hub ignores such calls should any arrive.
   List args{Value(int64_t{7})};
-  client_hub_.receive(net::Role::CLIENT, 5, "s_welcome", args);  // not from the server
-  server_hub_.receive(net::Role::SERVER, 2, "s_welcome", args);  // s_ on the server
+  client_hub_.receive(wire::Role::CLIENT, 5, "s_welcome", args);  // not from the server
+  server_hub_.receive(wire::Role::SERVER, 2, "s_welcome", args);  // s_ on the server
   List world{Value("op"), Value("v")};
-  client_hub_.receive(net::Role::CLIENT, 1, "c_world", world);  // c_ on a client
+  client_hub_.receive(wire::Role::CLIENT, 1, "c_world", world);  // c_ on a client
   EXPECT_EQ(welcomed, 0);
   EXPECT_EQ(worlds, 0);
   EXPECT_EQ(client_hub_.rejected(), 2u);
@@ -418,29 +418,29 @@ TEST(Hub, MalformedArgumentsAreDropped) {
       {"c_item", {Value("equip"), Value(1.5)}},
       {"c_nope", {}},
   };
-  for (auto [call, args] : bad_on_server) hub.receive(net::Role::SERVER, 2, call, args);
+  for (auto [call, args] : bad_on_server) hub.receive(wire::Role::SERVER, 2, call, args);
   const std::pair<std::string, List> bad_on_client[] = {
       {"s_snapshot", {Value(List{}), Value(List{})}},
       {"s_account", {Value("no es un registro")}},
       {"s_account", {}},
   };
-  for (auto [call, args] : bad_on_client) hub.receive(net::Role::CLIENT, 1, call, args);
+  for (auto [call, args] : bad_on_client) hub.receive(wire::Role::CLIENT, 1, call, args);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(hub.rejected(), 8u);
   List ok{Value("op"), Value("v")};
-  hub.receive(net::Role::SERVER, 2, "c_world", ok);
+  hub.receive(wire::Role::SERVER, 2, "c_world", ok);
   EXPECT_EQ(calls, 1);
 }
 
 TEST(Hub, RegistryAndLookupByName) {
-  const net::CallRegistry r = Net::registry();
+  const wire::CallRegistry r = Net::registry();
   ASSERT_EQ(r.calls().size(), 30u);
   int to_server = 0;
-  for (const auto& c : r.calls()) to_server += c.direction == net::Direction::TO_SERVER;
+  for (const auto& c : r.calls()) to_server += c.direction == wire::Direction::TO_SERVER;
   EXPECT_EQ(to_server, 14);
   for (const char* name : {"c_input", "s_snapshot", "s_self", "s_monsters"})
-    EXPECT_EQ(r.find(name)->transfer, net::Transfer::UNRELIABLE_ORDERED) << name;
-  EXPECT_EQ(r.find("c_account")->transfer, net::Transfer::RELIABLE);
+    EXPECT_EQ(r.find(name)->transfer, wire::Transfer::UNRELIABLE_ORDERED) << name;
+  EXPECT_EQ(r.find("c_account")->transfer, wire::Transfer::RELIABLE);
 
   SceneTree tree;
   Node probe("probe");

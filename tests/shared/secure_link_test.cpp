@@ -209,7 +209,7 @@ void capture(log::Level, std::string_view line) {
 class LinkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    options_ = new net::TlsServerOptions(SecureLink::self_signed_options());
+    options_ = new wire::TlsServerOptions(SecureLink::self_signed_options());
   }
   static void TearDownTestSuite() {
     delete options_;
@@ -218,23 +218,24 @@ class LinkTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(options_->valid());
-    server_ = std::make_shared<net::Host>(Net::registry());
-    net::ServerSettings settings;
+    server_ = std::make_shared<wire::Host>(Net::registry());
+    wire::ServerSettings settings;
     settings.bind_address = "127.0.0.1";
-    ASSERT_EQ(server_->create_server(settings), net::HostError::NONE);
-    ASSERT_EQ(SecureLink::secure_server(*server_, *options_), net::HostError::NONE);
+    ASSERT_EQ(server_->create_server(settings), wire::HostError::NONE);
+    ASSERT_EQ(SecureLink::secure_server(*server_, *options_), wire::HostError::NONE);
   }
   void TearDown() override { log::set_sink(nullptr); }
 
   // Runs both hosts until the client connects or fails; true when it connected.
   bool connect(std::string_view address, std::string_view hostname, bool insecure,
                std::string_view trust = {}) {
-    client_ = std::make_shared<net::Host>(Net::registry());
-    EXPECT_EQ(client_->create_client(address, server_->port()), net::HostError::NONE);
-    EXPECT_EQ(SecureLink::secure_client(*client_, hostname, insecure, trust), net::HostError::NONE);
+    client_ = std::make_shared<wire::Host>(Net::registry());
+    EXPECT_EQ(client_->create_client(address, server_->port()), wire::HostError::NONE);
+    EXPECT_EQ(SecureLink::secure_client(*client_, hostname, insecure, trust),
+              wire::HostError::NONE);
     int outcome = 0;
     client_->events.connected = [&](int) { outcome = 1; };
-    client_->events.connection_failed = [&](net::DisconnectReason r) {
+    client_->events.connection_failed = [&](wire::DisconnectReason r) {
       outcome = -1;
       reason_ = r;
     };
@@ -247,12 +248,12 @@ class LinkTest : public ::testing::Test {
     return outcome == 1;
   }
 
-  static net::TlsServerOptions* options_;
-  std::shared_ptr<net::Host> server_;
-  std::shared_ptr<net::Host> client_;
-  net::DisconnectReason reason_ = net::DisconnectReason::LOCAL;
+  static wire::TlsServerOptions* options_;
+  std::shared_ptr<wire::Host> server_;
+  std::shared_ptr<wire::Host> client_;
+  wire::DisconnectReason reason_ = wire::DisconnectReason::LOCAL;
 };
-net::TlsServerOptions* LinkTest::options_ = nullptr;
+wire::TlsServerOptions* LinkTest::options_ = nullptr;
 
 TEST_F(LinkTest, UnverifiedModeOnLoopbackConnects) {
   EXPECT_TRUE(connect("127.0.0.1", "127.0.0.1", true));
@@ -260,23 +261,23 @@ TEST_F(LinkTest, UnverifiedModeOnLoopbackConnects) {
 
 TEST_F(LinkTest, VerifiedModeRefusesTheSelfSignedServer) {
   EXPECT_FALSE(connect("127.0.0.1", "127.0.0.1", false));
-  EXPECT_EQ(reason_, net::DisconnectReason::TLS_REFUSED);
+  EXPECT_EQ(reason_, wire::DisconnectReason::TLS_REFUSED);
   EXPECT_FALSE(connect("127.0.0.1", "localhost", false));
-  EXPECT_EQ(reason_, net::DisconnectReason::TLS_REFUSED);
+  EXPECT_EQ(reason_, wire::DisconnectReason::TLS_REFUSED);
 }
 
 TEST_F(LinkTest, TrustAnchorConnectsToLocalhostOnly) {
   const std::string anchor = options_->certificate_pem();
   EXPECT_TRUE(connect("localhost", "localhost", false, anchor));
   EXPECT_FALSE(connect("127.0.0.1", "otro.ejemplo.com", false, anchor));
-  EXPECT_EQ(reason_, net::DisconnectReason::TLS_REFUSED);
+  EXPECT_EQ(reason_, wire::DisconnectReason::TLS_REFUSED);
 }
 
 TEST_F(LinkTest, InsecureForAPublicHostWarnsAndStillVerifies) {
   log_lines().clear();
   log::set_sink(capture);
   EXPECT_FALSE(connect("127.0.0.1", "juego.ejemplo.com", true));
-  EXPECT_EQ(reason_, net::DisconnectReason::TLS_REFUSED);
+  EXPECT_EQ(reason_, wire::DisconnectReason::TLS_REFUSED);
   const std::string warning =
       "--insecure-tls no vale para juego.ejemplo.com: se valida el certificado";
   EXPECT_NE(std::find(log_lines().begin(), log_lines().end(), warning), log_lines().end());

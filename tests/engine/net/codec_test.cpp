@@ -5,12 +5,19 @@
 #include <cmath>
 #include <limits>
 
-namespace zerav::net {
+namespace zerav::wire {
 namespace {
 
 Bytes bytes(std::initializer_list<int> v) {
   Bytes out;
   for (int b : v) out.push_back(static_cast<uint8_t>(b));
+  return out;
+}
+
+// The standalone encoding of a value that must encode.
+Bytes encoded(const Value& v) {
+  Bytes out;
+  EXPECT_TRUE(encode(v, out)) << v.debug_string();
   return out;
 }
 
@@ -42,7 +49,7 @@ TEST(Codec, RoundTripsEveryKind) {
       Value{Dict{{"b", 1}, {"a", List{Value("x"), Value(Dict{{"z", 2.5}})}}}},
   };
   for (const Value& v : cases) {
-    Bytes wire = encode(v);
+    Bytes wire = encoded(v);
     Value back;
     ASSERT_EQ(decode(wire, back), DecodeError::NONE) << v.debug_string();
     EXPECT_EQ(back, v) << v.debug_string();
@@ -51,18 +58,18 @@ TEST(Codec, RoundTripsEveryKind) {
 
 TEST(Codec, KeepsNanAndDictOrder) {
   Value back;
-  ASSERT_EQ(decode(encode(Value{std::nan("")}), back), DecodeError::NONE);
+  ASSERT_EQ(decode(encoded(Value{std::nan("")}), back), DecodeError::NONE);
   EXPECT_TRUE(std::isnan(back.as_float(0.0)));
   Dict d{{"zeta", 1}, {"alpha", 2}, {"mid", 3}};
-  ASSERT_EQ(decode(encode(Value{d}), back), DecodeError::NONE);
+  ASSERT_EQ(decode(encoded(Value{d}), back), DecodeError::NONE);
   EXPECT_EQ(back.dict().keys(), (std::vector<std::string>{"zeta", "alpha", "mid"}));
 }
 
 TEST(Codec, IsCompact) {
-  EXPECT_EQ(encode(Value{5}).size(), 3u);     // version, tag, one varint byte
-  EXPECT_EQ(encode(Value{0.5}).size(), 6u);   // a float that fits 32 bits
-  EXPECT_EQ(encode(Value{0.1}).size(), 10u);  // one that does not
-  EXPECT_EQ(encode(Value{"ab"}).size(), 5u);
+  EXPECT_EQ(encoded(Value{5}).size(), 3u);     // version, tag, one varint byte
+  EXPECT_EQ(encoded(Value{0.5}).size(), 6u);   // a float that fits 32 bits
+  EXPECT_EQ(encoded(Value{0.1}).size(), 10u);  // one that does not
+  EXPECT_EQ(encoded(Value{"ab"}).size(), 5u);
 }
 
 TEST(Codec, CallMessagesRoundTrip) {
@@ -90,9 +97,15 @@ Value nested(int depth) {
 
 TEST(Codec, DepthIsCappedBothWays) {
   Value back;
-  EXPECT_EQ(decode(encode(nested(16)), back), DecodeError::NONE);
+  EXPECT_EQ(decode(encoded(nested(16)), back), DecodeError::NONE);
   Bytes out;
   EXPECT_FALSE(encode_value(nested(17), out));
+  // A standalone value says so too, instead of handing back a message that decodes as cut short.
+  out = {1, 2, 3};
+  EXPECT_FALSE(encode(nested(17), out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(encode(Value(Bytes(MAX_MESSAGE_BYTES, 0)), out));
+  EXPECT_TRUE(out.empty());
   // A hand-made message 17 levels deep.
   Bytes deep{WIRE_VERSION};
   for (int i = 0; i < 17; ++i) {
@@ -200,11 +213,11 @@ TEST(Codec, LimitsBoundWhatIsBuilt) {
   EXPECT_EQ(decode(wire, out, tight), DecodeError::TOO_LARGE);
   tight = DecodeLimits{};
   tight.max_text = 3;
-  EXPECT_EQ(decode(encode(Value{"abcd"}), out, tight), DecodeError::TOO_LONG);
+  EXPECT_EQ(decode(encoded(Value{"abcd"}), out, tight), DecodeError::TOO_LONG);
   // A big dict with one repeated key deep inside is found.
   Dict d;
   for (int i = 0; i < 100; ++i) d.set("k" + std::to_string(i), i);
-  Bytes big = encode(Value{d});
+  Bytes big = encoded(Value{d});
   Bytes dup = big;
   // Rename "k99" to "k98".
   for (size_t i = dup.size() - 1; i > 2; --i) {
@@ -228,4 +241,4 @@ TEST(Codec, CountersAddUp) {
 }
 
 }  // namespace
-}  // namespace zerav::net
+}  // namespace zerav::wire

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zerav::net {
+namespace zerav::wire {
 namespace {
 
 using testing::ClientFixture;
@@ -210,4 +210,4 @@ TEST_F(FaultyLink, DelayRaisesTheMeasuredRoundTrip) {
 }
 
 }  // namespace
-}  // namespace zerav::net
+}  // namespace zerav::wire

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zerav::net {
+namespace zerav::wire {
 namespace {
 
 using testing::ClientFixture;
@@ -39,7 +39,7 @@ struct Rogue {
 std::vector<Bytes> spoofed_enet() {
   std::vector<Bytes> out;
   Bytes call;
-  encode_call("c_hello", {Value("inyectado")}, call);
+  EXPECT_TRUE(encode_call("c_hello", {Value("inyectado")}, call));
   for (int peer_id = 0; peer_id < 4; ++peer_id) {
     for (int session = 0; session < 4; ++session) {
       uint16_t header = static_cast<uint16_t>(peer_id | (session << 12));
@@ -249,4 +249,4 @@ TEST(HostileHandshakes, SessionThatNeverSpeaksEnetIsDropped) {
 }
 
 }  // namespace
-}  // namespace zerav::net
+}  // namespace zerav::wire

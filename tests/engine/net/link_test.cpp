@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-namespace zerav::net {
+namespace zerav::wire {
 namespace {
 
 using testing::ClientFixture;
 using testing::pump_until;
+using testing::registry_of;
 using testing::ServerFixture;
 
 TEST(Link, ConnectsAndExchangesCalls) {
@@ -36,14 +37,15 @@ TEST(Link, ConnectsAndExchangesCalls) {
 }
 
 }  // namespace
-}  // namespace zerav::net
+}  // namespace zerav::wire
 
-namespace zerav::net {
+namespace zerav::wire {
 namespace {
 
 using testing::ClientFixture;
 using testing::pump_for;
 using testing::pump_until;
+using testing::registry_of;
 using testing::ServerFixture;
 
 bool connect_pair(ClientFixture& client, ServerFixture& server) {
@@ -117,14 +119,26 @@ TEST(Link, SendRefusesWrongDirectionsAndPeers) {
   EXPECT_TRUE(server.host->send(peer, "s_echo", {}));
 }
 
+TEST(Link, ArgumentsThatDoNotEncodeAreRefusedAndCounted) {
+  ServerFixture server;
+  ClientFixture client(server.port());
+  ASSERT_TRUE(connect_pair(client, server));
+  Value deep{1};
+  for (int i = 0; i < 16; ++i) deep = Value{List{deep}};  // one level past the limit in a call
+  EXPECT_FALSE(client.host->send(SERVER_PEER, "c_hello", {deep}));
+  EXPECT_FALSE(client.host->send(SERVER_PEER, "c_hello", {Value(Bytes(MAX_MESSAGE_BYTES, 0))}));
+  EXPECT_EQ(client.host->stats().unencodable_calls, 2u);
+  EXPECT_EQ(client.host->stats().calls_sent, 0u);
+}
+
 TEST(Link, ReceiverChecksNameAgainstRegistryAndChannel) {
   ServerFixture server;
   // This client numbers its channels differently and knows a call the server does not.
-  CallRegistry other;
-  other.add("c_extra", Transfer::UNRELIABLE_ORDERED);
-  other.add("c_input", Transfer::UNRELIABLE_ORDERED);  // channel 2 here, 1 on the server
-  other.add("c_unknown", Transfer::RELIABLE);
-  other.add("c_hello", Transfer::RELIABLE);
+  CallRegistry other = registry_of({{"c_extra", Transfer::UNRELIABLE_ORDERED},
+                                    // channel 2 here, 1 on the server
+                                    {"c_input", Transfer::UNRELIABLE_ORDERED},
+                                    {"c_unknown", Transfer::RELIABLE},
+                                    {"c_hello", Transfer::RELIABLE}});
   Host client(other);
   ASSERT_EQ(client.create_client("127.0.0.1", server.port()), HostError::NONE);
   ASSERT_EQ(client.secure_client(TlsClientOptions::unverified(), "127.0.0.1"), HostError::NONE);
@@ -297,4 +311,4 @@ TEST(Verification, ServerIdentityLoadsFromPemAndChecksThePair) {
 }
 
 }  // namespace
-}  // namespace zerav::net
+}  // namespace zerav::wire

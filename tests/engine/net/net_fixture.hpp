@@ -6,22 +6,30 @@
 #include "engine/core/log.hpp"
 #include "engine/net/host.hpp"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace zerav::net::testing {
+namespace zerav::wire::testing {
+
+// A registry of these calls, in this order; a call the registry refuses fails the test.
+inline CallRegistry registry_of(std::initializer_list<std::pair<const char*, Transfer>> calls) {
+  CallRegistry r;
+  for (const auto& [name, transfer] : calls) EXPECT_TRUE(r.add(name, transfer)) << name;
+  return r;
+}
 
 inline CallRegistry test_registry() {
-  CallRegistry r;
-  r.add("c_hello", Transfer::RELIABLE);
-  r.add("c_input", Transfer::UNRELIABLE_ORDERED);
-  r.add("s_echo", Transfer::RELIABLE);
-  r.add("s_tick", Transfer::UNRELIABLE_ORDERED);
-  r.add("s_self", Transfer::UNRELIABLE_ORDERED);
-  return r;
+  return registry_of({{"c_hello", Transfer::RELIABLE},
+                      {"c_input", Transfer::UNRELIABLE_ORDERED},
+                      {"s_echo", Transfer::RELIABLE},
+                      {"s_tick", Transfer::UNRELIABLE_ORDERED},
+                      {"s_self", Transfer::UNRELIABLE_ORDERED}});
 }
 
 inline const TlsServerOptions& test_identity() {
@@ -97,4 +105,4 @@ struct ClientFixture {
   }
 };
 
-}  // namespace zerav::net::testing
+}  // namespace zerav::wire::testing
