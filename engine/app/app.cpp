@@ -160,6 +160,7 @@ void App::draw() {
   } else {
     renderer_->draw(frame, size_, 0);
   }
+  drawing_overlay.emit(size_, output_fbo());
 }
 
 void App::present() {

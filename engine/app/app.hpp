@@ -50,6 +50,11 @@ class App {
   // Drawable size in pixels.
   glm::ivec2 size() const { return size_; }
   Signal<glm::ivec2> resized;
+  // After the 3D frame is drawn, with the output size and framebuffer: the interface draws
+  // over the frame from here.
+  Signal<glm::ivec2, unsigned> drawing_overlay;
+  // The framebuffer frames are drawn into (0: the window).
+  unsigned output_fbo() const { return target_ ? target_->fbo() : 0; }
 
   // Polls and routes pending events; false once quitting.
   bool pump_events();

@@ -735,6 +735,10 @@ Renderer::~Renderer() {
   g_context_alive = false;
 }
 
+unsigned Renderer::texture_name(const Texture* tex) {
+  return impl_->texture(tex, settings_.anisotropy);
+}
+
 std::string Renderer::gl_renderer_name() const {
   const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return s ? s : "";

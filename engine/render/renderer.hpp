@@ -60,6 +60,9 @@ class Renderer {
   std::string gl_renderer_name() const;
   // The size the 3D scene was drawn at in the last frame (output times render scale).
   glm::ivec2 internal_size() const { return internal_size_; }
+  // The GL name of `tex`, uploaded now if it is new or changed since; other drawers (the 2D
+  // canvas) share the uploads this way. A 1x1 white texture for null or empty images.
+  unsigned texture_name(const Texture* tex);
 
  private:
   struct Impl;
