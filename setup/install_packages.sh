@@ -15,7 +15,8 @@ PACKAGES=(
   # physics, navigation, network, security
   libbullet-dev librecast-dev libenet-dev libssl-dev openssl ca-certificates
   # assets: models, fonts, sound
-  libassimp-dev libfreetype-dev fonts-noto-core fonts-dejavu-core libvorbis-dev
+  libassimp-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-noto-core
+  fonts-dejavu-core libvorbis-dev
 )
 
 SUDO=""
