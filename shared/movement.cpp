@@ -187,7 +187,7 @@ bool dodging(const State& state, std::string_view hero) {
 Dict to_dict(const State& state) {
   Dict d;
   if (state.target) {
-    d.set("target", glm::vec3(*state.target));
+    d.set("target", *state.target);
   } else {
     d.set("target", Value());
   }
@@ -210,8 +210,8 @@ State from_dict(const Dict& record) {
   State s;
   const Value& target = record.get("target");
   if (target.is_vec3()) {
-    const glm::vec3 t = target.vec3();
-    if (std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z)) s.target = glm::dvec3(t);
+    const glm::dvec3 t = target.vec3();
+    if (std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z)) s.target = t;
   }
   auto timer = [&](std::string_view key) {
     return std::max(0.0, finite_or(record.get_float(key, 0.0), 0.0));

@@ -142,22 +142,21 @@ bool write_file(const std::filesystem::path& path, const Value& v, int indent) {
   return files::write_atomic(path, dump(v, indent) + "\n");
 }
 
-glm::vec2 to_vec2(const Value& v, glm::vec2 def) {
+glm::dvec2 to_vec2(const Value& v, glm::dvec2 def) {
   if (v.is_vec2()) return v.vec2();
   if (v.is_vec3()) return {v.vec3().x, v.vec3().y};
   if (!v.is_list() || v.list().size() < 2) return def;
   const auto& l = v.list();
   if (!l[0].is_number() || !l[1].is_number()) return def;
-  return {static_cast<float>(l[0].as_float()), static_cast<float>(l[1].as_float())};
+  return {l[0].as_float(), l[1].as_float()};
 }
 
-glm::vec3 to_vec3(const Value& v, glm::vec3 def) {
+glm::dvec3 to_vec3(const Value& v, glm::dvec3 def) {
   if (v.is_vec3()) return v.vec3();
   if (!v.is_list() || v.list().size() < 3) return def;
   const auto& l = v.list();
   if (!l[0].is_number() || !l[1].is_number() || !l[2].is_number()) return def;
-  return {static_cast<float>(l[0].as_float()), static_cast<float>(l[1].as_float()),
-          static_cast<float>(l[2].as_float())};
+  return {l[0].as_float(), l[1].as_float(), l[2].as_float()};
 }
 
 }  // namespace zerav::json

@@ -29,7 +29,7 @@ std::optional<Value> read_file(const std::filesystem::path& path);
 bool write_file(const std::filesystem::path& path, const Value& v, int indent = 2);
 
 // A list of numbers as a 2D or 3D vector (for records read from files); `def` otherwise.
-glm::vec2 to_vec2(const Value& v, glm::vec2 def = {});
-glm::vec3 to_vec3(const Value& v, glm::vec3 def = {});
+glm::dvec2 to_vec2(const Value& v, glm::dvec2 def = {});
+glm::dvec3 to_vec3(const Value& v, glm::dvec3 def = {});
 
 }  // namespace zerav::json

@@ -122,10 +122,10 @@ double Dict::get_float(std::string_view key, double def) const {
 std::string Dict::get_text(std::string_view key, std::string_view def) const {
   return get(key).as_text(def);
 }
-glm::vec2 Dict::get_vec2(std::string_view key, glm::vec2 def) const {
+glm::dvec2 Dict::get_vec2(std::string_view key, glm::dvec2 def) const {
   return get(key).as_vec2(def);
 }
-glm::vec3 Dict::get_vec3(std::string_view key, glm::vec3 def) const {
+glm::dvec3 Dict::get_vec3(std::string_view key, glm::dvec3 def) const {
   return get(key).as_vec3(def);
 }
 Dict Dict::get_dict(std::string_view key) const {
@@ -198,12 +198,12 @@ std::string Value::as_text(std::string_view def) const {
   return std::string(def);
 }
 
-glm::vec2 Value::as_vec2(glm::vec2 def) const {
+glm::dvec2 Value::as_vec2(glm::dvec2 def) const {
   if (is_vec2()) return vec2();
   return def;
 }
 
-glm::vec3 Value::as_vec3(glm::vec3 def) const {
+glm::dvec3 Value::as_vec3(glm::dvec3 def) const {
   if (is_vec3()) return vec3();
   return def;
 }

@@ -1,7 +1,11 @@
 // One dynamic value for records read from files and the network: nil, bool, int, float, text,
-// 2D/3D vectors, ordered dictionaries, lists, byte arrays and float arrays.
+// 2D/3D vectors, ordered dictionaries, lists, byte arrays and float arrays. Floats and vectors
+// hold doubles, as the rules compute, so a record keeps a rule's numbers exactly; the wire and
+// the packed rows narrow to 32 bits where their layout says so.
 #pragma once
 
+#include <glm/ext/vector_double2.hpp>
+#include <glm/ext/vector_double3.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -56,8 +60,8 @@ class Dict {
   int64_t get_int(std::string_view key, int64_t def = 0) const;
   double get_float(std::string_view key, double def = 0.0) const;
   std::string get_text(std::string_view key, std::string_view def = {}) const;
-  glm::vec2 get_vec2(std::string_view key, glm::vec2 def = {}) const;
-  glm::vec3 get_vec3(std::string_view key, glm::vec3 def = {}) const;
+  glm::dvec2 get_vec2(std::string_view key, glm::dvec2 def = {}) const;
+  glm::dvec3 get_vec3(std::string_view key, glm::dvec3 def = {}) const;
   Dict get_dict(std::string_view key) const;  // empty when missing or not a dict
   std::vector<Value> get_list(std::string_view key) const;
 
@@ -96,8 +100,10 @@ class Value {
   Value(const char* s) : v_(std::string(s)) {}
   Value(std::string s) : v_(std::move(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}
-  Value(glm::vec2 v) : v_(v) {}
-  Value(glm::vec3 v) : v_(v) {}
+  Value(glm::vec2 v) : v_(glm::dvec2(v)) {}
+  Value(glm::vec3 v) : v_(glm::dvec3(v)) {}
+  Value(glm::dvec2 v) : v_(v) {}
+  Value(glm::dvec3 v) : v_(v) {}
   Value(Dict d) : v_(std::move(d)) {}
   Value(List l) : v_(std::move(l)) {}
   Value(Bytes b) : v_(std::move(b)) {}
@@ -122,8 +128,8 @@ class Value {
   int64_t as_int(int64_t def = 0) const;
   double as_float(double def = 0.0) const;
   std::string as_text(std::string_view def = {}) const;
-  glm::vec2 as_vec2(glm::vec2 def = {}) const;
-  glm::vec3 as_vec3(glm::vec3 def = {}) const;
+  glm::dvec2 as_vec2(glm::dvec2 def = {}) const;
+  glm::dvec3 as_vec3(glm::dvec3 def = {}) const;
 
   // Direct references; call only after checking the type (else they throw bad_variant_access).
   const std::string& text() const { return std::get<std::string>(v_); }
@@ -133,8 +139,8 @@ class Value {
   List& list() { return std::get<List>(v_); }
   const Bytes& bytes() const { return std::get<Bytes>(v_); }
   const FloatArray& floats() const { return std::get<FloatArray>(v_); }
-  glm::vec2 vec2() const { return std::get<glm::vec2>(v_); }
-  glm::vec3 vec3() const { return std::get<glm::vec3>(v_); }
+  glm::dvec2 vec2() const { return std::get<glm::dvec2>(v_); }
+  glm::dvec3 vec3() const { return std::get<glm::dvec3>(v_); }
 
   // A copy of the dict or list, or an empty one when this holds another kind.
   Dict to_dict() const { return is_dict() ? dict() : Dict{}; }
@@ -147,8 +153,8 @@ class Value {
   std::string debug_string() const;
 
  private:
-  std::variant<std::monostate, bool, int64_t, double, std::string, glm::vec2, glm::vec3, Dict, List,
-               Bytes, FloatArray>
+  std::variant<std::monostate, bool, int64_t, double, std::string, glm::dvec2, glm::dvec3, Dict,
+               List, Bytes, FloatArray>
       v_;
 };
 

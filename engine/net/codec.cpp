@@ -100,14 +100,15 @@ bool put_value(Bytes& out, const Value& v, size_t depth) {
       put_blob(out, v.text().data(), v.text().size());
       return true;
     case Value::Type::VEC2: {
-      glm::vec2 p = v.vec2();
+      // Vectors travel as 32-bit floats, as the layout says.
+      const glm::vec2 p(v.vec2());
       put_u8(out, static_cast<uint8_t>(Tag::VEC2));
       put_f32(out, p.x);
       put_f32(out, p.y);
       return true;
     }
     case Value::Type::VEC3: {
-      glm::vec3 p = v.vec3();
+      const glm::vec3 p(v.vec3());
       put_u8(out, static_cast<uint8_t>(Tag::VEC3));
       put_f32(out, p.x);
       put_f32(out, p.y);

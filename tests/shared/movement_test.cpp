@@ -386,7 +386,8 @@ TEST(MovementDeterminism, SeparatelyBuiltWorldsGiveIdenticalPositions) {
 
 TEST(MovementRecord, RoundTripsAndSanitizes) {
   Movement::State s = Movement::new_state();
-  s.target = dvec3(1.5, 0.0, -2.25);
+  // Values with no exact binary form come back exactly.
+  s.target = dvec3(1000.3, 0.1, -2.25);
   s.dash_left = 0.1;
   s.yaw = 1.25;
   s.jumps = 2;

@@ -119,7 +119,7 @@ TEST(PlayerNet, UnpackMergesRowsOverCachedProfilesAndSkipsUnknownIds) {
   EXPECT_EQ(e.get_text("name"), "Ana");
   EXPECT_EQ(e.get_int("id"), 7);
   EXPECT_EQ(e.get_float("hp"), 80.0);  // the row wins over the profile
-  EXPECT_EQ(e.get_vec3("pos"), glm::vec3(1.5f, -2.0f, 3.0f));
+  EXPECT_EQ(e.get_vec3("pos"), glm::dvec3(1.5, -2.0, 3.0));
   EXPECT_NEAR(e.get_float("channel"), 0.502, 1e-3);
   EXPECT_TRUE(e.get_bool("dead"));
   EXPECT_TRUE(e.get_bool("flying"));

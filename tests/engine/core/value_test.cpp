@@ -58,9 +58,24 @@ TEST(Value, VectorsBecomeArraysAndReadBackThroughTheOwner) {
   auto back = json::parse(json::dump(v));
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->dict().get("at").is_list());
-  EXPECT_EQ(json::to_vec3(back->dict().get("at")), glm::vec3(1, 2, 3));
-  EXPECT_EQ(json::to_vec2(back->dict().get("uv")), glm::vec2(4, 5));
-  EXPECT_EQ(json::to_vec3(Value(List{1, "x", 3}), glm::vec3(9)), glm::vec3(9));
+  EXPECT_EQ(json::to_vec3(back->dict().get("at")), glm::dvec3(1, 2, 3));
+  EXPECT_EQ(json::to_vec2(back->dict().get("uv")), glm::dvec2(4, 5));
+  EXPECT_EQ(json::to_vec3(Value(List{1, "x", 3}), glm::dvec3(9)), glm::dvec3(9));
+}
+
+TEST(Value, VectorsKeepDoublesThroughRecordsAndFiles) {
+  // Numbers with no exact binary form: a save must give back the very doubles it was given.
+  const glm::dvec3 at(1000.3, 0.1, -7.7);
+  const glm::dvec2 uv(0.1, 1000.3);
+  Dict d{{"at", at}, {"uv", uv}};
+  EXPECT_EQ(d.get_vec3("at"), at);
+  EXPECT_EQ(d.get_vec2("uv"), uv);
+  auto back = json::parse(json::dump(Value(d)));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(json::to_vec3(back->dict().get("at")), at);
+  EXPECT_EQ(json::to_vec2(back->dict().get("uv")), uv);
+  // A float vector widens exactly.
+  EXPECT_EQ(Value(glm::vec3(0.5f, 2.0f, -1.0f)), Value(glm::dvec3(0.5, 2.0, -1.0)));
 }
 
 TEST(Value, MalformedJsonGivesNothing) {

@@ -65,6 +65,16 @@ TEST(Codec, KeepsNanAndDictOrder) {
   EXPECT_EQ(back.dict().keys(), (std::vector<std::string>{"zeta", "alpha", "mid"}));
 }
 
+TEST(Codec, VectorsTravelAs32BitFloats) {
+  Value back;
+  const Bytes wire = encoded(Value{glm::dvec3(1000.3, 0.1, -2.0)});
+  EXPECT_EQ(wire.size(), 14u);  // version, tag, three float32
+  ASSERT_EQ(decode(wire, back), DecodeError::NONE);
+  EXPECT_EQ(back.vec3(), glm::dvec3(glm::vec3(1000.3f, 0.1f, -2.0f)));
+  ASSERT_EQ(decode(encoded(Value{glm::dvec2(0.1, 4.0)}), back), DecodeError::NONE);
+  EXPECT_EQ(back.vec2(), glm::dvec2(glm::vec2(0.1f, 4.0f)));
+}
+
 TEST(Codec, IsCompact) {
   EXPECT_EQ(encoded(Value{5}).size(), 3u);     // version, tag, one varint byte
   EXPECT_EQ(encoded(Value{0.5}).size(), 6u);   // a float that fits 32 bits
