@@ -1,0 +1,114 @@
+#include "shared/auto_rules.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/log.hpp"
+
+namespace zerav::AutoRules {
+
+namespace {
+
+std::optional<Dict>& cache() {
+  static std::optional<Dict> c;
+  return c;
+}
+
+const settings::Int* threshold(std::string_view key) {
+  if (key == HP_AT.key) return &HP_AT;
+  if (key == CHI_AT.key) return &CHI_AT;
+  return nullptr;
+}
+
+Dict record(int64_t hp_at, int64_t chi_at, Dict skills) {
+  Dict out;
+  out.set(HP_AT.key, hp_at);
+  out.set(CHI_AT.key, chi_at);
+  out.set(SKILL_SWITCHES.key, std::move(skills));
+  return out;
+}
+
+}  // namespace
+
+Dict sanitize(const Value& raw) {
+  static const Dict empty;
+  const Dict& d = raw.is_dict() ? raw.dict() : empty;
+  return record(HP_AT.clamp(d.get(HP_AT.key)), CHI_AT.clamp(d.get(CHI_AT.key)),
+                SKILL_SWITCHES.clamp(d.get(SKILL_SWITCHES.key)));
+}
+
+Dict defaults() {
+  return sanitize(Dict{});
+}
+
+bool wants_potion(std::string_view potion, double value, double maximum, const Dict& rules) {
+  const auto limit = std::find_if(LIMIT.begin(), LIMIT.end(),
+                                  [potion](const Limit& l) { return l.potion == potion; });
+  if (limit == LIMIT.end()) return false;
+  const auto at = static_cast<double>(threshold(limit->key)->clamp(rules.get(limit->key)));
+  return at > 0.0 && maximum > 0.0 && value < maximum * at / 100.0;
+}
+
+bool allows(const Dict& rules, std::string_view kind) {
+  if (std::find(SKILLS.begin(), SKILLS.end(), kind) == SKILLS.end()) return true;
+  const Value& skills = rules.get(SKILL_SWITCHES.key);
+  if (!skills.is_dict()) return true;
+  return skills.dict().get(kind).as_bool(true);
+}
+
+Dict with(const Dict& rules, std::string_view key, int64_t value) {
+  Dict copy = rules;
+  copy.set(key, value);
+  return sanitize(copy);
+}
+
+Dict with_skill(const Dict& rules, std::string_view kind, bool on) {
+  Dict copy = rules;
+  Dict skills = copy.get_dict(SKILL_SWITCHES.key);
+  skills.set(kind, on);
+  copy.set(SKILL_SWITCHES.key, std::move(skills));
+  return sanitize(copy);
+}
+
+const Dict& current() {
+  if (!cache()) cache() = load_rules();
+  return *cache();
+}
+
+void set_current(const Dict& rules) {
+  cache() = sanitize(rules);
+  save_rules(*cache());
+}
+
+void forget_current() {
+  cache().reset();
+}
+
+std::filesystem::path settings_path() {
+  return settings::user_path(SETTINGS);
+}
+
+Dict load_rules(const std::filesystem::path& path) {
+  const ConfigFile cfg = settings::load(path);
+  return record(HP_AT.read(cfg), CHI_AT.read(cfg), SKILL_SWITCHES.read(cfg));
+}
+
+void save_rules(const Dict& rules, const std::filesystem::path& path) {
+  const Dict clean = sanitize(rules);
+  const ConfigFile old = settings::load(path);
+  ConfigFile cfg;
+  HP_AT.write(cfg, clean.get_int(HP_AT.key));
+  CHI_AT.write(cfg, clean.get_int(CHI_AT.key));
+  SKILL_SWITCHES.write(cfg, clean.get(SKILL_SWITCHES.key));
+  // What a later version or a hand edit put beside them stays.
+  for (const std::string& section : old.sections()) {
+    for (const std::string& key : old.keys(section)) {
+      if (!cfg.has(section, key)) cfg.set(section, key, old.get(section, key));
+    }
+  }
+  if (!settings::save(cfg, path)) {
+    log::warn("No se pudieron guardar las reglas del automático en {}", path.string());
+  }
+}
+
+}  // namespace zerav::AutoRules
