@@ -1,0 +1,66 @@
+// The comfort switches in comodidad.cfg.
+#include "shared/comfort.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/config.hpp"
+#include "engine/core/files.hpp"
+
+namespace zerav {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocalFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zerav_comfort_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    files::set_user_dir_override(dir_);
+  }
+  void TearDown() override {
+    files::set_user_dir_override({});
+    fs::remove_all(dir_);
+  }
+  void write(std::string_view name, std::string_view text) {
+    ASSERT_TRUE(files::write_atomic(dir_ / name, text));
+  }
+  fs::path dir_;
+};
+
+TEST_F(LocalFilesTest, SwitchesKeepEachOther) {
+  EXPECT_TRUE(Comfort::shake_on());
+  EXPECT_FALSE(Comfort::game_keyboard_on());
+  Comfort::set_game_keyboard(true);
+  ConfigFile cfg;
+  ASSERT_TRUE(cfg.load(dir_ / "comodidad.cfg"));
+  EXPECT_EQ(cfg.sections(), (std::vector<std::string>{"teclado"}));
+  EXPECT_TRUE(Comfort::game_keyboard_on());
+  EXPECT_TRUE(Comfort::shake_on());
+
+  Comfort::set_shake(false);
+  EXPECT_FALSE(Comfort::shake_on());
+  EXPECT_TRUE(Comfort::game_keyboard_on());  // the other switch survives
+
+  write("comodidad.cfg", "[movimiento]\ntemblor=false\nvelocidad=2\n[teclado]\npropio=\"si\"\n");
+  EXPECT_FALSE(Comfort::shake_on());
+  EXPECT_FALSE(Comfort::game_keyboard_on());  // not a switch: the default
+  Comfort::set_game_keyboard(true);
+  ASSERT_TRUE(cfg.load(dir_ / "comodidad.cfg"));
+  EXPECT_EQ(cfg.get("movimiento", "velocidad"), Value(2));
+
+  write("comodidad.cfg", "\x01\x02 broken");
+  EXPECT_TRUE(Comfort::shake_on());
+  Comfort::set_shake(false);
+  EXPECT_FALSE(Comfort::shake_on());
+}
+
+}  // namespace
+}  // namespace zerav
