@@ -4,6 +4,7 @@
 //   zerav-sim cofres  [--jefe ARCHIVO.json] [--derrotas N] [--nivel N] [--semilla N]
 //   zerav-sim validar
 //   zerav-sim huellas   (SHA-256 of every data file both peers read)
+//   zerav-sim balanza   (the balance figures of every level, as JSON)
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "engine/core/json.hpp"
 #include "shared/boss_chest_manager.hpp"
 #include "shared/rune_stone_upgrade_manager.hpp"
+#include "tools/sim/bosses.hpp"
 
 namespace {
 
@@ -54,7 +56,8 @@ int usage() {
       "  zerav-sim runas   [--nivel N] [--intentos N] [--semilla N] [--protector]\n"
       "  zerav-sim cofres  [--jefe ARCHIVO.json] [--derrotas N] [--nivel N] [--semilla N]\n"
       "  zerav-sim validar\n"
-      "  zerav-sim huellas\n",
+      "  zerav-sim huellas\n"
+      "  zerav-sim balanza\n",
       stderr);
   return 2;
 }
@@ -126,6 +129,7 @@ int check() {
     std::printf("%s: %s\n", std::string(R::PATH).c_str(), line.c_str());
     ++problems;
   }
+  problems += sim::check_bosses();
   if (problems == 0) std::puts("tablas en orden");
   return problems == 0 ? 0 : 1;
 }
@@ -161,5 +165,6 @@ int main(int argc, char** argv) {
   if (cmd == "cofres") return chests(a);
   if (cmd == "validar") return check();
   if (cmd == "huellas") return digests();
+  if (cmd == "balanza") return sim::print_balance();
   return usage();
 }
