@@ -1,0 +1,21 @@
+// Reading the world's data records in place: lists, nested records and numeric pairs by reference,
+// with the defaults the region and spot tables need, and pairs printed for messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/value.hpp"
+
+namespace zerav::Records {
+
+// The list at `key`, or an empty list when missing or of another kind.
+const List& list_of(const Dict& record, std::string_view key);
+// The record at `key`, or an empty record when missing or of another kind.
+const Dict& dict_of(const Dict& record, std::string_view key);
+// Element i of a list as a number; 0 when missing or not a number.
+double num_at(const Value& list, size_t i);
+// A pair as "[a, b]": whole numbers without a fraction; "[]" for anything but a list.
+std::string pair_text(const Value& list);
+
+}  // namespace zerav::Records
