@@ -1,6 +1,7 @@
 #include "shared/damage_trail.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zerav::Trail {
 
@@ -11,8 +12,10 @@ State changed(State state, double before, double after) {
 }
 
 State step(State state, double value, double max_value, double delta) {
+  // A value that is not a number is skipped; a trail that became one starts again at the bar.
+  if (!std::isfinite(value)) return state;
   const double trailing = state.x;
-  if (trailing <= value) return {static_cast<float>(value), 0.0f};
+  if (!std::isfinite(trailing) || trailing <= value) return {static_cast<float>(value), 0.0f};
   if (state.y > 0.0f) {
     return {state.x, static_cast<float>(std::max(static_cast<double>(state.y) - delta, 0.0))};
   }

@@ -45,7 +45,9 @@ double mob_share(int level) {
     const ShareAnchor& here = MOB_SHARE[i];
     if (here.level >= level) {
       const ShareAnchor& prev = MOB_SHARE[i - 1];
-      return prev.share + (here.share - prev.share) * static_cast<double>(level - prev.level) /
+      // In doubles: a level far below the table (INT_MIN) must not overflow the difference.
+      return prev.share + (here.share - prev.share) *
+                              (static_cast<double>(level) - static_cast<double>(prev.level)) /
                               static_cast<double>(here.level - prev.level);
     }
   }

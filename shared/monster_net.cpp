@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/numbers.hpp"
 #include "shared/rules.hpp"
@@ -29,6 +30,13 @@ int64_t rounded(float f) {
     return static_cast<int64_t>(d < 0.0 ? d - 0.5 : d + 0.5);
   }
   return num::round_half_away(f);
+}
+
+// A viewer far enough out (past about 5.6e20 m) stands in the last cell of the range, which has
+// no neighbour beyond it.
+bool beyond(int64_t index, int64_t step) {
+  return (step > 0 && index == std::numeric_limits<int64_t>::max()) ||
+         (step < 0 && index == std::numeric_limits<int64_t>::min());
 }
 
 }  // namespace
@@ -103,7 +111,9 @@ std::vector<Entry> near(const Grid& g, const glm::vec3& viewer) {
   std::vector<Entry> out = g.always;
   const Cell c = cell_of(viewer);
   for (int64_t dx = -1; dx <= 1; ++dx) {
+    if (beyond(c.first, dx)) continue;
     for (int64_t dz = -1; dz <= 1; ++dz) {
+      if (beyond(c.second, dz)) continue;
       const auto it = g.cells.find({c.first + dx, c.second + dz});
       if (it != g.cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
     }

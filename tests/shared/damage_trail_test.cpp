@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace zerav {
 namespace {
 
@@ -43,6 +46,24 @@ TEST(Trail, DropHoldsThenEasesDownToTheValue) {
   s = run(s, 60.0, 100.0, 3.0);
   EXPECT_FLOAT_EQ(s.x, 60.0f);
   EXPECT_FLOAT_EQ(s.y, 0.0f);
+}
+
+TEST(Trail, RecoversFromValuesThatAreNotNumbers) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // One bad value is skipped and the band goes on easing.
+  Trail::State s = Trail::step({80.0f, 0.0f}, std::nan(""), 100.0, FRAME);
+  EXPECT_FLOAT_EQ(s.x, 80.0f);
+  s = Trail::step(s, 50.0, 100.0, FRAME);
+  EXPECT_LT(s.x, 80.0f);
+  EXPECT_GT(s.x, 50.0f);
+  // A trail that holds NaN (a bad frame time, a NaN before) snaps back to the bar.
+  for (Trail::State bad : {Trail::State{nan, 0.0f}, Trail::State{nan, 0.5f}}) {
+    s = Trail::step(bad, 50.0, 100.0, FRAME);
+    EXPECT_FLOAT_EQ(s.x, 50.0f);
+    EXPECT_FLOAT_EQ(s.y, 0.0f);
+  }
+  s = Trail::step(Trail::step({80.0f, 0.0f}, 50.0, 100.0, std::nan("")), 50.0, 100.0, FRAME);
+  EXPECT_FLOAT_EQ(s.x, 50.0f);
 }
 
 TEST(Trail, SecondDropDuringHoldKeepsBandAndRestartsHold) {

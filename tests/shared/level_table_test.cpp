@@ -72,6 +72,23 @@ TEST(LevelTable, MobShareInterpolates) {
   EXPECT_DOUBLE_EQ(Levels::mob_share(201), 0.000005);
 }
 
+TEST(LevelTable, ExtremeLevelsGiveDefinedNumbers) {
+  constexpr int LOW = std::numeric_limits<int>::min();
+  constexpr int HIGH = std::numeric_limits<int>::max();
+  for (int level : {LOW, -1, 0, HIGH}) {
+    EXPECT_TRUE(std::isfinite(Levels::mob_share(level))) << level;
+    EXPECT_GE(Levels::mob_xp(level), 1) << level;
+    const Levels::LevelRow r = Levels::row(level);
+    EXPECT_EQ(r.level, level);
+    EXPECT_GE(r.exp_required, 0) << level;
+    EXPECT_GE(r.base_mob_exp, 1) << level;
+    EXPECT_FALSE(r.is_special_level);
+  }
+  EXPECT_EQ(Levels::mob_xp(LOW, true), 8);
+  EXPECT_DOUBLE_EQ(Levels::mob_share(HIGH), 0.000005);
+  EXPECT_EQ(Levels::mob_xp(HIGH), std::numeric_limits<int64_t>::max());
+}
+
 TEST(LevelTable, LevelGapFactor) {
   struct Case {
     int player, monster;

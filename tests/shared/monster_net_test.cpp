@@ -134,5 +134,18 @@ TEST(MonsterNet, GridCellsAndNear) {
   EXPECT_EQ(MonsterNet::pack(scattered, viewer, known), MonsterNet::pack(pre, viewer, known));
 }
 
+TEST(MonsterNet, NearAtTheEndsOfTheCellRange) {
+  // Past about 5.6e20 m the cell index stops at the int64 range; each corner still finds its
+  // monster once.
+  for (float x : {1e21f, -1e21f, 3e38f}) {
+    for (float z : {1e21f, -1e21f, 0.0f}) {
+      const std::vector<MonsterNet::Entry> es = {mob(1, x, z), mob(2, 0, 0)};
+      const auto found = MonsterNet::near(MonsterNet::grid(es), {x, 0, z});
+      ASSERT_EQ(found.size(), 1u) << x << " " << z;
+      EXPECT_EQ(found[0].id, 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zerav
