@@ -17,8 +17,13 @@ bool owns(const Dict& state, std::string_view id) {
                      [&](const Value& v) { return v.is_text() && v.text() == id; });
 }
 
+// A timer still runs while above the tolerance.
+bool running(double left) {
+  return left > TIMER_TOLERANCE;
+}
+
 bool rides_or_summons(const Dict& state) {
-  return state.get_bool("mounted") || state.get_float("summon_left") > 0.0;
+  return state.get_bool("mounted") || running(state.get_float("summon_left"));
 }
 
 }  // namespace
@@ -58,7 +63,7 @@ Dict choose(const Dict& state, std::string_view id) {
 std::string summon_problem(const Dict& state) {
   if (state.get_text("active").empty()) return "Todavía no tenés montura";
   if (rides_or_summons(state)) return "Ya estás invocando tu montura";
-  if (const double cd = state.get_float("cooldown"); cd > 0.0) {
+  if (const double cd = state.get_float("cooldown"); running(cd)) {
     return fmt::format("Esperá {:.0f} s para volver a montar", std::ceil(cd));
   }
   return "";
@@ -84,10 +89,11 @@ Dict dismount(const Dict& state) {
 Dict tick(const Dict& state, double elapsed) {
   if (!(elapsed > 0.0)) elapsed = 0.0;
   Dict out = state;
-  out.set("cooldown", std::max(0.0, state.get_float("cooldown") - elapsed));
-  if (const double left = state.get_float("summon_left"); left > 0.0) {
+  const double cooldown = state.get_float("cooldown") - elapsed;
+  out.set("cooldown", running(cooldown) ? cooldown : 0.0);
+  if (const double left = state.get_float("summon_left"); running(left)) {
     const double next = left - elapsed;
-    if (next <= 0.0) {
+    if (!running(next)) {
       out.set("summon_left", 0.0);
       out.set("mounted", true);
     } else {

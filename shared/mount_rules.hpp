@@ -15,6 +15,9 @@ inline constexpr double SPEED_MULT = 1.6;
 inline constexpr double COOLDOWN = 3.0;
 inline constexpr std::string_view FIRST = "mist_wolf_mount";
 inline constexpr int UNLOCK_LEVEL = 10;
+// A timer this close to 0 has run out: ticks of 0.1 s leave sums like 1.4e-16 s behind, and a
+// tick is never shorter than a millisecond.
+inline constexpr double TIMER_TOLERANCE = 1e-9;
 
 struct Tint {
   double r = 1.0, g = 1.0, b = 1.0;

@@ -46,6 +46,26 @@ TEST(MountRulesTimers, SummonTicksToMounted) {
   EXPECT_EQ(Mr::tick(s, -4.0), s);
 }
 
+TEST(MountRulesTimers, EndOnTheTickTheyRunOutAtEveryRate) {
+  for (int hz : {60, 20, 10}) {
+    const double step = 1.0 / hz;
+    // A summon of 1 s ends mounted on tick `hz`, not one later.
+    Dict s = Mr::summon(owning({"mist_wolf_mount"}));
+    for (int i = 1; i < hz; ++i) s = Mr::tick(s, step);
+    EXPECT_FALSE(s.get_bool("mounted")) << hz << " Hz";
+    s = Mr::tick(s, step);
+    EXPECT_TRUE(s.get_bool("mounted")) << hz << " Hz";
+    EXPECT_EQ(s.get_float("summon_left"), 0.0);
+    // The 3 s wait after getting off is over after 3 s of ticks, with no "1 s" left showing.
+    s = Mr::dismount(s);
+    for (int i = 1; i < 3 * hz; ++i) s = Mr::tick(s, step);
+    EXPECT_EQ(Mr::summon_problem(s), "Esperá 1 s para volver a montar") << hz << " Hz";
+    s = Mr::tick(s, step);
+    EXPECT_EQ(s.get_float("cooldown"), 0.0) << hz << " Hz";
+    EXPECT_EQ(Mr::summon_problem(s), "") << hz << " Hz";
+  }
+}
+
 TEST(MountRulesTimers, ProblemsAndCancelledSummons) {
   EXPECT_EQ(Mr::summon_problem(Mr::new_state()), "Todavía no tenés montura");
   EXPECT_EQ(Mr::summon(Mr::new_state()), Mr::new_state());
