@@ -234,8 +234,9 @@ Dict Purchase::to_dict() const {
 
 Purchase buy(const Dict& wallet, std::string_view kind, std::string_view id) {
   Purchase refused;
-  refused.crystals = std::max<int64_t>(0, whole(wallet.get("crystals"), 0));
-  refused.steel = std::max<int64_t>(0, whole(wallet.get("steel"), 0));
+  // As held, even below 0: a refusal gives the wallet back unchanged.
+  refused.crystals = whole(wallet.get("crystals"), 0);
+  refused.steel = whole(wallet.get("steel"), 0);
   refused.progress = wallet.get("progress").to_dict();
   const Dict& progress = refused.progress;
 

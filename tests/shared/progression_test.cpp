@@ -339,11 +339,20 @@ TEST(ProgressionBuy, ResultRecordAndOddWallets) {
   EXPECT_TRUE(d.get_bool("ok"));
   EXPECT_EQ(d.get_dict("progress").get_int("meridian"), 1);
 
-  // Holdings of the wrong kind count as none; a missing record is a fresh start.
+  // Holdings of the wrong kind count as none; a negative entry covers no price, not even 0
+  // steel, and a refusal gives it back as it was. A missing record is a fresh start.
   const P::Purchase odd = P::buy(Dict{{"crystals", "500"}, {"steel", -4}}, "meridian", "");
   EXPECT_FALSE(odd.ok);
   EXPECT_EQ(odd.crystals, 0);
-  EXPECT_EQ(odd.steel, 0);
+  EXPECT_EQ(odd.steel, -4);
+  const P::Purchase short_crystals = P::buy(Dict{{"crystals", -7}, {"steel", 3}}, "meridian", "");
+  EXPECT_FALSE(short_crystals.ok);
+  EXPECT_EQ(short_crystals.crystals, -7);
+  EXPECT_EQ(short_crystals.steel, 3);
+  const P::Purchase owing = P::buy(Dict{{"crystals", 5}, {"steel", -4}}, "meridian", "");
+  EXPECT_FALSE(owing.ok);
+  EXPECT_EQ(owing.crystals, 5);
+  EXPECT_EQ(owing.steel, -4);
   const P::Purchase bare = P::buy(Dict{{"crystals", 5}}, "meridian", "");
   EXPECT_TRUE(bare.ok);
   EXPECT_EQ(bare.progress, (Dict{{"flow", 0}, {"herbs", 0}, {"meridian", 1}}));
