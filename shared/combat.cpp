@@ -93,13 +93,11 @@ LevelUp add_xp(int level, int64_t xp, int64_t gained) {
 }
 
 glm::vec3 camp_center(const glm::vec3& vein) {
-  const glm::vec3 centre = Domains::center_of(vein);
-  const double dx = static_cast<double>(vein.x) - centre.x;
-  const double dz = static_cast<double>(vein.z) - centre.z;
-  const double len = std::sqrt(dx * dx + dz * dz);
-  if (len <= 0.0) return vein;
-  return {static_cast<float>(vein.x + dx / len * CAMP_DISTANCE), vein.y,
-          static_cast<float>(vein.z + dz / len * CAMP_DISTANCE)};
+  // Along the 3D unit direction from the domain centre; the shipped veins lie at its height.
+  const glm::dvec3 from = glm::dvec3(vein) - glm::dvec3(Domains::center_of(vein));
+  const double len = std::sqrt(from.x * from.x + from.y * from.y + from.z * from.z);
+  if (!(len > 0.0)) return vein;
+  return glm::vec3(glm::dvec3(vein) + from / len * CAMP_DISTANCE);
 }
 
 }  // namespace zerav::Combat

@@ -98,6 +98,11 @@ TEST(Combat, CampCentreLiesBeyondTheVein) {
   // A vein at its domain centre gives the vein point itself.
   const glm::vec3 at_centre{400.0f, 0.0f, 0.0f};
   EXPECT_EQ(Combat::camp_center(at_centre), at_centre);
+  // A vein above its domain centre: the 8.5 m run along the full direction, rising with it.
+  const glm::vec3 raised = Combat::camp_center({0.0f, 6.0f, 8.0f});
+  EXPECT_NEAR(raised.x, 0.0f, 1e-5);
+  EXPECT_NEAR(raised.y, 11.1f, 1e-5);
+  EXPECT_NEAR(raised.z, 14.8f, 1e-5);
 }
 
 }  // namespace
