@@ -47,6 +47,7 @@ class HubLoopback : public ::testing::Test {
     ASSERT_EQ(SecureLink::secure_client(*client, "127.0.0.1", true), wire::HostError::NONE);
     client->events.connected = [this](int) { connected_ = true; };
     client_hub_.set_peer(client);
+    client_ = client;
     ASSERT_TRUE(pump([this] { return connected_ && client_id_ != 0; }));
   }
 
@@ -72,6 +73,7 @@ class HubLoopback : public ::testing::Test {
   static wire::TlsServerOptions* options_;
   Net::Hub server_hub_;
   Net::Hub client_hub_;
+  std::shared_ptr<wire::Host> client_;
   int client_id_ = 0;
   bool connected_ = false;
 };
@@ -377,6 +379,23 @@ TEST_F(HubLoopback, LateUnreliableCallsAreDropped) {
   EXPECT_EQ(events, want);
 }
 
+TEST_F(HubLoopback, AHubInATreePollsItsPeerEveryFrame) {
+  // The client's peer moves to a hub in a scene tree; only the tree's frames poll it.
+  SceneTree tree;
+  auto& hub = tree.root().add_child(std::make_unique<Net::Hub>());
+  client_hub_.set_peer(nullptr);
+  hub.set_peer(client_);
+  int64_t welcomed = 0;
+  hub.welcomed.connect([&](int64_t id) { welcomed = id; });
+  ASSERT_TRUE(server_hub_.s_welcome(client_id_, 42));
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (welcomed == 0 && Clock::now() < end) {
+    server_hub_.poll(1);
+    tree.step(1.0 / 60.0);
+  }
+  EXPECT_EQ(welcomed, 42);
+}
+
 TEST_F(HubLoopback, WrongDirectionCallsDoNothing) {
   int welcomed = 0;
   client_hub_.welcomed.connect([&](int64_t) { ++welcomed; });
@@ -449,7 +468,10 @@ TEST(Hub, RegistryAndLookupByName) {
   auto& other = tree.root().make_child<Node>("Otro");
   EXPECT_EQ(Net::find_hub(other), &hub);
   EXPECT_EQ(hub.name(), "Net");
-  tree.step(1.0 / 60.0);  // polling without a peer does nothing
+  // A frame without a peer polls nothing and rejects nothing.
+  tree.step(1.0 / 60.0);
+  EXPECT_EQ(hub.peer(), nullptr);
+  EXPECT_EQ(hub.rejected(), 0u);
 }
 
 }  // namespace
