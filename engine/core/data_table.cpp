@@ -67,6 +67,20 @@ JsonTable::JsonTable(std::string relative_path, Validate validate)
             return raw;
           }) {}
 
+const JsonTable& JsonTable::at(std::string_view relative_path) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<JsonTable>, std::less<>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = tables.find(relative_path);
+  if (it == tables.end()) {
+    it = tables
+             .emplace(std::string(relative_path),
+                      std::make_unique<JsonTable>(std::string(relative_path)))
+             .first;
+  }
+  return *it->second;
+}
+
 const Dict& JsonTable::dict(std::shared_ptr<const Value>& hold) const {
   static const Dict empty;
   hold = get();

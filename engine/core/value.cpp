@@ -134,6 +134,21 @@ Dict Dict::get_dict(std::string_view key) const {
 std::vector<Value> Dict::get_list(std::string_view key) const {
   return get(key).to_list();
 }
+const Dict& Dict::sub(std::string_view key) const {
+  return get(key).dict_or_empty();
+}
+const std::vector<Value>& Dict::sub_list(std::string_view key) const {
+  return get(key).list_or_empty();
+}
+
+const Dict& Value::dict_or_empty() const {
+  static const Dict empty;
+  return is_dict() ? dict() : empty;
+}
+const List& Value::list_or_empty() const {
+  static const List empty;
+  return is_list() ? list() : empty;
+}
 
 Dict::iterator Dict::begin() {
   return entries_.begin();

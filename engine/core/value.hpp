@@ -64,6 +64,10 @@ class Dict {
   glm::dvec3 get_vec3(std::string_view key, glm::dvec3 def = {}) const;
   Dict get_dict(std::string_view key) const;  // empty when missing or not a dict
   std::vector<Value> get_list(std::string_view key) const;
+  // The same without a copy, for code that only reads: an empty record or list when the key is
+  // missing or holds another kind. The reference lives as long as this dict is unchanged.
+  const Dict& sub(std::string_view key) const;
+  const std::vector<Value>& sub_list(std::string_view key) const;
 
   using iterator = std::vector<DictEntry>::iterator;
   using const_iterator = std::vector<DictEntry>::const_iterator;
@@ -145,6 +149,9 @@ class Value {
   // A copy of the dict or list, or an empty one when this holds another kind.
   Dict to_dict() const { return is_dict() ? dict() : Dict{}; }
   List to_list() const { return is_list() ? list() : List{}; }
+  // The dict or list by reference, or an empty one when this holds another kind.
+  const Dict& dict_or_empty() const;
+  const List& list_or_empty() const;
 
   bool operator==(const Value& other) const;
   bool operator!=(const Value& other) const { return !(*this == other); }

@@ -99,5 +99,14 @@ TEST_F(DataTableTest, TypedTablesParseOnceAndPathsStayInsideTheRoot) {
   EXPECT_NE(g_lines.back().find("sale de la carpeta"), std::string::npos);
 }
 
+TEST_F(DataTableTest, TablesByPathAreOnePerPath) {
+  const JsonTable& a = JsonTable::at("data/t.json");
+  EXPECT_EQ(&a, &JsonTable::at("data/t.json"));
+  EXPECT_NE(&a, &JsonTable::at("data/u.json"));
+  write(R"({"a": 5})");
+  std::shared_ptr<const Value> hold;
+  EXPECT_EQ(a.dict(hold).get_int("a"), 5);
+}
+
 }  // namespace
 }  // namespace zerav

@@ -35,6 +35,15 @@ TEST(Value, TypedAccessorsFallBackToDefaults) {
   EXPECT_TRUE(d.get_dict("l").empty());
   EXPECT_EQ(d.get_list("l").size(), 1u);
   EXPECT_EQ(Value(1e30).as_int(), std::numeric_limits<int64_t>::max());
+  // Reads by reference: the stored record itself, or an empty one.
+  const Dict outer{{"in", Dict{{"k", 1}}}, {"l", List{1, 2}}};
+  EXPECT_EQ(&outer.sub("in"), &outer.get("in").dict());
+  EXPECT_TRUE(outer.sub("l").empty());
+  EXPECT_TRUE(outer.sub("missing").empty());
+  EXPECT_EQ(outer.sub_list("l").size(), 2u);
+  EXPECT_TRUE(outer.sub_list("in").empty());
+  EXPECT_TRUE(Value(3).dict_or_empty().empty());
+  EXPECT_TRUE(Value("x").list_or_empty().empty());
 }
 
 TEST(Value, JsonRoundTripKeepsOrderAndTypes) {
