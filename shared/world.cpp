@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shared/domains.hpp"
+#include "shared/layout.hpp"
 #include "shared/rules.hpp"
 #include "shared/terrain.hpp"
 
@@ -53,6 +54,13 @@ std::vector<double> ground_samples(int domain) {
 
 void build(physics::CollisionWorld& world) {
   for (int d = 0; d < static_cast<int>(Domains::CENTERS.size()); ++d) add_domain(world, d);
+  for (const Layout::Prop& p : Layout::props()) {
+    const double r = Layout::collider_radius(p.kind, p.size);
+    if (!(r > 0.0)) continue;
+    const double base = static_cast<double>(p.position.y) - PROP_SINK;
+    world.add_cylinder({p.position.x, base + PROP_HEIGHT / 2.0, p.position.z}, r, PROP_HEIGHT,
+                       LAYER, MASK);
+  }
   for (const glm::vec3& v : Rules::VEINS) {
     // The veins stand where the ground is flat at 0; the cylinder's base sinks below it.
     const double base = static_cast<double>(v.y) - PROP_SINK;

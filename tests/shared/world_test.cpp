@@ -8,6 +8,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/character_body.hpp"
 #include "shared/domains.hpp"
+#include "shared/layout.hpp"
 #include "shared/rules.hpp"
 #include "shared/terrain.hpp"
 
@@ -63,6 +64,16 @@ TEST(World, PiecesComeInTheSharedOrder) {
       ++id;
     }
   }
+  // Then one cylinder per prop with a collider, in layout order: every kind but the gate.
+  for (const Layout::Prop& p : Layout::props()) {
+    const double r = Layout::collider_radius(p.kind, p.size);
+    EXPECT_EQ(r > 0.0, p.kind != "gate") << p.kind;
+    if (r <= 0.0) continue;
+    const auto& b = w.body(id++);
+    EXPECT_EQ(b.kind, ShapeKind::CYLINDER);
+    EXPECT_EQ(b.center, glm::dvec3(p.position.x, p.position.y - 0.3 + 2.5, p.position.z));
+  }
+  EXPECT_EQ(id + static_cast<int>(Rules::VEINS.size()), w.body_count());
   // The veins' cylinders close the list, in vein order.
   const int veins = static_cast<int>(Rules::VEINS.size());
   for (int i = 0; i < veins; ++i) {
