@@ -67,6 +67,7 @@ class Input {
  public:
   // Touch positions arrive normalised; they are scaled by the window size.
   void set_window_size(glm::ivec2 size) { window_size_ = size; }
+  glm::ivec2 window_size() const { return window_size_; }
   // Zero, one or two events: a touch gives its touch event and, for the first finger, the
   // emulated mouse event after it.
   std::vector<InputEvent> translate(const SDL_Event& e);

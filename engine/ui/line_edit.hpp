@@ -1,0 +1,74 @@
+// A single-line text field: placeholder, a limit in code points, secret mode, alignment, an
+// editable flag, caret and selection, submit on Enter and keypad Enter, Escape to leave.
+#pragma once
+
+#include "engine/ui/control.hpp"
+
+#include <string>
+
+namespace zerav::ui {
+
+class LineEdit : public Control {
+ public:
+  explicit LineEdit(std::string name = "LineEdit");
+  std::string_view theme_type() const override { return "LineEdit"; }
+
+  void set_text(std::string_view text);
+  // UTF-8.
+  std::string text() const;
+  size_t length() const { return text_.size(); }  // code points
+  void set_placeholder(std::string text);
+  const std::string& placeholder() const { return placeholder_; }
+  // 0: no limit. Text past the limit is cut (whole characters).
+  void set_max_length(size_t code_points);
+  size_t max_length() const { return max_length_; }
+  void set_secret(bool on);
+  void set_secret_character(char32_t c);
+  void set_alignment(HAlign a);
+  void set_editable(bool on) { editable_ = on; }
+  bool editable() const { return editable_; }
+
+  // Caret and selection in code points.
+  void set_caret_column(size_t column);
+  size_t caret_column() const { return caret_; }
+  bool has_selection() const { return sel_from_ != sel_to_; }
+  size_t selection_from() const { return std::min(sel_from_, sel_to_); }
+  size_t selection_to() const { return std::max(sel_from_, sel_to_); }
+  void select(size_t from, size_t to);
+  void select_all() { select(0, text_.size()); }
+  void deselect() { sel_from_ = sel_to_ = caret_; }
+  void delete_selection();
+  // Inserts at the caret (over the selection), as much as the limit allows.
+  void insert_text_at_caret(std::string_view text);
+
+  Signal<const std::string&> text_changed;
+  Signal<const std::string&> text_submitted;
+  // Escape was pressed while the field had the focus (it then lets the focus go).
+  Signal<> cancelled;
+
+  glm::vec2 get_minimum_size() const override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+  void gui_input(input::InputEvent& e) override;
+  void on_focus_changed(bool focused) override;
+
+ private:
+  std::string shown() const;
+  float x_of(size_t column) const;  // in the text's own units from its start
+  size_t column_at(float x) const;
+  void changed();
+  std::u32string text_;
+  std::string placeholder_;
+  size_t max_length_ = 0;
+  bool secret_ = false;
+  char32_t secret_char_ = U'\u2022';
+  HAlign align_ = HAlign::LEFT;
+  bool editable_ = true;
+  size_t caret_ = 0;
+  size_t sel_from_ = 0, sel_to_ = 0;
+  bool dragging_ = false;
+  float scroll_ = 0.0f;
+};
+
+}  // namespace zerav::ui
