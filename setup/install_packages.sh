@@ -16,7 +16,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libenet-dev libssl-dev openssl ca-certificates
   # assets: models, fonts, sound
   libassimp-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-noto-core
-  fonts-dejavu-core libvorbis-dev
+  fonts-dejavu-core libvorbis-dev libsndfile1-dev sox
 )
 
 SUDO=""

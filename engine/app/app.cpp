@@ -1,5 +1,6 @@
 #include "engine/app/app.hpp"
 
+#include "engine/audio/players.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 
@@ -145,6 +146,9 @@ bool App::pump_events() {
 
 void App::step(double delta) {
   tree_.step(delta);
+  // Sounds are heard from wherever the current camera ended this frame.
+  if (const render::Camera3D* cam = viewport_.camera())
+    audio::set_listener(cam->global_transform());
   draw();
 }
 

@@ -1,0 +1,47 @@
+// Sound streams: 16-bit PCM held in memory (mono or stereo, any rate) with a loop flag and
+// forward loop points, read from WAV and Ogg Vorbis files and written as WAV through libsndfile.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zerav::audio {
+
+constexpr int MIX_RATE = 44100;
+
+struct AudioStream {
+  std::vector<int16_t> pcm;  // interleaved frames
+  int channels = 1;          // 1 or 2
+  int rate = MIX_RATE;
+  // Looping runs forward from loop_begin to loop_end (a frame index; -1 is the end).
+  bool loop = false;
+  int64_t loop_begin = 0;
+  int64_t loop_end = -1;
+
+  int64_t frames() const { return channels > 0 ? static_cast<int64_t>(pcm.size()) / channels : 0; }
+  // Seconds.
+  double length() const { return rate > 0 ? static_cast<double>(frames()) / rate : 0.0; }
+  // The frame where a loop wraps back: loop_end when it lies inside the stream, else the end.
+  int64_t loop_end_frame() const;
+};
+
+// A stream of 16-bit samples at `rate` (interleaved when stereo). Null for a channel count other
+// than 1 or 2 or a sample count that is not whole frames.
+std::shared_ptr<AudioStream> pcm_stream(std::vector<int16_t> samples, int channels,
+                                        int rate = MIX_RATE, bool loop = false);
+
+// Reads a WAV or Ogg Vorbis file whole (more than two channels are folded to stereo). WAV loop
+// points of a forward loop are taken from the file; Ogg files carry none, callers set `loop`.
+// Null, with a logged line, when the file cannot be read.
+std::shared_ptr<AudioStream> load_sound(const std::filesystem::path& path);
+
+// Writes a RIFF WAV file (16-bit PCM) through a temporary file and a rename, so a failed write
+// leaves any old file whole. Loop points are written when the stream loops. Answers the empty
+// text on success, else the reason.
+std::string save_wav(const AudioStream& stream, const std::filesystem::path& path);
+
+}  // namespace zerav::audio
