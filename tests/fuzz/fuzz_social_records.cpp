@@ -13,6 +13,7 @@
 #include "shared/clan_ranks.hpp"
 #include "shared/clans.hpp"
 #include "shared/party.hpp"
+#include "shared/raid_rules.hpp"
 #include "shared/siege.hpp"
 
 namespace {
@@ -94,6 +95,8 @@ void check_party(const Value& raw) {
     }
   }
   (void)Party::expire(reg, 100.0);
+  (void)RaidRules::count_run(reg, "0", "d");
+  (void)RaidRules::runs_today(reg, "0", "d");
   (void)Party::kill_shares(reg, {1, 2}, {{1, {0, 0, 0}}, {2, {1, 0, 1}}}, {0, 0, 0});
   if (reg != before) std::abort();
 }
