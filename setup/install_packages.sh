@@ -10,6 +10,8 @@ PACKAGES=(
   clang clang-format libclang-rt-14-dev
   # core libraries
   libfmt-dev nlohmann-json3-dev libutf8proc-dev libglm-dev libstb-dev
+  # rendering: mesh detail levels
+  libmeshoptimizer-dev
   # platform: window, GL, input, audio device
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl-dev mesa-utils-bin
   # physics, navigation, network, security

@@ -156,6 +156,9 @@ void App::draw() {
   if (!renderer_) return;
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
   viewport_.set_size(size_);
+  viewport_.quality = renderer_->settings();
+  // Sub-views and rect targets first: the main frame may draw their textures.
+  renderer_->draw_targets(tree_.root(), tree_.time());
   render::Frame frame = viewport_.build_frame(tree_.time());
   if (config_.mode == DisplayMode::OFFSCREEN) {
     if (!target_) target_ = std::make_unique<render::RenderTarget>();

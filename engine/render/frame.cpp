@@ -1,5 +1,6 @@
 #include "engine/render/frame.hpp"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -66,6 +67,20 @@ bool Frustum::intersects(const Aabb& box) const {
   return true;
 }
 
+glm::vec3 Gradient::sample(float t) const {
+  if (stops.empty()) return glm::vec3(t);
+  if (t <= stops.front().position) return stops.front().color;
+  for (size_t i = 1; i < stops.size(); ++i) {
+    const Stop& a = stops[i - 1];
+    const Stop& b = stops[i];
+    if (t <= b.position) {
+      const float span = b.position - a.position;
+      return span > 0.0f ? glm::mix(a.color, b.color, (t - a.position) / span) : b.color;
+    }
+  }
+  return stops.back().color;
+}
+
 void Frame::finish() {
   // Opaque: priority, then by material and mesh so state changes are few, then near first.
   std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -82,6 +97,14 @@ void Frame::finish() {
                      if (a.depth != b.depth) return a.depth > b.depth;
                      return !a.overlay && b.overlay;
                    });
+  // Casters only need few state changes; their order does not show.
+  for (auto& c : shadow.cascades) {
+    std::stable_sort(c.casters.begin(), c.casters.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.material != b.material) return a.material < b.material;
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      return a.surface < b.surface;
+    });
+  }
   if (point_lights.size() > MAX_POINT_LIGHTS) {
     const glm::vec3 eye = camera.position;
     std::partial_sort(point_lights.begin(), point_lights.begin() + MAX_POINT_LIGHTS,

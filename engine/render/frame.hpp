@@ -6,6 +6,7 @@
 #include "engine/render/mesh.hpp"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -65,6 +66,7 @@ struct CameraData {
   glm::vec3 position{0.0f};
   float near = 0.05f, far = 4000.0f;
   uint32_t cull_mask = 0xFFFFF;
+  bool orthographic = false;
   glm::mat4 view_projection() const { return projection * view; }
 };
 
@@ -72,6 +74,7 @@ struct DirectionalLightData {
   glm::vec3 direction{0, -1, 0};  // the way the light travels
   glm::vec3 color{1.0f};
   float energy = 1.0f;
+  float specular = 1.0f;  // share of the specular highlight
 };
 
 struct PointLightData {
@@ -84,13 +87,27 @@ struct PointLightData {
 
 enum class BackgroundMode : uint8_t { COLOR, SKY };
 enum class Tonemap : uint8_t { LINEAR, ACES };
+enum class GlowBlend : uint8_t { ADD, SCREEN };
+
+// A colour gradient with stops at positions 0..1, linear between them.
+struct Gradient {
+  struct Stop {
+    float position;
+    glm::vec3 color;
+  };
+  std::vector<Stop> stops;  // by position
+  glm::vec3 sample(float t) const;
+  bool empty() const { return stops.empty(); }
+};
 
 // The look of the world around the meshes. Colours are sRGB like material colours.
 struct Environment {
   BackgroundMode background = BackgroundMode::COLOR;
   glm::vec3 background_color{0.3f, 0.3f, 0.3f};
   float background_energy = 1.0f;
-  // The gradient sky: zenith to horizon above, horizon to nadir below; curve shapes the blend.
+  // The sky: a shader material whose fragment() sets ALBEDO for the direction EYEDIR; without
+  // one, the gradient below: zenith to horizon above, horizon to nadir below, curve shaping it.
+  std::shared_ptr<ShaderMaterial> sky_material;
   glm::vec3 sky_top_color{0.38f, 0.45f, 0.55f};
   glm::vec3 sky_horizon_color{0.65f, 0.67f, 0.7f};
   glm::vec3 ground_horizon_color{0.65f, 0.67f, 0.7f};
@@ -98,20 +115,72 @@ struct Environment {
   float sky_curve = 0.15f;
   glm::vec3 ambient_color{0.0f};
   float ambient_energy = 1.0f;
+  // Share of the ambient light taken from the sky around the normal (with a sky background).
+  float ambient_sky_contribution = 0.0f;
+  // Glossy surfaces reflect the sky (with a sky background).
+  bool reflections_from_sky = true;
+
   Tonemap tonemap = Tonemap::LINEAR;
   float exposure = 1.0f;
   float white = 1.0f;
+  // Colour adjustments after tonemapping, then the grade: each channel x becomes that channel
+  // of the gradient at x.
+  bool adjustments_enabled = false;
+  float brightness = 1.0f;
+  float contrast = 1.0f;
+  float saturation = 1.0f;
+  Gradient color_grade;
+
   bool fog_enabled = false;
   glm::vec3 fog_color{0.5f, 0.6f, 0.7f};
   float fog_density = 0.01f;  // exponential, per metre
   float fog_sky_affect = 1.0f;
+  float fog_aerial_perspective = 0.0f;  // far fog takes the sky's colour behind it
+  float fog_sun_scatter = 0.0f;         // fog looking toward the sun glows with its colour
+  // Thicker below `fog_height`: extra density per metre below it.
+  float fog_height = 0.0f;
+  float fog_height_density = 0.0f;
+
+  // A lit haze of its own colour over the first `length` metres (an approximation of
+  // volumetric fog, drawn with the meshes).
+  bool volumetric_fog_enabled = false;
+  float volumetric_fog_density = 0.01f;
+  glm::vec3 volumetric_fog_albedo{1.0f};
+  float volumetric_fog_length = 64.0f;
+  bool volumetric_fog_sky_affect = false;
+
+  // Glow: what shines above the HDR threshold (capped in luminance) is blurred into seven ever
+  // wider levels, weighted, and blended back.
+  bool glow_enabled = false;
+  std::array<float, 7> glow_levels{0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+  float glow_intensity = 0.8f;
+  float glow_bloom = 0.0f;  // share of the whole image that glows regardless of the threshold
+  float glow_hdr_threshold = 1.0f;
+  float glow_hdr_luminance_cap = 12.0f;
+  GlowBlend glow_blend = GlowBlend::SCREEN;
+
+  // Screen-space ambient occlusion from the depth buffer.
+  bool ssao_enabled = false;
+  float ssao_radius = 1.0f;
+  float ssao_intensity = 2.0f;
 };
 
+// The render-quality settings: what the machine can afford. Effects the environment asks for
+// are drawn only where these allow them.
 struct RenderSettings {
   int msaa = 0;  // samples: 0 (off), 2, 4 or 8
   bool fxaa = false;
   int anisotropy = 1;         // 1 (off) to 16
   float render_scale = 1.0f;  // 3D drawn at this share of the output size, then scaled up
+  bool shadows = true;
+  int shadow_atlas_size = 2048;  // one cascade takes it all; 2 or 4 share it in 1024 tiles
+  int max_shadow_cascades = 4;
+  bool glow = true;
+  bool ssao = true;
+  bool volumetric_fog = true;
+  // Mesh detail: a detail level is used from `lod_distance * lod_bias` metres on; 0 keeps the
+  // full mesh everywhere.
+  float lod_bias = 1.0f;
   bool operator==(const RenderSettings&) const = default;
 };
 
@@ -130,14 +199,38 @@ struct DrawItem {
   uint64_t owner = 0;    // instance id, for tests and logs
 };
 
+// The sun's shadow as one frame draws it: cascades split the view by distance.
+struct ShadowCascade {
+  glm::mat4 view_projection{1.0f};  // world to the cascade's clip space; depth clamped
+  float split_far = 0.0f;           // view depth up to which this cascade is used
+  float texel = 0.0f;               // world metres per shadow-map texel
+  glm::ivec4 tile{0};               // x, y, width, height in the atlas
+  std::vector<DrawItem> casters;
+};
+
+struct SunShadow {
+  std::vector<ShadowCascade> cascades;  // empty: no shadow
+  int atlas_size = 2048;
+  float max_distance = 100.0f;
+  float normal_bias = 1.0f;  // in texels along the normal
+  float bias = 0.1f;         // in texels of depth
+  float blur = 1.0f;         // filter radius in texels
+  bool blend_splits = false;
+};
+
 struct Frame {
   CameraData camera;
+  glm::ivec2 size{1};        // the viewport's size in pixels
+  float clear_alpha = 1.0f;  // sub-views: the background's alpha
   // The first is the sun; the others are fill lights.
   std::vector<DirectionalLightData> directional_lights;
   std::vector<PointLightData> point_lights;
   Environment environment;
   std::vector<DrawItem> opaque;       // sorted to draw
   std::vector<DrawItem> transparent;  // sorted back to front within priority
+  SunShadow shadow;
+  // A transparent material samples the colour behind it: the opaque image is copied first.
+  bool needs_screen_texture = false;
   double time = 0.0;
   size_t culled = 0;  // instances left out by the frustum, masks or visibility ranges
 

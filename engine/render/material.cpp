@@ -27,7 +27,11 @@ bool StandardMaterial::same_look(const StandardMaterial& o) const {
          emission_energy == o.emission_energy && rim_enabled == o.rim_enabled && rim == o.rim &&
          rim_tint == o.rim_tint && state == o.state && distance_fade == o.distance_fade &&
          distance_fade_min == o.distance_fade_min && distance_fade_max == o.distance_fade_max &&
-         billboard == o.billboard && billboard_keep_scale == o.billboard_keep_scale;
+         billboard == o.billboard && billboard_keep_scale == o.billboard_keep_scale &&
+         normal_enabled == o.normal_enabled && normal_texture == o.normal_texture &&
+         normal_scale == o.normal_scale && uv1_triplanar == o.uv1_triplanar &&
+         uv1_scale == o.uv1_scale && uv1_offset == o.uv1_offset &&
+         uv1_triplanar_sharpness == o.uv1_triplanar_sharpness;
 }
 
 namespace {
@@ -65,6 +69,12 @@ size_t StandardMaterial::look_hash() const {
   mix_f(h, distance_fade_max);
   mix(h, static_cast<size_t>(billboard));
   mix(h, billboard_keep_scale);
+  mix(h, normal_enabled);
+  mix(h, std::hash<const void*>{}(normal_texture.get()));
+  mix_f(h, normal_scale);
+  mix(h, uv1_triplanar);
+  for (int i = 0; i < 3; ++i) mix_f(h, uv1_scale[i] + 3.0f * uv1_offset[i]);
+  mix_f(h, uv1_triplanar_sharpness);
   return h;
 }
 
@@ -279,6 +289,8 @@ std::shared_ptr<Shader> Shader::from_source(std::string_view source, std::string
     *target += '\n';
   }
   if (!has_fragment) s->error = "falta la sección #[fragment]";
+  s->reads_screen = s->fragment_code.find("SCREEN_TEXTURE") != std::string::npos ||
+                    s->common_code.find("SCREEN_TEXTURE") != std::string::npos;
   scan_uniforms(s->common_code, s->uniforms);
   scan_uniforms(s->vertex_code, s->uniforms);
   scan_uniforms(s->fragment_code, s->uniforms);

@@ -60,6 +60,17 @@ class StandardMaterial : public Material {
   float roughness = 1.0f;
   float metallic = 0.0f;
   float metallic_specular = 0.5f;
+  // A tangent-space normal map (green up) over the UVs, strength `normal_scale`.
+  bool normal_enabled = false;
+  std::shared_ptr<Texture> normal_texture;
+  float normal_scale = 1.0f;
+  // Texture coordinates: UV times scale plus offset; triplanar projects the textures along
+  // the world axes instead (blended by the normal, sharper with a higher sharpness), so rocks
+  // and cliffs need no UVs.
+  glm::vec3 uv1_scale{1.0f};
+  glm::vec3 uv1_offset{0.0f};
+  bool uv1_triplanar = false;
+  float uv1_triplanar_sharpness = 1.0f;
   bool emission_enabled = false;
   glm::vec3 emission{0.0f};
   float emission_energy = 1.0f;
@@ -111,7 +122,8 @@ class Shader : public Resource {
   std::string common_code, vertex_code, fragment_code;
   std::vector<UniformInfo> uniforms;
   RenderState default_state;
-  std::string error;  // non-empty when the source could not be split
+  std::string error;          // non-empty when the source could not be split
+  bool reads_screen = false;  // samples SCREEN_TEXTURE: the frame behind it is copied first
 
   static std::shared_ptr<Shader> from_source(std::string_view source, std::string name = "<code>");
   // Loads from the resource root, cached by path; null when missing or unreadable (logged).

@@ -5,6 +5,8 @@
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
 
+#include <meshoptimizer.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -483,6 +485,58 @@ Surface capsule_surface(float radius, float height, int radial_segments, int rin
     p = n * radius + glm::vec3(0, y_shift, 0);
   });
   return s;
+}
+
+// ---- Detail levels -------------------------------------------------------------------------
+
+Surface simplified(const Surface& surface, float ratio, float max_error) {
+  if (surface.primitive == PrimitiveType::LINES || !surface.valid() || surface.positions.empty()) {
+    return surface;
+  }
+  Surface src = surface;
+  src.to_indexed_triangles();
+  const size_t target = static_cast<size_t>(static_cast<double>(src.indices.size() / 3) *
+                                            std::clamp(ratio, 0.0f, 1.0f)) *
+                        3;
+  std::vector<uint32_t> out(src.indices.size());
+  const size_t n = meshopt_simplify(
+      out.data(), src.indices.data(), src.indices.size(), &src.positions[0].x, src.positions.size(),
+      sizeof(glm::vec3), std::max<size_t>(target, 3), std::max(max_error, 0.0f), 0, nullptr);
+  out.resize(n);
+  // Keep only the vertices still used, in their first-use order.
+  std::vector<uint32_t> remap(src.positions.size());
+  const size_t kept =
+      meshopt_optimizeVertexFetchRemap(remap.data(), out.data(), out.size(), src.positions.size());
+  Surface r;
+  r.primitive = PrimitiveType::TRIANGLES;
+  r.material = src.material;
+  auto pick = [&](const auto& from, auto& to) {
+    if (from.empty()) return;
+    to.resize(kept);
+    for (size_t i = 0; i < from.size(); ++i) {
+      if (remap[i] != ~0u) to[remap[i]] = from[i];
+    }
+  };
+  pick(src.positions, r.positions);
+  pick(src.normals, r.normals);
+  pick(src.colors, r.colors);
+  pick(src.uvs, r.uvs);
+  r.indices.resize(out.size());
+  for (size_t i = 0; i < out.size(); ++i) r.indices[i] = remap[out[i]];
+  return r;
+}
+
+void generate_lods(Mesh& mesh, const std::vector<LodStep>& steps) {
+  mesh.lods.clear();
+  size_t last = mesh.triangle_count();
+  for (const LodStep& step : steps) {
+    auto lod = std::make_shared<Mesh>();
+    for (const Surface& s : mesh.surfaces) lod->add_surface(simplified(s, step.ratio));
+    const size_t tris = lod->triangle_count();
+    if (tris == 0 || static_cast<double>(tris) > 0.9 * static_cast<double>(last)) continue;
+    last = tris;
+    mesh.lods.push_back({step.distance, std::move(lod)});
+  }
 }
 
 }  // namespace zerav::render

@@ -66,9 +66,18 @@ struct Surface {
   void to_indexed_triangles();
 };
 
+class Mesh;
+
+// A coarser copy of a mesh, drawn from `distance` metres on (times the quality's bias).
+struct MeshLod {
+  float distance = 0.0f;
+  std::shared_ptr<Mesh> mesh;
+};
+
 class Mesh : public Resource {
  public:
   std::vector<Surface> surfaces;
+  std::vector<MeshLod> lods;  // by distance, nearest first
 
   Surface& add_surface(Surface s = {});
   size_t surface_count() const { return surfaces.size(); }
@@ -117,5 +126,17 @@ Surface capsule_surface(float radius = 0.5f, float height = 2.0f, int radial_seg
                         int rings = 8);
 
 std::shared_ptr<Mesh> mesh_of(Surface s);
+
+// A copy of `surface` simplified (meshoptimizer) toward `ratio` of its triangles while the
+// shape moves by at most `max_error` of its size; the result keeps the surface's vertices it
+// uses and its material. Surfaces that are not triangle lists come back unchanged.
+Surface simplified(const Surface& surface, float ratio, float max_error = 0.02f);
+// Adds detail levels to `mesh`: one per step, `ratio` of the triangles from `distance` on.
+// A level that saves under a tenth of the triangles of the one before is left out.
+struct LodStep {
+  float ratio;
+  float distance;
+};
+void generate_lods(Mesh& mesh, const std::vector<LodStep>& steps);
 
 }  // namespace zerav::render

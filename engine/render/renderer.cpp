@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/render/scene.hpp"
 #include "engine/render/shader_source.hpp"
 
 #include <epoxy/gl.h>
@@ -155,10 +156,14 @@ struct Program {
   GLint model = -1, instance_color = -1, alpha_scale = -1;
   // Standard material uniforms.
   GLint albedo_color = -1, albedo_texture = -1, roughness = -1, metallic = -1,
-        metallic_specular = -1, emission = -1, rim = -1, rim_tint = -1, fade_range = -1;
+        metallic_specular = -1, emission = -1, rim = -1, rim_tint = -1, fade_range = -1,
+        normal_texture = -1, normal_scale = -1, uv1_scale = -1, uv1_offset = -1,
+        triplanar_sharpness = -1;
+  GLint shadow_vp = -1;
   std::unordered_map<std::string, GLint> locations;
   std::vector<std::pair<std::string, GLint>> sampler_units;  // shader materials, by unit
   uint64_t globals_frame = 0;
+  uint64_t shadow_cascade_id = 0;  // the cascade whose matrix zerav_shadow_vp holds
 
   GLint location(const std::string& name) {
     auto it = locations.find(name);
@@ -251,14 +256,28 @@ void init_program(Program& prog, const std::vector<UniformInfo>* samplers) {
   prog.rim = glGetUniformLocation(prog.id, "rim");
   prog.rim_tint = glGetUniformLocation(prog.id, "rim_tint");
   prog.fade_range = glGetUniformLocation(prog.id, "fade_range");
+  prog.normal_texture = glGetUniformLocation(prog.id, "normal_texture");
+  prog.normal_scale = glGetUniformLocation(prog.id, "normal_scale");
+  prog.uv1_scale = glGetUniformLocation(prog.id, "uv1_scale");
+  prog.uv1_offset = glGetUniformLocation(prog.id, "uv1_offset");
+  prog.triplanar_sharpness = glGetUniformLocation(prog.id, "triplanar_sharpness");
+  prog.shadow_vp = glGetUniformLocation(prog.id, "zerav_shadow_vp");
   glUseProgram(prog.id);
   if (prog.albedo_texture >= 0) glUniform1i(prog.albedo_texture, 0);
+  if (prog.normal_texture >= 0) glUniform1i(prog.normal_texture, 1);
+  const std::pair<const char*, int> own_units[] = {{"zerav_shadow_map", glsl::SHADOW_UNIT},
+                                                   {"zerav_sky_map", glsl::SKY_UNIT},
+                                                   {"zerav_screen_texture", glsl::SCREEN_UNIT}};
+  for (auto [name, unit] : own_units) {
+    const GLint loc = glGetUniformLocation(prog.id, name);
+    if (loc >= 0) glUniform1i(loc, unit);
+  }
   if (samplers) {
     GLint unit = 0;
     for (const auto& u : *samplers) {
       if (u.type != UniformType::SAMPLER2D) continue;
       GLint loc = glGetUniformLocation(prog.id, u.name.c_str());
-      if (loc < 0) continue;
+      if (loc < 0 || unit >= glsl::SHADOW_UNIT) continue;
       glUniform1i(loc, unit);
       prog.sampler_units.emplace_back(u.name, unit);
       ++unit;
@@ -302,6 +321,15 @@ struct FrameBlock {
   glm::ivec4 counts;
   glm::vec4 point_pos_range[Frame::MAX_POINT_LIGHTS];
   glm::vec4 point_color_att[Frame::MAX_POINT_LIGHTS];
+  glm::mat4 shadow_matrix[4];
+  glm::vec4 shadow_splits;
+  glm::vec4 shadow_texel;
+  glm::vec4 shadow_params;
+  glm::vec4 shadow_params2;
+  glm::vec4 viewport;
+  glm::vec4 fog_height;
+  glm::vec4 vol_fog;
+  glm::vec4 vol_params;
 };
 
 glm::vec3 to_linear(glm::vec3 c) {
@@ -367,29 +395,76 @@ struct StateCache {
 
 // ---- Impl ----------------------------------------------------------------------------------
 
+// The images one view draws through: the HDR scene (with MSAA when asked), its resolved
+// colour and depth, the LDR image for FXAA, the copy transparent surfaces sample, the
+// occlusion and the glow levels. Created when first needed, at the view's size.
+struct Targets {
+  glm::ivec2 size{0};
+  int samples = -1;
+  GLuint scene_fbo = 0, scene_color_rb = 0, scene_depth_rb = 0;
+  GLuint resolve_fbo = 0, resolve_tex = 0, depth_tex = 0;
+  GLuint ldr_fbo = 0, ldr_tex = 0;
+  GLuint screen_fbo = 0, screen_tex = 0;
+  GLuint ao_fbo = 0, ao_tex = 0;
+  struct Level {
+    glm::ivec2 size{0};
+    GLuint down_fbo = 0, down_tex = 0, up_fbo = 0, up_tex = 0;
+  };
+  std::vector<Level> glow;
+
+  void ensure(glm::ivec2 sz, int want_samples, GLint max_samples);
+  void ensure_screen();
+  void ensure_ao();
+  void ensure_glow(size_t levels);
+  void release();
+};
+
+// A sub-view's own targets and the texture it ends in.
+struct GpuViewTarget : GpuSlot {
+  uint64_t generation = g_generation;
+  Targets targets;
+  GLuint fbo = 0, tex = 0;
+  glm::ivec2 size{0};
+  ~GpuViewTarget() override {
+    if (generation != g_generation || !g_context_alive) return;
+    targets.release();
+    queue_delete(generation, GlKind::TEXTURE, tex);
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+  }
+};
+
 struct Renderer::Impl {
   GLuint frame_ubo = 0;
   GLuint empty_vao = 0;
-  GLuint white_tex = 0;
+  GLuint white_tex = 0, black_tex = 0, dummy_depth_tex = 0;
   // Instances of one mesh surface with one material are drawn as one instanced call; their
   // transforms stream through this buffer.
   GLuint stream_buffer = 0;
   std::vector<float> stream_data;
   std::unordered_map<uint32_t, Program> standard_programs;
-  Program sky, tonemap, final_pass;
+  Program tonemap, final_pass, glow_prefilter, glow_down, glow_up, ssao;
   bool has_anisotropy = false;
   float max_anisotropy = 1.0f;
   GLint max_samples = 0;
 
-  // Targets.
-  glm::ivec2 size{0};
-  int samples = -1;
-  GLuint scene_fbo = 0, scene_color_rb = 0, scene_depth_rb = 0;
-  GLuint resolve_fbo = 0, resolve_tex = 0;
-  GLuint ldr_fbo = 0, ldr_tex = 0;
+  Targets main_targets;
+  Targets* t = &main_targets;  // the view being drawn
+
+  // The sun's shadow atlas, shared by every view (drawn again for each).
+  GLuint shadow_fbo = 0, shadow_tex = 0;
+  int shadow_size = 0;
+  // The sky as a panorama with mipmaps: ambient light and reflections read it.
+  static constexpr int SKY_MAP_WIDTH = 128;
+  GLuint sky_fbo = 0, sky_tex = 0;
+  bool sky_map_ready = false;
+  std::shared_ptr<ShaderMaterial> gradient_sky;
+  // The colour grade as a 256 x 1 texture, rebuilt when the gradient changes.
+  GLuint grade_tex = 0;
+  std::vector<Gradient::Stop> grade_stops;
 
   StateCache state;
   uint64_t frame_number = 0;
+  uint64_t cascade_counter = 0;
 
   GpuMesh::Part* mesh_part(const Mesh& mesh, size_t surface);
   GLuint batch_vao(GpuMesh::Part& part);
@@ -397,30 +472,47 @@ struct Renderer::Impl {
   GLuint multimesh_vao(const MultiMesh& mm, size_t surface);
   Program* standard_program(uint32_t features);
   Program* shader_program(const Shader& shader, uint32_t features);
-  void ensure_targets(glm::ivec2 sz, int want_samples);
-  void release_targets();
+  Program* sky_program(const Shader& shader);
+  Program* rect_program(const Shader& shader);
 
   // What one frame's passes share; set by begin_frame.
-  const RenderSettings* settings = nullptr;
+  RenderSettings settings;
   FrameStats* stats = nullptr;
+  bool keep_alpha = false;  // the output keeps the scene's alpha (sub-views)
+  bool shadows_on = false;  // the frame's shadow atlas holds its cascades
+  bool sky_on = false;      // the frame's sky map holds its sky
+  bool ao_on = false, glow_on = false;
+  size_t glow_levels = 0;
   // What the current pass has bound, so that alike draws skip the binding.
   struct PassState {
     Program* program = nullptr;
     const Material* material = nullptr;
     bool params_dirty = false;
+    bool depth = false;  // the shadow pass
+    uint64_t cascade = 0;
+    glm::mat4 cascade_vp{1.0f};
   } pass;
 
-  void begin_frame(const RenderSettings& s, FrameStats& st, glm::ivec2 internal);
+  // One whole frame into `output_fbo`.
+  void draw_frame(const Frame& frame, glm::ivec2 internal, glm::ivec2 output_size,
+                  unsigned output_fbo);
+  void begin_frame(const Frame& frame, glm::ivec2 internal);
   void end_frame();
   // The passes of a frame, in order.
   void upload_frame_block(const Frame& frame);
+  void shadow_pass(const Frame& frame);
+  void sky_map_pass(const Frame& frame);
   void background_pass(const Frame& frame);
   void opaque_pass(const Frame& frame);
+  void screen_copy_pass(const Frame& frame);
   void transparent_pass(const Frame& frame);
   void resolve_pass();
+  void ssao_pass(const Frame& frame);
+  void glow_pass(const Frame& frame);
   void tonemap_pass(const Environment& env, glm::ivec2 output_size, unsigned output_fbo);
   void fxaa_pass(glm::ivec2 output_size, unsigned output_fbo);
   // Drawing one item.
+  void draw_items(const std::vector<DrawItem>& items, bool batch);
   void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
   Program* item_program(const Material& mat, bool instanced);
   GLuint item_geometry(const DrawItem& item, GpuMesh::Part& part, const DrawItem* batch,
@@ -429,6 +521,12 @@ struct Renderer::Impl {
   void bind_material(Program& prog, const Material& mat);
   void bind_instance_params(Program& prog, const ParamMap& params);
   void submit(const GpuMesh::Part& part, GLuint vao, bool instanced, size_t instances);
+  // Helpers of the passes.
+  void draw_sky(const Frame& frame, bool equirect, float fog_amount);
+  void fullscreen(Program& p);
+  void ensure_shadow_atlas(int size);
+  void update_grade(const Gradient& g);
+  void bind_frame_textures();
 };
 
 GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
@@ -516,6 +614,12 @@ GLuint Renderer::Impl::batch_vao(GpuMesh::Part& part) {
 }
 
 GLuint Renderer::Impl::texture(const Texture* tex, int anisotropy) {
+  if (tex) {
+    // A sub-view's or a rect target's image lives on the GPU only.
+    if (auto* view = dynamic_cast<GpuViewTarget*>(tex->gpu.get())) {
+      if (view->generation == g_generation && view->tex) return view->tex;
+    }
+  }
   if (!tex || tex->image.empty()) return white_tex;
   auto* slot = slot_of<GpuTexture>(*tex);
   if (!slot || tex->gpu_version != tex->version()) {
@@ -620,68 +724,210 @@ Program* Renderer::Impl::shader_program(const Shader& shader, uint32_t features)
   return p.failed ? nullptr : &p;
 }
 
-void Renderer::Impl::release_targets() {
-  GLuint fbos[3] = {scene_fbo, resolve_fbo, ldr_fbo};
-  glDeleteFramebuffers(3, fbos);
-  GLuint rbs[2] = {scene_color_rb, scene_depth_rb};
-  glDeleteRenderbuffers(2, rbs);
-  GLuint texs[2] = {resolve_tex, ldr_tex};
-  glDeleteTextures(2, texs);
-  scene_fbo = resolve_fbo = ldr_fbo = scene_color_rb = scene_depth_rb = resolve_tex = ldr_tex = 0;
+Program* Renderer::Impl::sky_program(const Shader& shader) {
+  if (!shader.error.empty()) return nullptr;
+  auto* slot = slot_of<GpuShader>(shader);
+  if (!slot || shader.gpu_version != shader.version()) {
+    shader.gpu = std::make_unique<GpuShader>();
+    shader.gpu_version = shader.version();
+    slot = static_cast<GpuShader*>(shader.gpu.get());
+  }
+  constexpr uint32_t SKY_KEY = 1u << 31;
+  auto [it, fresh] = slot->programs.try_emplace(SKY_KEY);
+  Program& p = it->second;
+  if (fresh) {
+    p.id = link_program(glsl::sky_vertex_source(),
+                        glsl::sky_fragment_source(shader.common_code, shader.fragment_code),
+                        shader.path);
+    p.failed = p.id == 0;
+    if (!p.failed) init_program(p, &shader.uniforms);
+  }
+  return p.failed ? nullptr : &p;
 }
 
-void Renderer::Impl::ensure_targets(glm::ivec2 sz, int want_samples) {
+Program* Renderer::Impl::rect_program(const Shader& shader) {
+  if (!shader.error.empty()) return nullptr;
+  auto* slot = slot_of<GpuShader>(shader);
+  if (!slot || shader.gpu_version != shader.version()) {
+    shader.gpu = std::make_unique<GpuShader>();
+    shader.gpu_version = shader.version();
+    slot = static_cast<GpuShader*>(shader.gpu.get());
+  }
+  constexpr uint32_t RECT_KEY = 1u << 30;
+  auto [it, fresh] = slot->programs.try_emplace(RECT_KEY);
+  Program& p = it->second;
+  if (fresh) {
+    p.id = link_program(glsl::FULLSCREEN_VS,
+                        glsl::rect_fragment_source(shader.common_code, shader.fragment_code),
+                        shader.path);
+    p.failed = p.id == 0;
+    if (!p.failed) init_program(p, &shader.uniforms);
+  }
+  return p.failed ? nullptr : &p;
+}
+
+// ---- Targets -------------------------------------------------------------------------------
+
+namespace {
+
+void make_texture(GLuint& tex, glm::ivec2 sz, GLint internal, GLenum format, GLenum type,
+                  GLint filter = GL_LINEAR) {
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, sz.x, sz.y, 0, format, type, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GLuint color_fbo(GLuint tex) {
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  return fbo;
+}
+
+void delete_fbo(GLuint& fbo) {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  fbo = 0;
+}
+
+void delete_tex(GLuint& tex) {
+  if (tex) glDeleteTextures(1, &tex);
+  tex = 0;
+}
+
+}  // namespace
+
+void Targets::release() {
+  for (GLuint* f : {&scene_fbo, &resolve_fbo, &ldr_fbo, &screen_fbo, &ao_fbo}) delete_fbo(*f);
+  for (GLuint* x : {&resolve_tex, &depth_tex, &ldr_tex, &screen_tex, &ao_tex}) delete_tex(*x);
+  GLuint rbs[2] = {scene_color_rb, scene_depth_rb};
+  glDeleteRenderbuffers(2, rbs);
+  scene_color_rb = scene_depth_rb = 0;
+  for (Level& l : glow) {
+    delete_fbo(l.down_fbo);
+    delete_fbo(l.up_fbo);
+    delete_tex(l.down_tex);
+    delete_tex(l.up_tex);
+  }
+  glow.clear();
+  size = glm::ivec2(0);
+  samples = -1;
+}
+
+void Targets::ensure(glm::ivec2 sz, int want_samples, GLint max_samples) {
   int s = want_samples > 1 ? std::min(want_samples, std::max(max_samples, 1)) : 0;
   if (sz == size && s == samples) return;
-  release_targets();
+  release();
   size = sz;
   samples = s;
-  auto make_tex = [&](GLuint& tex, GLint internal, GLenum type) {
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, sz.x, sz.y, 0, GL_RGBA, type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  };
-  make_tex(resolve_tex, GL_RGBA16F, GL_HALF_FLOAT);
-  glGenFramebuffers(1, &resolve_fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_tex, 0);
+  make_texture(resolve_tex, sz, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+  make_texture(depth_tex, sz, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+               GL_NEAREST);
+  resolve_fbo = color_fbo(resolve_tex);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_tex, 0);
 
-  glGenFramebuffers(1, &scene_fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
-  glGenRenderbuffers(1, &scene_depth_rb);
-  glBindRenderbuffer(GL_RENDERBUFFER, scene_depth_rb);
   if (samples > 1) {
+    glGenFramebuffers(1, &scene_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
     glGenRenderbuffers(1, &scene_color_rb);
     glBindRenderbuffer(GL_RENDERBUFFER, scene_color_rb);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, sz.x, sz.y);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                               scene_color_rb);
+    glGenRenderbuffers(1, &scene_depth_rb);
     glBindRenderbuffer(GL_RENDERBUFFER, scene_depth_rb);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, sz.x, sz.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              scene_depth_rb);
   } else {
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_tex, 0);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, sz.x, sz.y);
+    // Without samples the scene draws straight into the resolved images.
+    scene_fbo = color_fbo(resolve_tex);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_tex,
+                           0);
   }
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            scene_depth_rb);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     log::error("el búfer de la escena no está completo ({}x{}, {} muestras)", sz.x, sz.y, samples);
   }
+  make_texture(ldr_tex, sz, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+  ldr_fbo = color_fbo(ldr_tex);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
-  make_tex(ldr_tex, GL_RGBA8, GL_UNSIGNED_BYTE);
-  glGenFramebuffers(1, &ldr_fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, ldr_fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ldr_tex, 0);
+void Targets::ensure_screen() {
+  if (screen_fbo) return;
+  make_texture(screen_tex, size, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+  screen_fbo = color_fbo(screen_tex);
+}
+
+void Targets::ensure_ao() {
+  if (ao_fbo) return;
+  make_texture(ao_tex, glm::max(size / 2, glm::ivec2(1)), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+  ao_fbo = color_fbo(ao_tex);
+}
+
+void Targets::ensure_glow(size_t levels) {
+  glm::ivec2 sz = size;
+  while (glow.size() < levels) {
+    sz = glm::max((glow.empty() ? size : glow.back().size) / 2, glm::ivec2(1));
+    Level l;
+    l.size = sz;
+    make_texture(l.down_tex, sz, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+    l.down_fbo = color_fbo(l.down_tex);
+    make_texture(l.up_tex, sz, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+    l.up_fbo = color_fbo(l.up_tex);
+    glow.push_back(l);
+  }
+}
+
+void Renderer::Impl::ensure_shadow_atlas(int size) {
+  if (size == shadow_size && shadow_fbo) return;
+  delete_fbo(shadow_fbo);
+  delete_tex(shadow_tex);
+  shadow_size = size;
+  glGenTextures(1, &shadow_tex);
+  glBindTexture(GL_TEXTURE_2D, shadow_tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  // Compared in the sampler: one fetch filters four texels.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadow_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+  // Depth only: complete under 3.3 only without draw and read buffers.
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log::error("el mapa de sombras no está completo ({0}x{0})", size);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 // ---- Renderer ------------------------------------------------------------------------------
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+namespace {
+
+GLuint pixel_texture(GLint internal, GLenum format, GLenum type, const void* data) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, 1, 1, 0, format, type, data);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return tex;
+}
+
+}  // namespace
 
 std::unique_ptr<Renderer> Renderer::create() {
   if (epoxy_gl_version() < 33) {
@@ -698,40 +944,57 @@ std::unique_ptr<Renderer> Renderer::create() {
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
   glGenVertexArrays(1, &im.empty_vao);
   glGenBuffers(1, &im.stream_buffer);
-  glGenTextures(1, &im.white_tex);
-  glBindTexture(GL_TEXTURE_2D, im.white_tex);
   const uint8_t white[4] = {255, 255, 255, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  const uint8_t black[4] = {0, 0, 0, 255};
+  const uint32_t far_depth = 0xFFFFFFFFu;
+  im.white_tex = pixel_texture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  im.black_tex = pixel_texture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, black);
+  im.dummy_depth_tex =
+      pixel_texture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &far_depth);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   im.has_anisotropy = epoxy_gl_version() >= 46 ||
                       epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
   if (im.has_anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &im.max_anisotropy);
   glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
-  auto pass = [](Program& p, const char* fs, const char* name) {
+  bool ok = true;
+  auto pass = [&](Program& p, const char* fs, const char* name) {
     p.id = link_program(glsl::FULLSCREEN_VS, fs, name);
     p.failed = p.id == 0;
+    ok = ok && !p.failed;
   };
-  im.sky.id = link_program(glsl::SKY_VS, glsl::SKY_FS, "sky");
-  im.sky.failed = im.sky.id == 0;
   pass(im.tonemap, glsl::TONEMAP_FS, "tonemap");
   pass(im.final_pass, glsl::FINAL_FS, "final");
-  if (im.sky.failed || im.tonemap.failed || im.final_pass.failed) return nullptr;
+  pass(im.glow_prefilter, glsl::GLOW_PREFILTER_FS, "glow_prefilter");
+  pass(im.glow_down, glsl::GLOW_DOWN_FS, "glow_down");
+  pass(im.glow_up, glsl::GLOW_UP_FS, "glow_up");
+  pass(im.ssao, glsl::SSAO_FS, "ssao");
+  im.gradient_sky = std::make_shared<ShaderMaterial>(
+      Shader::from_source(glsl::GRADIENT_SKY, "<cielo degradado>"));
+  if (!ok || !im.sky_program(*im.gradient_sky->shader)) return nullptr;
   return r;
 }
 
 Renderer::~Renderer() {
+  Impl& im = *impl_;
   flush_deletes();
-  impl_->release_targets();
-  for (auto& [k, p] : impl_->standard_programs) glDeleteProgram(p.id);
-  glDeleteProgram(impl_->sky.id);
-  glDeleteProgram(impl_->tonemap.id);
-  glDeleteProgram(impl_->final_pass.id);
-  glDeleteBuffers(1, &impl_->frame_ubo);
-  glDeleteVertexArrays(1, &impl_->empty_vao);
-  glDeleteBuffers(1, &impl_->stream_buffer);
-  glDeleteTextures(1, &impl_->white_tex);
+  im.main_targets.release();
+  for (auto& [k, p] : im.standard_programs) glDeleteProgram(p.id);
+  for (Program* p :
+       {&im.tonemap, &im.final_pass, &im.glow_prefilter, &im.glow_down, &im.glow_up, &im.ssao}) {
+    glDeleteProgram(p->id);
+  }
+  im.gradient_sky.reset();
+  flush_deletes();
+  glDeleteBuffers(1, &im.frame_ubo);
+  glDeleteVertexArrays(1, &im.empty_vao);
+  glDeleteBuffers(1, &im.stream_buffer);
+  for (GLuint* tex : {&im.white_tex, &im.black_tex, &im.dummy_depth_tex, &im.shadow_tex,
+                      &im.sky_tex, &im.grade_tex}) {
+    delete_tex(*tex);
+  }
+  delete_fbo(im.shadow_fbo);
+  delete_fbo(im.sky_fbo);
   g_context_alive = false;
 }
 
@@ -769,6 +1032,8 @@ uint32_t standard_features(const StandardMaterial& m) {
   }
   if (m.billboard_keep_scale) f |= KEEP_SCALE;
   if (m.state.blend == BlendMode::ADD) f |= ADDITIVE;
+  if (m.normal_enabled && m.normal_texture) f |= NORMAL_MAP;
+  if (m.uv1_triplanar) f |= TRIPLANAR;
   return f;
 }
 
@@ -783,35 +1048,76 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   output_fbo_ = output_fbo;
   const float scale = std::clamp(settings_.render_scale, 0.1f, 2.0f);
   internal_size_ = glm::max(glm::ivec2(glm::round(glm::vec2(output_size) * scale)), glm::ivec2(1));
-  stats_ = FrameStats{0, 0, stats_.frames + 1};
-  im.begin_frame(settings_, stats_, internal_size_);
-
-  im.upload_frame_block(frame);
-  im.background_pass(frame);
-  im.opaque_pass(frame);
-  im.transparent_pass(frame);
-  im.resolve_pass();
-  im.tonemap_pass(frame.environment, output_size, output_fbo);
-  im.fxaa_pass(output_size, output_fbo);
-  im.end_frame();
+  stats_ = FrameStats{0, 0, stats_.frames + 1, 0, 0};
+  im.settings = settings_;
+  im.stats = &stats_;
+  im.keep_alpha = false;
+  im.t = &im.main_targets;
+  im.draw_frame(frame, internal_size_, output_size, output_fbo);
 }
 
-void Renderer::Impl::begin_frame(const RenderSettings& s, FrameStats& st, glm::ivec2 internal) {
+void Renderer::Impl::draw_frame(const Frame& frame, glm::ivec2 internal, glm::ivec2 output_size,
+                                unsigned output_fbo) {
+  begin_frame(frame, internal);
+  upload_frame_block(frame);
+  shadow_pass(frame);
+  sky_map_pass(frame);
+  bind_frame_textures();
+  background_pass(frame);
+  opaque_pass(frame);
+  screen_copy_pass(frame);
+  transparent_pass(frame);
+  resolve_pass();
+  ssao_pass(frame);
+  glow_pass(frame);
+  tonemap_pass(frame.environment, output_size, output_fbo);
+  fxaa_pass(output_size, output_fbo);
+  end_frame();
+}
+
+void Renderer::Impl::begin_frame(const Frame& frame, glm::ivec2 internal) {
   flush_deletes();
   globals::freeze();
   ++frame_number;
-  settings = &s;
-  stats = &st;
-  ensure_targets(internal, s.msaa);
+  t->ensure(internal, settings.msaa, max_samples);
   state.reset();
+  pass = PassState{};
+  const Environment& env = frame.environment;
+  shadows_on = settings.shadows && !frame.shadow.cascades.empty();
+  sky_on = env.background == BackgroundMode::SKY;
+  ao_on = env.ssao_enabled && settings.ssao && !frame.camera.orthographic;
+  glow_levels = 0;
+  if (env.glow_enabled && settings.glow) {
+    for (size_t i = 0; i < env.glow_levels.size(); ++i) {
+      if (env.glow_levels[i] > 0.0f) glow_levels = i + 1;
+    }
+  }
+  glow_on = glow_levels > 0;
 }
 
 void Renderer::Impl::end_frame() {
   glBindVertexArray(0);
   glUseProgram(0);
-  settings = nullptr;
   stats = nullptr;
 }
+
+namespace {
+
+// Atlas coordinates and 0..1 depth of a cascade from its clip space.
+glm::mat4 atlas_matrix(const ShadowCascade& c, int atlas) {
+  const float inv = 1.0f / static_cast<float>(std::max(atlas, 1));
+  const glm::vec2 scale = glm::vec2(c.tile.z, c.tile.w) * 0.5f * inv;
+  const glm::vec2 offset =
+      (glm::vec2(c.tile.x, c.tile.y) + glm::vec2(c.tile.z, c.tile.w) * 0.5f) * inv;
+  glm::mat4 m(1.0f);
+  m[0][0] = scale.x;
+  m[1][1] = scale.y;
+  m[2][2] = 0.5f;
+  m[3] = glm::vec4(offset, 0.5f, 1.0f);
+  return m * c.view_projection;
+}
+
+}  // namespace
 
 void Renderer::Impl::upload_frame_block(const Frame& frame) {
   const Environment& env = frame.environment;
@@ -825,9 +1131,9 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
     const auto& l = frame.directional_lights[i];
     const float len = glm::length(l.direction);
     fb.light_direction[i] = glm::vec4(len > 0.0f ? l.direction / len : glm::vec3(0, -1, 0), 0.0f);
-    fb.light_color[i] = glm::vec4(to_linear(l.color) * l.energy, 0.0f);
+    fb.light_color[i] = glm::vec4(to_linear(l.color) * l.energy, std::max(l.specular, 0.0f));
   }
-  fb.ambient = glm::vec4(to_linear(env.ambient_color) * env.ambient_energy, 0.0f);
+  fb.ambient = glm::vec4(to_linear(env.ambient_color) * env.ambient_energy, env.ambient_energy);
   fb.fog_color = glm::vec4(to_linear(env.fog_color), env.fog_density);
   fb.fog_params = glm::vec4(env.fog_enabled ? 1.0f : 0.0f, env.fog_sky_affect, 0, 0);
   const size_t lights = std::min(frame.point_lights.size(), Frame::MAX_POINT_LIGHTS);
@@ -838,46 +1144,165 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
     fb.point_color_att[i] =
         glm::vec4(to_linear(l.color) * l.energy, std::max(l.attenuation, 0.01f));
   }
+  if (shadows_on) {
+    const SunShadow& sh = frame.shadow;
+    const size_t n = std::min<size_t>(sh.cascades.size(), 4);
+    for (size_t c = 0; c < n; ++c) {
+      fb.shadow_matrix[c] = atlas_matrix(sh.cascades[c], sh.atlas_size);
+      fb.shadow_splits[static_cast<int>(c)] = sh.cascades[c].split_far;
+      fb.shadow_texel[static_cast<int>(c)] = sh.cascades[c].texel;
+    }
+    fb.shadow_params = glm::vec4(static_cast<float>(n), sh.normal_bias, sh.bias, sh.blur);
+    fb.shadow_params2 = glm::vec4(sh.max_distance, sh.blend_splits ? 1.0f : 0.0f,
+                                  1.0f / static_cast<float>(std::max(sh.atlas_size, 1)), 0.0f);
+  }
+  const glm::vec2 vs(t->size);
+  fb.viewport = glm::vec4(vs, 1.0f / vs.x, 1.0f / vs.y);
+  fb.fog_height = glm::vec4(env.fog_height, std::max(env.fog_height_density, 0.0f),
+                            std::max(env.fog_sun_scatter, 0.0f),
+                            sky_on ? std::clamp(env.fog_aerial_perspective, 0.0f, 1.0f) : 0.0f);
+  const bool vol = env.volumetric_fog_enabled && settings.volumetric_fog;
+  fb.vol_fog =
+      glm::vec4(to_linear(env.volumetric_fog_albedo), std::max(env.volumetric_fog_density, 0.0f));
+  fb.vol_params = glm::vec4(std::max(env.volumetric_fog_length, 0.0f), vol ? 1.0f : 0.0f,
+                            sky_on ? std::clamp(env.ambient_sky_contribution, 0.0f, 1.0f) : 0.0f,
+                            sky_on && env.reflections_from_sky ? 1.0f : 0.0f);
   glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
 }
 
-// Clears to the background colour, then draws the sky behind everything when asked.
-void Renderer::Impl::background_pass(const Frame& frame) {
-  const Environment& env = frame.environment;
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
-  glViewport(0, 0, size.x, size.y);
-  glDepthMask(GL_TRUE);
+// Each cascade draws its casters into its tile of the atlas, depth only.
+void Renderer::Impl::shadow_pass(const Frame& frame) {
+  if (!shadows_on) return;
+  const SunShadow& sh = frame.shadow;
+  ensure_shadow_atlas(sh.atlas_size);
+  // Never sample the atlas while drawing into it.
+  glActiveTexture(GL_TEXTURE0 + glsl::SHADOW_UNIT);
+  glBindTexture(GL_TEXTURE_2D, dummy_depth_tex);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
   glDisable(GL_SCISSOR_TEST);
-  const glm::vec3 bg = to_linear(env.background_color) * env.background_energy;
-  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glViewport(0, 0, shadow_size, shadow_size);
+  glDepthMask(GL_TRUE);
   glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (env.background != BackgroundMode::SKY) return;
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Casters between the light and the cascade box flatten onto its near plane.
+  glEnable(GL_DEPTH_CLAMP);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 1.0f);
+  state.reset();
+  pass = PassState{};
+  pass.depth = true;
+  const uint64_t draws = stats->draw_calls, tris = stats->triangles;
+  for (const ShadowCascade& c : sh.cascades) {
+    glViewport(c.tile.x, c.tile.y, c.tile.z, c.tile.w);
+    pass.cascade = ++cascade_counter;
+    pass.cascade_vp = c.view_projection;
+    draw_items(c.casters, true);
+  }
+  stats->shadow_draw_calls += stats->draw_calls - draws;
+  stats->shadow_triangles += stats->triangles - tris;
+  glDisable(GL_DEPTH_CLAMP);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  state.reset();
+  pass = PassState{};
+}
+
+// The sky drawn into a small panorama with mipmaps, for ambient light and reflections.
+void Renderer::Impl::sky_map_pass(const Frame& frame) {
+  if (!sky_on) return;
+  if (!sky_fbo) {
+    make_texture(sky_tex, {SKY_MAP_WIDTH, SKY_MAP_WIDTH / 2}, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    sky_fbo = color_fbo(sky_tex);
+  }
+  glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
+  glBindTexture(GL_TEXTURE_2D, black_tex);
+  glBindFramebuffer(GL_FRAMEBUFFER, sky_fbo);
+  glViewport(0, 0, SKY_MAP_WIDTH, SKY_MAP_WIDTH / 2);
+  draw_sky(frame, true, 0.0f);
+  glBindTexture(GL_TEXTURE_2D, sky_tex);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  sky_map_ready = true;
+}
+
+void Renderer::Impl::bind_frame_textures() {
+  glActiveTexture(GL_TEXTURE0 + glsl::SHADOW_UNIT);
+  glBindTexture(GL_TEXTURE_2D, shadows_on ? shadow_tex : dummy_depth_tex);
+  glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
+  glBindTexture(GL_TEXTURE_2D, sky_on && sky_map_ready ? sky_tex : black_tex);
+  glActiveTexture(GL_TEXTURE0 + glsl::SCREEN_UNIT);
+  glBindTexture(GL_TEXTURE_2D, black_tex);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::Impl::fullscreen(Program& p) {
+  glUseProgram(p.id);
+  pass.program = nullptr;
+  glBindVertexArray(empty_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amount) {
+  const Environment& env = frame.environment;
+  ShaderMaterial* mat =
+      env.sky_material && env.sky_material->shader ? env.sky_material.get() : gradient_sky.get();
+  if (mat == gradient_sky.get()) {
+    const float e = env.background_energy;
+    mat->set_shader_parameter("sky_top", to_linear(env.sky_top_color) * e);
+    mat->set_shader_parameter("sky_horizon", to_linear(env.sky_horizon_color) * e);
+    mat->set_shader_parameter("ground_horizon", to_linear(env.ground_horizon_color) * e);
+    mat->set_shader_parameter("ground_bottom", to_linear(env.ground_bottom_color) * e);
+    mat->set_shader_parameter("curve", env.sky_curve);
+  }
+  Program* prog = sky_program(*mat->shader);
+  if (!prog) prog = sky_program(*gradient_sky->shader);
+  if (!prog) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glUseProgram(sky.id);
-  auto loc = [&](const char* n) { return sky.location(n); };
+  glDepthMask(GL_FALSE);
+  state.reset();
+  glUseProgram(prog->id);
+  pass.program = nullptr;
+  if (prog->globals_frame != frame_number) {
+    prog->globals_frame = frame_number;
+    for (const auto& [name, value] : globals::all()) set_uniform(prog->location(name), value);
+  }
+  bind_material(*prog, *mat);
   const glm::mat3 basis(glm::inverse(frame.camera.view));
-  glUniformMatrix3fv(loc("camera_basis"), 1, GL_FALSE, glm::value_ptr(basis));
+  glUniformMatrix3fv(prog->location("zerav_sky_basis"), 1, GL_FALSE, glm::value_ptr(basis));
   const glm::mat4& proj = frame.camera.projection;
-  glUniform2f(loc("tan_half"), 1.0f / proj[0][0], 1.0f / proj[1][1]);
-  const float e = env.background_energy;
-  glUniform3fv(loc("sky_top"), 1, glm::value_ptr(to_linear(env.sky_top_color) * e));
-  glUniform3fv(loc("sky_horizon"), 1, glm::value_ptr(to_linear(env.sky_horizon_color) * e));
-  glUniform3fv(loc("ground_horizon"), 1, glm::value_ptr(to_linear(env.ground_horizon_color) * e));
-  glUniform3fv(loc("ground_bottom"), 1, glm::value_ptr(to_linear(env.ground_bottom_color) * e));
-  glUniform1f(loc("curve"), env.sky_curve);
+  glUniform4f(prog->location("zerav_sky_frustum"), 1.0f / proj[0][0], 1.0f / proj[1][1],
+              frame.camera.orthographic ? 1.0f : 0.0f, 0.0f);
+  glUniform1i(prog->location("zerav_sky_equirect"), equirect ? 1 : 0);
+  glUniform4fv(prog->location("zerav_sky_fog"), 1,
+               glm::value_ptr(glm::vec4(to_linear(env.fog_color), fog_amount)));
+  glBindVertexArray(empty_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats->draw_calls;
+  glDepthMask(GL_TRUE);
+}
+
+// Clears to the background colour, then draws the sky behind everything when asked.
+void Renderer::Impl::background_pass(const Frame& frame) {
+  const Environment& env = frame.environment;
+  glBindFramebuffer(GL_FRAMEBUFFER, t->scene_fbo);
+  glViewport(0, 0, t->size.x, t->size.y);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  const glm::vec3 bg = to_linear(env.background_color) * env.background_energy;
+  glClearColor(bg.r, bg.g, bg.b, keep_alpha ? frame.clear_alpha : 1.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!sky_on) return;
   // Fog at the far plane, weighted by how much the sky takes it.
   const float far_fog =
       env.fog_enabled ? (1.0f - std::exp(-env.fog_density * frame.camera.far)) * env.fog_sky_affect
                       : 0.0f;
-  glUniform4fv(loc("fog"), 1, glm::value_ptr(glm::vec4(to_linear(env.fog_color), far_fog)));
-  glBindVertexArray(empty_vao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats->draw_calls;
+  draw_sky(frame, false, far_fog);
 }
 
 namespace {
@@ -896,32 +1321,52 @@ constexpr size_t MAX_BATCH = 4096;
 
 }  // namespace
 
-void Renderer::Impl::opaque_pass(const Frame& frame) {
-  pass = PassState{};
-  for (size_t i = 0; i < frame.opaque.size();) {
+void Renderer::Impl::draw_items(const std::vector<DrawItem>& items, bool batch) {
+  if (!batch) {
+    for (const auto& item : items) draw_item(item, nullptr, 0);
+    return;
+  }
+  for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
-    while (j < frame.opaque.size() && j - i < MAX_BATCH &&
-           batchable(frame.opaque[i], frame.opaque[j])) {
-      ++j;
-    }
-    draw_item(frame.opaque[i], &frame.opaque[i], j - i);
+    while (j < items.size() && j - i < MAX_BATCH && batchable(items[i], items[j])) ++j;
+    draw_item(items[i], &items[i], j - i);
     i = j;
   }
 }
 
+void Renderer::Impl::opaque_pass(const Frame& frame) {
+  draw_items(frame.opaque, true);
+}
+
+// What lies behind the transparent surfaces, for those that sample it.
+void Renderer::Impl::screen_copy_pass(const Frame& frame) {
+  if (!frame.needs_screen_texture) return;
+  t->ensure_screen();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t->scene_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->screen_fbo);
+  glBlitFramebuffer(0, 0, t->size.x, t->size.y, 0, 0, t->size.x, t->size.y, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->scene_fbo);
+  glActiveTexture(GL_TEXTURE0 + glsl::SCREEN_UNIT);
+  glBindTexture(GL_TEXTURE_2D, t->screen_tex);
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void Renderer::Impl::transparent_pass(const Frame& frame) {
-  for (const auto& item : frame.transparent) draw_item(item, nullptr, 0);
+  draw_items(frame.transparent, false);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
+  state.reset();
 }
 
 // The program an item draws with, for its material and how it is instanced.
 Program* Renderer::Impl::item_program(const Material& mat, bool instanced) {
   uint32_t features = instanced ? uint32_t{glsl::INSTANCED} : 0u;
+  if (pass.depth) features |= glsl::DEPTH_PASS;
   if (mat.kind() == Material::Kind::STANDARD) {
     features |= standard_features(static_cast<const StandardMaterial&>(mat));
     return standard_program(features);
@@ -929,6 +1374,7 @@ Program* Renderer::Impl::item_program(const Material& mat, bool instanced) {
   const auto& shm = static_cast<const ShaderMaterial&>(mat);
   if (!shm.shader) return nullptr;
   const RenderState rs = mat.render_state();
+  features |= glsl::SHADER_MATERIAL;
   if (rs.unshaded) features |= glsl::UNSHADED;
   if (rs.blend == BlendMode::ADD) features |= glsl::ADDITIVE;
   return shader_program(*shm.shader, features);
@@ -962,6 +1408,7 @@ GLuint Renderer::Impl::item_geometry(const DrawItem& item, GpuMesh::Part& part,
 
 void Renderer::Impl::bind_material(Program& prog, const Material& mat) {
   if (mat.kind() == Material::Kind::STANDARD) {
+    if (pass.depth) return;  // depth alone needs none of it
     const auto& sm = static_cast<const StandardMaterial&>(mat);
     glUniform4fv(prog.albedo_color, 1, glm::value_ptr(sm.albedo_color));
     glUniform1f(prog.roughness, sm.roughness);
@@ -973,8 +1420,16 @@ void Renderer::Impl::bind_material(Program& prog, const Material& mat) {
     glUniform1f(prog.rim, sm.rim);
     glUniform1f(prog.rim_tint, sm.rim_tint);
     glUniform2f(prog.fade_range, sm.distance_fade_min, sm.distance_fade_max);
+    glUniform1f(prog.normal_scale, sm.normal_scale);
+    glUniform3fv(prog.uv1_scale, 1, glm::value_ptr(sm.uv1_scale));
+    glUniform3fv(prog.uv1_offset, 1, glm::value_ptr(sm.uv1_offset));
+    glUniform1f(prog.triplanar_sharpness, sm.uv1_triplanar_sharpness);
+    if (prog.normal_texture >= 0) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, texture(sm.normal_texture.get(), settings.anisotropy));
+    }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture(sm.albedo_texture.get(), settings->anisotropy));
+    glBindTexture(GL_TEXTURE_2D, texture(sm.albedo_texture.get(), settings.anisotropy));
     return;
   }
   const auto& shm = static_cast<const ShaderMaterial&>(mat);
@@ -985,13 +1440,14 @@ void Renderer::Impl::bind_material(Program& prog, const Material& mat) {
   }
   for (const auto& [name, unit] : prog.sampler_units) {
     auto v = shm.get_shader_parameter(name);
-    const Texture* t = nullptr;
+    const Texture* tex = nullptr;
     if (v) {
-      if (auto* tp = std::get_if<std::shared_ptr<Texture>>(&*v)) t = tp->get();
+      if (auto* tp = std::get_if<std::shared_ptr<Texture>>(&*v)) tex = tp->get();
     }
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glBindTexture(GL_TEXTURE_2D, texture(t, settings->anisotropy));
+    glBindTexture(GL_TEXTURE_2D, texture(tex, settings.anisotropy));
   }
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::Impl::bind_instance_params(Program& prog, const ParamMap& params) {
@@ -1000,12 +1456,13 @@ void Renderer::Impl::bind_instance_params(Program& prog, const ParamMap& params)
       for (const auto& [sname, unit] : prog.sampler_units) {
         if (sname != name) continue;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, texture(tp->get(), settings->anisotropy));
+        glBindTexture(GL_TEXTURE_2D, texture(tp->get(), settings.anisotropy));
       }
       continue;
     }
     set_uniform(prog.location(name), value);
   }
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::Impl::use_program(Program& prog) {
@@ -1017,6 +1474,10 @@ void Renderer::Impl::use_program(Program& prog) {
   if (prog.globals_frame != frame_number) {
     prog.globals_frame = frame_number;
     for (const auto& [name, value] : globals::all()) set_uniform(prog.location(name), value);
+  }
+  if (pass.depth && prog.shadow_cascade_id != pass.cascade) {
+    prog.shadow_cascade_id = pass.cascade;
+    glUniformMatrix4fv(prog.shadow_vp, 1, GL_FALSE, glm::value_ptr(pass.cascade_vp));
   }
 }
 
@@ -1050,10 +1511,14 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   glUniform1f(prog->alpha_scale, std::clamp(1.0f - item.transparency, 0.0f, 1.0f));
 
   const RenderState rs = mat.render_state();
-  BlendMode blend = rs.blend;
-  if (item.transparent && blend == BlendMode::OPAQUE) blend = BlendMode::ALPHA;
-  const bool depth_write = blend == BlendMode::OPAQUE && rs.depth_write;
-  state.apply(blend, rs.cull, rs.depth_test, depth_write, item.overlay);
+  if (pass.depth) {
+    state.apply(BlendMode::OPAQUE, rs.cull, true, true, false);
+  } else {
+    BlendMode blend = rs.blend;
+    if (item.transparent && blend == BlendMode::OPAQUE) blend = BlendMode::ALPHA;
+    const bool depth_write = blend == BlendMode::OPAQUE && rs.depth_write;
+    state.apply(blend, rs.cull, rs.depth_test, depth_write, item.overlay);
+  }
   state.front_face(glm::determinant(glm::mat3(item.transform)) < 0.0f);
   submit(*part, vao, item.multimesh || batched, instances);
 }
@@ -1078,48 +1543,283 @@ void Renderer::Impl::submit(const GpuMesh::Part& part, GLuint vao, bool instance
 }
 
 void Renderer::Impl::resolve_pass() {
-  if (samples <= 1) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo);
-  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (t->samples <= 1) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t->scene_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->resolve_fbo);
+  const glm::ivec2 sz = t->size;
+  // Occlusion reads depth: resolve it too (nearest sample).
+  const GLbitfield bits = GL_COLOR_BUFFER_BIT | (ao_on ? GL_DEPTH_BUFFER_BIT : 0u);
+  glBlitFramebuffer(0, 0, sz.x, sz.y, 0, 0, sz.x, sz.y, bits, GL_NEAREST);
+}
+
+void Renderer::Impl::ssao_pass(const Frame& frame) {
+  if (!ao_on) return;
+  t->ensure_ao();
+  const glm::ivec2 half = glm::max(t->size / 2, glm::ivec2(1));
+  glBindFramebuffer(GL_FRAMEBUFFER, t->ao_fbo);
+  glViewport(0, 0, half.x, half.y);
+  glUseProgram(ssao.id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, t->depth_tex);
+  glUniform1i(ssao.location("depth"), 0);
+  const glm::mat4& proj = frame.camera.projection;
+  const glm::mat4 inv = glm::inverse(proj);
+  glUniformMatrix4fv(ssao.location("projection"), 1, GL_FALSE, glm::value_ptr(proj));
+  glUniformMatrix4fv(ssao.location("inv_projection"), 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform2f(ssao.location("texel"), 1.0f / static_cast<float>(t->size.x),
+              1.0f / static_cast<float>(t->size.y));
+  glUniform2f(ssao.location("params"), std::max(frame.environment.ssao_radius, 0.05f),
+              std::max(frame.environment.ssao_intensity, 0.0f));
+  fullscreen(ssao);
+  ++stats->draw_calls;
+}
+
+// Down the levels from a half-size image of what shines, then back up adding each level by
+// its weight: the result at half size is every wanted level blurred and summed.
+void Renderer::Impl::glow_pass(const Frame& frame) {
+  if (!glow_on) return;
+  const Environment& env = frame.environment;
+  t->ensure_glow(glow_levels);
+  glActiveTexture(GL_TEXTURE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->glow[0].down_fbo);
+  glViewport(0, 0, t->glow[0].size.x, t->glow[0].size.y);
+  glUseProgram(glow_prefilter.id);
+  glBindTexture(GL_TEXTURE_2D, t->resolve_tex);
+  glUniform1i(glow_prefilter.location("image"), 0);
+  glUniform2f(glow_prefilter.location("texel"), 1.0f / static_cast<float>(t->size.x),
+              1.0f / static_cast<float>(t->size.y));
+  glUniform3f(glow_prefilter.location("params"), std::max(env.glow_hdr_threshold, 0.0f),
+              std::max(env.glow_hdr_luminance_cap, 1e-3f), std::max(env.glow_bloom, 0.0f));
+  fullscreen(glow_prefilter);
+  for (size_t i = 1; i < glow_levels; ++i) {
+    const auto& from = t->glow[i - 1];
+    const auto& to = t->glow[i];
+    glBindFramebuffer(GL_FRAMEBUFFER, to.down_fbo);
+    glViewport(0, 0, to.size.x, to.size.y);
+    glUseProgram(glow_down.id);
+    glBindTexture(GL_TEXTURE_2D, from.down_tex);
+    glUniform1i(glow_down.location("image"), 0);
+    glUniform2f(glow_down.location("texel"), 1.0f / static_cast<float>(from.size.x),
+                1.0f / static_cast<float>(from.size.y));
+    fullscreen(glow_down);
+  }
+  for (size_t k = glow_levels; k-- > 0;) {
+    const auto& lvl = t->glow[k];
+    glBindFramebuffer(GL_FRAMEBUFFER, lvl.up_fbo);
+    glViewport(0, 0, lvl.size.x, lvl.size.y);
+    glUseProgram(glow_up.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, lvl.down_tex);
+    glUniform1i(glow_up.location("level"), 0);
+    const bool wider = k + 1 < glow_levels;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, wider ? t->glow[k + 1].up_tex : black_tex);
+    glUniform1i(glow_up.location("wider"), 1);
+    const glm::vec2 wt = wider ? 1.0f / glm::vec2(t->glow[k + 1].size) : glm::vec2(0.0f);
+    glUniform2f(glow_up.location("wider_texel"), wt.x * 0.5f, wt.y * 0.5f);
+    glUniform1f(glow_up.location("weight"), std::max(env.glow_levels[k], 0.0f));
+    glUniform1i(glow_up.location("has_wider"), wider ? 1 : 0);
+    fullscreen(glow_up);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  stats->draw_calls += glow_levels * 2;
+}
+
+void Renderer::Impl::update_grade(const Gradient& g) {
+  auto same = [&] {
+    if (g.stops.size() != grade_stops.size()) return false;
+    for (size_t i = 0; i < g.stops.size(); ++i) {
+      if (g.stops[i].position != grade_stops[i].position ||
+          g.stops[i].color != grade_stops[i].color) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (grade_tex && same()) return;
+  grade_stops = g.stops;
+  std::vector<uint8_t> px(256 * 4);
+  for (int i = 0; i < 256; ++i) {
+    const glm::vec3 c = glm::clamp(g.sample(static_cast<float>(i) / 255.0f), 0.0f, 1.0f);
+    for (int k = 0; k < 3; ++k)
+      px[static_cast<size_t>(i * 4 + k)] = static_cast<uint8_t>(std::lround(c[k] * 255.0f));
+    px[static_cast<size_t>(i * 4 + 3)] = 255;
+  }
+  if (!grade_tex) make_texture(grade_tex, {256, 1}, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+  glBindTexture(GL_TEXTURE_2D, grade_tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
 }
 
 // Into the LDR image for FXAA, else straight into the output (scaling up on the way: one
 // full-screen pass less, which is most of a frame's fixed cost on software GL).
 void Renderer::Impl::tonemap_pass(const Environment& env, glm::ivec2 output_size,
                                   unsigned output_fbo) {
-  if (settings->fxaa) {
-    glBindFramebuffer(GL_FRAMEBUFFER, ldr_fbo);
-    glViewport(0, 0, size.x, size.y);
+  const bool fxaa = settings.fxaa && !keep_alpha;
+  const bool grade = !env.color_grade.empty();
+  if (grade) update_grade(env.color_grade);
+  if (fxaa) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t->ldr_fbo);
+    glViewport(0, 0, t->size.x, t->size.y);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
     glViewport(0, 0, output_size.x, output_size.y);
   }
+  glDisable(GL_BLEND);
   glUseProgram(tonemap.id);
+  const std::pair<GLuint, const char*> inputs[] = {
+      {t->resolve_tex, "scene"},
+      {glow_on ? t->glow[0].up_tex : black_tex, "glow"},
+      {ao_on ? t->ao_tex : white_tex, "ao"},
+      {grade ? grade_tex : white_tex, "grade"}};
+  for (int i = 0; i < 4; ++i) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+    glBindTexture(GL_TEXTURE_2D, inputs[i].first);
+    glUniform1i(tonemap.location(inputs[i].second), i);
+  }
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, resolve_tex);
-  glUniform1i(tonemap.location("scene"), 0);
   glUniform1f(tonemap.location("exposure"), env.exposure);
   glUniform1f(tonemap.location("white"), env.white);
   glUniform1i(tonemap.location("mode"), env.tonemap == Tonemap::ACES ? 1 : 0);
-  glBindVertexArray(empty_vao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glUniform4f(tonemap.location("glow_params"), glow_on ? 1.0f : 0.0f, env.glow_intensity,
+              env.glow_blend == GlowBlend::SCREEN ? 1.0f : 0.0f, 0.0f);
+  glUniform1f(tonemap.location("ao_on"), ao_on ? 1.0f : 0.0f);
+  glUniform4f(tonemap.location("adjust"), env.adjustments_enabled ? 1.0f : 0.0f, env.brightness,
+              env.contrast, env.saturation);
+  glUniform1f(tonemap.location("grade_on"), grade ? 1.0f : 0.0f);
+  glUniform1i(tonemap.location("keep_alpha"), keep_alpha ? 1 : 0);
+  // Images read as textures start at their top row: a view's output is drawn upside down.
+  glUniform1f(tonemap.location("zerav_flip"), keep_alpha ? 1.0f : 0.0f);
+  fullscreen(tonemap);
 }
 
 // FXAA and scaling to the output.
 void Renderer::Impl::fxaa_pass(glm::ivec2 output_size, unsigned output_fbo) {
-  if (!settings->fxaa) return;
+  if (!settings.fxaa || keep_alpha) return;
   glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
   glViewport(0, 0, output_size.x, output_size.y);
   glUseProgram(final_pass.id);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, ldr_tex);
+  glBindTexture(GL_TEXTURE_2D, t->ldr_tex);
   glUniform1i(final_pass.location("image"), 0);
-  glUniform2f(final_pass.location("texel"), 1.0f / static_cast<float>(size.x),
-              1.0f / static_cast<float>(size.y));
+  glUniform2f(final_pass.location("texel"), 1.0f / static_cast<float>(t->size.x),
+              1.0f / static_cast<float>(t->size.y));
   glUniform1i(final_pass.location("fxaa"), 1);
-  glBindVertexArray(empty_vao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glUniform1f(final_pass.location("zerav_flip"), 0.0f);
+  fullscreen(final_pass);
+}
+
+// ---- Views ---------------------------------------------------------------------------------
+
+namespace {
+
+// The texture a view or rect target ends in, made or resized on use.
+GpuViewTarget& view_target(const Texture& tex, glm::ivec2 size) {
+  auto* slot = slot_of<GpuViewTarget>(tex);
+  if (!slot) {
+    tex.gpu = std::make_unique<GpuViewTarget>();
+    slot = static_cast<GpuViewTarget*>(tex.gpu.get());
+  }
+  if (slot->size != size || !slot->fbo) {
+    if (slot->tex) glDeleteTextures(1, &slot->tex);
+    if (slot->fbo) glDeleteFramebuffers(1, &slot->fbo);
+    slot->tex = slot->fbo = 0;
+    slot->size = size;
+    make_texture(slot->tex, size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    slot->fbo = color_fbo(slot->tex);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  return *slot;
+}
+
+}  // namespace
+
+void Renderer::draw_to_texture(const Frame& frame, const Texture& target, int msaa) {
+  Impl& im = *impl_;
+  const glm::ivec2 size = glm::max(frame.size, glm::ivec2(1));
+  GpuViewTarget& vt = view_target(target, size);
+  const FrameStats before = stats_;
+  FrameStats view_stats;
+  im.settings = settings_;
+  im.settings.msaa = msaa;
+  im.settings.fxaa = false;
+  im.stats = &view_stats;
+  im.keep_alpha = true;
+  im.t = &vt.targets;
+  im.draw_frame(frame, size, size, vt.fbo);
+  im.t = &im.main_targets;
+  stats_ = before;
+  stats_.draw_calls += view_stats.draw_calls;
+  stats_.triangles += view_stats.triangles;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::draw_shader_rect(const ShaderMaterial& material, const Texture& target,
+                                glm::ivec2 size) {
+  Impl& im = *impl_;
+  size = glm::max(size, glm::ivec2(1));
+  GpuViewTarget& vt = view_target(target, size);
+  if (!material.shader) return;
+  Program* prog = im.rect_program(*material.shader);
+  glBindFramebuffer(GL_FRAMEBUFFER, vt.fbo);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (prog) {
+    ++im.frame_number;
+    glUseProgram(prog->id);
+    im.pass = Impl::PassState{};
+    im.settings = settings_;
+    for (const auto& [name, value] : globals::all()) set_uniform(prog->location(name), value);
+    im.bind_material(*prog, material);
+    glUniform1f(prog->location("zerav_flip"), 1.0f);
+    glBindVertexArray(im.empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+  }
+  glUseProgram(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  im.state.reset();
+}
+
+void Renderer::draw_targets(Node& root, double time) {
+  std::vector<Node*> nodes;
+  auto collect = [&](Node& n) {
+    if (dynamic_cast<SubViewport*>(&n) || dynamic_cast<ShaderRectTarget*>(&n)) nodes.push_back(&n);
+  };
+  collect(root);
+  root.for_each_descendant(collect);
+  // Parents come before children in the walk: draw from the end so inner views go first.
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    if (auto* view = dynamic_cast<SubViewport*>(*it)) {
+      if (!view->take_render()) continue;
+      Frame f = view->build_frame(time, settings_);
+      draw_to_texture(f, *view->texture(), view->msaa);
+    } else if (auto* rect = dynamic_cast<ShaderRectTarget*>(*it)) {
+      if (!rect->material || !rect->take_render()) continue;
+      draw_shader_rect(*rect->material, *rect->texture(), rect->size);
+    }
+  }
+}
+
+unsigned Renderer::texture_name(const Texture& tex) {
+  return impl_->texture(&tex, settings_.anisotropy);
+}
+
+Image Renderer::read_texture(const Texture& tex) {
+  auto* slot = dynamic_cast<GpuViewTarget*>(tex.gpu.get());
+  if (!slot || slot->generation != g_generation || !slot->fbo) return tex.image;
+  Image img(slot->size.x, slot->size.y);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, slot->fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // Row 0 of the texture is the image's top row already.
+  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return img;
 }
 
 RenderTarget::~RenderTarget() {

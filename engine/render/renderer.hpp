@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/render/frame.hpp"
+#include "engine/render/material.hpp"
 #include "engine/render/texture.hpp"
 
 #include <glm/vec2.hpp>
@@ -12,12 +13,18 @@
 #include <memory>
 #include <string>
 
+namespace zerav {
+class Node;
+}
+
 namespace zerav::render {
 
 struct FrameStats {
-  uint64_t draw_calls = 0;
-  uint64_t triangles = 0;
+  uint64_t draw_calls = 0;  // every pass
+  uint64_t triangles = 0;   // every pass
   uint64_t frames = 0;
+  uint64_t shadow_draw_calls = 0;  // of those, the shadow pass
+  uint64_t shadow_triangles = 0;
 };
 
 // A colour target of its own size that frames can be drawn into and read back from: the
@@ -53,6 +60,19 @@ class Renderer {
 
   // Draws `frame` into framebuffer `output_fbo` (0: the window) of `output_size` pixels.
   void draw(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo = 0);
+  // Draws every sub-view and rect target below `root` that wants drawing this frame, inner
+  // views first (an outer view may show an inner one's texture).
+  void draw_targets(Node& root, double time);
+  // Draws a sub-view's frame into `target` (its size is the frame's), keeping the frame's
+  // alpha; the texture then draws like any other (its top row first).
+  void draw_to_texture(const Frame& frame, const Texture& target, int msaa = 0);
+  // Fills `target` once with a shader material's rect (transparent where ALPHA is 0).
+  void draw_shader_rect(const ShaderMaterial& material, const Texture& target, glm::ivec2 size);
+  // The GL name a texture draws with (uploading it first), for other GL code such as the 2D
+  // canvas.
+  unsigned texture_name(const Texture& tex);
+  // A texture's pixels: read back for drawn targets, else the CPU image.
+  Image read_texture(const Texture& tex);
   // The last frame drawn, as RGBA8 rows top to bottom.
   Image read_frame() const;
   // Counts of the last frame drawn.

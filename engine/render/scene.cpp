@@ -61,6 +61,16 @@ std::optional<UniformValue> MeshInstance3D::instance_shader_parameter(
   return it->second;
 }
 
+const Mesh* MeshInstance3D::mesh_for_distance(float distance, float lod_bias) const {
+  if (!mesh) return nullptr;
+  const Mesh* chosen = mesh.get();
+  if (lod_bias <= 0.0f) return chosen;
+  for (const auto& lod : mesh->lods) {
+    if (lod.mesh && distance >= lod.distance * lod_bias) chosen = lod.mesh.get();
+  }
+  return chosen;
+}
+
 // ---- Camera3D ------------------------------------------------------------------------------
 
 namespace {
@@ -74,8 +84,12 @@ Node* tree_top(Node& n) {
 }  // namespace
 
 void Camera3D::make_current() {
-  tree_top(*this)->for_each_descendant([this](Node& n) {
+  Node* root = view_of(*this);
+  if (!root) root = tree_top(*this);
+  root->for_each_descendant([this](Node& n) -> bool {
+    if (dynamic_cast<SubViewport*>(&n)) return false;  // a view of its own
     if (auto* c = dynamic_cast<Camera3D*>(&n); c && c != this) c->current_ = false;
+    return true;
   });
   current_ = true;
 }
@@ -97,9 +111,18 @@ glm::mat4 Camera3D::view_matrix() const {
 }
 
 glm::mat4 Camera3D::projection_matrix(float aspect) const {
-  const float f = std::clamp(fov, 1.0f, 179.0f);
+  aspect = std::max(aspect, 1e-4f);
   const float n = std::max(near, 1e-4f);
-  return glm::perspective(glm::radians(f), std::max(aspect, 1e-4f), n, std::max(far, n * 2.0f));
+  const float f = std::max(far, n * 2.0f);
+  if (projection == Projection::ORTHOGONAL) {
+    const float half = std::max(size, 1e-4f) * 0.5f;
+    const float hx = keep_aspect == KeepAspect::HEIGHT ? half * aspect : half;
+    const float hy = keep_aspect == KeepAspect::HEIGHT ? half : half / aspect;
+    return glm::ortho(-hx, hx, -hy, hy, n, f);
+  }
+  float fovy = glm::radians(std::clamp(fov, 1.0f, 179.0f));
+  if (keep_aspect == KeepAspect::WIDTH) fovy = 2.0f * std::atan(std::tan(fovy * 0.5f) / aspect);
+  return glm::perspective(fovy, aspect, n, f);
 }
 
 glm::vec3 Camera3D::eye_position() const {
@@ -118,24 +141,26 @@ glm::vec3 unproject(const Camera3D& cam, glm::vec2 pixel, glm::vec2 size, float 
 
 }  // namespace
 
-glm::vec3 Camera3D::project_ray_origin(glm::vec2, glm::vec2) const {
+glm::vec3 Camera3D::project_ray_origin(glm::vec2 pixel, glm::vec2 view) const {
+  // Orthogonal rays are parallel: each starts on the near plane under its pixel.
+  if (projection == Projection::ORTHOGONAL) return unproject(*this, pixel, view, -1.0f);
   return eye_position();
 }
 
-glm::vec3 Camera3D::project_ray_normal(glm::vec2 pixel, glm::vec2 size) const {
-  glm::vec3 far_p = unproject(*this, pixel, size, 1.0f);
-  glm::vec3 near_p = unproject(*this, pixel, size, -1.0f);
+glm::vec3 Camera3D::project_ray_normal(glm::vec2 pixel, glm::vec2 view) const {
+  glm::vec3 far_p = unproject(*this, pixel, view, 1.0f);
+  glm::vec3 near_p = unproject(*this, pixel, view, -1.0f);
   glm::vec3 d = far_p - near_p;
   float len = glm::length(d);
   return len > 0.0f ? d / len : glm::vec3(0, 0, -1);
 }
 
-glm::vec2 Camera3D::unproject_position(const glm::vec3& world, glm::vec2 size) const {
-  size = glm::max(size, glm::vec2(1.0f));
-  glm::vec4 c = projection_matrix(size.x / size.y) * view_matrix() * glm::vec4(world, 1.0f);
+glm::vec2 Camera3D::unproject_position(const glm::vec3& world, glm::vec2 view) const {
+  view = glm::max(view, glm::vec2(1.0f));
+  glm::vec4 c = projection_matrix(view.x / view.y) * view_matrix() * glm::vec4(world, 1.0f);
   if (std::abs(c.w) < 1e-8f) return glm::vec2(0.0f);
   glm::vec2 ndc = glm::vec2(c) / c.w;
-  return glm::vec2((ndc.x + 1.0f) * 0.5f * size.x, (1.0f - ndc.y) * 0.5f * size.y);
+  return glm::vec2((ndc.x + 1.0f) * 0.5f * view.x, (1.0f - ndc.y) * 0.5f * view.y);
 }
 
 bool Camera3D::is_position_behind(const glm::vec3& world) const {
@@ -178,12 +203,16 @@ void walk_visible(const Node& root, F&& f) {
   };
   if (const Node3D* r3 = root.as_node3d(); r3 && !r3->is_visible()) return;
   f(const_cast<Node&>(root));
-  root.for_each_descendant(visit);
+  root.for_each_descendant([&](Node& n) -> bool {
+    if (dynamic_cast<const SubViewport*>(&n)) return false;  // draws its own world
+    return visit(n);
+  });
 }
 
 }  // namespace
 
 Camera3D* Viewport::camera() const {
+  if (fixed_camera) return const_cast<Camera3D*>(fixed_camera);
   Camera3D* first = nullptr;
   Camera3D* current = nullptr;
   auto look = [&](Node& n) -> bool {
@@ -195,27 +224,173 @@ Camera3D* Viewport::camera() const {
     return true;
   };
   look(*world_);
-  world_->for_each_descendant(look);
+  world_->for_each_descendant([&](Node& n) -> bool {
+    if (dynamic_cast<SubViewport*>(&n)) return false;
+    return look(n);
+  });
   return current ? current : first;
+}
+
+namespace {
+
+// What the camera sees of one drawable, and whether it draws at all.
+struct Visible {
+  const VisualInstance3D* node = nullptr;
+  Aabb box;
+  float depth = 0.0f;
+};
+
+// The draw items of a mesh instance, in its material's list.
+void mesh_items(const MeshInstance3D& mi, float depth, const RenderSettings& quality,
+                std::vector<DrawItem>& opaque, std::vector<DrawItem>* transparent) {
+  const Mesh* mesh = mi.mesh_for_distance(depth, quality.lod_bias);
+  if (!mesh) return;
+  for (size_t s = 0; s < mesh->surfaces.size(); ++s) {
+    DrawItem item;
+    item.mesh = mesh;
+    item.surface = s;
+    item.transform = mi.global_transform();
+    item.instance_params = mi.instance_parameters().empty() ? nullptr : &mi.instance_parameters();
+    item.transparency = std::clamp(mi.transparency, 0.0f, 1.0f);
+    item.transparent = item.transparency > 0.0f;
+    item.depth = depth;
+    item.owner = reinterpret_cast<uintptr_t>(&mi);
+    std::shared_ptr<Material> m = mi.active_material(s);
+    const Material& mat = m ? *m : *default_material();
+    auto push = [&](DrawItem it, const Material& mt) {
+      it.material = &mt;
+      it.priority = mt.render_state().render_priority;
+      if (mt.transparent() || it.transparent) {
+        it.transparent = true;
+        if (transparent) transparent->push_back(it);
+      } else {
+        opaque.push_back(it);
+      }
+    };
+    push(item, mat);
+    if (mi.material_overlay && transparent) {
+      item.overlay = true;
+      push(item, *mi.material_overlay);
+    }
+  }
+}
+
+void multimesh_items(const MultiMeshInstance3D& mm, float depth, std::vector<DrawItem>& opaque,
+                     std::vector<DrawItem>* transparent) {
+  const Mesh& mesh = *mm.multimesh->mesh;
+  for (size_t s = 0; s < mesh.surfaces.size(); ++s) {
+    DrawItem item;
+    item.mesh = &mesh;
+    item.surface = s;
+    item.transform = mm.global_transform();
+    item.multimesh = mm.multimesh.get();
+    item.depth = depth;
+    item.owner = reinterpret_cast<uintptr_t>(&mm);
+    const Material* mat = mm.material_override        ? mm.material_override.get()
+                          : mesh.surfaces[s].material ? mesh.surfaces[s].material.get()
+                                                      : default_material().get();
+    item.material = mat;
+    item.priority = mat->render_state().render_priority;
+    if (mat->transparent()) {
+      item.transparent = true;
+      if (transparent) transparent->push_back(item);
+    } else {
+      opaque.push_back(item);
+    }
+  }
+}
+
+// Where the cascades end, as shares of the shadow distance.
+std::vector<float> split_shares(int count) {
+  if (count >= 4) return {0.1f, 0.25f, 0.5f, 1.0f};
+  if (count >= 2) return {0.25f, 1.0f};
+  return {1.0f};
+}
+
+// Depth in front of a cascade (toward the light) where casters still count.
+constexpr float CASTER_REACH = 400.0f;
+
+}  // namespace
+
+SunShadow build_sun_shadow(const DirectionalLight3D& sun, const CameraData& cam, float tan_half_y,
+                           float aspect, const RenderSettings& quality) {
+  SunShadow shadow;
+  const int wanted = sun.shadow_splits >= 4 ? 4 : sun.shadow_splits >= 2 ? 2 : 1;
+  const int count = std::min(wanted, std::max(quality.max_shadow_cascades, 1));
+  const int cascades = count >= 4 ? 4 : count >= 2 ? 2 : 1;
+  shadow.atlas_size = std::clamp(quality.shadow_atlas_size, 256, 8192);
+  shadow.max_distance = std::max(sun.shadow_max_distance, cam.near * 2.0f);
+  shadow.normal_bias = sun.shadow_normal_bias;
+  shadow.bias = sun.shadow_bias;
+  shadow.blur = sun.shadow_blur + sun.angular_size * 2.0f;
+  shadow.blend_splits = sun.shadow_blend_splits;
+  const int tile = cascades == 1 ? shadow.atlas_size : shadow.atlas_size / 2;
+
+  const glm::mat4 inv_view = glm::inverse(cam.view);
+  const glm::vec3 eye = glm::vec3(inv_view[3]);
+  const glm::vec3 forward = -glm::normalize(glm::vec3(inv_view[2]));
+  const glm::vec3 light = sun.direction();
+  const glm::vec3 up = std::abs(light.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  // Rotation into light space; the cascade boxes move in whole texels of it, so that turning
+  // or moving the camera does not make shadow edges crawl.
+  const glm::mat4 light_rot = glm::lookAt(glm::vec3(0.0f), light, up);
+  const float k2 = tan_half_y * tan_half_y * (1.0f + aspect * aspect);
+  const std::vector<float> shares = split_shares(cascades);
+  float split_near = cam.near;
+  for (int c = 0; c < cascades; ++c) {
+    const float split_far = shadow.max_distance * shares[static_cast<size_t>(c)];
+    // The sphere around the slice of the view between the splits: its size does not depend on
+    // where the camera looks.
+    float z = 0.5f * (split_near + split_far) * (1.0f + k2);
+    float radius;
+    if (z >= split_far) {
+      z = split_far;
+      radius = split_far * std::sqrt(k2);
+    } else {
+      const float dz = split_far - z;
+      radius = std::sqrt(dz * dz + split_far * split_far * k2);
+    }
+    radius = std::ceil(radius * 16.0f) / 16.0f;
+    if (cam.orthographic) radius = std::max(radius, split_far);
+    const float texel = 2.0f * radius / static_cast<float>(tile);
+    glm::vec3 centre = glm::vec3(light_rot * glm::vec4(eye + forward * z, 1.0f));
+    centre.x = std::floor(centre.x / texel) * texel;
+    centre.y = std::floor(centre.y / texel) * texel;
+    const glm::mat4 proj =
+        glm::ortho(centre.x - radius, centre.x + radius, centre.y - radius, centre.y + radius,
+                   -(centre.z + radius), -(centre.z - radius));
+    ShadowCascade cascade;
+    cascade.view_projection = proj * light_rot;
+    cascade.split_far = split_far;
+    cascade.texel = texel;
+    cascade.tile = glm::ivec4((c % 2) * tile, (c / 2) * tile, tile, tile);
+    shadow.cascades.push_back(std::move(cascade));
+    split_near = split_far;
+  }
+  return shadow;
 }
 
 Frame Viewport::build_frame(double time) const {
   Frame frame;
   frame.time = time;
+  frame.size = size_;
   frame.environment = environment;
   Camera3D* cam = camera();
   std::vector<const MeshInstance3D*> meshes;
   std::vector<const MultiMeshInstance3D*> multis;
   bool env_found = false;
   std::vector<const OmniLight3D*> omnis;
+  const DirectionalLight3D* sun = nullptr;
   walk_visible(*world_, [&](Node& n) {
     if (auto* mi = dynamic_cast<MeshInstance3D*>(&n)) {
       meshes.push_back(mi);
     } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(&n)) {
       multis.push_back(mm);
     } else if (auto* dir = dynamic_cast<DirectionalLight3D*>(&n)) {
+      if (frame.directional_lights.empty()) sun = dir;
       if (frame.directional_lights.size() < Frame::MAX_DIRECTIONAL_LIGHTS) {
-        frame.directional_lights.push_back({dir->direction(), dir->color, dir->energy});
+        frame.directional_lights.push_back(
+            {dir->direction(), dir->color, dir->energy, dir->specular});
       }
     } else if (auto* omni = dynamic_cast<OmniLight3D*>(&n)) {
       omnis.push_back(omni);
@@ -235,6 +410,7 @@ Frame Viewport::build_frame(double time) const {
   frame.camera.near = cam->near;
   frame.camera.far = cam->far;
   frame.camera.cull_mask = cam->cull_mask;
+  frame.camera.orthographic = cam->projection == Camera3D::Projection::ORTHOGONAL;
   const glm::vec3 eye = frame.camera.position;
   const Frustum frustum = Frustum::from_matrix(frame.camera.view_projection());
 
@@ -244,78 +420,114 @@ Frame Viewport::build_frame(double time) const {
     frame.point_lights.push_back({o->global_position(), o->color, e, o->range, o->attenuation});
   }
 
-  auto passes = [&](const VisualInstance3D& vi, Aabb& box, float& depth) {
-    if ((vi.layers & frame.camera.cull_mask) == 0) return false;
+  // Shadow casters are looked for among everything within its visibility range, seen or not.
+  std::vector<Visible> casters;
+  auto in_range = [&](const VisualInstance3D& vi, Aabb& box, float& depth) {
     box = vi.world_aabb();
-    if (box.empty() || !frustum.intersects(box)) return false;
+    if (box.empty()) return false;
     depth = glm::distance(eye, box.center());
     if (depth < vi.visibility_range_begin) return false;
     if (vi.visibility_range_end > 0.0f && depth >= vi.visibility_range_end) return false;
     return true;
   };
-  auto push = [&](DrawItem item, const Material& mat) {
-    item.material = &mat;
-    item.priority = mat.render_state().render_priority;
-    if (mat.transparent() || item.transparent) {
-      item.transparent = true;
-      frame.transparent.push_back(item);
-    } else {
-      frame.opaque.push_back(item);
-    }
-  };
-
-  for (const MeshInstance3D* mi : meshes) {
-    if (!mi->mesh || mi->transparency >= 1.0f) continue;
+  const bool shadows = sun && sun->shadow_enabled && quality.shadows;
+  auto visit = [&](const VisualInstance3D& vi, auto&& emit) {
     Aabb box;
     float depth = 0.0f;
-    if (!passes(*mi, box, depth)) {
+    if (!in_range(vi, box, depth)) {
       ++frame.culled;
-      continue;
+      return;
     }
-    for (size_t s = 0; s < mi->mesh->surfaces.size(); ++s) {
-      DrawItem item;
-      item.mesh = mi->mesh.get();
-      item.surface = s;
-      item.transform = mi->global_transform();
-      item.instance_params =
-          mi->instance_parameters().empty() ? nullptr : &mi->instance_parameters();
-      item.transparency = std::clamp(mi->transparency, 0.0f, 1.0f);
-      item.transparent = item.transparency > 0.0f;
-      item.depth = depth;
-      item.owner = reinterpret_cast<uintptr_t>(mi);
-      std::shared_ptr<Material> mat = mi->active_material(s);
-      push(item, mat ? *mat : *default_material());
-      if (mi->material_overlay) {
-        item.overlay = true;
-        push(item, *mi->material_overlay);
-      }
+    if (shadows && vi.cast_shadow) casters.push_back({&vi, box, depth});
+    if ((vi.layers & frame.camera.cull_mask) == 0 || !frustum.intersects(box)) {
+      ++frame.culled;
+      return;
     }
+    emit(depth);
+  };
+  for (const MeshInstance3D* mi : meshes) {
+    if (!mi->mesh || mi->transparency >= 1.0f) continue;
+    visit(*mi,
+          [&](float depth) { mesh_items(*mi, depth, quality, frame.opaque, &frame.transparent); });
   }
   for (const MultiMeshInstance3D* mm : multis) {
     if (!mm->multimesh || !mm->multimesh->mesh || mm->multimesh->visible_count() == 0) continue;
-    Aabb box;
-    float depth = 0.0f;
-    if (!passes(*mm, box, depth)) {
-      ++frame.culled;
-      continue;
-    }
-    const Mesh& mesh = *mm->multimesh->mesh;
-    for (size_t s = 0; s < mesh.surfaces.size(); ++s) {
-      DrawItem item;
-      item.mesh = &mesh;
-      item.surface = s;
-      item.transform = mm->global_transform();
-      item.multimesh = mm->multimesh.get();
-      item.depth = depth;
-      item.owner = reinterpret_cast<uintptr_t>(mm);
-      const Material* mat = mm->material_override       ? mm->material_override.get()
-                            : mesh.surfaces[s].material ? mesh.surfaces[s].material.get()
-                                                        : default_material().get();
-      push(item, *mat);
+    visit(*mm, [&](float depth) { multimesh_items(*mm, depth, frame.opaque, &frame.transparent); });
+  }
+
+  if (shadows) {
+    const float tan_half_y = 1.0f / std::max(frame.camera.projection[1][1], 1e-6f);
+    frame.shadow = build_sun_shadow(*sun, frame.camera, tan_half_y, aspect, quality);
+    for (ShadowCascade& c : frame.shadow.cascades) {
+      // The box of the cascade stretched toward the light, so casters outside the view that
+      // throw shadows into it are kept.
+      glm::mat4 reach = c.view_projection;
+      Frustum f = Frustum::from_matrix(reach);
+      f.planes[4].w += CASTER_REACH;  // the near plane (towards the light) moves back
+      for (const Visible& v : casters) {
+        if (!f.intersects(v.box)) continue;
+        if (auto* mi = dynamic_cast<const MeshInstance3D*>(v.node)) {
+          mesh_items(*mi, v.depth, quality, c.casters, nullptr);
+        } else if (auto* mm = dynamic_cast<const MultiMeshInstance3D*>(v.node)) {
+          multimesh_items(*mm, v.depth, c.casters, nullptr);
+        }
+      }
     }
   }
+  frame.needs_screen_texture =
+      std::any_of(frame.transparent.begin(), frame.transparent.end(), [](const DrawItem& item) {
+        if (item.material->kind() != Material::Kind::SHADER) return false;
+        const auto& shm = static_cast<const ShaderMaterial&>(*item.material);
+        return shm.shader && shm.shader->reads_screen;
+      });
   frame.finish();
   return frame;
+}
+
+// ---- SubViewport ---------------------------------------------------------------------------
+
+SubViewport::SubViewport(std::string name, glm::ivec2 size) : Node(std::move(name)) {
+  view_.set_size(size);
+}
+
+// Its own camera lives below the view even when the world it shows is elsewhere.
+Camera3D* SubViewport::camera() const {
+  return view_.camera();
+}
+
+Frame SubViewport::build_frame(double time, const RenderSettings& quality) const {
+  Viewport v(shared_world ? *shared_world : const_cast<SubViewport&>(*this), view_.size());
+  v.environment = view_.environment;
+  v.quality = quality;
+  if (shared_world) {
+    v.fixed_camera = camera();
+    if (!v.fixed_camera) return Frame{};
+  }
+  Frame f = v.build_frame(time);
+  if (f.environment.background == BackgroundMode::COLOR) {
+    f.environment.background_color = glm::vec3(clear_color);
+    f.environment.background_energy = 1.0f;
+  }
+  f.clear_alpha = std::clamp(clear_color.a, 0.0f, 1.0f);
+  return f;
+}
+
+bool SubViewport::take_render() {
+  if (update == Update::ALWAYS) {
+    pending_ = false;
+    return true;
+  }
+  const bool r = pending_;
+  pending_ = false;
+  if (update == Update::ONCE && r) update = Update::DISABLED;
+  return r;
+}
+
+SubViewport* view_of(const Node& n) {
+  for (Node* p = n.parent(); p; p = p->parent()) {
+    if (auto* v = dynamic_cast<SubViewport*>(p)) return v;
+  }
+  return nullptr;
 }
 
 Aabb subtree_aabb(const Node& root) {

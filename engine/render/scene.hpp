@@ -63,6 +63,10 @@ class MeshInstance3D : public VisualInstance3D {
   // the surface's own, else null (the default material).
   std::shared_ptr<Material> active_material(size_t surface) const;
 
+  // The mesh drawn at `distance` metres from the camera: the coarsest detail level of the mesh
+  // whose distance (times `lod_bias`; 0 keeps the full mesh) is reached.
+  const Mesh* mesh_for_distance(float distance, float lod_bias) const;
+
   // Values for this instance only, over the shader material's own.
   void set_instance_shader_parameter(const std::string& name, UniformValue v);
   std::optional<UniformValue> instance_shader_parameter(const std::string& name) const;
@@ -92,7 +96,14 @@ class Camera3D : public Node3D {
  public:
   using Node3D::Node3D;
 
-  float fov = 75.0f;  // vertical, degrees
+  enum class Projection : uint8_t { PERSPECTIVE, ORTHOGONAL };
+  enum class KeepAspect : uint8_t { HEIGHT, WIDTH };
+  Projection projection = Projection::PERSPECTIVE;
+  // The field of view (perspective) or the extent in metres (orthogonal) is kept along this
+  // axis whatever the aspect.
+  KeepAspect keep_aspect = KeepAspect::HEIGHT;
+  float fov = 75.0f;  // degrees
+  float size = 1.0f;  // orthogonal extent, metres
   float near = 0.05f;
   float far = 4000.0f;
   uint32_t cull_mask = ALL_LAYERS;
@@ -100,8 +111,8 @@ class Camera3D : public Node3D {
   float h_offset = 0.0f;
   float v_offset = 0.0f;
 
-  // Becomes the camera its viewport draws with; every other camera of the tree stops being
-  // current.
+  // Becomes the camera its view draws with; every other camera of the same view (the main
+  // world or one sub-view) stops being current.
   void make_current();
   void clear_current();
   bool is_current() const { return current_; }
@@ -125,14 +136,24 @@ class Light3D : public Node3D {
   using Node3D::Node3D;
   glm::vec3 color{1.0f};
   float energy = 1.0f;
-  bool shadow_enabled = false;  // kept for the shadow pass; nothing casts shadows yet
+  bool shadow_enabled = false;
+  float specular = 1.0f;  // share of the specular highlight
 };
 
-// Shines along its −z axis.
+// Shines along its −z axis. The first one in a world is the sun: only it casts shadows.
 class DirectionalLight3D : public Light3D {
  public:
   using Light3D::Light3D;
   glm::vec3 direction() const;
+
+  int shadow_splits = 1;  // cascades: 1, 2 or 4
+  float shadow_max_distance = 100.0f;
+  bool shadow_blend_splits = false;
+  float shadow_normal_bias = 1.0f;  // texels along the receiver's normal
+  float shadow_bias = 0.1f;         // texels of depth
+  float shadow_blur = 1.0f;         // filter radius in texels
+  // The sun's apparent size in degrees; a larger sun softens the shadow edge.
+  float angular_size = 0.0f;
 };
 
 class OmniLight3D : public Light3D {
@@ -164,8 +185,14 @@ class Viewport {
   void set_size(glm::ivec2 s) { size_ = glm::max(s, glm::ivec2(1)); }
   // Used when the subtree holds no WorldEnvironment.
   Environment environment;
+  // The quality the frame is built for (shadow atlas, cascades, mesh detail).
+  RenderSettings quality;
+  // Draws through this camera instead of the world's current one (a sub-view looking at a
+  // world it does not hold).
+  const Camera3D* fixed_camera = nullptr;
 
-  // The current camera of the subtree, else its first camera, else null.
+  // The fixed camera, else the current camera of the subtree, else its first camera, else
+  // null. Sub-views below the world are views of their own and are not searched.
   Camera3D* camera() const;
   // Frustum culling, masks and visibility ranges done; lists sorted for drawing. Without a
   // camera the frame is empty (only the background).
@@ -175,6 +202,71 @@ class Viewport {
   Node* world_;
   glm::ivec2 size_;
 };
+
+// A view of its own drawn into a texture that the UI draws: its children are its world (or
+// `shared_world` when set, drawn through the view's own camera), with its own current camera,
+// size, environment and clear colour. The hero viewer, the gear portrait and the effect
+// warm-up view are sub-views.
+class SubViewport : public Node {
+ public:
+  enum class Update : uint8_t { DISABLED, ONCE, ALWAYS };
+  SubViewport() = default;
+  explicit SubViewport(std::string name, glm::ivec2 size = {256, 256});
+
+  glm::ivec2 size() const { return view_.size(); }
+  void set_size(glm::ivec2 s) { view_.set_size(s); }
+  // sRGB colour and alpha the view starts from; alpha 0 gives a transparent background.
+  glm::vec4 clear_color{0.0f, 0.0f, 0.0f, 0.0f};
+  Update update = Update::ALWAYS;
+  int msaa = 0;
+  Node* shared_world = nullptr;  // not owned; must outlive the view
+  Environment& environment() { return view_.environment; }
+
+  // The view's current camera (cameras of the view's own world only).
+  Camera3D* camera() const;
+  Frame build_frame(double time, const RenderSettings& quality) const;
+  // What the renderer draws into; empty on the CPU side.
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  // Draw once more (for Update::ONCE and DISABLED views).
+  void request_render() { pending_ = true; }
+  // The renderer asks whether to draw this frame; a pending request is used up.
+  bool take_render();
+
+ private:
+  Viewport view_{*this, {256, 256}};
+  std::shared_ptr<Texture> texture_ = std::make_shared<Texture>();
+  bool pending_ = true;
+};
+
+// An image drawn on request by a shader material over its whole rect, on a transparent
+// background (a body's recolour bakes its texture this way). It is drawn once per request.
+class ShaderRectTarget : public Node {
+ public:
+  ShaderRectTarget() = default;
+  explicit ShaderRectTarget(std::string name, glm::ivec2 rect_size = {256, 256})
+      : Node(std::move(name)), size(rect_size) {}
+  glm::ivec2 size{256, 256};
+  std::shared_ptr<ShaderMaterial> material;
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  void request_render() { pending_ = true; }
+  bool take_render() {
+    const bool r = pending_;
+    pending_ = false;
+    return r;
+  }
+
+ private:
+  std::shared_ptr<Texture> texture_ = std::make_shared<Texture>();
+  bool pending_ = true;
+};
+
+// The nearest sub-view holding `n`, else null (the main world).
+SubViewport* view_of(const Node& n);
+
+// The sun's cascades for a camera (tan_half_y: tangent of half the vertical field of view);
+// casters are left to the caller.
+SunShadow build_sun_shadow(const DirectionalLight3D& sun, const CameraData& camera,
+                           float tan_half_y, float aspect, const RenderSettings& quality);
 
 // The box around every visible drawable at or below `root`, in world space.
 Aabb subtree_aabb(const Node& root);

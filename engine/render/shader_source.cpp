@@ -22,6 +22,10 @@ std::string defines(uint32_t f) {
   add(KEEP_SCALE, "ZERAV_KEEP_SCALE");
   add(ADDITIVE, "ZERAV_ADDITIVE");
   add(RIM, "ZERAV_RIM");
+  add(NORMAL_MAP, "ZERAV_NORMAL_MAP");
+  add(TRIPLANAR, "ZERAV_TRIPLANAR");
+  add(DEPTH_PASS, "ZERAV_DEPTH_PASS");
+  add(SHADER_MATERIAL, "ZERAV_SHADER_MATERIAL");
   return d;
 }
 
@@ -73,11 +77,24 @@ layout(std140) uniform ZeravFrame {
   ivec4 zerav_counts;
   vec4 zerav_point_pos_range[16];
   vec4 zerav_point_color_att[16];
+  mat4 zerav_shadow_matrix[4];  // world to atlas coordinates and depth, per cascade
+  vec4 zerav_shadow_splits;     // view depth where each cascade ends
+  vec4 zerav_shadow_texel;      // world metres per texel, per cascade
+  vec4 zerav_shadow_params;     // cascades, normal bias, depth bias (texels), blur (texels)
+  vec4 zerav_shadow_params2;    // shadow distance, blend splits, 1 / atlas size
+  vec4 zerav_viewport;          // width, height, 1 / width, 1 / height
+  vec4 zerav_fog_height;        // height, height density, sun scatter, aerial perspective
+  vec4 zerav_vol_fog;           // albedo (linear), density
+  vec4 zerav_vol_params;        // length, on, ambient share from the sky, sky reflections
 };
 #define TIME (zerav_camera_time.w)
 #define zerav_camera_position (zerav_camera_time.xyz)
 vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 to_srgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+// Panorama coordinates of a direction (the sky map).
+vec2 zerav_equirect(vec3 d) {
+  return vec2(atan(d.x, -d.z) * 0.15915494 + 0.5, acos(clamp(d.y, -1.0, 1.0)) * 0.31830989);
+}
 )";
 
 }  // namespace
@@ -95,6 +112,9 @@ layout(location = 8) in vec4 a_instance_color;
 #endif
 uniform mat4 zerav_model;
 uniform vec4 zerav_instance_color;
+#ifdef ZERAV_DEPTH_PASS
+uniform mat4 zerav_shadow_vp;
+#endif
 out vec3 v_world_position;
 out vec3 v_normal;
 out vec4 v_color;
@@ -164,7 +184,11 @@ void main() {
   v_color = COLOR;
   v_uv = UV;
   v_instance_color = INSTANCE_COLOR;
+#ifdef ZERAV_DEPTH_PASS
+  gl_Position = zerav_shadow_vp * world;
+#else
   gl_Position = zerav_projection * (zerav_view * world);
+#endif
 }
 )";
   return s;
@@ -180,6 +204,11 @@ in vec2 v_uv;
 in vec4 v_instance_color;
 out vec4 zerav_out;
 uniform float zerav_alpha_scale;
+uniform sampler2DShadow zerav_shadow_map;
+uniform sampler2D zerav_sky_map;
+uniform sampler2D zerav_screen_texture;
+#define SCREEN_TEXTURE zerav_screen_texture
+#define SCREEN_UV (gl_FragCoord.xy * zerav_viewport.zw)
 vec3 ALBEDO;
 float ALPHA;
 vec3 EMISSION;
@@ -205,7 +234,7 @@ float zerav_dither(vec2 p) {
   return (m[i] + 0.5) / 16.0;
 }
 
-vec3 zerav_brdf(vec3 albedo, vec3 N, vec3 V, vec3 L, vec3 radiance) {
+vec3 zerav_brdf(vec3 albedo, vec3 N, vec3 V, vec3 L, vec3 radiance, float spec_share) {
   float ndl = max(dot(N, L), 0.0);
   if (ndl <= 0.0) return vec3(0.0);
   vec3 diffuse = albedo * (1.0 - METALLIC);
@@ -218,8 +247,50 @@ vec3 zerav_brdf(vec3 albedo, vec3 N, vec3 V, vec3 L, vec3 radiance) {
   float d = ndh * ndh * (a2 - 1.0) + 1.0;
   float D = a2 / (3.14159265 * d * d);
   vec3 F = f0 + (1.0 - f0) * pow(1.0 - ldh, 5.0);
-  vec3 specular = D * F * 0.25 / max(ldh * ldh, 0.1);
+  vec3 specular = D * F * 0.25 / max(ldh * ldh, 0.1) * spec_share;
   return (diffuse + specular) * radiance * ndl;
+}
+
+// One cascade's filtered shadow at a world point, 1 lit .. 0 shadowed.
+float zerav_cascade_shadow(int c, vec3 p, vec3 N, float ndl) {
+  float texel = zerav_shadow_texel[c];
+  // Push the point off its surface, more where the light grazes it.
+  vec3 q = p + N * texel * zerav_shadow_params.y * (1.0 - 0.5 * ndl);
+  vec4 sc = zerav_shadow_matrix[c] * vec4(q, 1.0);
+  vec3 uvz = sc.xyz / sc.w;
+  float step_uv = zerav_shadow_params2.z * max(zerav_shadow_params.w, 0.5);
+  uvz.z -= zerav_shadow_params.z * zerav_shadow_params2.z;
+  float s = 0.0;
+  s += texture(zerav_shadow_map, uvz + vec3(-step_uv, -step_uv, 0.0));
+  s += texture(zerav_shadow_map, uvz + vec3(step_uv, -step_uv, 0.0));
+  s += texture(zerav_shadow_map, uvz + vec3(-step_uv, step_uv, 0.0));
+  s += texture(zerav_shadow_map, uvz + vec3(step_uv, step_uv, 0.0));
+  return s * 0.25;
+}
+
+// The sun's shadow at a world point: the cascade for its view depth, blended into the next
+// near the split when asked, fading out toward the shadow distance.
+float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
+  int count = int(zerav_shadow_params.x);
+  if (count == 0) return 1.0;
+  float depth = -(zerav_view * vec4(p, 1.0)).z;
+  float max_d = zerav_shadow_params2.x;
+  if (depth >= max_d) return 1.0;
+  float ndl = clamp(dot(N, L), 0.0, 1.0);
+  int c = 0;
+  while (c < count - 1 && depth > zerav_shadow_splits[c]) ++c;
+  float s = zerav_cascade_shadow(c, p, N, ndl);
+  if (zerav_shadow_params2.y > 0.5 && c < count - 1) {
+    float end = zerav_shadow_splits[c];
+    float begin = c > 0 ? zerav_shadow_splits[c - 1] : 0.0;
+    float t = smoothstep(end - (end - begin) * 0.15, end, depth);
+    if (t > 0.0) s = mix(s, zerav_cascade_shadow(c + 1, p, N, ndl), t);
+  }
+  return mix(s, 1.0, smoothstep(max_d * 0.9, max_d, depth));
+}
+
+vec3 zerav_sky(vec3 dir, float lod) {
+  return textureLod(zerav_sky_map, zerav_equirect(dir), lod).rgb;
 }
 )";
   s += "#line 1\n" + common + fragment;
@@ -240,26 +311,48 @@ void main() {
   SPECULAR = 0.5;
   RIM = 0.0;
   RIM_TINT = 0.5;
+#ifdef ZERAV_DEPTH_PASS
+#ifdef ZERAV_SHADER_MATERIAL
+  fragment();
+  if (ALPHA * zerav_alpha_scale < 0.5) discard;
+#endif
+  zerav_out = vec4(1.0);
+#else
   fragment();
   ALPHA *= zerav_alpha_scale;
   vec3 color;
+  float dist = length(zerav_camera_position - WORLD_POSITION);
 #ifdef ZERAV_UNSHADED
   color = ALBEDO + EMISSION;
 #else
   vec3 N = normalize(NORMAL);
   vec3 V = VIEW_DIR;
   vec3 diffuse_albedo = ALBEDO * (1.0 - METALLIC);
-  color = zerav_ambient.rgb * (diffuse_albedo + mix(vec3(0.04), ALBEDO, METALLIC) * 0.5);
+  vec3 ambient = zerav_ambient.rgb;
+  if (zerav_vol_params.z > 0.0) {
+    ambient = mix(ambient, zerav_sky(N, 5.0) * zerav_ambient.w, zerav_vol_params.z);
+  }
+  color = ambient * (diffuse_albedo + mix(vec3(0.04), ALBEDO, METALLIC) * 0.5);
+  if (zerav_vol_params.w > 0.5) {
+    // The sky in the mirror direction, blurrier and weaker on rough surfaces.
+    float ndv = max(dot(N, V), 0.0);
+    vec3 f0 = mix(vec3(0.08 * SPECULAR), ALBEDO, METALLIC);
+    vec3 F = f0 + (max(vec3(1.0 - ROUGHNESS), f0) - f0) * pow(1.0 - ndv, 5.0);
+    color += zerav_sky(reflect(-V, N), ROUGHNESS * 6.0) * F;
+  }
   for (int i = 0; i < zerav_counts.y; ++i) {
-    color += zerav_brdf(ALBEDO, N, V, -zerav_light_direction[i].xyz, zerav_light_color[i].rgb);
+    vec3 L = -zerav_light_direction[i].xyz;
+    vec3 radiance = zerav_light_color[i].rgb;
+    if (i == 0) radiance *= zerav_sun_shadow(WORLD_POSITION, N, L);
+    color += zerav_brdf(ALBEDO, N, V, L, radiance, zerav_light_color[i].w);
   }
   for (int i = 0; i < zerav_counts.x; ++i) {
     vec3 d = zerav_point_pos_range[i].xyz - WORLD_POSITION;
-    float dist = length(d);
+    float pd = length(d);
     float range = zerav_point_pos_range[i].w;
-    if (dist >= range) continue;
-    float att = pow(1.0 - dist / range, zerav_point_color_att[i].w);
-    color += zerav_brdf(ALBEDO, N, V, d / max(dist, 1e-4), zerav_point_color_att[i].rgb * att);
+    if (pd >= range) continue;
+    float att = pow(1.0 - pd / range, zerav_point_color_att[i].w);
+    color += zerav_brdf(ALBEDO, N, V, d / max(pd, 1e-4), zerav_point_color_att[i].rgb * att, 1.0);
   }
   if (RIM > 0.0) {
     float rim_f = pow(1.0 - max(dot(N, V), 0.0), 4.0) * RIM;
@@ -270,15 +363,44 @@ void main() {
   color += EMISSION;
 #endif
   if (zerav_fog_params.x > 0.5) {
-    float dist = length(zerav_camera_position - WORLD_POSITION);
+    vec3 fog_color = zerav_fog_color.rgb;
+    vec3 to_frag = -VIEW_DIR;
+    if (zerav_counts.y > 0 && zerav_fog_height.z > 0.0) {
+      float toward_sun = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
+      fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * pow(toward_sun, 8.0);
+    }
+    if (zerav_fog_height.w > 0.0) {
+      fog_color = mix(fog_color, zerav_sky(to_frag, 3.0), zerav_fog_height.w);
+    }
     float fog = 1.0 - exp(-zerav_fog_color.w * dist);
+    if (zerav_fog_height.y > 0.0) {
+      // Extra density below the fog height, over the part of the ray that runs through it.
+      float below = max(zerav_fog_height.x - WORLD_POSITION.y, 0.0);
+      float hfog = (1.0 - exp(-zerav_fog_height.y * below)) * (1.0 - exp(-dist * 0.05));
+      fog = 1.0 - (1.0 - fog) * (1.0 - hfog);
+    }
 #ifdef ZERAV_ADDITIVE
     color *= 1.0 - fog;
 #else
-    color = mix(color, zerav_fog_color.rgb, fog);
+    color = mix(color, fog_color, fog);
+#endif
+  }
+  if (zerav_vol_params.y > 0.5) {
+    // A lit haze over the first metres: ambient light plus the sun scattered forward.
+    float vf = 1.0 - exp(-zerav_vol_fog.w * min(dist, zerav_vol_params.x));
+    vec3 lit = zerav_ambient.rgb;
+    if (zerav_counts.y > 0) {
+      float mu = dot(-VIEW_DIR, -zerav_light_direction[0].xyz);
+      lit += zerav_light_color[0].rgb * (0.25 + 0.5 * pow(max(mu, 0.0), 4.0));
+    }
+#ifdef ZERAV_ADDITIVE
+    color *= 1.0 - vf;
+#else
+    color = mix(color, zerav_vol_fog.rgb * lit, vf);
 #endif
   }
   zerav_out = vec4(color, clamp(ALPHA, 0.0, 1.0));
+#endif
 }
 )";
   return s;
@@ -288,6 +410,11 @@ const std::string& standard_common() {
   static const std::string s = R"(
 uniform vec4 albedo_color;
 uniform sampler2D albedo_texture;
+uniform sampler2D normal_texture;
+uniform float normal_scale;
+uniform vec3 uv1_scale;
+uniform vec3 uv1_offset;
+uniform float triplanar_sharpness;
 uniform float roughness;
 uniform float metallic;
 uniform float metallic_specular;
@@ -303,9 +430,58 @@ const std::string& standard_fragment() {
   static const std::string s = R"(
 void fragment() {
   vec4 c = vec4(to_linear(albedo_color.rgb), albedo_color.a);
+#ifdef ZERAV_TRIPLANAR
+  // Three projections along the world axes, weighted by the normal.
+  vec3 tw = pow(abs(NORMAL), vec3(max(triplanar_sharpness, 0.01)));
+  tw /= max(tw.x + tw.y + tw.z, 1e-5);
+  vec3 tp = WORLD_POSITION * uv1_scale + uv1_offset;
 #ifdef ZERAV_ALBEDO_TEXTURE
-  vec4 t = texture(albedo_texture, UV);
+  vec4 t = texture(albedo_texture, tp.zy) * tw.x + texture(albedo_texture, tp.xz) * tw.y +
+           texture(albedo_texture, tp.xy) * tw.z;
   c *= vec4(to_linear(t.rgb), t.a);
+#endif
+#ifdef ZERAV_NORMAL_MAP
+  {
+    // Each projection's tangent normal turned onto its axis, blended (whiteout).
+    vec3 nx = texture(normal_texture, tp.zy).xyz * 2.0 - 1.0;
+    vec3 ny = texture(normal_texture, tp.xz).xyz * 2.0 - 1.0;
+    vec3 nz = texture(normal_texture, tp.xy).xyz * 2.0 - 1.0;
+    nx.xy *= normal_scale;
+    ny.xy *= normal_scale;
+    nz.xy *= normal_scale;
+    vec3 n = NORMAL;
+    nx = vec3(nx.xy + n.zy, abs(nx.z) * n.x);
+    ny = vec3(ny.xy + n.xz, abs(ny.z) * n.y);
+    nz = vec3(nz.xy + n.xy, abs(nz.z) * n.z);
+    NORMAL = normalize(nx.zyx * tw.x + ny.xzy * tw.y + nz.xyz * tw.z);
+  }
+#endif
+#else
+  vec2 uv = UV * uv1_scale.xy + uv1_offset.xy;
+#ifdef ZERAV_NORMAL_MAP
+  {
+    // The tangent frame from screen derivatives: meshes need no tangents.
+    vec3 dp1 = dFdx(WORLD_POSITION);
+    vec3 dp2 = dFdy(WORLD_POSITION);
+    vec2 duv1 = dFdx(uv);
+    vec2 duv2 = dFdy(uv);
+    vec3 n = NORMAL;
+    vec3 dp2perp = cross(dp2, n);
+    vec3 dp1perp = cross(n, dp1);
+    vec3 T = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 B = dp2perp * duv1.y + dp1perp * duv2.y;
+    float inv = inversesqrt(max(max(dot(T, T), dot(B, B)), 1e-20));
+    vec3 m = texture(normal_texture, uv).xyz * 2.0 - 1.0;
+    // Image rows run down while the map's green points up.
+    m.y = -m.y;
+    m.xy *= normal_scale;
+    NORMAL = normalize(mat3(T * inv, B * inv, n) * m);
+  }
+#endif
+#ifdef ZERAV_ALBEDO_TEXTURE
+  vec4 t = texture(albedo_texture, uv);
+  c *= vec4(to_linear(t.rgb), t.a);
+#endif
 #endif
 #ifdef ZERAV_VERTEX_COLOR
   c *= vec4(to_linear(COLOR.rgb), COLOR.a);
@@ -330,68 +506,272 @@ void fragment() {
   return s;
 }
 
-const char* const FULLSCREEN_VS = R"(#version 330 core
-out vec2 v_uv;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  v_uv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
+// ---- Sky -----------------------------------------------------------------------------------
 
-// The view ray is linear across the screen, so the vertex stage works it out once per corner.
-const char* const SKY_VS = R"(#version 330 core
+// The view ray is linear across the screen, so the vertex stage works it out once per corner;
+// the panorama works out its direction per pixel.
+std::string sky_vertex_source() {
+  std::string s = "#version 330 core\n" + std::string(SHARED) + globals_block();
+  s += R"(
 out vec3 v_dir;
-uniform mat3 camera_basis;
-uniform vec2 tan_half;  // tangents of the half field of view, x and y
+out vec2 v_uv;
+uniform mat3 zerav_sky_basis;
+uniform vec4 zerav_sky_frustum;  // tangents of the half field of view x, y; orthographic flag
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vec2 ndc = p * 2.0 - 1.0;
-  v_dir = camera_basis * vec3(ndc * tan_half, -1.0);
+  v_uv = p;
+  v_dir = zerav_sky_basis * vec3(ndc * zerav_sky_frustum.xy, -1.0);
+  if (zerav_sky_frustum.z > 0.5) v_dir = zerav_sky_basis * vec3(0.0, 0.0, -1.0);
   gl_Position = vec4(ndc, 0.0, 1.0);
 }
 )";
+  return s;
+}
 
-const char* const SKY_FS = R"(#version 330 core
+std::string sky_fragment_source(const std::string& common, const std::string& fragment) {
+  std::string s = "#version 330 core\n" + std::string(SHARED) + globals_block();
+  s += R"(
 in vec3 v_dir;
-out vec4 out_color;
+in vec2 v_uv;
+out vec4 zerav_out;
+uniform int zerav_sky_equirect;
+uniform vec4 zerav_sky_fog;  // linear colour, amount
+vec3 EYEDIR;
+vec2 SKY_UV;
+vec3 ALBEDO;
+)";
+  s += "#line 1\n" + common + fragment;
+  s += R"(
+void main() {
+  if (zerav_sky_equirect == 1) {
+    float phi = (v_uv.x - 0.5) * 6.2831853;
+    float theta = v_uv.y * 3.14159265;
+    EYEDIR = vec3(sin(theta) * sin(phi), cos(theta), -sin(theta) * cos(phi));
+  } else {
+    EYEDIR = normalize(v_dir);
+  }
+  SKY_UV = v_uv;
+  ALBEDO = vec3(0.0);
+  fragment();
+  zerav_out = vec4(mix(ALBEDO, zerav_sky_fog.rgb, zerav_sky_fog.w), 1.0);
+}
+)";
+  return s;
+}
+
+const char* const GRADIENT_SKY = R"(
 uniform vec3 sky_top;
 uniform vec3 sky_horizon;
 uniform vec3 ground_horizon;
 uniform vec3 ground_bottom;
 uniform float curve;
-uniform vec4 fog;  // rgb, w: amount
-void main() {
-  float e = clamp(normalize(v_dir).y, -1.0, 1.0);
+#[fragment]
+void fragment() {
+  float e = clamp(EYEDIR.y, -1.0, 1.0);
   float k = max(curve, 0.001);
-  vec3 c;
   if (e >= 0.0) {
-    c = mix(sky_horizon, sky_top, clamp(pow(e, k), 0.0, 1.0));
+    ALBEDO = mix(sky_horizon, sky_top, clamp(pow(e, k), 0.0, 1.0));
   } else {
-    c = mix(ground_horizon, ground_bottom, clamp(pow(-e, k), 0.0, 1.0));
+    ALBEDO = mix(ground_horizon, ground_bottom, clamp(pow(-e, k), 0.0, 1.0));
   }
-  out_color = vec4(mix(c, fog.rgb, fog.w), 1.0);
 }
 )";
 
+const char* const FULLSCREEN_VS = R"(#version 330 core
+out vec2 v_uv;
+uniform float zerav_flip;  // 1: upside down (images read back top row first)
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+  if (zerav_flip > 0.5) gl_Position.y = -gl_Position.y;
+}
+)";
+
+std::string rect_fragment_source(const std::string& common, const std::string& fragment) {
+  std::string s = "#version 330 core\n" + std::string(SHARED) + globals_block();
+  s += R"(
+in vec2 v_uv;
+out vec4 zerav_out;
+vec2 UV;
+vec3 ALBEDO;
+float ALPHA;
+)";
+  s += "#line 1\n" + common + fragment;
+  s += R"(
+void main() {
+  UV = vec2(v_uv.x, 1.0 - v_uv.y);
+  ALBEDO = vec3(0.0);
+  ALPHA = 1.0;
+  fragment();
+  zerav_out = vec4(ALBEDO, clamp(ALPHA, 0.0, 1.0));
+}
+)";
+  return s;
+}
+
+// Glow and occlusion are blended in HDR, then exposure and the tonemap, then the colour
+// adjustments and the grade in display space. Alpha holds luma for FXAA, or the scene's own
+// alpha for views with a transparent background.
 const char* const TONEMAP_FS = R"(#version 330 core
 in vec2 v_uv;
 out vec4 out_color;
 uniform sampler2D scene;
+uniform sampler2D glow;
+uniform sampler2D ao;
+uniform sampler2D grade;  // 256 x 1
 uniform float exposure;
 uniform float white;
 uniform int mode;  // 0 linear, 1 ACES
+uniform vec4 glow_params;    // on, intensity, screen blend
+uniform float ao_on;
+uniform vec4 adjust;         // on, brightness, contrast, saturation
+uniform float grade_on;
+uniform int keep_alpha;
 vec3 aces(vec3 x) {
   const float a = 2.51, b = 0.03, c = 2.43, d = 0.59, e = 0.14;
   return clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0, 1.0);
 }
 void main() {
-  vec3 c = texture(scene, v_uv).rgb * exposure;
+  vec4 src = texture(scene, v_uv);
+  vec3 c = src.rgb;
+  if (ao_on > 0.5) c *= texture(ao, v_uv).r;
+  if (glow_params.x > 0.5) {
+    vec3 g = texture(glow, v_uv).rgb * glow_params.y;
+    if (glow_params.z > 0.5) {
+      // Screen: bright parts take less of the glow, so it brightens without burning out.
+      c = c + g * (1.0 - clamp(c, 0.0, 1.0));
+    } else {
+      c += g;
+    }
+  }
+  c *= exposure;
   if (mode == 1) {
     c = aces(c) / aces(vec3(max(white, 1.0)));
   }
   c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
-  out_color = vec4(c, dot(c, vec3(0.299, 0.587, 0.114)));
+  if (adjust.x > 0.5) {
+    c *= adjust.y;
+    c = (c - 0.5) * adjust.z + 0.5;
+    float l = dot(c, vec3(0.299, 0.587, 0.114));
+    c = clamp(mix(vec3(l), c, adjust.w), 0.0, 1.0);
+  }
+  if (grade_on > 0.5) {
+    // Half-texel inset so 0 and 1 land on the end stops.
+    vec3 g = c * (255.0 / 256.0) + 0.5 / 256.0;
+    c = vec3(texture(grade, vec2(g.r, 0.5)).r, texture(grade, vec2(g.g, 0.5)).g,
+             texture(grade, vec2(g.b, 0.5)).b);
+  }
+  float a = keep_alpha == 1 ? clamp(src.a, 0.0, 1.0) : dot(c, vec3(0.299, 0.587, 0.114));
+  out_color = vec4(c, a);
+}
+)";
+
+// The first glow level at half size: what lies above the threshold, its luminance capped,
+// plus the bloom share of everything.
+const char* const GLOW_PREFILTER_FS = R"(#version 330 core
+in vec2 v_uv;
+out vec4 out_color;
+uniform sampler2D image;
+uniform vec2 texel;  // of the source
+uniform vec3 params;  // threshold, luminance cap, bloom
+void main() {
+  vec3 c = 0.25 * (texture(image, v_uv + texel * vec2(-0.5, -0.5)).rgb +
+                   texture(image, v_uv + texel * vec2(0.5, -0.5)).rgb +
+                   texture(image, v_uv + texel * vec2(-0.5, 0.5)).rgb +
+                   texture(image, v_uv + texel * vec2(0.5, 0.5)).rgb);
+  float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  if (l > params.y) c *= params.y / l;
+  vec3 bright = max(c - vec3(params.x), vec3(0.0));
+  out_color = vec4(bright + c * params.z, 1.0);
+}
+)";
+
+// Halving: four bilinear taps a texel apart average sixteen texels.
+const char* const GLOW_DOWN_FS = R"(#version 330 core
+in vec2 v_uv;
+out vec4 out_color;
+uniform sampler2D image;
+uniform vec2 texel;  // of the source
+void main() {
+  out_color = vec4(0.25 * (texture(image, v_uv + texel * vec2(-1.0, -1.0)).rgb +
+                           texture(image, v_uv + texel * vec2(1.0, -1.0)).rgb +
+                           texture(image, v_uv + texel * vec2(-1.0, 1.0)).rgb +
+                           texture(image, v_uv + texel * vec2(1.0, 1.0)).rgb), 1.0);
+}
+)";
+
+// Doubling: this level's weight times itself plus the wider levels spread by a tent.
+const char* const GLOW_UP_FS = R"(#version 330 core
+in vec2 v_uv;
+out vec4 out_color;
+uniform sampler2D level;   // this level
+uniform sampler2D wider;   // the sum of the levels below, half this size
+uniform vec2 wider_texel;
+uniform float weight;
+uniform int has_wider;
+void main() {
+  vec3 c = texture(level, v_uv).rgb * weight;
+  if (has_wider == 1) {
+    vec2 t = wider_texel;
+    c += 0.25 * (texture(wider, v_uv + vec2(-t.x, -t.y)).rgb + texture(wider, v_uv + vec2(t.x, -t.y)).rgb +
+                 texture(wider, v_uv + vec2(-t.x, t.y)).rgb + texture(wider, v_uv + vec2(t.x, t.y)).rgb);
+  }
+  out_color = vec4(c, 1.0);
+}
+)";
+
+// Ambient occlusion at half size from the depth buffer: points around each pixel within the
+// radius that lie in front of the surface darken it.
+const char* const SSAO_FS = R"(#version 330 core
+in vec2 v_uv;
+out vec4 out_color;
+uniform sampler2D depth;
+uniform mat4 inv_projection;
+uniform mat4 projection;
+uniform vec2 params;  // radius (m), intensity
+uniform vec2 texel;   // of the depth image
+// The view-space point of the depth texel under `uv`, placed at that texel's centre: on
+// surfaces seen at a grazing angle depth changes fast across a texel.
+vec3 view_pos(vec2 uv) {
+  uv = (floor(uv / texel) + 0.5) * texel;
+  float d = texture(depth, uv).r;
+  vec4 p = inv_projection * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+  return p.xyz / p.w;
+}
+void main() {
+  if (texture(depth, v_uv).r >= 1.0) {
+    out_color = vec4(1.0);
+    return;
+  }
+  vec3 p = view_pos(v_uv);
+  // The normal from the nearer neighbour on each axis, so edges against the sky or a far
+  // surface do not tilt it.
+  vec3 l = view_pos(v_uv - vec2(texel.x, 0.0)), r = view_pos(v_uv + vec2(texel.x, 0.0));
+  vec3 d = view_pos(v_uv - vec2(0.0, texel.y)), u = view_pos(v_uv + vec2(0.0, texel.y));
+  vec3 dx = abs(r.z - p.z) < abs(p.z - l.z) ? r - p : p - l;
+  vec3 dy = abs(u.z - p.z) < abs(p.z - d.z) ? u - p : p - d;
+  vec3 n = normalize(cross(dx, dy));
+  float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
+  // Points on a spiral in the surface's own plane, lifted off it: a flat surface hides none.
+  vec3 t = normalize(abs(n.y) < 0.9 ? cross(n, vec3(0.0, 1.0, 0.0)) : cross(n, vec3(1.0, 0.0, 0.0)));
+  vec3 b = cross(n, t);
+  float occlusion = 0.0;
+  const int SAMPLES = 8;
+  for (int i = 0; i < SAMPLES; ++i) {
+    float a = angle + float(i) * 2.3999632;
+    float r = params.x * (float(i) + 0.5) / float(SAMPLES);
+    vec3 s = p + (t * cos(a) + b * sin(a)) * r + n * r * 0.3;
+    vec4 c = projection * vec4(s, 1.0);
+    vec2 suv = c.xy / c.w * 0.5 + 0.5;
+    vec3 q = view_pos(suv);
+    float range = smoothstep(0.0, 1.0, params.x / max(abs(p.z - q.z), 1e-4));
+    // The margin grows with distance, where depth holds fewer steps per metre.
+    occlusion += (q.z >= s.z + 0.02 - 0.004 * p.z ? 1.0 : 0.0) * range;
+  }
+  float ao = 1.0 - occlusion / float(SAMPLES);
+  out_color = vec4(vec3(pow(clamp(ao, 0.0, 1.0), params.y)), 1.0);
 }
 )";
 

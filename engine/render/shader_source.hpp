@@ -4,6 +4,7 @@
 // What a shader file's stages see:
 //   both:     TIME, zerav_view, zerav_projection, zerav_inv_view, zerav_camera_position,
 //             every declared global (zerav_focus), to_linear(vec3), to_srgb(vec3)
+//   fragment: SCREEN_TEXTURE and SCREEN_UV (the opaque frame behind a transparent surface)
 //   vertex:   VERTEX, NORMAL (model space, in/out), COLOR, UV, INSTANCE_COLOR, MODEL_MATRIX
 //   fragment: ALBEDO, ALPHA, EMISSION, ROUGHNESS, METALLIC, SPECULAR, RIM, RIM_TINT (outputs,
 //             linear colours); NORMAL (world), UV, COLOR, INSTANCE_COLOR, WORLD_POSITION,
@@ -30,20 +31,42 @@ enum Feature : uint32_t {
   KEEP_SCALE = 1u << 8,
   ADDITIVE = 1u << 9,
   RIM = 1u << 10,
+  NORMAL_MAP = 1u << 11,
+  TRIPLANAR = 1u << 12,
+  DEPTH_PASS = 1u << 13,  // the shadow pass: depth only, through zerav_shadow_vp
+  SHADER_MATERIAL = 1u << 14,
 };
+
+// Texture units the back end keeps for itself; materials use the units below them.
+constexpr int SHADOW_UNIT = 13;
+constexpr int SKY_UNIT = 14;
+constexpr int SCREEN_UNIT = 15;
 
 std::string vertex_source(uint32_t features, const std::string& common, const std::string& vertex);
 std::string fragment_source(uint32_t features, const std::string& common,
                             const std::string& fragment);
+
+// A sky shader file's stages: a full-screen pass whose fragment() sets ALBEDO (linear) for the
+// unit direction EYEDIR; `equirect` draws the whole sphere into a panorama instead.
+std::string sky_vertex_source();
+std::string sky_fragment_source(const std::string& common, const std::string& fragment);
+// A 2D rect target's fragment stage: fragment() sets ALBEDO and ALPHA (stored as they are)
+// for UV, 0..1 from the top left. Its vertex stage is FULLSCREEN_VS.
+std::string rect_fragment_source(const std::string& common, const std::string& fragment);
+// The gradient sky as a sky shader (uniforms sky_top, sky_horizon, ground_horizon,
+// ground_bottom, curve; linear colours).
+extern const char* const GRADIENT_SKY;
 
 // The standard material as shader-file code (common part and fragment part).
 const std::string& standard_common();
 const std::string& standard_fragment();
 
 extern const char* const FULLSCREEN_VS;
-extern const char* const SKY_VS;
-extern const char* const SKY_FS;
 extern const char* const TONEMAP_FS;
+extern const char* const GLOW_PREFILTER_FS;
+extern const char* const GLOW_DOWN_FS;
+extern const char* const GLOW_UP_FS;
+extern const char* const SSAO_FS;
 extern const char* const FINAL_FS;
 
 }  // namespace zerav::render::glsl

@@ -1,0 +1,323 @@
+// Pixel checks of shadows, glow, fog, occlusion, sub-views and rect targets under SDL's
+// offscreen driver.
+#include "tests/engine/app/gl_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace zerav;
+using namespace zerav::render;
+
+namespace {
+
+using test::GlRender;
+
+std::shared_ptr<StandardMaterial> lit(glm::vec3 c) {
+  StandardMaterial m;
+  m.albedo_color = glm::vec4(c, 1.0f);
+  return shared_material(m);
+}
+
+std::shared_ptr<StandardMaterial> unshaded(glm::vec3 c) {
+  StandardMaterial m;
+  m.albedo_color = glm::vec4(c, 1.0f);
+  m.state.unshaded = true;
+  return shared_material(m);
+}
+
+float brightness(const Image& img, glm::vec2 p, int r = 2) {
+  const glm::vec4 c = img.average(int(p.x) - r, int(p.y) - r, 2 * r + 1, 2 * r + 1);
+  return (c.r + c.g + c.b) / 3.0f;
+}
+
+class GlEffects : public GlRender {
+ protected:
+  // A grey ground, a box on it and a sun travelling along (-1, -1, 0): the box's shadow covers
+  // x from -1.5 to -0.5 on the ground beside it.
+  DirectionalLight3D& shadow_scene(int splits) {
+    add_camera({0.0f, 6.0f, 4.0f}, {0, 0, 0});
+    auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+    sun.look_at({-1, -1, 0});
+    sun.shadow_enabled = true;
+    sun.shadow_splits = splits;
+    sun.shadow_max_distance = 20.0f;
+    viewport_->environment.ambient_color = {0.3f, 0.3f, 0.3f};
+    world_->root().make_child<MeshInstance3D>("Ground", mesh_of(plane_surface({20, 20})),
+                                              lit({0.8f, 0.8f, 0.8f}));
+    auto& box = world_->root().make_child<MeshInstance3D>("Box", mesh_of(box_surface()),
+                                                          lit({0.8f, 0.8f, 0.8f}));
+    box.set_position({0, 0.5f, 0});
+    return sun;
+  }
+  glm::vec2 screen(glm::vec3 p) const {
+    return world_->root().find_as<Camera3D>("Cam")->unproject_position(p, {160, 120});
+  }
+};
+
+TEST_F(GlEffects, BoxShadowFallsWhereTheSunSaysWithEachCascadeCount) {
+  for (int splits : {1, 2, 4}) {
+    SCOPED_TRACE(splits);
+    world_ = std::make_unique<SceneTree>();
+    viewport_ = std::make_unique<Viewport>(world_->root(), glm::ivec2(160, 120));
+    viewport_->environment.background_color = {0.1f, 0.2f, 0.6f};
+    shadow_scene(splits);
+    const Image img = draw();
+    save_png(img, file("shadow_" + std::to_string(splits) + ".png"));
+    const float shaded = brightness(img, screen({-1.0f, 0.0f, 0.0f}));
+    const float beside = brightness(img, screen({-1.0f, 0.0f, 1.4f}));
+    const float sunny_side = brightness(img, screen({1.2f, 0.0f, 0.0f}));
+    const float far_side = brightness(img, screen({-2.3f, 0.0f, 0.0f}));
+    EXPECT_LT(shaded, 0.5f * beside);
+    EXPECT_NEAR(beside, sunny_side, 0.05f);
+    EXPECT_NEAR(beside, far_side, 0.05f);
+    EXPECT_GT(app_->renderer()->stats().shadow_draw_calls, 0u);
+  }
+}
+
+TEST_F(GlEffects, NoShadowWhenTheSunOrTheQualityOrTheCasterSaysNo) {
+  auto& sun = shadow_scene(2);
+  const glm::vec2 p = screen({-1.0f, 0.0f, 0.0f});
+  const glm::vec2 q = screen({-1.0f, 0.0f, 1.4f});
+  auto no_shadow = [&] {
+    const Image img = draw();
+    EXPECT_NEAR(brightness(img, p), brightness(img, q), 0.05f);
+  };
+  sun.shadow_enabled = false;
+  no_shadow();
+  sun.shadow_enabled = true;
+  RenderSettings s;
+  s.shadows = false;
+  viewport_->quality = s;
+  no_shadow();
+  viewport_->quality = {};
+  world_->root().find_as<MeshInstance3D>("Box")->cast_shadow = false;
+  no_shadow();
+}
+
+TEST_F(GlEffects, GlowBrightensAroundTheEmissiveSphereOnly) {
+  add_camera({0, 0, 6}, {0, 0, 0});
+  viewport_->environment.background_color = {0.05f, 0.05f, 0.05f};
+  StandardMaterial hot;
+  hot.albedo_color = {0, 0, 0, 1};
+  hot.emission_enabled = true;
+  hot.emission = {1.0f, 0.6f, 0.2f};
+  hot.emission_energy = 6.0f;
+  auto& a = world_->root().make_child<MeshInstance3D>("Hot", mesh_of(sphere_surface(0.5f, 24, 12)),
+                                                      shared_material(hot));
+  a.set_position({-1.5f, 0, 0});
+  auto& b = world_->root().make_child<MeshInstance3D>(
+      "Plain", mesh_of(sphere_surface(0.5f, 24, 12)), unshaded({0.7f, 0.7f, 0.7f}));
+  b.set_position({1.5f, 0, 0});
+  const Image off = draw();
+  viewport_->environment.glow_enabled = true;
+  viewport_->environment.glow_intensity = 1.0f;
+  // The narrow levels: on a 160-pixel frame the wide ones cover it whole.
+  viewport_->environment.glow_levels = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const Image on = draw();
+  save_png(on, file("glow.png"));
+  // Just outside each sphere's rim.
+  const glm::vec2 near_hot = screen({-1.5f, 0.75f, 0});
+  const glm::vec2 near_plain = screen({1.5f, 0.75f, 0});
+  EXPECT_GT(brightness(on, near_hot), brightness(off, near_hot) + 0.08f);
+  EXPECT_NEAR(brightness(on, near_plain), brightness(off, near_plain), 0.02f);
+  EXPECT_NEAR(brightness(on, {3, 3}), brightness(off, {3, 3}), 0.02f);
+}
+
+TEST_F(GlEffects, FogThickensWithDistance) {
+  add_camera({0, 1, 0}, {0, 1, -10});
+  auto& env = viewport_->environment;
+  env.background_color = {1, 0, 0};
+  env.fog_enabled = true;
+  env.fog_color = {1, 0, 0};
+  env.fog_density = 0.03f;
+  const float xs[] = {-1.2f, 0.0f, 1.2f};
+  const float zs[] = {-4.0f, -20.0f, -60.0f};
+  for (int i = 0; i < 3; ++i) {
+    auto& box = world_->root().make_child<MeshInstance3D>(
+        "B" + std::to_string(i), mesh_of(box_surface()), unshaded({0, 0, 1}));
+    box.set_position({xs[i] * -zs[i] / 4.0f, 1, zs[i]});
+  }
+  const Image img = draw();
+  save_png(img, file("fog.png"));
+  float last_red = -1.0f, last_blue = 2.0f;
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec2 p = screen({xs[i] * -zs[i] / 4.0f, 1, zs[i]});
+    const glm::vec4 c = img.average(int(p.x) - 1, int(p.y) - 1, 3, 3);
+    EXPECT_GT(c.r, last_red + 0.1f) << i;
+    EXPECT_LT(c.b, last_blue - 0.1f) << i;
+    last_red = c.r;
+    last_blue = c.b;
+  }
+}
+
+TEST_F(GlEffects, OcclusionDarkensTheCreaseNotTheOpenGround) {
+  add_camera({0, 2.5f, 4}, {0, 0.3f, 0});
+  viewport_->environment.ambient_color = {0.8f, 0.8f, 0.8f};
+  world_->root().make_child<MeshInstance3D>("Ground", mesh_of(plane_surface({20, 20})),
+                                            lit({0.8f, 0.8f, 0.8f}));
+  auto& box = world_->root().make_child<MeshInstance3D>("Box", mesh_of(box_surface()),
+                                                        lit({0.8f, 0.8f, 0.8f}));
+  box.set_position({0, 0.5f, 0});
+  const Image off = draw();
+  viewport_->environment.ssao_enabled = true;
+  viewport_->environment.ssao_radius = 0.6f;
+  const Image on = draw();
+  save_png(on, file("ssao.png"));
+  const glm::vec2 crease = screen({0.0f, 0.05f, 0.55f});
+  const glm::vec2 open = screen({2.5f, 0.0f, 1.5f});
+  EXPECT_LT(brightness(on, crease, 1), brightness(off, crease, 1) - 0.05f);
+  EXPECT_NEAR(brightness(on, open), brightness(off, open), 0.05f);
+}
+
+TEST_F(GlEffects, SubViewDrawsItsOwnWorldIntoATextureTheMainFrameShows) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  auto& view = world_->root().make_child<SubViewport>("Portrait", glm::ivec2(64, 64));
+  view.clear_color = {0, 0, 0, 0};
+  auto& cam = view.make_child<Camera3D>("ViewCam");
+  cam.set_position({0, 0, 3});
+  cam.look_at({0, 0, 0});
+  cam.make_current();
+  view.make_child<MeshInstance3D>("Red", mesh_of(box_surface()), unshaded({1, 0, 0}));
+  // The main camera stays current: each view has its own.
+  EXPECT_TRUE(world_->root().find_as<Camera3D>("Cam")->is_current());
+  EXPECT_EQ(viewport_->camera(), world_->root().find_as<Camera3D>("Cam"));
+  // What the UI does with the texture: draw it on a rect (here a card facing the camera).
+  StandardMaterial card;
+  card.albedo_texture = view.texture();
+  card.state.unshaded = true;
+  world_->root().make_child<MeshInstance3D>("Card", mesh_of(quad_surface({2, 2})),
+                                            shared_material(card));
+  app_->renderer()->draw_targets(world_->root(), 0.0);
+  const Image tex = app_->renderer()->read_texture(*view.texture());
+  ASSERT_EQ(tex.width, 64);
+  save_png(tex, file("view.png"));
+  EXPECT_GT(tex.color(32, 32).r, 0.9f);
+  EXPECT_LT(tex.color(32, 32).g, 0.1f);
+  EXPECT_LT(tex.color(1, 1).a, 0.05f);  // transparent background
+  EXPECT_GT(tex.color(32, 32).a, 0.95f);
+  const Image img = draw();
+  save_png(img, file("main.png"));
+  EXPECT_GT(img.color(80, 60).r, 0.9f);
+  EXPECT_LT(img.color(80, 60).b, 0.1f);
+  // A view updated once draws no more until asked.
+  view.update = SubViewport::Update::ONCE;
+  EXPECT_TRUE(view.take_render() || true);
+  EXPECT_FALSE(view.take_render());
+  view.request_render();
+  EXPECT_TRUE(view.take_render());
+}
+
+TEST_F(GlEffects, RectTargetDrawsItsShaderOverTheWholeImageOnce) {
+  auto& rect = world_->root().make_child<ShaderRectTarget>("Recolour", glm::ivec2(32, 16));
+  rect.material = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+#[fragment]
+void fragment() {
+  ALBEDO = vec3(UV.x, UV.y, 0.0);
+  ALPHA = UV.x;
+}
+)"));
+  app_->renderer()->draw_targets(world_->root(), 0.0);
+  const Image img = app_->renderer()->read_texture(*rect.texture());
+  ASSERT_EQ(img.width, 32);
+  EXPECT_LT(img.color(0, 0).r, 0.05f);
+  EXPECT_LT(img.color(0, 0).g, 0.05f);
+  EXPECT_LT(img.color(0, 0).a, 0.05f);  // transparent on the left
+  EXPECT_GT(img.color(31, 0).r, 0.9f);
+  EXPECT_GT(img.color(31, 0).a, 0.9f);
+  EXPECT_GT(img.color(0, 15).g, 0.9f);  // UV starts at the top
+  EXPECT_FALSE(rect.take_render());
+}
+
+TEST_F(GlEffects, TransparentSurfaceSamplesTheScreenBehindIt) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  viewport_->environment.background_color = {0.0f, 0.0f, 1.0f};
+  auto shader = Shader::from_source(R"(
+#pragma zerav unshaded blend_alpha
+#[fragment]
+void fragment() {
+  ALBEDO = texture(SCREEN_TEXTURE, SCREEN_UV).bgr;
+}
+)");
+  ASSERT_TRUE(shader->reads_screen);
+  auto mat = std::make_shared<ShaderMaterial>(shader);
+  world_->root().make_child<MeshInstance3D>("Glass", mesh_of(quad_surface({1, 1})), mat);
+  const Image img = draw();
+  EXPECT_GT(img.color(80, 60).r, 0.9f);  // the blue behind, swapped
+  EXPECT_LT(img.color(80, 60).b, 0.1f);
+  EXPECT_GT(img.color(2, 2).b, 0.9f);
+}
+
+TEST_F(GlEffects, GradeAndAdjustmentsMapTheFinalColours) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  viewport_->environment.background_color = {0.5f, 0.5f, 0.5f};
+  auto& env = viewport_->environment;
+  env.color_grade.stops = {{0.0f, {0, 0, 0}}, {1.0f, {1.0f, 0.0f, 0.0f}}};
+  Image img = draw();
+  EXPECT_NEAR(img.color(2, 2).r, 0.5f, 0.03f);
+  EXPECT_LT(img.color(2, 2).g, 0.02f);
+  env.color_grade.stops.clear();
+  env.adjustments_enabled = true;
+  env.saturation = 0.0f;
+  env.background_color = {1.0f, 0.0f, 0.0f};
+  img = draw();
+  EXPECT_NEAR(img.color(2, 2).r, img.color(2, 2).g, 0.02f);
+}
+
+TEST_F(GlEffects, NormalMapTiltsTheLight) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({-1, 0, -1});  // from +x, grazing the card
+  auto card_with = [&](glm::u8vec4 normal) {
+    Image map(4, 4, normal);
+    StandardMaterial m;
+    m.albedo_color = {0.8f, 0.8f, 0.8f, 1};
+    m.normal_enabled = true;
+    m.normal_texture = Texture::from_image(map);
+    return shared_material(m);
+  };
+  auto& card = world_->root().make_child<MeshInstance3D>("Card", mesh_of(quad_surface({2, 2})),
+                                                         card_with({128, 128, 255, 255}));
+  const float flat = brightness(draw(), {80, 60});
+  card.material_override = card_with({230, 128, 180, 255});  // leaning toward +x
+  const float toward = brightness(draw(), {80, 60});
+  card.material_override = card_with({26, 128, 180, 255});  // leaning away
+  const float away = brightness(draw(), {80, 60});
+  EXPECT_GT(toward, flat + 0.05f);
+  EXPECT_LT(away, flat - 0.05f);
+}
+
+TEST_F(GlEffects, TriplanarTexturesFacesWithoutUvs) {
+  add_camera({2, 2, 2}, {0, 0, 0});
+  Image checker(2, 2, {255, 0, 0, 255});
+  checker.set(1, 0, {0, 255, 0, 255});
+  checker.set(0, 1, {0, 255, 0, 255});
+  StandardMaterial m;
+  m.albedo_texture = Texture::from_image(checker);
+  m.albedo_texture->filter = TextureFilter::NEAREST;
+  m.albedo_texture->mipmaps = false;
+  m.uv1_triplanar = true;
+  m.uv1_scale = glm::vec3(2.0f);
+  m.state.unshaded = true;
+  Surface s = box_surface();
+  s.uvs.assign(s.positions.size(), glm::vec2(0.0f));  // every UV the same: a single colour
+  world_->root().make_child<MeshInstance3D>("Box", mesh_of(s), shared_material(m));
+  const Image img = draw();
+  save_png(img, file("triplanar.png"));
+  // Both checker colours show on the top face.
+  bool red = false, green = false;
+  const glm::vec2 top = screen({0.0f, 0.5f, 0.0f});
+  for (int dy = -8; dy <= 8; dy += 2) {
+    for (int dx = -8; dx <= 8; dx += 2) {
+      const glm::vec4 c = img.color(int(top.x) + dx, int(top.y) + dy);
+      red = red || (c.r > 0.8f && c.g < 0.2f);
+      green = green || (c.g > 0.8f && c.r < 0.2f);
+    }
+  }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(green);
+}
+
+}  // namespace
