@@ -191,12 +191,19 @@ void Control::set_custom_minimum_size(glm::vec2 s) {
 }
 
 glm::vec2 Control::combined_minimum_size() const {
-  return glm::max(custom_min_, get_minimum_size());
+  if (!min_valid_) {
+    min_cache_ = glm::max(custom_min_, get_minimum_size());
+    min_valid_ = true;
+  }
+  return min_cache_;
 }
 
 void Control::update_minimum_size() {
   dirty_ = true;
+  min_valid_ = false;
   minimum_size_changed.emit();
+  // A container's minimum size is made of its children's.
+  if (auto* p = dynamic_cast<Control*>(parent())) p->update_minimum_size();
 }
 
 void Control::set_h_size_flags(uint8_t f) {
@@ -316,6 +323,7 @@ void Control::set_theme(std::shared_ptr<Theme> theme) {
 
 void Control::theme_changed_below() {
   dirty_ = true;
+  min_valid_ = false;
   on_theme_changed();
   minimum_size_changed.emit();
   for (Node& n : children()) {
@@ -464,10 +472,13 @@ void Control::notify_focus(bool on) {
 
 void Control::enter_tree() {
   dirty_ = true;
+  min_valid_ = false;
+  if (auto* p = dynamic_cast<Control*>(parent())) p->update_minimum_size();
   if (Gui* g = gui()) g->control_added.emit(*this);
 }
 
 void Control::exit_tree() {
+  if (auto* p = dynamic_cast<Control*>(parent())) p->update_minimum_size();
   if (Gui* g = gui()) {
     if (g->focus_owner() == this) g->release_focus();
   }

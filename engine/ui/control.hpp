@@ -254,6 +254,9 @@ class Control : public Node {
   Canvas cache_;
   float cache_scale_ = 0.0f;
   bool dirty_ = true;
+  // The combined minimum size, kept until the content or a child says it changed.
+  mutable glm::vec2 min_cache_{0.0f};
+  mutable bool min_valid_ = false;
 };
 
 // A layer of top-level controls drawn in order of `layer` (higher on top, equal layers in tree
