@@ -69,17 +69,6 @@ double level_of(const Dict& boss) {
   return static_cast<double>(whole(boss, "recommended_level"));
 }
 
-const Dict& empty_dict() {
-  static const Dict EMPTY;
-  return EMPTY;
-}
-
-// The record under `key`, by reference; an empty one when it is missing or not a record.
-const Dict& sub(const Dict& d, std::string_view key) {
-  const Value& v = d.get(key);
-  return v.is_dict() ? v.dict() : empty_dict();
-}
-
 bool is_spawnable(const Dict& d) {
   const Value& type = d.get("encounter_type");
   const Value& zone = d.get("zone_id");
@@ -137,15 +126,15 @@ void check_entry(const Dict& e, std::set<std::string>& seen_ids, std::vector<std
     out.push_back(label + ": sin golpes en área");
   } else {
     for (const Value& p : patterns.list()) {
-      const Dict& pattern = p.is_dict() ? p.dict() : empty_dict();
+      const Dict& pattern = p.dict_or_empty();
       if (!listed_text(pattern, "shape", SHAPES) || !(pattern.get_float("radius") > 0.0) ||
           !(pattern.get_float("delay") > 0.0)) {
         out.push_back(label + ": golpe en área inválido");
       }
     }
   }
-  const Dict& loot = sub(e, "contested_loot_table");
-  const Dict& pieces = sub(loot, "pieces");
+  const Dict& loot = e.sub("contested_loot_table");
+  const Dict& pieces = loot.sub("pieces");
   const int low = GradeDb::index_of(pieces.get_text("grade_min"));
   if (!loot.has("currencies") || !loot.has("pieces") || low < 0 ||
       GradeDb::index_of(pieces.get_text("grade_max")) < low) {
@@ -280,17 +269,17 @@ std::vector<glm::vec3> strike_points(const Dict& pattern, const glm::vec3& boss_
 }
 
 Dict roll_loot(const Dict& boss, RandomSource& rng) {
-  const Dict& loot = sub(boss, "contested_loot_table");
-  const Dict& have = sub(loot, "currencies");
+  const Dict& loot = boss.sub("contested_loot_table");
+  const Dict& have = loot.sub("currencies");
   Dict currencies;
   for (std::string_view key : CURRENCIES) currencies.set(key, whole(have, key));
-  const Dict& spec = sub(loot, "pieces");
+  const Dict& spec = loot.sub("pieces");
   const int low = std::max(0, GradeDb::index_of(spec.get_text("grade_min")));
   int high = GradeDb::index_of(spec.get_text("grade_max"));
   if (high < low) high = low;
   const double divine = spec.get_float("divine_chance", 0.0);
   std::vector<double> weights;
-  for (const Value& w : spec.get_list("rarity_weights")) weights.push_back(w.as_float());
+  for (const Value& w : spec.sub_list("rarity_weights")) weights.push_back(w.as_float());
   const int64_t count = std::clamp<int64_t>(whole(spec, "count"), 0, MAX_PIECES);
   List pieces;
   for (int64_t i = 0; i < count; ++i) {
@@ -309,7 +298,7 @@ Dict roll_loot(const Dict& boss, RandomSource& rng) {
 std::optional<Portrait> portrait(const Dict& boss) {
   // Only the named sheets: the file name never comes from the data as a free path.
   if (!listed_text(boss, "portrait_sheet", SHEETS)) return std::nullopt;
-  const List rect = boss.get_list("portrait_rect");
+  const List& rect = boss.sub_list("portrait_rect");
   if (rect.size() != 4) return std::nullopt;
   for (const Value& v : rect)
     if (!v.is_number()) return std::nullopt;
