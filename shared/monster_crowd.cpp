@@ -28,9 +28,10 @@ glm::vec2 push(const glm::vec2& at, double body, std::span<const glm::vec3> neig
   double px = 0.0, py = 0.0;
   for (const glm::vec3& n : neighbors) {
     const double dx = static_cast<double>(at.x) - n.x, dy = static_cast<double>(at.y) - n.y;
-    const double d = std::hypot(dx, dy);
     const double gap = body + n.z + GAP;
-    if (!(d < gap)) continue;
+    const double d2 = dx * dx + dy * dy;
+    if (!(d2 < gap * gap)) continue;  // most neighbours are clear: no root needed
+    const double d = std::sqrt(d2);
     double ux, uy;
     if (d <= SAME_POINT) {
       const double angle = static_cast<double>(salt) * GOLDEN;
@@ -48,7 +49,7 @@ glm::vec2 push(const glm::vec2& at, double body, std::span<const glm::vec3> neig
 
 glm::vec2 surround_goal(const glm::vec2& prey, const glm::vec2& from, int64_t index, double reach) {
   const double dx = static_cast<double>(from.x) - prey.x, dy = static_cast<double>(from.y) - prey.y;
-  const double base = std::hypot(dx, dy) <= SAME_POINT ? 0.0 : std::atan2(dy, dx);
+  const double base = std::sqrt(dx * dx + dy * dy) <= SAME_POINT ? 0.0 : std::atan2(dy, dx);
   const int64_t k = ((index % SLOTS) + SLOTS) % SLOTS;
   const double angle = base + SLOT_OFFSETS[static_cast<size_t>(k)];
   const double r = reach * RING;
@@ -59,7 +60,7 @@ glm::vec2 surround_goal(const glm::vec2& prey, const glm::vec2& from, int64_t in
 glm::vec2 settle(const MonsterSteer::ObstacleField& field, const glm::vec2& at, double body,
                  std::span<const glm::vec3> neighbors, double max_step, int64_t salt) {
   glm::vec2 p = push(at, body, neighbors, salt);
-  const double length = std::hypot(p.x, p.y);
+  const double length = std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y);
   if (length > max_step) {
     const double cut = max_step > 0.0 ? max_step / length : 0.0;
     p = {static_cast<float>(p.x * cut), static_cast<float>(p.y * cut)};
