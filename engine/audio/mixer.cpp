@@ -60,9 +60,16 @@ const Mixer::Voice* Mixer::find(VoiceId id) const {
 
 VoiceId Mixer::play(const VoiceParams& params) {
   if (!params.stream || params.stream->frames() == 0) return NO_VOICE;
+  // Opening a decoder parses the file's headers: done here, on the caller's thread.
+  std::unique_ptr<StreamDecoder> decoder;
+  if (params.stream->streamed()) {
+    decoder = StreamDecoder::open(params.stream);
+    if (!decoder) return NO_VOICE;
+  }
   std::lock_guard<std::mutex> g(mutex_);
   if (static_cast<int>(voices_.size()) >= MAX_VOICES) return NO_VOICE;
   Voice v;
+  v.decoder = std::move(decoder);
   v.id = next_id_++;
   if (next_id_ == NO_VOICE) next_id_ = 1;
   v.params = params;
@@ -305,6 +312,7 @@ void Mixer::mix_voice(Voice& v, int frames) {
   float gl = v.gain_l;
   float gr = v.gain_r;
   const bool stereo = s.channels == 2;
+  StreamDecoder* dec = v.decoder.get();
   for (int i = 0; i < frames; ++i) {
     if (v.frame >= static_cast<double>(wrap_end)) {
       if (!wraps) {
@@ -316,15 +324,17 @@ void Mixer::mix_voice(Voice& v, int frames) {
     }
     const int64_t f0 = static_cast<int64_t>(v.frame);
     const float t = static_cast<float>(v.frame - static_cast<double>(f0));
-    // The frame after the last one is the loop's start when it wraps, else silence.
-    const int64_t f1 = f0 + 1 < wrap_end ? f0 + 1 : (wraps ? wrap_to : -1);
-    float a = sample_at(s, f0, 0);
-    float b = f1 >= 0 ? sample_at(s, f1, 0) : 0.0f;
+    // The frame after the last one is the loop's start when it wraps, else silence. A decoder
+    // holds the last frame instead, so that it seeks once per loop and not on every sample.
+    int64_t f1 = f0 + 1 < wrap_end ? f0 + 1 : (wraps ? wrap_to : -1);
+    if (dec && f1 == wrap_to && f1 != f0 + 1) f1 = f0;
+    float a = dec ? dec->sample(f0, 0) : sample_at(s, f0, 0);
+    float b = f1 < 0 ? 0.0f : (dec ? dec->sample(f1, 0) : sample_at(s, f1, 0));
     float l = a + (b - a) * t;
     float r = l;
     if (stereo) {
-      a = sample_at(s, f0, 1);
-      b = f1 >= 0 ? sample_at(s, f1, 1) : 0.0f;
+      a = dec ? dec->sample(f0, 1) : sample_at(s, f0, 1);
+      b = f1 < 0 ? 0.0f : (dec ? dec->sample(f1, 1) : sample_at(s, f1, 1));
       r = a + (b - a) * t;
     }
     if (high_gain < 1.0f) {

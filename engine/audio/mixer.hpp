@@ -59,7 +59,8 @@ class Mixer {
   void reset();
 
   // --- Voices ---------------------------------------------------------------------------------
-  // NO_VOICE when the stream is empty or MAX_VOICES play already.
+  // NO_VOICE when the stream is empty, a streamed one cannot be decoded, or MAX_VOICES play
+  // already.
   VoiceId play(const VoiceParams& params);
   void stop(VoiceId id);
   // Playing and not yet at its end.
@@ -138,6 +139,7 @@ class Mixer {
     bool gains_set = false;
     float gain_l = 0.0f, gain_r = 0.0f;
     float lp_l = 0.0f, lp_r = 0.0f, lp2_l = 0.0f, lp2_r = 0.0f;  // distance low-pass states
+    std::unique_ptr<StreamDecoder> decoder;                      // streamed sounds only
   };
 
   Voice* find(VoiceId id);

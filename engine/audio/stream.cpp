@@ -1,5 +1,6 @@
 #include "engine/audio/stream.hpp"
 
+#include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 
 #include <sndfile.h>
@@ -65,7 +66,168 @@ bool read_frames(SNDFILE* f, const SF_INFO& info, std::vector<int16_t>& out) {
   return sf_error(f) == SF_ERR_NO_ERROR;
 }
 
+// libsndfile reading from bytes in memory.
+struct Memory {
+  std::shared_ptr<const std::string> bytes;
+  sf_count_t pos = 0;
+};
+
+sf_count_t mem_length(void* user) {
+  return static_cast<sf_count_t>(static_cast<Memory*>(user)->bytes->size());
+}
+
+sf_count_t mem_seek(sf_count_t offset, int whence, void* user) {
+  auto* m = static_cast<Memory*>(user);
+  const auto size = static_cast<sf_count_t>(m->bytes->size());
+  sf_count_t to = offset;
+  if (whence == SEEK_CUR) to = m->pos + offset;
+  if (whence == SEEK_END) to = size + offset;
+  m->pos = std::clamp<sf_count_t>(to, 0, size);
+  return m->pos;
+}
+
+sf_count_t mem_read(void* ptr, sf_count_t count, void* user) {
+  auto* m = static_cast<Memory*>(user);
+  const auto size = static_cast<sf_count_t>(m->bytes->size());
+  const sf_count_t n = std::clamp<sf_count_t>(count, 0, size - m->pos);
+  if (n > 0) std::memcpy(ptr, m->bytes->data() + m->pos, static_cast<size_t>(n));
+  m->pos += n;
+  return n;
+}
+
+sf_count_t mem_write(const void*, sf_count_t, void*) {
+  return 0;
+}
+
+sf_count_t mem_tell(void* user) {
+  return static_cast<Memory*>(user)->pos;
+}
+
+SF_VIRTUAL_IO memory_io() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = mem_length;
+  io.seek = mem_seek;
+  io.read = mem_read;
+  io.write = mem_write;
+  io.tell = mem_tell;
+  return io;
+}
+
+// Forward loop points of a WAV smpl chunk, when the file has them.
+void read_loop(SNDFILE* f, AudioStream& s) {
+  SF_INSTRUMENT inst{};
+  if (sf_command(f, SFC_GET_INSTRUMENT, &inst, sizeof(inst)) != SF_TRUE || inst.loop_count <= 0 ||
+      inst.loops[0].mode != SF_LOOP_FORWARD) {
+    return;
+  }
+  const int64_t n = s.frames();
+  const int64_t begin = std::min<int64_t>(inst.loops[0].start, n);
+  // The smpl chunk names the last frame of the loop, ours the one after it.
+  const int64_t end = std::min<int64_t>(static_cast<int64_t>(inst.loops[0].end) + 1, n);
+  if (end > begin) {
+    s.loop = true;
+    s.loop_begin = begin;
+    s.loop_end = end;
+  }
+}
+
+// Frames decoded at a time for a streamed voice: about 90 ms.
+constexpr sf_count_t STREAM_CHUNK = 4096;
+
 }  // namespace
+
+struct StreamDecoder::Source {
+  Memory mem;
+  SF_VIRTUAL_IO io = memory_io();
+  SndPtr file;
+  SF_INFO info{};
+  int out_channels = 1;
+  int64_t total = 0;
+  int64_t next = 0;  // where the next read starts without seeking
+  std::vector<float> raw;
+};
+
+std::unique_ptr<StreamDecoder> StreamDecoder::open(std::shared_ptr<const AudioStream> stream) {
+  if (!stream || !stream->streamed()) return nullptr;
+  std::unique_ptr<StreamDecoder> d(new StreamDecoder());
+  d->source_ = std::make_unique<Source>();
+  Source& src = *d->source_;
+  src.mem.bytes = stream->encoded;
+  src.file.reset(sf_open_virtual(&src.io, SFM_READ, &src.info, &src.mem));
+  if (!src.file || src.info.channels < 1) return nullptr;
+  src.out_channels = std::min(src.info.channels, 2);
+  src.total = stream->frames();
+  src.raw.resize(static_cast<size_t>(STREAM_CHUNK * src.info.channels));
+  return d;
+}
+
+StreamDecoder::~StreamDecoder() = default;
+
+// Vorbis seeking in libsndfile 1.2.0 sometimes lands elsewhere; for Ogg a seek starts the file
+// over and decodes forward to the frame, which is exact (and cheap for the usual loop to 0).
+bool StreamDecoder::seek(int64_t frame) {
+  Source& src = *source_;
+  if ((src.info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG) {
+    if (sf_seek(src.file.get(), frame, SEEK_SET) < 0) return false;
+    src.next = frame;
+    return true;
+  }
+  src.mem.pos = 0;
+  SF_INFO info{};
+  src.file.reset(sf_open_virtual(&src.io, SFM_READ, &info, &src.mem));
+  if (!src.file) return false;
+  src.next = 0;
+  while (src.next < frame) {
+    const sf_count_t want = std::min<sf_count_t>(STREAM_CHUNK, frame - src.next);
+    const sf_count_t got = sf_readf_float(src.file.get(), src.raw.data(), want);
+    if (got <= 0) return false;
+    src.next += got;
+  }
+  return true;
+}
+
+void StreamDecoder::fill(int64_t frame) {
+  Source& src = *source_;
+  const int out_ch = src.out_channels;
+  // Reading on keeps the window's last frame, which the mixer still wants beside the next one.
+  const bool on = frame >= src.next && frame < src.next + STREAM_CHUNK && window_frames_ > 0 &&
+                  window_start_ + window_frames_ == src.next;
+  std::vector<float> carry;
+  if (on) {
+    carry.assign(window_.end() - out_ch, window_.end());
+  } else if (!(frame == src.next) && !seek(frame)) {
+    window_frames_ = 0;
+    return;
+  }
+  const int64_t from = src.next;
+  const int in_ch = src.info.channels;
+  const sf_count_t got = sf_readf_float(src.file.get(), src.raw.data(), STREAM_CHUNK);
+  window_frames_ = 0;
+  if (got <= 0) return;
+  const size_t lead = carry.size();
+  window_.resize(lead + static_cast<size_t>(got * out_ch));
+  std::copy(carry.begin(), carry.end(), window_.begin());
+  for (sf_count_t i = 0; i < got; ++i) {
+    for (int c = 0; c < out_ch; ++c) {
+      float sum = 0.0f;
+      int n = 0;
+      for (int k = c; k < in_ch; k += out_ch, ++n)
+        sum += src.raw[static_cast<size_t>(i * in_ch + k)];
+      window_[lead + static_cast<size_t>(i * out_ch + c)] = sum / static_cast<float>(n);
+    }
+  }
+  window_start_ = on ? from - 1 : from;
+  window_frames_ = got + (on ? 1 : 0);
+  src.next = from + got;
+}
+
+float StreamDecoder::sample(int64_t frame, int channel) {
+  const Source& src = *source_;
+  if (frame < 0 || frame >= src.total || channel < 0 || channel >= src.out_channels) return 0.0f;
+  if (frame < window_start_ || frame >= window_start_ + window_frames_) fill(frame);
+  if (frame < window_start_ || frame >= window_start_ + window_frames_) return 0.0f;
+  return window_[static_cast<size_t>((frame - window_start_) * src.out_channels + channel)];
+}
 
 int64_t AudioStream::loop_end_frame() const {
   const int64_t n = frames();
@@ -84,7 +246,35 @@ std::shared_ptr<AudioStream> pcm_stream(std::vector<int16_t> samples, int channe
   return s;
 }
 
-std::shared_ptr<AudioStream> load_sound(const std::filesystem::path& path) {
+namespace {
+
+std::shared_ptr<AudioStream> load_streamed(const std::filesystem::path& path) {
+  auto text = files::read_text(path);
+  if (!text) {
+    log::warn("No se pudo leer el sonido {}", path.string());
+    return nullptr;
+  }
+  auto s = std::make_shared<AudioStream>();
+  s->encoded = std::make_shared<const std::string>(std::move(*text));
+  Memory mem{s->encoded, 0};
+  SF_VIRTUAL_IO io = memory_io();
+  SF_INFO info{};
+  SndPtr f(sf_open_virtual(&io, SFM_READ, &info, &mem));
+  if (!f || info.channels < 1 || info.samplerate <= 0 || info.frames <= 0) {
+    log::warn("No se pudo leer el sonido {}: {}", path.string(), sf_strerror(f.get()));
+    return nullptr;
+  }
+  s->channels = std::min(info.channels, 2);
+  s->rate = info.samplerate;
+  s->encoded_frames = info.frames;
+  read_loop(f.get(), *s);
+  return s;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioStream> load_sound(const std::filesystem::path& path, Load how) {
+  if (how == Load::STREAMED) return load_streamed(path);
   SF_INFO info{};
   SndPtr f(sf_open(path.c_str(), SFM_READ, &info));
   if (!f) {
@@ -102,19 +292,7 @@ std::shared_ptr<AudioStream> load_sound(const std::filesystem::path& path) {
     log::warn("Sonido dañado: {}: {}", path.string(), sf_strerror(f.get()));
     return nullptr;
   }
-  SF_INSTRUMENT inst{};
-  if (sf_command(f.get(), SFC_GET_INSTRUMENT, &inst, sizeof(inst)) == SF_TRUE &&
-      inst.loop_count > 0 && inst.loops[0].mode == SF_LOOP_FORWARD) {
-    const int64_t n = s->frames();
-    const int64_t begin = std::min<int64_t>(inst.loops[0].start, n);
-    // The smpl chunk names the last frame of the loop, ours the one after it.
-    const int64_t end = std::min<int64_t>(static_cast<int64_t>(inst.loops[0].end) + 1, n);
-    if (end > begin) {
-      s->loop = true;
-      s->loop_begin = begin;
-      s->loop_end = end;
-    }
-  }
+  read_loop(f.get(), *s);
   return s;
 }
 
@@ -122,6 +300,7 @@ std::string save_wav(const AudioStream& stream, const std::filesystem::path& pat
   if (stream.channels < 1 || stream.channels > 2 || stream.rate <= 0) {
     return "canales o frecuencia no válidos";
   }
+  if (stream.streamed()) return "un sonido en flujo no tiene muestras a mano";
   std::filesystem::path tmp = path;
   tmp += ".tmp" + std::to_string(::getpid());
   SF_INFO info{};

@@ -1,6 +1,7 @@
 // Streams: PCM building, WAV writing and reading with loop points, Ogg Vorbis decoding, bad files.
 #include "engine/audio/stream.hpp"
 
+#include "engine/audio/mixer.hpp"
 #include "engine/core/log.hpp"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,77 @@ TEST_F(StreamTest, OggVorbisDecodes) {
   int16_t top = 0;
   for (int16_t v : s->pcm) top = std::max<int16_t>(top, v);
   EXPECT_NEAR(top / 32767.0, 0.5, 0.03);
+}
+
+// Writes one second of a stereo tone as Ogg Vorbis.
+void write_ogg(const fs::path& path, int seconds = 1) {
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  std::vector<float> frames(static_cast<size_t>(44100 * 2 * seconds));
+  for (size_t i = 0; i < frames.size() / 2; ++i) {
+    frames[2 * i] = 0.5f * std::sin(6.2831853f * 440.0f * static_cast<float>(i) / 44100.0f);
+    frames[2 * i + 1] = 0.25f * std::sin(6.2831853f * 660.0f * static_cast<float>(i) / 44100.0f);
+  }
+  sf_writef_float(f, frames.data(), static_cast<sf_count_t>(frames.size() / 2));
+  sf_close(f);
+}
+
+TEST_F(StreamTest, StreamedSoundsPlayLikeWholeOnes) {
+  const fs::path ogg = dir_ / "music.ogg";
+  write_ogg(ogg, 2);
+  auto whole = load_sound(ogg);
+  auto streamed = load_sound(ogg, Load::STREAMED);
+  ASSERT_TRUE(whole && streamed);
+  EXPECT_TRUE(streamed->streamed());
+  EXPECT_TRUE(streamed->pcm.empty()) << "kept encoded";
+  EXPECT_EQ(streamed->frames(), whole->frames());
+  EXPECT_EQ(streamed->channels, 2);
+  EXPECT_NE(save_wav(*streamed, dir_ / "x.wav"), "");
+
+  auto play_through = [](std::shared_ptr<AudioStream> s, bool loop) {
+    Mixer m;
+    s->loop = loop;
+    VoiceParams p;
+    p.stream = s;
+    m.play(p);
+    return m.render(44100 * 5);  // 5 s: past the end of the 2 s sound
+  };
+  const auto a = play_through(whole, false);
+  const auto b = play_through(streamed, false);
+  float worst = 0.0f;
+  for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+  EXPECT_LT(worst, 1e-3f) << "only the 16-bit rounding of the whole copy differs";
+  EXPECT_FLOAT_EQ(b[2 * 44100 * 3], 0.0f) << "silent after its end";
+
+  // Looped, a streamed voice seeks back to the start and keeps playing.
+  const auto c = play_through(load_sound(ogg, Load::STREAMED), true);
+  float late = 0.0f;
+  for (size_t i = 2 * 44100 * 4; i < c.size(); ++i) late = std::max(late, std::fabs(c[i]));
+  EXPECT_GT(late, 0.4f);
+
+  // Jumps about land on the right frames (the library's own Vorbis seek does not always).
+  auto dec = StreamDecoder::open(streamed);
+  ASSERT_TRUE(dec);
+  for (int64_t at : {44100, 10000, 70000, 1000, 88199, 3}) {
+    EXPECT_NEAR(dec->sample(at, 0), whole->pcm[static_cast<size_t>(2 * at)] / 32768.0f, 1e-3f)
+        << at;
+    EXPECT_NEAR(dec->sample(at, 1), whole->pcm[static_cast<size_t>(2 * at + 1)] / 32768.0f, 1e-3f);
+  }
+  EXPECT_EQ(dec->sample(88200, 0), 0.0f) << "past the end";
+
+  // Bytes that are not a sound give no voice.
+  auto broken = std::make_shared<AudioStream>();
+  broken->encoded = std::make_shared<const std::string>("OggS not really");
+  broken->encoded_frames = 100;
+  Mixer m;
+  VoiceParams p;
+  p.stream = broken;
+  EXPECT_EQ(m.play(p), NO_VOICE);
+  EXPECT_EQ(load_sound(dir_ / "nada.ogg", Load::STREAMED), nullptr);
 }
 
 TEST_F(StreamTest, MissingOrBrokenFilesGiveNothing) {
