@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/render/resource.hpp"
+#include "engine/render/skinning.hpp"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -48,6 +49,7 @@ struct Surface {
   std::vector<glm::vec2> uvs;
   std::vector<uint32_t> indices;
   std::shared_ptr<Material> material;  // the surface's own material; instances may override
+  std::shared_ptr<SurfaceSkin> skin;   // bone influences of a skinned surface, else null
 
   size_t vertex_count() const { return positions.size(); }
   // Indices drawn (the index count, or the vertex count when not indexed).

@@ -56,6 +56,8 @@ class MeshInstance3D : public VisualInstance3D {
   std::shared_ptr<Material> material_override;  // every surface
   std::shared_ptr<Material> material_overlay;   // drawn again over every surface
   float transparency = 0.0f;                    // 0 opaque .. 1 invisible
+  // Bone matrices of a skinned mesh (engine/anim writes them); null draws the rest shape.
+  std::shared_ptr<SkinPalette> skin_palette;
 
   void set_surface_override_material(size_t surface, std::shared_ptr<Material> m);
   std::shared_ptr<Material> surface_override_material(size_t surface) const;
