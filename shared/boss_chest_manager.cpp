@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <memory>
-#include <mutex>
 
+#include "engine/core/data_table.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/json.hpp"
 #include "engine/core/numbers.hpp"
@@ -21,27 +20,24 @@ namespace {
 
 // A broken table must not make a chest roll without end.
 constexpr int64_t MAX_ROLLS = 64;
+// The opener's level counts up to this.
+constexpr int64_t TOP_LEVEL = 200;
 
-std::mutex g_mutex;
-std::shared_ptr<const Dict> g_table;
-
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
+// A chest table is an object with something in it; anything else is read again on next use.
+std::vector<std::string> table_problems(const Value& raw) {
+  if (!raw.is_dict()) return {"no es un objeto JSON"};
+  if (raw.dict().empty()) return {"está vacía"};
+  return {};
 }
 
-// The record under `key`, by reference; an empty one when it is missing or not a record.
-const Dict& sub(const Dict& d, std::string_view key) {
-  const Value& v = d.get(key);
-  return v.is_dict() ? v.dict() : empty_dict();
+const JsonTable& chest_table() {
+  static const JsonTable TABLE(std::string(PATH), table_problems);
+  return TABLE;
 }
 
-// The cached table; callers keep the snapshot alive while they read from it.
-std::shared_ptr<const Dict> table_ptr();
-
-std::string grade_name(int64_t grade) {
-  if (grade < 0 || grade >= GradeDb::COUNT) return std::to_string(grade);
-  return std::string(GradeDb::GRADES[static_cast<size_t>(grade)]);
+// The cached table, held alive by `hold` while the caller reads it; empty while missing.
+const Dict& table(std::shared_ptr<const Value>& hold) {
+  return chest_table().dict(hold);
 }
 
 std::string grade_key(int64_t grade) {
@@ -49,20 +45,22 @@ std::string grade_key(int64_t grade) {
 }
 
 int gold_min_grade(const Dict& table) {
-  const int g = grade_index(sub(table, "colors").get_dict("gold").get_text("min_grade", "S"));
+  const int g = grade_index(table.sub("colors").sub("gold").get_text("min_grade", "S"));
   return g < 0 ? grade_index("S") : g;
 }
 
-Dict grade_entry(const Dict& table, int64_t grade) {
-  return sub(table, "grades").get_dict(grade_name(grade));
+const Dict& grade_entry(const Dict& table, int64_t grade) {
+  return table.sub("grades").sub(GradeDb::name(grade));
 }
 
+// Rounding saturates, so a huge factor gives the int64 top rather than wrapping.
 int64_t scaled_amount(const Value& base, double factor) {
   return std::max<int64_t>(1, num::round_half_away(base.as_float(0.0) * factor));
 }
 
+// Sums stop at the int64 range: a table with an absurd multiplier must not turn a haul negative.
 void add_currency(Dict& into, std::string_view key, int64_t amount) {
-  into.set(key, into.get_int(key) + amount);
+  into.set(key, num::sat_add(into.get_int(key), amount));
 }
 
 // Weighted pick over a list of numbers; -1 when none is positive (one draw taken either way).
@@ -74,7 +72,7 @@ int pick_weighted(const std::vector<double>& weights, RandomSource& rng) {
 
 int roll_rarity(const Dict& grade_row, int floor, bool raise, RandomSource& rng) {
   std::vector<double> weights;
-  for (const Value& w : grade_row.get_list("rarity_weights")) weights.push_back(w.as_float(0.0));
+  for (const Value& w : grade_row.sub_list("rarity_weights")) weights.push_back(w.as_float(0.0));
   int rarity = std::max(0, pick_weighted(weights, rng));
   if (rarity < floor) rarity = floor;
   if (raise) rarity = std::min(3, rarity + 1);
@@ -87,7 +85,7 @@ std::string draw_slot(const List& slots, RandomSource& rng) {
 }
 
 bool owns(const Dict& have, int64_t grade, std::string_view slot) {
-  return have.get_dict(grade_key(grade)).get_bool(slot);
+  return have.sub(grade_key(grade)).get_bool(slot);
 }
 
 void mark(Dict& have, int64_t grade, std::string_view slot) {
@@ -125,6 +123,15 @@ std::string plain_text(const Value& v) {
   }
 }
 
+// A base amount no table should hold, as a phrase after the currency; "" for a sound one.
+std::string amount_problem(const Value& amount) {
+  const double a = amount.as_float(0.0);
+  if (!(std::abs(a) <= MAX_BASE_AMOUNT)) {
+    return fmt::format("con cantidad {} desmedida (más de {})", a, MAX_BASE_AMOUNT);
+  }
+  return "";
+}
+
 bool listed(std::string_view item, const auto& list) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -141,29 +148,18 @@ Dict read(std::string_view path) {
   return v->dict();
 }
 
-namespace {
-std::shared_ptr<const Dict> table_ptr() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_table) {
-    auto t = std::make_shared<const Dict>(read(PATH));
-    if (t->empty()) return t;  // not kept: the next use reads the file again
-    g_table = std::move(t);
-  }
-  return g_table;
-}
-}  // namespace
-
 Dict data() {
-  return *table_ptr();
+  std::shared_ptr<const Value> hold;
+  return table(hold);
 }
 
 void reload() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_table.reset();
+  chest_table().reload();
 }
 
 Dict color_def(std::string_view color) {
-  return sub(*table_ptr(), "colors").get_dict(color);
+  std::shared_ptr<const Value> hold;
+  return table(hold).sub("colors").sub(color);
 }
 
 int grade_index(std::string_view grade) {
@@ -177,9 +173,10 @@ bool is_color(std::string_view color) {
 // ---- Names and looks ------------------------------------------------------------------------
 
 std::string title(const Dict& chest) {
-  const Dict def = color_def(chest.get_text("color"));
+  std::shared_ptr<const Value> hold;
+  const Dict& def = table(hold).sub("colors").sub(chest.get_text("color"));
   const std::string name = def.empty() ? "Cofre" : def.get_text("name_es", "Cofre");
-  return fmt::format("{} [{}]", name, grade_name(chest.get_int("grade")));
+  return fmt::format("{} [{}]", name, GradeDb::name(chest.get_int("grade")));
 }
 
 std::string title_of_kind(std::string_view kind) {
@@ -187,17 +184,19 @@ std::string title_of_kind(std::string_view kind) {
   if (colon == std::string_view::npos || kind.find(':', colon + 1) != std::string_view::npos) {
     return "";
   }
-  const Dict def = color_def(kind.substr(0, colon));
+  std::shared_ptr<const Value> hold;
+  const Dict& def = table(hold).sub("colors").sub(kind.substr(0, colon));
   if (def.empty()) return "";
   return fmt::format("{} [{}]", def.get_text("name_es"), kind.substr(colon + 1));
 }
 
 std::string kind_of(const Dict& chest) {
-  return fmt::format("{}:{}", chest.get_text("color"), grade_name(chest.get_int("grade")));
+  return fmt::format("{}:{}", chest.get_text("color"), GradeDb::name(chest.get_int("grade")));
 }
 
 std::string tint(std::string_view color) {
-  std::string hex = color_def(color).get_text("hex", DEFAULT_HEX);
+  std::shared_ptr<const Value> hold;
+  std::string hex = table(hold).sub("colors").sub(color).get_text("hex", DEFAULT_HEX);
   if (!hex.empty() && hex.front() == '#') hex.erase(0, 1);
   const bool ok = hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) {
                     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
@@ -206,19 +205,21 @@ std::string tint(std::string_view color) {
 }
 
 std::optional<IconRegion> icon(std::string_view color) {
-  const std::string sheet = table_ptr()->get_text("icon_sheet");
+  std::shared_ptr<const Value> hold;
+  const Dict& t = table(hold);
+  const std::string sheet = t.get_text("icon_sheet");
   // The sheet is a plain file name inside the chest folder.
   if (sheet.empty() || sheet.find('/') != std::string::npos ||
       sheet.find('\\') != std::string::npos || sheet == "." || sheet == "..") {
     return std::nullopt;
   }
-  const List rect = color_def(color).get_list("icon_rect");
+  const List& rect = t.sub("colors").sub(color).sub_list("icon_rect");
   if (rect.size() != 4) return std::nullopt;
   for (const Value& v : rect)
     if (!v.is_number()) return std::nullopt;
   IconRegion region;
+  // Whether the image loads is the drawing side's to find out.
   region.sheet = std::string(SHEET_DIR) + sheet + ".jpg";
-  if (!files::resource_exists(region.sheet)) return std::nullopt;
   region.x = static_cast<int>(rect[0].as_int());
   region.y = static_cast<int>(rect[1].as_int());
   region.width = static_cast<int>(rect[2].as_int());
@@ -230,27 +231,27 @@ std::optional<IconRegion> icon(std::string_view color) {
 
 std::string spawn_key(const Dict& boss) {
   if (boss.get_bool("is_special_milestone_boss")) return "special_milestone_boss";
-  const auto snapshot = table_ptr();
-  const Dict& table = *snapshot;
+  std::shared_ptr<const Value> hold;
+  const Dict& t = table(hold);
   std::string type = boss.get_text("encounter_type", "world_boss");
-  const Dict aliases = sub(table, "encounter_aliases");
+  const Dict& aliases = t.sub("encounter_aliases");
   if (aliases.has(type)) type = aliases.get_text(type, type);
-  return sub(table, "spawn_weights_by_encounter").has(type) ? type : "world_boss";
+  return t.sub("spawn_weights_by_encounter").has(type) ? type : "world_boss";
 }
 
 Dict spawn_weights(const Dict& boss, int grade, const List& luck) {
-  const auto snapshot = table_ptr();
-  const Dict& table = *snapshot;
-  const Dict weights = sub(table, "spawn_weights_by_encounter").get_dict(spawn_key(boss));
-  const Dict mods = sub(table, "luck_modifiers");
+  std::shared_ptr<const Value> hold;
+  const Dict& t = table(hold);
+  const Dict& weights = t.sub("spawn_weights_by_encounter").sub(spawn_key(boss));
+  const Dict& mods = t.sub("luck_modifiers");
   std::array<double, 4> w{};
   for (size_t i = 0; i < COLORS.size(); ++i) {
     w[i] = std::max(0.0, weights.get_float(COLORS[i], 0.0));
     for (const Value& id : luck) {
-      w[i] *= mods.get_dict(id.as_text()).get_dict("mult").get_float(COLORS[i], 1.0);
+      w[i] *= mods.sub(id.as_text()).sub("mult").get_float(COLORS[i], 1.0);
     }
   }
-  if (grade < gold_min_grade(table)) w[3] = 0.0;
+  if (grade < gold_min_grade(t)) w[3] = 0.0;
   double total = 0.0;
   for (double x : w) total += x;
   Dict out;
@@ -267,22 +268,24 @@ std::string roll_color(const Dict& weights, RandomSource& rng) {
 
 List resolve(const Dict& boss, RandomSource& rng, const List& luck) {
   List out;
-  for (const Value& sv : boss.get_dict("contested_loot_table").get_list("chests")) {
-    const Dict chest_spec = sv.to_dict();
+  for (const Value& sv : boss.sub("contested_loot_table").sub_list("chests")) {
+    const Dict& chest_spec = sv.dict_or_empty();
     int grade = std::max(0, grade_index(chest_spec.get_text("grade")));
     std::string color = chest_spec.get_text("color");
     if (color == "roll") color = roll_color(spawn_weights(boss, grade, luck), rng);
-    if (color == "gold" && rng.unit() < chest_spec.get_float("divine_chance", 0.0)) grade = 7;
+    if (color == "gold" && rng.unit() < chest_spec.get_float("divine_chance", 0.0)) {
+      grade = GradeDb::DIVINE;
+    }
     out.push_back(Dict{{"color", color}, {"grade", grade}});
   }
   return out;
 }
 
 Dict headline(const List& chests) {
-  const auto snapshot = table_ptr();
-  const Dict& table = *snapshot;
-  List priority = table.get_list("priority");
-  if (!table.has("priority")) {
+  std::shared_ptr<const Value> hold;
+  const Dict& t = table(hold);
+  List priority = t.get_list("priority");
+  if (!t.has("priority")) {
     for (std::string_view c : COLORS) priority.push_back(std::string(c));
   }
   auto rank = [&](const std::string& color) {
@@ -293,7 +296,7 @@ Dict headline(const List& chests) {
   Dict best;
   int64_t best_rank = 0;
   for (const Value& cv : chests) {
-    const Dict c = cv.to_dict();
+    const Dict& c = cv.dict_or_empty();
     const int64_t r = rank(c.get_text("color"));
     if (best.empty() || r < best_rank ||
         (r == best_rank && c.get_int("grade") > best.get_int("grade"))) {
@@ -307,56 +310,65 @@ Dict headline(const List& chests) {
 // ---- Opening --------------------------------------------------------------------------------
 
 double level_factor(int64_t level) {
-  const Dict f = sub(*table_ptr(), "level_factor");
-  const double clamped = static_cast<double>(std::clamp<int64_t>(level, 1, 200));
+  std::shared_ptr<const Value> hold;
+  const Dict& f = table(hold).sub("level_factor");
+  const double clamped = static_cast<double>(std::clamp<int64_t>(level, 1, TOP_LEVEL));
   return f.get_float("base", 0.75) + f.get_float("per_level", 0.005) * clamped;
 }
 
 int shifted(int grade, int shift) {
   const int64_t g = static_cast<int64_t>(grade) + shift;
-  return static_cast<int>(std::clamp<int64_t>(g, 0, 7));
+  return static_cast<int>(std::clamp<int64_t>(g, 0, GradeDb::DIVINE));
 }
 
-Dict pick_entry(const List& pool, RandomSource& rng) {
+namespace {
+// The picked entry in place: the first one when no weight is positive, empty for no pool.
+const Dict& picked(const List& pool, RandomSource& rng) {
   std::vector<double> weights;
-  for (const Value& e : pool) weights.push_back(e.to_dict().get_float("weight", 0.0));
+  weights.reserve(pool.size());
+  for (const Value& e : pool) weights.push_back(e.dict_or_empty().get_float("weight", 0.0));
   const int i = pick_weighted(weights, rng);
-  if (i < 0) return pool.empty() ? Dict{} : pool.front().to_dict();
-  return pool[static_cast<size_t>(i)].to_dict();
+  if (pool.empty()) return Value().dict_or_empty();
+  return pool[i < 0 ? 0 : static_cast<size_t>(i)].dict_or_empty();
+}
+}  // namespace
+
+Dict pick_entry(const List& pool, RandomSource& rng) {
+  return picked(pool, rng);
 }
 
 Dict roll_entry(const Dict& entry, int chest_grade, int64_t level, RandomSource& rng,
                 const Dict& have) {
-  const auto snapshot = table_ptr();
-  const Dict& table = *snapshot;
+  std::shared_ptr<const Value> hold;
+  const Dict& t = table(hold);
   int shift = static_cast<int>(std::clamp<int64_t>(entry.get_int("grade_shift", 0), 0, 1));
   if (entry.has("shift_chance") && rng.unit() < entry.get_float("shift_chance")) shift = 1;
   const int grade = shifted(chest_grade, shift);
-  const Dict grade_row = grade_entry(table, grade);
+  const Dict& grade_row = grade_entry(t, grade);
   const std::string kind = entry.get_text("kind");
   Dict roll{{"id", entry.get_text("id")}, {"currencies", Dict{}}, {"piece", Dict{}}};
 
   if (kind == "resources") {
     const double factor = grade_row.get_float("qty_mult", 0.0) * level_factor(level);
     Dict currencies;
-    for (const auto& c : entry.get_dict("currencies")) {
+    for (const auto& c : entry.sub("currencies")) {
       currencies.set(c.key, scaled_amount(c.value, factor));
     }
     roll.set("currencies", std::move(currencies));
     return roll;
   }
 
-  const List slots = entry.get_list("slots");
+  const List& slots = entry.sub_list("slots");
   std::string slot;
   int64_t piece_grade = grade;
   int rarity = 0;
   bool bonus = entry.get_bool("bonus");
   if (kind == "supreme") {
-    const List grades = entry.get_list("grades");
+    const List& grades = entry.sub_list("grades");
     const bool divine = rng.unit() < entry.get_float("divine_share", 0.25);
     const std::string pick = grades.size() > (divine ? 1u : 0u)
                                  ? grades[divine ? 1 : 0].as_text()
-                                 : std::string(grade_name(chest_grade));
+                                 : std::string(GradeDb::name(chest_grade));
     piece_grade = std::max<int64_t>(chest_grade, grade_index(pick));
     slot = draw_slot(slots, rng);
     rarity = roll_rarity(grade_row, static_cast<int>(entry.get_int("rarity_floor", 3)), false, rng);
@@ -384,31 +396,31 @@ Dict roll_entry(const Dict& entry, int chest_grade, int64_t level, RandomSource&
 }
 
 Dict open(const Dict& chest, int64_t level, RandomSource& rng, Dict& have) {
-  const auto snapshot = table_ptr();
-  const Dict& table = *snapshot;
+  std::shared_ptr<const Value> hold;
+  const Dict& t = table(hold);
   const std::string color = chest.get_text("color");
-  const int grade = static_cast<int>(std::clamp<int64_t>(chest.get_int("grade"), 0, 7));
-  const Dict def = sub(table, "colors").get_dict(color);
-  const double factor = grade_entry(table, grade).get_float("qty_mult", 0.0) * level_factor(level);
+  const int grade =
+      static_cast<int>(std::clamp<int64_t>(chest.get_int("grade"), 0, GradeDb::DIVINE));
+  const Dict& def = t.sub("colors").sub(color);
+  const double factor = grade_entry(t, grade).get_float("qty_mult", 0.0) * level_factor(level);
 
   Dict currencies;
-  for (const auto& c : def.get_dict("currencies")) {
+  for (const auto& c : def.sub("currencies")) {
     currencies.set(c.key, scaled_amount(c.value, factor));
   }
   List pieces;
   List hits;
-  const List pool = sub(table, "loot_pools_by_color").get_list(color);
-  const List rolls_by_grade = def.get_list("rolls_by_grade");
+  const List& pool = t.sub("loot_pools_by_color").sub_list(color);
+  const List& rolls_by_grade = def.sub_list("rolls_by_grade");
   const int64_t rolls =
       rolls_by_grade.size() > static_cast<size_t>(grade)
           ? std::clamp<int64_t>(rolls_by_grade[static_cast<size_t>(grade)].as_int(0), 0, MAX_ROLLS)
           : 0;
   for (int64_t i = 0; i < rolls && !pool.empty(); ++i) {
-    const Dict r = roll_entry(pick_entry(pool, rng), grade, level, rng, have);
+    const Dict r = roll_entry(picked(pool, rng), grade, level, rng, have);
     hits.push_back(r.get_text("id"));
-    for (const auto& c : r.get_dict("currencies"))
-      add_currency(currencies, c.key, c.value.as_int());
-    const Dict piece = r.get_dict("piece");
+    for (const auto& c : r.sub("currencies")) add_currency(currencies, c.key, c.value.as_int());
+    const Dict& piece = r.sub("piece");
     if (!piece.empty()) {
       mark(have, piece.get_int("grade"), piece.get_text("slot"));
       pieces.push_back(piece);
@@ -417,10 +429,10 @@ Dict open(const Dict& chest, int64_t level, RandomSource& rng, Dict& have) {
   if (!hits.empty() && pieces.empty()) {
     List gear;
     for (const Value& e : pool)
-      if (e.to_dict().get_text("kind") != "resources") gear.push_back(e);
+      if (e.dict_or_empty().get_text("kind") != "resources") gear.push_back(e);
     if (!gear.empty()) {
-      const Dict r = roll_entry(pick_entry(gear, rng), grade, level, rng, have);
-      const Dict piece = r.get_dict("piece");
+      const Dict r = roll_entry(picked(gear, rng), grade, level, rng, have);
+      const Dict& piece = r.sub("piece");
       if (!piece.empty()) pieces.push_back(piece);
       hits.back() = r.get_text("id");
     }
@@ -438,11 +450,10 @@ Dict open_all(const List& chests, int64_t level, RandomSource& rng, const Dict& 
   List pieces;
   List hits;
   for (const Value& cv : chests) {
-    const Dict one = open(cv.to_dict(), level, rng, owned);
-    for (const auto& c : one.get_dict("currencies"))
-      add_currency(currencies, c.key, c.value.as_int());
-    for (const Value& p : one.get_list("pieces")) pieces.push_back(p);
-    for (const Value& h : one.get_list("hits")) hits.push_back(h);
+    const Dict one = open(cv.dict_or_empty(), level, rng, owned);
+    for (const auto& c : one.sub("currencies")) add_currency(currencies, c.key, c.value.as_int());
+    for (const Value& p : one.sub_list("pieces")) pieces.push_back(p);
+    for (const Value& h : one.sub_list("hits")) hits.push_back(h);
   }
   for (std::string_view k : CURRENCIES)
     if (!currencies.has(k)) currencies.set(k, 0);
@@ -453,8 +464,8 @@ Dict open_all(const List& chests, int64_t level, RandomSource& rng, const Dict& 
 
 Dict have_of(const Dict& gear) {
   Dict have;
-  for (const Value& iv : gear.get_list("items")) {
-    const Dict item = iv.to_dict();
+  for (const Value& iv : gear.sub_list("items")) {
+    const Dict& item = iv.dict_or_empty();
     const std::string slot = item.get_text("slot");
     if (slot.empty()) continue;
     mark(have, item.get_int("grade", 0), slot);
@@ -468,12 +479,12 @@ std::string describe(const List& chests, const Dict& opened) {
   std::string names;
   for (const Value& c : chests) {
     if (!names.empty()) names += ", ";
-    names += title(c.to_dict());
+    names += title(c.dict_or_empty());
   }
-  const List pieces = opened.get_list("pieces");
+  const List& pieces = opened.sub_list("pieces");
   if (pieces.empty()) {
     std::string list;
-    const Dict currencies = opened.get_dict("currencies");
+    const Dict& currencies = opened.sub("currencies");
     for (size_t i = 0; i < CURRENCIES.size(); ++i) {
       const int64_t n = currencies.get_int(CURRENCIES[i]);
       if (n <= 0) continue;
@@ -482,17 +493,18 @@ std::string describe(const List& chests, const Dict& opened) {
     }
     return fmt::format("{}: materiales ({})", names, list.empty() ? "nada" : list);
   }
-  Dict best = pieces.front().to_dict();
+  const Dict* best = &pieces.front().dict_or_empty();
   for (const Value& pv : pieces) {
-    const Dict p = pv.to_dict();
-    if (p.get_int("grade") > best.get_int("grade") ||
-        (p.get_int("grade") == best.get_int("grade") &&
-         p.get_int("rarity") > best.get_int("rarity"))) {
-      best = p;
+    const Dict& p = pv.dict_or_empty();
+    if (p.get_int("grade") > best->get_int("grade") ||
+        (p.get_int("grade") == best->get_int("grade") &&
+         p.get_int("rarity") > best->get_int("rarity"))) {
+      best = &p;
     }
   }
   return fmt::format("{}: {} piezas (mejor: {} [{}])", names, pieces.size(),
-                     Items::slot_name(best.get_text("slot")), grade_name(best.get_int("grade")));
+                     Items::slot_name(best->get_text("slot")),
+                     GradeDb::name(best->get_int("grade")));
 }
 
 Dict simulate(const Dict& boss, int64_t kills, int64_t level, uint64_t seed_value,
@@ -508,25 +520,25 @@ Dict simulate(const Dict& boss, int64_t kills, int64_t level, uint64_t seed_valu
 
   for (int64_t k = 0; k < kills; ++k) {
     for (const Value& cv : resolve(boss, rng, luck)) {
-      const Dict chest = cv.to_dict();
+      const Dict& chest = cv.dict_or_empty();
       const std::string color = chest.get_text("color");
       ++chest_count;
       add_currency(colors, color, 1);
       add_currency(kinds, kind_of(chest), 1);
-      if (chest.get_int("grade") == 7) ++divine;
+      if (chest.get_int("grade") == GradeDb::DIVINE) ++divine;
       const Dict opened = open(chest, level, rng, have);
-      for (const Value& h : opened.get_list("hits"))
+      for (const Value& h : opened.sub_list("hits"))
         add_currency(hits, color + ":" + h.as_text(), 1);
-      for (const auto& c : opened.get_dict("currencies"))
+      for (const auto& c : opened.sub("currencies"))
         add_currency(currencies, c.key, c.value.as_int());
-      for (const Value& pv : opened.get_list("pieces")) {
-        const Dict p = pv.to_dict();
+      for (const Value& pv : opened.sub_list("pieces")) {
+        const Dict& p = pv.dict_or_empty();
         ++piece_count;
         const std::string slot = p.get_text("slot");
         add_currency(slots, slot, 1);
         rarity[static_cast<size_t>(std::clamp<int64_t>(p.get_int("rarity"), 0, 3))]++;
-        add_currency(piece_grades, grade_name(p.get_int("grade")), 1);
-        if (p.get_int("grade") >= 8 || !Items::is_slot(slot)) ++bad;
+        add_currency(piece_grades, GradeDb::name(p.get_int("grade")), 1);
+        if (p.get_int("grade") >= GradeDb::COUNT || !Items::is_slot(slot)) ++bad;
       }
     }
   }
@@ -538,7 +550,7 @@ Dict simulate(const Dict& boss, int64_t kills, int64_t level, uint64_t seed_valu
     } catch (...) {
       continue;
     }
-    have_counts.set(grade_name(grade), static_cast<int64_t>(g.value.to_dict().size()));
+    have_counts.set(GradeDb::name(grade), static_cast<int64_t>(g.value.dict_or_empty().size()));
   }
   return Dict{{"boss", boss.get_text("name_es")},
               {"kills", kills},
@@ -566,7 +578,7 @@ std::string format_report(const Dict& sim) {
                               sim.get_int("level"), chests));
   const double divisor = static_cast<double>(std::max<int64_t>(1, chests));
   std::string colors;
-  const Dict color_counts = sim.get_dict("colors");
+  const Dict& color_counts = sim.sub("colors");
   for (std::string_view c : COLORS) {
     if (!colors.empty()) colors += ", ";
     colors += fmt::format("{} {:.1f}%", c,
@@ -575,7 +587,7 @@ std::string format_report(const Dict& sim) {
   lines.push_back("Color: " + colors);
 
   std::vector<std::string> kinds;
-  for (const auto& k : sim.get_dict("kinds")) {
+  for (const auto& k : sim.sub("kinds")) {
     kinds.push_back(fmt::format("{} x{}", k.key, k.value.as_int()));
   }
   std::sort(kinds.begin(), kinds.end());
@@ -583,17 +595,18 @@ std::string format_report(const Dict& sim) {
   for (const auto& k : kinds) kind_line += (kind_line.empty() ? "" : ", ") + k;
   lines.push_back("Cofres: " + kind_line);
 
-  const Dict hits = sim.get_dict("hits");
-  const Dict pools = sub(*table_ptr(), "loot_pools_by_color");
+  const Dict& hits = sim.sub("hits");
+  std::shared_ptr<const Value> hold;
+  const Dict& pools = table(hold).sub("loot_pools_by_color");
   for (std::string_view c : COLORS) {
     const std::string prefix = std::string(c) + ":";
     int64_t total = 0;
     for (const auto& h : hits)
-      if (h.key.rfind(prefix, 0) == 0) total += h.value.as_int();
+      if (h.key.rfind(prefix, 0) == 0) total = num::sat_add(total, h.value.as_int());
     if (total == 0) continue;
     std::string shares;
-    for (const Value& ev : pools.get_list(c)) {
-      const std::string id = ev.to_dict().get_text("id");
+    for (const Value& ev : pools.sub_list(c)) {
+      const std::string id = ev.dict_or_empty().get_text("id");
       if (!shares.empty()) shares += ", ";
       shares += fmt::format(
           "{} {:.1f}%", id,
@@ -605,7 +618,7 @@ std::string format_report(const Dict& sim) {
                               plain_text(sim.get("rarity")), plain_text(sim.get("piece_grades"))));
   lines.push_back("Ranuras: " + plain_text(sim.get("slots")));
   std::string res;
-  const Dict currencies = sim.get_dict("currencies");
+  const Dict& currencies = sim.sub("currencies");
   for (std::string_view k : CURRENCIES) {
     if (!res.empty()) res += ", ";
     res += fmt::format("{} {}", k, currencies.get_int(k));
@@ -623,18 +636,21 @@ std::string format_report(const Dict& sim) {
 
 std::vector<std::string> validate(const Dict& table) {
   std::vector<std::string> out;
-  const Dict grades = sub(table, "grades");
+  const Dict& grades = table.sub("grades");
   for (std::string_view g : GradeDb::GRADES) {
-    const Dict row = grades.get_dict(g);
-    const List weights = row.get_list("rarity_weights");
+    const Dict& row = grades.sub(g);
+    const List& weights = row.sub_list("rarity_weights");
     bool weights_ok = weights.size() == 4;
     for (const Value& w : weights) weights_ok = weights_ok && w.is_number();
     if (row.empty() || !(row.get_float("qty_mult", 0.0) > 0.0) || !weights_ok) {
       out.push_back(fmt::format("grado {}: faltan cantidad o pesos de rareza", g));
+    } else if (!(row.get_float("qty_mult") <= MAX_QTY_MULT)) {
+      out.push_back(fmt::format("grado {}: multiplicador de cantidad {} desmedido (más de {})", g,
+                                row.get_float("qty_mult"), MAX_QTY_MULT));
     }
   }
-  const Dict colors = sub(table, "colors");
-  const Dict pools = sub(table, "loot_pools_by_color");
+  const Dict& colors = table.sub("colors");
+  const Dict& pools = table.sub("loot_pools_by_color");
   constexpr std::array<std::string_view, 8> COLOR_KEYS = {
       "name_es", "name_en",    "hex",       "icon_rect",
       "focus",   "currencies", "min_grade", "rolls_by_grade"};
@@ -646,16 +662,16 @@ std::vector<std::string> validate(const Dict& table) {
     const Dict& def = colors.get(c).dict();
     for (std::string_view k : COLOR_KEYS)
       if (!def.has(k)) out.push_back(fmt::format("{}: falta {}", c, k));
-    if (def.get_list("rolls_by_grade").size() != 8) {
+    if (def.sub_list("rolls_by_grade").size() != GradeDb::COUNT) {
       out.push_back(fmt::format("{}: tiradas por grado incompletas", c));
     }
-    const List pool = pools.get_list(c);
+    const List& pool = pools.sub_list(c);
     if (pool.empty()) {
       out.push_back(fmt::format("{}: sin pozo de tiradas", c));
     } else {
       double sum = 0.0;
       for (const Value& ev : pool) {
-        const Dict e = ev.to_dict();
+        const Dict& e = ev.dict_or_empty();
         const std::string id = e.get_text("id", "?");
         if (!listed(e.get_text("kind"), ROLL_KINDS)) {
           out.push_back(fmt::format("{}/{}: tipo de tirada inválido", c, id));
@@ -664,14 +680,17 @@ std::vector<std::string> validate(const Dict& table) {
         if (shift < 0 || shift > 1) {
           out.push_back(fmt::format("{}/{}: el salto de grado solo es 0 o +1", c, id));
         }
-        for (const Value& s : e.get_list("slots")) {
+        for (const Value& s : e.sub_list("slots")) {
           if (!Items::is_slot(s.as_text())) {
             out.push_back(fmt::format("{}/{}: ranura {} inexistente", c, id, plain_text(s)));
           }
         }
-        for (const auto& cur : e.get_dict("currencies")) {
+        for (const auto& cur : e.sub("currencies")) {
           if (!listed(cur.key, CURRENCIES)) {
             out.push_back(fmt::format("{}/{}: moneda {} desconocida", c, id, cur.key));
+          }
+          if (const std::string p = amount_problem(cur.value); !p.empty()) {
+            out.push_back(fmt::format("{}/{}: {} {}", c, id, cur.key, p));
           }
         }
         sum += e.get_float("weight", 0.0);
@@ -680,33 +699,44 @@ std::vector<std::string> validate(const Dict& table) {
         out.push_back(fmt::format("{}: los pesos del pozo suman {}, no 100", c, sum));
       }
     }
-    for (const auto& cur : def.get_dict("currencies")) {
+    for (const auto& cur : def.sub("currencies")) {
       if (!listed(cur.key, CURRENCIES)) {
         out.push_back(fmt::format("{}: moneda {} desconocida", c, cur.key));
       }
+      if (const std::string p = amount_problem(cur.value); !p.empty()) {
+        out.push_back(fmt::format("{}: {} {}", c, cur.key, p));
+      }
     }
   }
-  const Dict spawns = sub(table, "spawn_weights_by_encounter");
+  const Dict& spawns = table.sub("spawn_weights_by_encounter");
   for (std::string_view key :
        {"world_boss", "valley_boss", "special_milestone_boss", "raid_boss"}) {
-    const Dict w = spawns.get_dict(key);
+    const Dict& w = spawns.sub(key);
     double sum = 0.0;
     for (std::string_view c : COLORS) sum += w.get_float(c, 0.0);
     if (std::abs(sum - 100.0) > 0.001) {
       out.push_back(fmt::format("aparición {}: suma {}, no 100", key, sum));
     }
   }
+  const Dict& lf = table.sub("level_factor");
+  const double top = lf.get_float("base", 0.75) +
+                     lf.get_float("per_level", 0.005) * static_cast<double>(TOP_LEVEL);
+  if (!(std::abs(top) <= MAX_LEVEL_FACTOR)) {
+    out.push_back(fmt::format("factor de nivel {} desmedido a nivel {} (más de {})", top, TOP_LEVEL,
+                              MAX_LEVEL_FACTOR));
+  }
   return out;
 }
 
 std::vector<std::string> validate_boss(const Dict& boss) {
   std::vector<std::string> out;
-  const Dict loot = boss.get_dict("contested_loot_table");
-  const List chests = loot.get_list("chests");
+  const Dict& loot = boss.sub("contested_loot_table");
+  const List& chests = loot.sub_list("chests");
   if (chests.empty()) out.push_back("sin cofres");
-  const int gold_min = gold_min_grade(*table_ptr());
+  std::shared_ptr<const Value> hold;
+  const int gold_min = gold_min_grade(table(hold));
   for (const Value& sv : chests) {
-    const Dict chest_spec = sv.to_dict();
+    const Dict& chest_spec = sv.dict_or_empty();
     const std::string color = chest_spec.get_text("color");
     const int grade = grade_index(chest_spec.get_text("grade"));
     if ((!is_color(color) && color != "roll") || grade < 0) {

@@ -30,6 +30,10 @@ constexpr std::array<std::string_view, 10> MATERIAL_NAMES = {
 constexpr std::array<std::string_view, 5> ROLL_KINDS = {"resources", "piece", "set_fragment",
                                                         "set_selector", "supreme"};
 constexpr std::string_view DEFAULT_HEX = "ffcf6a";
+// Past these a table is absurd and validate names it; opening saturates its sums either way.
+constexpr double MAX_QTY_MULT = 1000.0;      // a grade's currency factor
+constexpr double MAX_LEVEL_FACTOR = 100.0;   // the level factor at the top level
+constexpr double MAX_BASE_AMOUNT = 1000000;  // one currency's base amount before the factors
 
 // ---- Table access ---------------------------------------------------------------------------
 Dict data();
@@ -52,7 +56,8 @@ struct IconRegion {
   std::string sheet;  // path relative to the game's folder
   int x = 0, y = 0, width = 0, height = 0;
 };
-// None when the sheet file is missing or the colour has no four-number cell.
+// None when the table names no plain sheet name or the colour has no four-number cell. Whether
+// the image loads is for the drawing side to find out (it falls back to its generic chest).
 std::optional<IconRegion> icon(std::string_view color);
 
 // ---- Resolving a boss's chests -------------------------------------------------------------

@@ -65,6 +65,11 @@ int drop_grade(int level, bool elite, double roll) {
   return for_level(level);
 }
 
+std::string name(int64_t grade) {
+  if (grade < 0 || grade >= COUNT) return std::to_string(grade);
+  return std::string(GRADES[static_cast<size_t>(grade)]);
+}
+
 std::string name_of(std::string_view hero, std::string_view slot, int grade) {
   const auto g = static_cast<size_t>(std::clamp(grade, 0, COUNT - 1));
   if (slot == "weapon") {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,8 @@ extern const std::array<HeroNames, 8> NAMES;
 
 // The grade index of a grade name (exact letter case); -1 for any other text.
 int index_of(std::string_view name);
+// The name of a grade index; an index outside 0..7 stands as its number ("9", "-1").
+std::string name(int64_t grade);
 // The highest grade D..SSS whose floor is at or below the level; DIVINO is never earned by level.
 int for_level(int level);
 // DIVINO for an elite drop at level 180+ whose roll (in [0, 1)) is below DIVINE_CHANCE, else

@@ -98,11 +98,6 @@ std::vector<std::string_view> split_colons(std::string_view key) {
   }
 }
 
-std::string grade_name(int64_t grade) {
-  if (grade < 0 || grade >= GradeDb::COUNT) return "?";
-  return std::string(GradeDb::GRADES[static_cast<size_t>(grade)]);
-}
-
 double percent_of(const Dict& row, std::string_view outcome) {
   return row.get(outcome).as_float(0.0);
 }
@@ -201,7 +196,7 @@ Dict stone_of(std::string_view key) {
 std::string title(const Dict& stone) {
   const Dict r = rune(stone.get_text("rune_id"));
   const std::string name = r.get_text("nombre", stone.get_text("rune_id"));
-  return fmt::format("{} [{}] {}", name, grade_name(stone.get_int("grade")),
+  return fmt::format("{} [{}] {}", name, GradeDb::name(stone.get_int("grade")),
                      level_key(stone.get_int("level")));
 }
 
@@ -213,7 +208,7 @@ Dict stat_at(const Dict& stone) {
 int64_t pc_of(const Dict& stone) {
   const Dict r = rune(stone.get_text("rune_id"));
   const double base =
-      r.get_dict("aporte_pc_por_grado").get_float(grade_name(stone.get_int("grade")), 0.0);
+      r.get_dict("aporte_pc_por_grado").get_float(GradeDb::name(stone.get_int("grade")), 0.0);
   const double per_level = fusion_ptr()->get_float("pc_per_level_pct", 0.0);
   const double level = static_cast<double>(stone.get_int("level"));
   return num::round_half_away(base * (1.0 + per_level / 100.0 * level));

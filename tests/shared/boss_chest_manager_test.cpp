@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/files.hpp"
 #include "engine/core/json.hpp"
@@ -278,6 +279,37 @@ TEST_F(ChestFixture, ValidateTheTableAndBosses) {
   EXPECT_EQ(BossChests::validate_boss(b),
             (std::vector<std::string>{"cofre dorado por debajo de su grado mínimo",
                                       "cofre inválido", "cofre inválido"}));
+}
+
+TEST_F(ChestFixture, AbsurdMultipliersSaturateAndAreNamed) {
+  Dict huge = valid_table();
+  Dict g = huge.get_dict("grades");
+  g.set("D", Dict{{"qty_mult", 1e300}, {"rarity_weights", List{1, 0, 0, 0}}});
+  huge.set("grades", g);
+  Dict colors = huge.get_dict("colors");
+  Dict red = colors.get_dict("red");
+  red.set("currencies", Dict{{"crystals", 5e9}});
+  colors.set("red", red);
+  huge.set("colors", colors);
+  huge.set("level_factor", Dict{{"base", 0.75}, {"per_level", 1.0}});
+  EXPECT_EQ(
+      BossChests::validate(huge),
+      (std::vector<std::string>{"grado D: multiplicador de cantidad 1e+300 desmedido (más de 1000)",
+                                "red: crystals con cantidad 5000000000 desmedida (más de 1000000)",
+                                "factor de nivel 200.75 desmedido a nivel 200 (más de 100)"}));
+
+  // Opened anyway, the sums stop at the top instead of wrapping to negative numbers.
+  json::write_file(root_ / "data/boss_chests.json", huge);
+  BossChests::reload();
+  constexpr int64_t TOP = std::numeric_limits<int64_t>::max();
+  Pcg32 rng(3);
+  Dict have;
+  const Dict one = BossChests::open(Dict{{"color", "green"}, {"grade", 0}}, 1, rng, have);
+  EXPECT_EQ(one.get_dict("currencies"), (Dict{{"crystals", TOP}, {"steel", TOP}}));
+  const List chests{Dict{{"color", "green"}, {"grade", 0}}, Dict{{"color", "green"}, {"grade", 0}}};
+  const Dict all = BossChests::open_all(chests, 1, rng, Dict{{"crystals", 5}});
+  EXPECT_EQ(all.get_dict("currencies").get_int("crystals"), TOP);
+  EXPECT_EQ(all.get_dict("currencies").get_int("steel"), TOP);
 }
 
 TEST_F(ChestFixture, MissingTableFallsBack) {
