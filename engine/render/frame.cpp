@@ -10,6 +10,7 @@ namespace zerav::render {
 void MultiMesh::set_instance_count(size_t n) {
   transforms_.resize(n, glm::mat4(1.0f));
   colors_.resize(n, glm::vec4(1.0f));
+  custom_.resize(n, glm::vec4(0.0f));
   changed();
 }
 
@@ -27,6 +28,23 @@ void MultiMesh::set_instance_transform(size_t i, const glm::mat4& t) {
 void MultiMesh::set_instance_color(size_t i, const glm::vec4& c) {
   if (i >= colors_.size()) return;
   colors_[i] = c;
+  changed();
+}
+
+void MultiMesh::set_instance_custom_data(size_t i, const glm::vec4& c) {
+  if (i >= custom_.size()) return;
+  custom_[i] = c;
+  changed();
+}
+
+void MultiMesh::set_instances(std::vector<glm::mat4> transforms, std::vector<glm::vec4> colors,
+                              std::vector<glm::vec4> custom) {
+  const size_t n = transforms.size();
+  transforms_ = std::move(transforms);
+  colors_ = std::move(colors);
+  custom_ = std::move(custom);
+  colors_.resize(n, glm::vec4(1.0f));
+  custom_.resize(n, glm::vec4(0.0f));
   changed();
 }
 

@@ -24,6 +24,7 @@ class MultiMesh : public Resource {
  public:
   std::shared_ptr<Mesh> mesh;
   bool use_colors = false;
+  bool use_custom_data = false;  // INSTANCE_CUSTOM in shaders
 
   void set_instance_count(size_t n);
   size_t instance_count() const { return transforms_.size(); }
@@ -35,16 +36,22 @@ class MultiMesh : public Resource {
   size_t visible_count() const;
   void set_instance_transform(size_t i, const glm::mat4& t);
   void set_instance_color(size_t i, const glm::vec4& c);
+  void set_instance_custom_data(size_t i, const glm::vec4& c);
   const glm::mat4& instance_transform(size_t i) const { return transforms_.at(i); }
   glm::vec4 instance_color(size_t i) const { return colors_.at(i); }
   const std::vector<glm::mat4>& transforms() const { return transforms_; }
   const std::vector<glm::vec4>& colors() const { return colors_; }
+  const std::vector<glm::vec4>& custom_data() const { return custom_; }
+  // Replaces every instance at once (one upload), e.g. a particle system's frame.
+  void set_instances(std::vector<glm::mat4> transforms, std::vector<glm::vec4> colors,
+                     std::vector<glm::vec4> custom);
   // The box around every visible instance of the mesh, in the multimesh's own space.
   Aabb aabb() const;
 
  private:
   std::vector<glm::mat4> transforms_;
   std::vector<glm::vec4> colors_;
+  std::vector<glm::vec4> custom_;
   int visible_ = -1;
   mutable Aabb aabb_;
   mutable uint64_t aabb_version_ = 0;

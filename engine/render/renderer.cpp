@@ -63,8 +63,8 @@ void flush_deletes() {
 // ---- Vertex layout -------------------------------------------------------------------------
 
 // One interleaved vertex: position, normal, colour and UV at locations 0-3. Instances add a
-// transform and a colour at locations 4-8 from a stream of their own. The upload and every
-// vertex array read these.
+// transform, a colour and custom data at locations 4-9 from a stream of their own. The upload and
+// every vertex array read these.
 struct VertexAttribute {
   GLuint location;
   GLint components;
@@ -73,7 +73,9 @@ struct VertexAttribute {
 constexpr size_t VERTEX_FLOATS = 12;
 constexpr std::array<VertexAttribute, 4> VERTEX_LAYOUT{
     {{0, 3, 0}, {1, 3, 3}, {2, 4, 6}, {3, 2, 10}}};
-constexpr size_t INSTANCE_FLOATS = 20;  // a column-major transform, then the colour
+// A column-major transform, the colour, then free data for shaders (a particle's age).
+constexpr size_t INSTANCE_FLOATS = 24;
+constexpr GLuint INSTANCE_VEC4S = 6;
 constexpr GLuint INSTANCE_LOCATION = 4;
 
 void write_vertex(const Surface& s, size_t i, float* d) {
@@ -100,7 +102,7 @@ void set_vertex_attributes() {
 void set_instance_attributes(GLuint buffer) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   constexpr GLsizei stride = INSTANCE_FLOATS * sizeof(float);
-  for (GLuint k = 0; k < 5; ++k) {
+  for (GLuint k = 0; k < INSTANCE_VEC4S; ++k) {
     glEnableVertexAttribArray(INSTANCE_LOCATION + k);
     glVertexAttribPointer(INSTANCE_LOCATION + k, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(k * 4 * sizeof(float)));
@@ -673,6 +675,8 @@ GLuint Renderer::Impl::multimesh_vao(const MultiMesh& mm, size_t surface) {
       std::memcpy(d, glm::value_ptr(mm.transforms()[i]), 16 * sizeof(float));
       const glm::vec4 c = mm.use_colors ? mm.colors()[i] : glm::vec4(1.0f);
       std::memcpy(d + 16, glm::value_ptr(c), 4 * sizeof(float));
+      const glm::vec4 u = mm.use_custom_data ? mm.custom_data()[i] : glm::vec4(0.0f);
+      std::memcpy(d + 20, glm::value_ptr(u), 4 * sizeof(float));
     }
     glBindBuffer(GL_ARRAY_BUFFER, slot->instance_buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
@@ -1391,6 +1395,7 @@ GLuint Renderer::Impl::item_geometry(const DrawItem& item, GpuMesh::Part& part,
       float* d = &stream_data[i * INSTANCE_FLOATS];
       std::memcpy(d, glm::value_ptr(batch[i].transform), 16 * sizeof(float));
       d[16] = d[17] = d[18] = d[19] = 1.0f;
+      d[20] = d[21] = d[22] = d[23] = 0.0f;
     }
     glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
     const auto bytes = static_cast<GLsizeiptr>(stream_data.size() * sizeof(float));
@@ -1804,10 +1809,6 @@ void Renderer::draw_targets(Node& root, double time) {
       draw_shader_rect(*rect->material, *rect->texture(), rect->size);
     }
   }
-}
-
-unsigned Renderer::texture_name(const Texture& tex) {
-  return impl_->texture(&tex, settings_.anisotropy);
 }
 
 Image Renderer::read_texture(const Texture& tex) {

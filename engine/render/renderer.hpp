@@ -68,9 +68,6 @@ class Renderer {
   void draw_to_texture(const Frame& frame, const Texture& target, int msaa = 0);
   // Fills `target` once with a shader material's rect (transparent where ALPHA is 0).
   void draw_shader_rect(const ShaderMaterial& material, const Texture& target, glm::ivec2 size);
-  // The GL name a texture draws with (uploading it first), for other GL code such as the 2D
-  // canvas.
-  unsigned texture_name(const Texture& tex);
   // A texture's pixels: read back for drawn targets, else the CPU image.
   Image read_texture(const Texture& tex);
   // The last frame drawn, as RGBA8 rows top to bottom.
@@ -81,7 +78,8 @@ class Renderer {
   // The size the 3D scene was drawn at in the last frame (output times render scale).
   glm::ivec2 internal_size() const { return internal_size_; }
   // The GL name of `tex`, uploaded now if it is new or changed since; other drawers (the 2D
-  // canvas) share the uploads this way. A 1x1 white texture for null or empty images.
+  // canvas) share the uploads this way. A 1x1 white texture for null or empty images; a
+  // sub-view's or rect target's texture gives what was drawn into it.
   unsigned texture_name(const Texture* tex);
 
  private:

@@ -109,6 +109,7 @@ layout(location = 3) in vec2 a_uv;
 #ifdef ZERAV_INSTANCED
 layout(location = 4) in mat4 a_instance;
 layout(location = 8) in vec4 a_instance_color;
+layout(location = 9) in vec4 a_instance_custom;
 #endif
 uniform mat4 zerav_model;
 uniform vec4 zerav_instance_color;
@@ -120,11 +121,13 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_instance_color;
+out vec4 v_instance_custom;
 vec3 VERTEX;
 vec3 NORMAL;
 vec4 COLOR;
 vec2 UV;
 vec4 INSTANCE_COLOR;
+vec4 INSTANCE_CUSTOM;
 mat4 MODEL_MATRIX;
 )";
   s += "#line 1\n" + common;
@@ -138,9 +141,11 @@ void main() {
 #ifdef ZERAV_INSTANCED
   MODEL_MATRIX = zerav_model * a_instance;
   INSTANCE_COLOR = a_instance_color;
+  INSTANCE_CUSTOM = a_instance_custom;
 #else
   MODEL_MATRIX = zerav_model;
   INSTANCE_COLOR = zerav_instance_color;
+  INSTANCE_CUSTOM = vec4(0.0);
 #endif
   VERTEX = a_position;
   NORMAL = a_normal;
@@ -154,8 +159,16 @@ void main() {
 #if defined(ZERAV_KEEP_SCALE) || defined(ZERAV_BILLBOARD_PARTICLES)
     sc = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
 #endif
-    model[0] = vec4(zerav_inv_view[0].xyz * sc.x, 0.0);
-    model[1] = vec4(zerav_inv_view[1].xyz * sc.y, 0.0);
+    vec3 right = zerav_inv_view[0].xyz, up = zerav_inv_view[1].xyz;
+#ifdef ZERAV_BILLBOARD_PARTICLES
+    // A particle's spin about the view axis rides in its transform's x axis.
+    vec2 spin = model[0].xy / max(length(model[0].xy), 1e-6);
+    vec3 r2 = right * spin.x + up * spin.y;
+    up = up * spin.x - right * spin.y;
+    right = r2;
+#endif
+    model[0] = vec4(right * sc.x, 0.0);
+    model[1] = vec4(up * sc.y, 0.0);
     model[2] = vec4(zerav_inv_view[2].xyz * sc.z, 0.0);
   }
 #elif defined(ZERAV_BILLBOARD_FIXED_Y)
@@ -184,6 +197,7 @@ void main() {
   v_color = COLOR;
   v_uv = UV;
   v_instance_color = INSTANCE_COLOR;
+  v_instance_custom = INSTANCE_CUSTOM;
 #ifdef ZERAV_DEPTH_PASS
   gl_Position = zerav_shadow_vp * world;
 #else
@@ -202,6 +216,7 @@ in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_instance_color;
+in vec4 v_instance_custom;
 out vec4 zerav_out;
 uniform float zerav_alpha_scale;
 uniform sampler2DShadow zerav_shadow_map;
@@ -221,6 +236,7 @@ vec3 NORMAL;
 vec2 UV;
 vec4 COLOR;
 vec4 INSTANCE_COLOR;
+vec4 INSTANCE_CUSTOM;
 vec3 WORLD_POSITION;
 vec3 VIEW_DIR;
 vec4 FRAGCOORD;
@@ -301,6 +317,7 @@ void main() {
   UV = v_uv;
   COLOR = v_color;
   INSTANCE_COLOR = v_instance_color;
+  INSTANCE_CUSTOM = v_instance_custom;
   VIEW_DIR = normalize(zerav_camera_position - WORLD_POSITION);
   FRAGCOORD = gl_FragCoord;
   ALBEDO = vec3(1.0);

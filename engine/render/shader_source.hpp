@@ -5,9 +5,11 @@
 //   both:     TIME, zerav_view, zerav_projection, zerav_inv_view, zerav_camera_position,
 //             every declared global (zerav_focus), to_linear(vec3), to_srgb(vec3)
 //   fragment: SCREEN_TEXTURE and SCREEN_UV (the opaque frame behind a transparent surface)
-//   vertex:   VERTEX, NORMAL (model space, in/out), COLOR, UV, INSTANCE_COLOR, MODEL_MATRIX
+//   vertex:   VERTEX, NORMAL (model space, in/out), COLOR, UV, INSTANCE_COLOR,
+//             INSTANCE_CUSTOM (a particle's life share, random, angle), MODEL_MATRIX
 //   fragment: ALBEDO, ALPHA, EMISSION, ROUGHNESS, METALLIC, SPECULAR, RIM, RIM_TINT (outputs,
-//             linear colours); NORMAL (world), UV, COLOR, INSTANCE_COLOR, WORLD_POSITION,
+//             linear colours); NORMAL (world), UV, COLOR, INSTANCE_COLOR, INSTANCE_CUSTOM,
+//             WORLD_POSITION,
 //             VIEW_DIR, FRAGCOORD (inputs)
 #pragma once
 
