@@ -1,0 +1,99 @@
+// 3D labels drawn under SDL's offscreen driver: readable, outlined, facing the camera, drawn
+// over the world when asked and hidden beyond their range.
+#include "engine/ui/label_3d.hpp"
+
+#include "tests/engine/app/gl_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zerav;
+using namespace zerav::render;
+
+namespace {
+
+using test::GlRender;
+
+struct Ink {
+  int text = 0, outline = 0;
+  int left = 1 << 30, right = -1;
+};
+
+// Near-white pixels are text, near-black ones outline; the rest is the grey background.
+Ink ink(const Image& img) {
+  Ink k;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      const glm::vec4 c = img.color(x, y);
+      const bool text = c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
+      const bool outline = c.r < 0.1f && c.g < 0.1f && c.b < 0.1f;
+      k.text += text;
+      k.outline += outline;
+      if (text || outline) {
+        k.left = std::min(k.left, x);
+        k.right = std::max(k.right, x);
+      }
+    }
+  }
+  return k;
+}
+
+class Labels : public GlRender {
+ protected:
+  void SetUp() override {
+    GlRender::SetUp();
+    if (!app_) return;
+    viewport_->environment.background_color = {0.5f, 0.5f, 0.5f};
+    label_ = &world_->root().make_child<ui::Label3D>("Name", "Hola Ñandú");
+    label_->font_size = 32.0f;
+    label_->outline_size = 6.0f;
+    label_->pixel_size = 0.03f;
+    label_->visibility_range_end = 26.0f;
+  }
+  Image look_from(glm::vec3 eye) {
+    auto* cam = world_->root().find_as<Camera3D>("Cam");
+    if (!cam) cam = &add_camera(eye, {0, 0, 0});
+    cam->set_position(eye);
+    cam->look_at({0, 0, 0});
+    label_->refresh();
+    return draw();
+  }
+  ui::Label3D* label_ = nullptr;
+};
+
+TEST_F(Labels, ReadableOutlinedAndFacingTheCamera) {
+  const Image front = look_from({0, 0, 4});
+  save_png(front, file("front.png"));
+  const Ink a = ink(front);
+  EXPECT_GT(a.text, 150);
+  EXPECT_GT(a.outline, 150);
+  // The label's width in metres shows as the same width from the side: it turns to face us.
+  const Image side = look_from({3.4641f, 0, 2});  // 60 degrees round
+  save_png(side, file("side.png"));
+  const Ink b = ink(side);
+  EXPECT_NEAR(b.right - b.left, a.right - a.left, 6);
+  EXPECT_GT(b.text, 0.8 * a.text);
+  EXPECT_GT(label_->size().x, 4.0f * label_->size().y);
+}
+
+TEST_F(Labels, DrawsOverTheWorldWhenAskedAndHidesBeyondItsRange) {
+  auto& wall =
+      world_->root().make_child<MeshInstance3D>("Wall", mesh_of(box_surface({6, 2, 0.1f})), [] {
+        StandardMaterial m;
+        m.albedo_color = {0.2f, 0.4f, 0.2f, 1};
+        m.state.unshaded = true;
+        return shared_material(m);
+      }());
+  wall.set_position({0, 0, 1});  // between the label and the camera
+  EXPECT_LT(ink(look_from({0, 0, 4})).text, 20);
+  label_->no_depth_test = true;
+  EXPECT_GT(ink(look_from({0, 0, 4})).text, 150);
+  wall.hide();
+  EXPECT_GT(ink(look_from({0, 0, 25})).text, 0);  // small but there
+  EXPECT_EQ(ink(look_from({0, 0, 27})).text, 0);
+  label_->set_text("");
+  EXPECT_EQ(ink(look_from({0, 0, 4})).text, 0);
+}
+
+}  // namespace
