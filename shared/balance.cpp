@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/core/numbers.hpp"
+#include "shared/combat.hpp"
 #include "shared/grade_db.hpp"
 #include "shared/items.hpp"
 #include "shared/level_table.hpp"
@@ -17,6 +18,10 @@
 namespace zerav::Balance {
 
 namespace {
+
+// The plain attack: its base damage and cooldown.
+constexpr const Combat::StrikeRow& ATTACK = Combat::SKILLS[0];
+static_assert(ATTACK.kind == "attack");
 
 std::mutex g_cache_mutex;
 std::map<int, RefPlayer> g_cache;
@@ -49,8 +54,9 @@ RefPlayer compute_ref_player(int level) {
     const Dict own = expected_stats(hero, level);
     const double crit =
         1.0 + own.get_float("crit_rate") / 100.0 * (own.get_float("crit_dmg") / 100.0 - 1.0);
-    const double area = Skills::equipped(hero, "attack").get_bool("is_aoe") ? AREA_FACTOR : 1.0;
-    sum.hit += ATTACK_DAMAGE * own.get_float("atk") / 100.0 * area * crit;
+    const double area =
+        Skills::equipped(hero, "attack").get_bool("is_aoe") ? Skills::AREA_FACTOR : 1.0;
+    sum.hit += ATTACK.damage * own.get_float("atk") / 100.0 * area * crit;
     sum.hp += own.get_float("hp");
     sum.through += PowerCalc::mitigate(1.0, own.get_float("def"), level) *
                    (1.0 - own.get_float("dmg_reduction") / 100.0);
@@ -140,7 +146,7 @@ double taken_mult(int player_level, int mob_level) {
 }
 
 double reference_dps(int level) {
-  return ref_player(level).hit / ATTACK_COOLDOWN * ROTATION_GAIN;
+  return ref_player(level).hit / ATTACK.cooldown * ROTATION_GAIN;
 }
 
 double boss_hp(std::string_view encounter_type, int level, double base_def, double group_hp) {

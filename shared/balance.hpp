@@ -52,11 +52,6 @@ constexpr double DODGE_SHARE = 0.0;
 constexpr double FIELD_SPECIAL_PCT = 0.15;
 constexpr double SPECIAL_EVERY_GAIN = 2.0;
 
-// Base damage and cooldown of the plain attack, and the damage factor of an area technique.
-constexpr double ATTACK_DAMAGE = 12.0;
-constexpr double ATTACK_COOLDOWN = 0.6;
-constexpr double AREA_FACTOR = 0.75;
-
 struct TypeSeconds {
   std::string_view type;
   double seconds;
