@@ -6,7 +6,7 @@ RELEASE_DIR ?= build/release
 FUZZ_DIR ?= build/fuzz
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps test test-build format format-check fuzz bench release
+.PHONY: deps test test-build format format-check fuzz bench release world-check
 
 deps:
 	@./setup/install_packages.sh
@@ -20,6 +20,7 @@ test-build: deps $(TEST_DIR)/build.ninja
 test: test-build format-check
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory world-check; fi
 	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30; fi
 
 format:
@@ -33,6 +34,11 @@ $(RELEASE_DIR)/build.ninja:
 
 release: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# The world digests of the test build (Debug, sanitizers) and of a Release build must agree.
+world-check: test-build $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zerav-sim
+	@./setup/compare_world.sh $(TEST_DIR) $(RELEASE_DIR)
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -41,7 +41,8 @@ int domain_of(double x) {
   return static_cast<int>(r);
 }
 
-double segment_distance(double px, double pz, double ax, double az, double bx, double bz) {
+// Squared flat distance from (px, pz) to the segment a..b.
+double segment_distance2(double px, double pz, double ax, double az, double bx, double bz) {
   const double dx = bx - ax;
   const double dz = bz - az;
   const double len2 = dx * dx + dz * dz;
@@ -49,16 +50,40 @@ double segment_distance(double px, double pz, double ax, double az, double bx, d
   if (len2 > 0.0) t = std::clamp(((px - ax) * dx + (pz - az) * dz) / len2, 0.0, 1.0);
   const double qx = ax + t * dx - px;
   const double qz = az + t * dz - pz;
-  return std::sqrt(qx * qx + qz * qz);
+  return qx * qx + qz * qz;
 }
 
-double path_distance_in(int domain, double x, double z) {
-  const glm::vec3& c = Domains::CENTERS[static_cast<size_t>(domain)];
-  double best = std::numeric_limits<double>::infinity();
+// The paths of each domain: from its centre to each of its veins, fixed at compile time so that a
+// height sample does not look the domains of the veins up again.
+struct Paths {
+  int count = 0;
+  std::array<std::array<double, 4>, 6> segments{};  // ax, az, bx, bz
+};
+
+constexpr int const_domain_of(double x) {
+  const int r = static_cast<int>(x / Domains::SPACING + 0.5);  // the veins lie far from any tie
+  return r < 0 ? 0 : (r > 3 ? 3 : r);
+}
+
+constexpr std::array<Paths, 4> PATHS = [] {
+  std::array<Paths, 4> out{};
   for (const glm::vec3& v : Rules::VEINS) {
-    if (domain_of(v.x) != domain) continue;
-    const double d = segment_distance(x, z, c.x, c.z, v.x, v.z);
-    if (d < best) best = d;
+    const int d = const_domain_of(v.x);
+    const glm::vec3& c = Domains::CENTERS[static_cast<size_t>(d)];
+    out[static_cast<size_t>(d)]
+        .segments[static_cast<size_t>(out[static_cast<size_t>(d)].count++)] = {c.x, c.z, v.x, v.z};
+  }
+  return out;
+}();
+
+// The squared distance to the nearest path of the domain; infinity without veins.
+double path_distance2_in(int domain, double x, double z) {
+  const Paths& paths = PATHS[static_cast<size_t>(domain)];
+  double best = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < paths.count; ++i) {
+    const auto& s = paths.segments[static_cast<size_t>(i)];
+    const double d2 = segment_distance2(x, z, s[0], s[1], s[2], s[3]);
+    if (d2 < best) best = d2;
   }
   return best;
 }
@@ -84,7 +109,7 @@ double smoothstep(double a, double b, double v) {
 }
 
 double path_distance(double x, double z) {
-  return path_distance_in(domain_of(x), x, z);
+  return std::sqrt(path_distance2_in(domain_of(x), x, z));
 }
 
 double height(double x, double z) {
@@ -96,8 +121,12 @@ double height(double x, double z) {
 
   double relief = smoothstep(Rules::SAFE_RADIUS, Rules::SAFE_RADIUS + 9.0, radius);
   if (relief > 0.0) {
-    const double p = smoothstep(PATH_FLAT.inner, PATH_FLAT.outer, path_distance_in(domain, x, z));
-    if (p < relief) relief = p;
+    // Beyond the path's flat band the path changes nothing: no square root needed there.
+    const double d2 = path_distance2_in(domain, x, z);
+    if (d2 < PATH_FLAT.outer * PATH_FLAT.outer) {
+      const double p = smoothstep(PATH_FLAT.inner, PATH_FLAT.outer, std::sqrt(d2));
+      if (p < relief) relief = p;
+    }
   }
   for (const glm::vec3& v : Rules::VEINS) {
     if (relief <= 0.0) break;

@@ -1,7 +1,13 @@
 #include "engine/core/noise.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zerav {
 
@@ -30,28 +36,43 @@ constexpr std::array<Gradient, 24> GRADIENTS = {{
     {-S2, -C2}, {-S1, -C1}, {S1, -C1}, {S2, -C2}, {S3, -C3},  {C3, -S3},  {C2, -S2},  {C1, -S1},
 }};
 
-int64_t floor_to_int(double v) {
-  const auto f = static_cast<int64_t>(v);
-  return v < static_cast<double>(f) ? f - 1 : f;
+// Floor without float-to-integer conversions (they sit on the critical path): adding 1.5 * 2^52
+// rounds to a whole number and leaves it in the low mantissa bits. Exact for |v| < 2^51, which
+// COORD_LIMIT keeps. `low` gets the floor modulo 2^32, all the hash needs.
+constexpr double ROUNDER = 6755399441055744.0;
+
+inline double floor_split(double v, uint32_t& low) {
+  const double t = v + ROUNDER;
+  const double r = t - ROUNDER;
+  const uint32_t above = static_cast<uint32_t>(r > v);
+  uint64_t bits;
+  std::memcpy(&bits, &t, sizeof bits);
+  low = static_cast<uint32_t>(bits) - above;
+  return r - static_cast<double>(above);
 }
 
-// Integer mix of the seed and a lattice point; unsigned so that every overflow wraps.
-uint32_t corner_hash(uint32_t seed, uint64_t i, uint64_t j) {
-  uint32_t h = static_cast<uint32_t>(i) * 0x9E3779B1u;
-  h ^= static_cast<uint32_t>(j) * 0x85EBCA77u;
-  h ^= seed * 0xC2B2AE3Du;
-  h ^= h >> 16;
-  h *= 0x7FEB352Du;
+// Lattice steps are multiplied by large odd constants so that neighbouring corners hash apart;
+// unsigned, so every overflow wraps the same way on every peer.
+constexpr uint32_t PRIME_X = 0x5205402Bu;
+constexpr uint32_t PRIME_Y = 0x598CD327u;
+
+// a when above 0, else 0, without a branch (compilers turn the plain form into one).
+inline double positive_part(double a) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_setzero_pd()));
+#else
+  return a > 0.0 ? a : 0.0;
+#endif
+}
+
+// Branch free: a corner out of reach weighs 0, so its hash is computed either way and the
+// processor has nothing to guess (the branch mispredicted about half the time).
+inline double corner(uint32_t seed, uint32_t xp, uint32_t yp, double dx, double dy) {
+  const double a = positive_part(0.5 - dx * dx - dy * dy);
+  uint32_t h = (seed ^ xp ^ yp) * 0x27D4EB2Du;
   h ^= h >> 15;
-  h *= 0x846CA68Bu;
-  h ^= h >> 16;
-  return h;
-}
-
-double corner(uint32_t seed, uint64_t i, uint64_t j, double dx, double dy) {
-  const double a = 0.5 - dx * dx - dy * dy;
-  if (a <= 0.0) return 0.0;
-  const Gradient& g = GRADIENTS[corner_hash(seed, i, j) % GRADIENTS.size()];
+  // The top 24 bits scaled onto the 24 directions: a multiply instead of a division.
+  const Gradient& g = GRADIENTS[((h >> 8) * 24u) >> 24];
   const double a2 = a * a;
   return a2 * a2 * (g.x * dx + g.y * dy);
 }
@@ -62,42 +83,48 @@ double clamp_coord(double v) {
   return v;
 }
 
-}  // namespace
-
-double NoiseField::single(int32_t seed, double x, double y) {
-  if (!std::isfinite(x) || !std::isfinite(y)) return 0.0;
+// The lattice noise for coordinates already known to be finite.
+inline double lattice(int32_t seed, double x, double y) {
   const double s = (x + y) * SKEW;
   const double xs = clamp_coord(x + s);
   const double ys = clamp_coord(y + s);
-  const int64_t i = floor_to_int(xs);
-  const int64_t j = floor_to_int(ys);
-  const double fx = xs - static_cast<double>(i);
-  const double fy = ys - static_cast<double>(j);
+  uint32_t i = 0, j = 0;
+  const double fx = xs - floor_split(xs, i);
+  const double fy = ys - floor_split(ys, j);
   const double t = (fx + fy) * UNSKEW;
   const double x0 = fx - t;
   const double y0 = fy - t;
   const auto useed = static_cast<uint32_t>(seed);
-  const auto ui = static_cast<uint64_t>(i);
-  const auto uj = static_cast<uint64_t>(j);
+  const uint32_t xp = i * PRIME_X;
+  const uint32_t yp = j * PRIME_Y;
 
-  double value = corner(useed, ui, uj, x0, y0);
-  // The middle corner is the one on the side of the cell's diagonal that the point lies on.
-  if (y0 > x0) {
-    value += corner(useed, ui, uj + 1, x0 + UNSKEW, y0 - 1.0 + UNSKEW);
-  } else {
-    value += corner(useed, ui + 1, uj, x0 - 1.0 + UNSKEW, y0 + UNSKEW);
-  }
-  value += corner(useed, ui + 1, uj + 1, x0 - 1.0 + 2.0 * UNSKEW, y0 - 1.0 + 2.0 * UNSKEW);
+  double value = corner(useed, xp, yp, x0, y0);
+  // The middle corner is the one on the side of the cell's diagonal that the point lies on,
+  // chosen by masks rather than a branch.
+  const uint32_t upper = 0u - static_cast<uint32_t>(y0 > x0);  // all ones or zero
+  const double oy = static_cast<double>(upper & 1u);
+  value += corner(useed, xp + (PRIME_X & ~upper), yp + (PRIME_Y & upper), x0 - (1.0 - oy) + UNSKEW,
+                  y0 - oy + UNSKEW);
+  value +=
+      corner(useed, xp + PRIME_X, yp + PRIME_Y, x0 - 1.0 + 2.0 * UNSKEW, y0 - 1.0 + 2.0 * UNSKEW);
   return value * NORMALIZE;
 }
 
+}  // namespace
+
+double NoiseField::single(int32_t seed, double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return 0.0;
+  return lattice(seed, x, y);
+}
+
 double NoiseField::sample(double x, double y) const {
+  if (!std::isfinite(x) || !std::isfinite(y)) return 0.0;
   double sum = 0.0;
   double amp = 1.0;
   double freq = settings_.frequency;
   int32_t seed = settings_.seed;
   for (int o = 0; o < settings_.octaves; ++o) {
-    sum += single(seed, x * freq, y * freq) * amp;
+    sum += lattice(seed, x * freq, y * freq) * amp;
     amp *= settings_.gain;
     freq *= settings_.lacunarity;
     // Each octave reads its own field, so octaves do not line up at the origin.

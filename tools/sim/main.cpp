@@ -5,6 +5,7 @@
 //   zerav-sim validar
 //   zerav-sim huellas   (SHA-256 of every data file both peers read)
 //   zerav-sim balanza   (the balance figures of every level, as JSON)
+//   zerav-sim mundo     (the world's validators and digests, then the data-file digests)
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "shared/boss_chest_manager.hpp"
 #include "shared/rune_stone_upgrade_manager.hpp"
 #include "tools/sim/bosses.hpp"
+#include "tools/sim/world.hpp"
 
 namespace {
 
@@ -57,7 +59,8 @@ int usage() {
       "  zerav-sim cofres  [--jefe ARCHIVO.json] [--derrotas N] [--nivel N] [--semilla N]\n"
       "  zerav-sim validar\n"
       "  zerav-sim huellas\n"
-      "  zerav-sim balanza\n",
+      "  zerav-sim balanza\n"
+      "  zerav-sim mundo\n",
       stderr);
   return 2;
 }
@@ -166,5 +169,10 @@ int main(int argc, char** argv) {
   if (cmd == "validar") return check();
   if (cmd == "huellas") return digests();
   if (cmd == "balanza") return sim::print_balance();
+  if (cmd == "mundo") {
+    const int findings = sim::print_world();
+    digests();
+    return findings == 0 ? 0 : 1;
+  }
   return usage();
 }

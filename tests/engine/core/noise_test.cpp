@@ -9,9 +9,9 @@ namespace zerav {
 namespace {
 
 // Values of this implementation, pinned.
-constexpr double GOLDEN_A = 0.24334879849253643;
-constexpr double GOLDEN_B = -0.52997153816162046;
-constexpr double GOLDEN_C = 0.1667507526850821;
+constexpr double GOLDEN_A = -0.42433768029471813;
+constexpr double GOLDEN_B = 0.63331394123873797;
+constexpr double GOLDEN_C = 0.17894559957449871;
 
 TEST(Noise, StaysAboutMinusOneToOneAndUsesTheWholeRange) {
   const NoiseField field({.seed = 7, .frequency = 0.055, .octaves = 5});
