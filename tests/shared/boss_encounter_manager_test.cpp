@@ -70,7 +70,12 @@ TEST(BossCatalogue, ShippedFileIsSoundAndNamesEveryBossOthersUse) {
         "bloodmoon_wolf_lord"}) {
     EXPECT_FALSE(Bosses::by_id(id).empty()) << id;
   }
-  for (int i = 1; i <= 40; ++i) EXPECT_EQ(Bosses::by_index(i).get_int("index"), i);
+  for (int i = 1; i <= 40; ++i) {
+    const Dict b = Bosses::by_index(i);
+    EXPECT_EQ(b.get_int("index"), i);
+    // Every shipped boss has its portrait cell in a shipped sheet.
+    EXPECT_TRUE(Bosses::portrait(b).has_value()) << i;
+  }
   EXPECT_EQ(Bosses::title_of(Bosses::by_id("underworld_blood_lotus_king")), "Jefe Mundial");
 }
 
