@@ -261,6 +261,13 @@ void Skeleton::bind_skin(render::MeshInstance3D& mesh, std::shared_ptr<const Ski
   mark_dirty();
 }
 
+std::shared_ptr<const Skin> Skeleton::skin_of(const render::MeshInstance3D& mesh) const {
+  for (const auto& s : skins_) {
+    if (s.mesh.get() == &mesh) return s.skin;
+  }
+  return nullptr;
+}
+
 void Skeleton::refresh_skins() {
   const glm::mat4 skel_world = global_transform();
   for (size_t k = 0; k < skins_.size();) {

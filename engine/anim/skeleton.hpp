@@ -126,6 +126,8 @@ class Skeleton : public Node3D {
   // stay at their bind pose). The mesh is held weakly; a freed mesh is dropped.
   void bind_skin(render::MeshInstance3D& mesh, std::shared_ptr<const Skin> skin);
   size_t skin_count() const { return skins_.size(); }
+  // The skin `mesh` is bound with, or null.
+  std::shared_ptr<const Skin> skin_of(const render::MeshInstance3D& mesh) const;
 
  protected:
   void enter_tree() override;
