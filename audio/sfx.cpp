@@ -29,6 +29,8 @@ constexpr float LOOP_MAX = 35.0f;
 constexpr double TIME_EPSILON = 1e-9;
 
 struct State {
+  // Made first so that it outlives this state: the device below pulls from it until it closes.
+  audio::Mixer& mixer = audio::mixer();
   std::unordered_map<std::string, std::vector<StreamPtr>> cache;
   std::unordered_map<std::string, int> last_pick;
   int voices = 0;
