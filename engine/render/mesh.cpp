@@ -489,7 +489,7 @@ Surface capsule_surface(float radius, float height, int radial_segments, int rin
 
 // ---- Detail levels -------------------------------------------------------------------------
 
-Surface simplified(const Surface& surface, float ratio, float max_error) {
+Surface simplified(const Surface& surface, float ratio, float max_error, bool lock_border) {
   if (surface.primitive == PrimitiveType::LINES || !surface.valid() || surface.positions.empty()) {
     return surface;
   }
@@ -501,7 +501,8 @@ Surface simplified(const Surface& surface, float ratio, float max_error) {
   std::vector<uint32_t> out(src.indices.size());
   const size_t n = meshopt_simplify(
       out.data(), src.indices.data(), src.indices.size(), &src.positions[0].x, src.positions.size(),
-      sizeof(glm::vec3), std::max<size_t>(target, 3), std::max(max_error, 0.0f), 0, nullptr);
+      sizeof(glm::vec3), std::max<size_t>(target, 3), std::max(max_error, 0.0f),
+      lock_border ? unsigned{meshopt_SimplifyLockBorder} : 0u, nullptr);
   out.resize(n);
   // Keep only the vertices still used, in their first-use order.
   std::vector<uint32_t> remap(src.positions.size());
@@ -531,7 +532,9 @@ void generate_lods(Mesh& mesh, const std::vector<LodStep>& steps) {
   size_t last = mesh.triangle_count();
   for (const LodStep& step : steps) {
     auto lod = std::make_shared<Mesh>();
-    for (const Surface& s : mesh.surfaces) lod->add_surface(simplified(s, step.ratio));
+    for (const Surface& s : mesh.surfaces) {
+      lod->add_surface(simplified(s, step.ratio, step.max_error, step.lock_border));
+    }
     const size_t tris = lod->triangle_count();
     if (tris == 0 || static_cast<double>(tris) > 0.9 * static_cast<double>(last)) continue;
     last = tris;

@@ -132,12 +132,17 @@ std::shared_ptr<Mesh> mesh_of(Surface s);
 // A copy of `surface` simplified (meshoptimizer) toward `ratio` of its triangles while the
 // shape moves by at most `max_error` of its size; the result keeps the surface's vertices it
 // uses and its material. Surfaces that are not triangle lists come back unchanged.
-Surface simplified(const Surface& surface, float ratio, float max_error = 0.02f);
+// With `lock_border` the open edges stay where they are, so that pieces of one surface (terrain
+// chunks) simplified apart still meet without cracks.
+Surface simplified(const Surface& surface, float ratio, float max_error = 0.02f,
+                   bool lock_border = false);
 // Adds detail levels to `mesh`: one per step, `ratio` of the triangles from `distance` on.
 // A level that saves under a tenth of the triangles of the one before is left out.
 struct LodStep {
   float ratio;
   float distance;
+  float max_error = 0.02f;
+  bool lock_border = false;
 };
 void generate_lods(Mesh& mesh, const std::vector<LodStep>& steps);
 
