@@ -110,6 +110,89 @@ inline double lattice(int32_t seed, double x, double y) {
   return value * NORMALIZE;
 }
 
+#if defined(__SSE2__)
+// Two lattice samples at once (two octaves of one point): the same operations in the same order
+// as `lattice`, two lanes wide, so each lane's result is bit for bit the scalar one. Hashing and
+// gradient lookups stay scalar.
+struct Lanes {
+  __m128d x, y;
+};
+
+inline Lanes middle_offsets(__m128d x0, __m128d y0, int& upper_bits) {
+  const __m128d upper = _mm_cmpgt_pd(y0, x0);
+  upper_bits = _mm_movemask_pd(upper);
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d oy = _mm_and_pd(upper, one);
+  const __m128d unskew = _mm_set1_pd(UNSKEW);
+  return {_mm_add_pd(_mm_sub_pd(x0, _mm_sub_pd(one, oy)), unskew),
+          _mm_add_pd(_mm_sub_pd(y0, oy), unskew)};
+}
+
+inline __m128d floor_split2(__m128d v, uint32_t& low0, uint32_t& low1) {
+  const __m128d rounder = _mm_set1_pd(ROUNDER);
+  const __m128d t = _mm_add_pd(v, rounder);
+  const __m128d r = _mm_sub_pd(t, rounder);
+  const __m128d above = _mm_cmplt_pd(v, r);  // r > v
+  // Adding the all-ones mask subtracts 1 from the low 32 bits of each lane.
+  const __m128i low = _mm_add_epi32(_mm_castpd_si128(t), _mm_castpd_si128(above));
+  low0 = static_cast<uint32_t>(_mm_cvtsi128_si32(low));
+  low1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low, 2)));
+  return _mm_sub_pd(r, _mm_and_pd(above, _mm_set1_pd(1.0)));
+}
+
+inline const Gradient& gradient(uint32_t seed, uint32_t xp, uint32_t yp) {
+  uint32_t h = (seed ^ xp ^ yp) * 0x27D4EB2Du;
+  h ^= h >> 15;
+  return GRADIENTS[((h >> 8) * 24u) >> 24];
+}
+
+inline __m128d corner2(const Gradient& g0, const Gradient& g1, __m128d dx, __m128d dy) {
+  const __m128d a =
+      _mm_max_pd(_mm_sub_pd(_mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(dx, dx)), _mm_mul_pd(dy, dy)),
+                 _mm_setzero_pd());
+  const __m128d a2 = _mm_mul_pd(a, a);
+  const __m128d gx = _mm_set_pd(g1.x, g0.x);
+  const __m128d gy = _mm_set_pd(g1.y, g0.y);
+  return _mm_mul_pd(_mm_mul_pd(a2, a2), _mm_add_pd(_mm_mul_pd(gx, dx), _mm_mul_pd(gy, dy)));
+}
+
+inline __m128d clamp2(__m128d v) {
+  return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-COORD_LIMIT)), _mm_set1_pd(COORD_LIMIT));
+}
+
+void lattice2(uint32_t seed0, uint32_t seed1, __m128d x, __m128d y, double& out0, double& out1) {
+  const __m128d s = _mm_mul_pd(_mm_add_pd(x, y), _mm_set1_pd(SKEW));
+  const __m128d xs = clamp2(_mm_add_pd(x, s));
+  const __m128d ys = clamp2(_mm_add_pd(y, s));
+  uint32_t i0, i1, j0, j1;
+  const __m128d fx = _mm_sub_pd(xs, floor_split2(xs, i0, i1));
+  const __m128d fy = _mm_sub_pd(ys, floor_split2(ys, j0, j1));
+  const __m128d t = _mm_mul_pd(_mm_add_pd(fx, fy), _mm_set1_pd(UNSKEW));
+  const __m128d x0 = _mm_sub_pd(fx, t);
+  const __m128d y0 = _mm_sub_pd(fy, t);
+  const uint32_t xp0 = i0 * PRIME_X, xp1 = i1 * PRIME_X;
+  const uint32_t yp0 = j0 * PRIME_Y, yp1 = j1 * PRIME_Y;
+
+  __m128d value = corner2(gradient(seed0, xp0, yp0), gradient(seed1, xp1, yp1), x0, y0);
+  int upper = 0;
+  const Lanes mid = middle_offsets(x0, y0, upper);
+  const uint32_t up0 = 0u - static_cast<uint32_t>(upper & 1);
+  const uint32_t up1 = 0u - static_cast<uint32_t>((upper >> 1) & 1);
+  value = _mm_add_pd(
+      value, corner2(gradient(seed0, xp0 + (PRIME_X & ~up0), yp0 + (PRIME_Y & up0)),
+                     gradient(seed1, xp1 + (PRIME_X & ~up1), yp1 + (PRIME_Y & up1)), mid.x, mid.y));
+  const __m128d far = _mm_set1_pd(2.0 * UNSKEW);
+  const __m128d one = _mm_set1_pd(1.0);
+  value = _mm_add_pd(
+      value, corner2(gradient(seed0, xp0 + PRIME_X, yp0 + PRIME_Y),
+                     gradient(seed1, xp1 + PRIME_X, yp1 + PRIME_Y),
+                     _mm_add_pd(_mm_sub_pd(x0, one), far), _mm_add_pd(_mm_sub_pd(y0, one), far)));
+  value = _mm_mul_pd(value, _mm_set1_pd(NORMALIZE));
+  out0 = _mm_cvtsd_f64(value);
+  out1 = _mm_cvtsd_f64(_mm_unpackhi_pd(value, value));
+}
+#endif
+
 }  // namespace
 
 double NoiseField::single(int32_t seed, double x, double y) {
@@ -123,7 +206,23 @@ double NoiseField::sample(double x, double y) const {
   double amp = 1.0;
   double freq = settings_.frequency;
   int32_t seed = settings_.seed;
-  for (int o = 0; o < settings_.octaves; ++o) {
+  int o = 0;
+#if defined(__SSE2__)
+  // Octaves in pairs; the sum still adds them one by one, in order.
+  for (; o + 1 < settings_.octaves; o += 2) {
+    const double freq1 = freq * settings_.lacunarity;
+    const auto s0 = static_cast<uint32_t>(seed);
+    double v0 = 0.0, v1 = 0.0;
+    lattice2(s0, s0 + 1u, _mm_set_pd(x * freq1, x * freq), _mm_set_pd(y * freq1, y * freq), v0, v1);
+    sum += v0 * amp;
+    amp *= settings_.gain;
+    sum += v1 * amp;
+    amp *= settings_.gain;
+    freq = freq1 * settings_.lacunarity;
+    seed = static_cast<int32_t>(s0 + 2u);
+  }
+#endif
+  for (; o < settings_.octaves; ++o) {
     sum += lattice(seed, x * freq, y * freq) * amp;
     amp *= settings_.gain;
     freq *= settings_.lacunarity;

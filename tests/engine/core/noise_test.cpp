@@ -63,6 +63,25 @@ TEST(Noise, FixedValuesDoNotChangeBetweenVersions) {
   EXPECT_EQ(NoiseField::single(4107, 1.5, 2.5), GOLDEN_C);
 }
 
+TEST(Noise, LayeredSampleIsTheSumOfSingleOctavesBitForBit) {
+  // Octaves may be computed two at a time; each must equal the one-at-a-time value exactly, or
+  // two builds (or two peers) would disagree.
+  for (int octaves : {1, 2, 3, 5, 6}) {
+    const NoiseField field({.seed = 41, .frequency = 0.07, .octaves = octaves});
+    for (int i = 0; i < 500; ++i) {
+      const double x = -300.0 + i * 1.37, y = 220.0 - i * 0.91;
+      double sum = 0.0, amp = 1.0, freq = 0.07, bound = 0.0;
+      for (int o = 0; o < octaves; ++o) {
+        sum += NoiseField::single(41 + o, x * freq, y * freq) * amp;
+        bound += amp;
+        amp *= 0.5;
+        freq *= 2.0;
+      }
+      ASSERT_EQ(field.sample(x, y), sum * (1.0 / bound)) << octaves << " octaves at " << i;
+    }
+  }
+}
+
 TEST(Noise, TileableSamplesMeetAtOppositeEdges) {
   const NoiseField field({.seed = 11, .frequency = 0.08, .octaves = 4});
   const double w = 64.0, h = 32.0;
