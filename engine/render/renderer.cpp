@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/render/gl_objects.hpp"
 #include "engine/render/scene.hpp"
 #include "engine/render/shader_source.hpp"
 
@@ -15,301 +16,42 @@
 #include <unordered_map>
 #include <vector>
 
-// Sections: GL name bookkeeping, vertex layout, uploaded resources, programs, state cache,
-// Impl, targets, passes, read-back.
+// Sections: Impl, uploads and programs, shadow atlas, Renderer, passes, views, read-back.
 
 namespace zerav::render {
 
+// The back end's own objects (gl_objects.hpp).
+using gl::bind_vertex_attributes;
+using gl::color_fbo;
+using gl::delete_fbo;
+using gl::delete_queue;
+using gl::delete_tex;
+using gl::flush_deletes;
+using gl::g_context_alive;
+using gl::g_generation;
+using gl::GlKind;
+using gl::GpuMesh;
+using gl::GpuMulti;
+using gl::GpuShader;
+using gl::GpuTexture;
+using gl::GpuViewTarget;
+using gl::init_program;
+using gl::INSTANCE_FLOATS;
+using gl::link_program;
+using gl::make_texture;
+using gl::Program;
+using gl::queue_delete;
+using gl::set_instance_attributes;
+using gl::set_uniform;
+using gl::set_vertex_attributes;
+using gl::slot_of;
+using gl::StateCache;
+using gl::Targets;
+using gl::to_linear;
+using gl::VERTEX_FLOATS;
+using gl::write_vertex;
+
 namespace {
-
-// ---- GL name bookkeeping -------------------------------------------------------------------
-
-// Uploads belong to one context; a new renderer (new context) starts a new generation and
-// uploads again instead of using names from a context that is gone.
-uint64_t g_generation = 0;
-bool g_context_alive = false;
-
-enum class GlKind : uint8_t { BUFFER, VERTEX_ARRAY, TEXTURE, PROGRAM };
-std::vector<std::pair<GlKind, GLuint>>& delete_queue() {
-  static std::vector<std::pair<GlKind, GLuint>> q;
-  return q;
-}
-
-void queue_delete(uint64_t generation, GlKind kind, GLuint name) {
-  if (name == 0 || !g_context_alive || generation != g_generation) return;
-  delete_queue().emplace_back(kind, name);
-}
-
-void flush_deletes() {
-  for (auto [kind, name] : delete_queue()) {
-    switch (kind) {
-      case GlKind::BUFFER:
-        glDeleteBuffers(1, &name);
-        break;
-      case GlKind::VERTEX_ARRAY:
-        glDeleteVertexArrays(1, &name);
-        break;
-      case GlKind::TEXTURE:
-        glDeleteTextures(1, &name);
-        break;
-      case GlKind::PROGRAM:
-        glDeleteProgram(name);
-        break;
-    }
-  }
-  delete_queue().clear();
-}
-
-// ---- Vertex layout -------------------------------------------------------------------------
-
-// One interleaved vertex: position, normal, colour and UV at locations 0-3. Instances add a
-// transform, a colour and custom data at locations 4-9 from a stream of their own. The upload and
-// every vertex array read these.
-struct VertexAttribute {
-  GLuint location;
-  GLint components;
-  size_t offset;  // in floats
-};
-constexpr size_t VERTEX_FLOATS = 12;
-constexpr std::array<VertexAttribute, 4> VERTEX_LAYOUT{
-    {{0, 3, 0}, {1, 3, 3}, {2, 4, 6}, {3, 2, 10}}};
-// A column-major transform, the colour, then free data for shaders (a particle's age).
-constexpr size_t INSTANCE_FLOATS = 24;
-constexpr GLuint INSTANCE_VEC4S = 6;
-constexpr GLuint INSTANCE_LOCATION = 4;
-
-void write_vertex(const Surface& s, size_t i, float* d) {
-  const glm::vec3 p = s.positions[i];
-  const glm::vec3 n = s.normals.empty() ? glm::vec3(0, 1, 0) : s.normals[i];
-  const glm::vec4 c = s.colors.empty() ? glm::vec4(1.0f) : s.colors[i];
-  const glm::vec2 uv = s.uvs.empty() ? glm::vec2(0.0f) : s.uvs[i];
-  d[0] = p.x, d[1] = p.y, d[2] = p.z;
-  d[3] = n.x, d[4] = n.y, d[5] = n.z;
-  d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
-  d[10] = uv.x, d[11] = uv.y;
-}
-
-// Points the vertex attributes at the bound array buffer.
-void set_vertex_attributes() {
-  constexpr GLsizei stride = VERTEX_FLOATS * sizeof(float);
-  for (const auto& a : VERTEX_LAYOUT) {
-    glEnableVertexAttribArray(a.location);
-    glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(a.offset * sizeof(float)));
-  }
-}
-
-void set_instance_attributes(GLuint buffer) {
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  constexpr GLsizei stride = INSTANCE_FLOATS * sizeof(float);
-  for (GLuint k = 0; k < INSTANCE_VEC4S; ++k) {
-    glEnableVertexAttribArray(INSTANCE_LOCATION + k);
-    glVertexAttribPointer(INSTANCE_LOCATION + k, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(k * 4 * sizeof(float)));
-    glVertexAttribDivisor(INSTANCE_LOCATION + k, 1);
-  }
-}
-
-// ---- Uploaded resources --------------------------------------------------------------------
-
-struct GpuMesh : GpuSlot {
-  struct Part {
-    GLuint vao = 0, vbo = 0, ebo = 0;
-    GLuint batch_vao = 0;  // with the renderer's instance stream, for batched instances
-    bool indexed = false;
-    GLsizei count = 0;
-    GLenum mode = GL_TRIANGLES;
-    size_t triangles = 0;
-  };
-  uint64_t generation = g_generation;
-  std::vector<Part> parts;
-  ~GpuMesh() override {
-    for (auto& p : parts) {
-      queue_delete(generation, GlKind::VERTEX_ARRAY, p.vao);
-      queue_delete(generation, GlKind::VERTEX_ARRAY, p.batch_vao);
-      queue_delete(generation, GlKind::BUFFER, p.vbo);
-      queue_delete(generation, GlKind::BUFFER, p.ebo);
-    }
-  }
-};
-
-struct GpuTexture : GpuSlot {
-  uint64_t generation = g_generation;
-  GLuint tex = 0;
-  int anisotropy = -1;
-  ~GpuTexture() override { queue_delete(generation, GlKind::TEXTURE, tex); }
-};
-
-struct GpuMulti : GpuSlot {
-  uint64_t generation = g_generation;
-  GLuint instance_buffer = 0;
-  const GpuSlot* mesh_slot = nullptr;  // the mesh upload the VAOs were built on
-  uint64_t mesh_version = 0;
-  std::vector<GLuint> vaos;
-  ~GpuMulti() override {
-    queue_delete(generation, GlKind::BUFFER, instance_buffer);
-    for (GLuint v : vaos) queue_delete(generation, GlKind::VERTEX_ARRAY, v);
-  }
-};
-
-struct Program {
-  GLuint id = 0;
-  bool failed = false;
-  GLint model = -1, instance_color = -1, alpha_scale = -1;
-  // Standard material uniforms.
-  GLint albedo_color = -1, albedo_texture = -1, roughness = -1, metallic = -1,
-        metallic_specular = -1, emission = -1, rim = -1, rim_tint = -1, fade_range = -1,
-        normal_texture = -1, normal_scale = -1, uv1_scale = -1, uv1_offset = -1,
-        triplanar_sharpness = -1;
-  GLint shadow_vp = -1;
-  std::unordered_map<std::string, GLint> locations;
-  std::vector<std::pair<std::string, GLint>> sampler_units;  // shader materials, by unit
-  uint64_t globals_frame = 0;
-  uint64_t shadow_cascade_id = 0;  // the cascade whose matrix zerav_shadow_vp holds
-
-  GLint location(const std::string& name) {
-    auto it = locations.find(name);
-    if (it != locations.end()) return it->second;
-    GLint loc = glGetUniformLocation(id, name.c_str());
-    locations.emplace(name, loc);
-    return loc;
-  }
-};
-
-struct GpuShader : GpuSlot {
-  uint64_t generation = g_generation;
-  std::unordered_map<uint32_t, Program> programs;
-  ~GpuShader() override {
-    for (auto& [k, p] : programs) queue_delete(generation, GlKind::PROGRAM, p.id);
-  }
-};
-
-template <class T>
-T* slot_of(const Resource& r) {
-  auto* s = dynamic_cast<T*>(r.gpu.get());
-  if (s && s->generation != g_generation) {
-    // Left from a context that is gone: forget it without deleting anything.
-    r.gpu.reset();
-    return nullptr;
-  }
-  return s;
-}
-
-GLuint compile_stage(GLenum type, const std::string& src, const std::string& name,
-                     std::string& error) {
-  GLuint sh = glCreateShader(type);
-  const char* p = src.c_str();
-  glShaderSource(sh, 1, &p, nullptr);
-  glCompileShader(sh);
-  GLint ok = 0;
-  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[4096];
-    GLsizei len = 0;
-    glGetShaderInfoLog(sh, sizeof buf, &len, buf);
-    error = fmt::format("{} ({}): {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                        std::string(buf, static_cast<size_t>(len)));
-    glDeleteShader(sh);
-    return 0;
-  }
-  return sh;
-}
-
-GLuint link_program(const std::string& vs, const std::string& fs, const std::string& name) {
-  std::string error;
-  GLuint v = compile_stage(GL_VERTEX_SHADER, vs, name, error);
-  GLuint f = v ? compile_stage(GL_FRAGMENT_SHADER, fs, name, error) : 0;
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    log::error("shader {} no compila: {}", name, error);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char buf[4096];
-    GLsizei len = 0;
-    glGetProgramInfoLog(p, sizeof buf, &len, buf);
-    log::error("shader {} no enlaza: {}", name, std::string(buf, static_cast<size_t>(len)));
-    glDeleteProgram(p);
-    return 0;
-  }
-  GLuint block = glGetUniformBlockIndex(p, "ZeravFrame");
-  if (block != GL_INVALID_INDEX) glUniformBlockBinding(p, block, 0);
-  return p;
-}
-
-void init_program(Program& prog, const std::vector<UniformInfo>* samplers) {
-  prog.model = glGetUniformLocation(prog.id, "zerav_model");
-  prog.instance_color = glGetUniformLocation(prog.id, "zerav_instance_color");
-  prog.alpha_scale = glGetUniformLocation(prog.id, "zerav_alpha_scale");
-  prog.albedo_color = glGetUniformLocation(prog.id, "albedo_color");
-  prog.albedo_texture = glGetUniformLocation(prog.id, "albedo_texture");
-  prog.roughness = glGetUniformLocation(prog.id, "roughness");
-  prog.metallic = glGetUniformLocation(prog.id, "metallic");
-  prog.metallic_specular = glGetUniformLocation(prog.id, "metallic_specular");
-  prog.emission = glGetUniformLocation(prog.id, "emission");
-  prog.rim = glGetUniformLocation(prog.id, "rim");
-  prog.rim_tint = glGetUniformLocation(prog.id, "rim_tint");
-  prog.fade_range = glGetUniformLocation(prog.id, "fade_range");
-  prog.normal_texture = glGetUniformLocation(prog.id, "normal_texture");
-  prog.normal_scale = glGetUniformLocation(prog.id, "normal_scale");
-  prog.uv1_scale = glGetUniformLocation(prog.id, "uv1_scale");
-  prog.uv1_offset = glGetUniformLocation(prog.id, "uv1_offset");
-  prog.triplanar_sharpness = glGetUniformLocation(prog.id, "triplanar_sharpness");
-  prog.shadow_vp = glGetUniformLocation(prog.id, "zerav_shadow_vp");
-  glUseProgram(prog.id);
-  if (prog.albedo_texture >= 0) glUniform1i(prog.albedo_texture, 0);
-  if (prog.normal_texture >= 0) glUniform1i(prog.normal_texture, 1);
-  const std::pair<const char*, int> own_units[] = {{"zerav_shadow_map", glsl::SHADOW_UNIT},
-                                                   {"zerav_sky_map", glsl::SKY_UNIT},
-                                                   {"zerav_screen_texture", glsl::SCREEN_UNIT}};
-  for (auto [name, unit] : own_units) {
-    const GLint loc = glGetUniformLocation(prog.id, name);
-    if (loc >= 0) glUniform1i(loc, unit);
-  }
-  if (samplers) {
-    GLint unit = 0;
-    for (const auto& u : *samplers) {
-      if (u.type != UniformType::SAMPLER2D) continue;
-      GLint loc = glGetUniformLocation(prog.id, u.name.c_str());
-      if (loc < 0 || unit >= glsl::SHADOW_UNIT) continue;
-      glUniform1i(loc, unit);
-      prog.sampler_units.emplace_back(u.name, unit);
-      ++unit;
-    }
-  }
-}
-
-void set_uniform(GLint loc, const UniformValue& v) {
-  if (loc < 0) return;
-  std::visit(
-      [loc](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, float>) {
-          glUniform1f(loc, x);
-        } else if constexpr (std::is_same_v<T, int>) {
-          glUniform1i(loc, x);
-        } else if constexpr (std::is_same_v<T, bool>) {
-          glUniform1i(loc, x ? 1 : 0);
-        } else if constexpr (std::is_same_v<T, glm::vec2>) {
-          glUniform2fv(loc, 1, glm::value_ptr(x));
-        } else if constexpr (std::is_same_v<T, glm::vec3>) {
-          glUniform3fv(loc, 1, glm::value_ptr(x));
-        } else if constexpr (std::is_same_v<T, glm::vec4>) {
-          glUniform4fv(loc, 1, glm::value_ptr(x));
-        } else if constexpr (std::is_same_v<T, glm::mat4>) {
-          glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(x));
-        }
-      },
-      v);
-}
 
 // std140 mirror of the ZeravFrame block.
 struct FrameBlock {
@@ -334,106 +76,9 @@ struct FrameBlock {
   glm::vec4 vol_params;
 };
 
-glm::vec3 to_linear(glm::vec3 c) {
-  return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f));
-}
-
-// ---- State cache ---------------------------------------------------------------------------
-
-struct StateCache {
-  int blend = -1, cull = -1, depth_test = -1, depth_write = -1, depth_func = -1, front = -1;
-  // A mirrored transform turns the winding round; front faces then wind clockwise.
-  void front_face(bool mirrored) {
-    if (static_cast<int>(mirrored) == front) return;
-    front = mirrored;
-    glFrontFace(mirrored ? GL_CW : GL_CCW);
-  }
-  void reset() { *this = StateCache{}; }
-  void apply(BlendMode b, CullMode c, bool dt, bool dw, bool lequal) {
-    int bi = static_cast<int>(b);
-    if (bi != blend) {
-      blend = bi;
-      if (b == BlendMode::OPAQUE) {
-        glDisable(GL_BLEND);
-      } else {
-        glEnable(GL_BLEND);
-        if (b == BlendMode::ADD) {
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        } else {
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
-      }
-    }
-    int ci = static_cast<int>(c);
-    if (ci != cull) {
-      cull = ci;
-      if (c == CullMode::DISABLED) {
-        glDisable(GL_CULL_FACE);
-      } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(c == CullMode::BACK ? GL_BACK : GL_FRONT);
-      }
-    }
-    if (static_cast<int>(dt) != depth_test) {
-      depth_test = dt;
-      if (dt) {
-        glEnable(GL_DEPTH_TEST);
-      } else {
-        glDisable(GL_DEPTH_TEST);
-      }
-    }
-    if (static_cast<int>(dw) != depth_write) {
-      depth_write = dw;
-      glDepthMask(dw ? GL_TRUE : GL_FALSE);
-    }
-    if (static_cast<int>(lequal) != depth_func) {
-      depth_func = lequal;
-      glDepthFunc(lequal ? GL_LEQUAL : GL_LESS);
-    }
-  }
-};
-
 }  // namespace
 
 // ---- Impl ----------------------------------------------------------------------------------
-
-// The images one view draws through: the HDR scene (with MSAA when asked), its resolved
-// colour and depth, the LDR image for FXAA, the copy transparent surfaces sample, the
-// occlusion and the glow levels. Created when first needed, at the view's size.
-struct Targets {
-  glm::ivec2 size{0};
-  int samples = -1;
-  GLuint scene_fbo = 0, scene_color_rb = 0, scene_depth_rb = 0;
-  GLuint resolve_fbo = 0, resolve_tex = 0, depth_tex = 0;
-  GLuint ldr_fbo = 0, ldr_tex = 0;
-  GLuint screen_fbo = 0, screen_tex = 0;
-  GLuint ao_fbo = 0, ao_tex = 0;
-  struct Level {
-    glm::ivec2 size{0};
-    GLuint down_fbo = 0, down_tex = 0, up_fbo = 0, up_tex = 0;
-  };
-  std::vector<Level> glow;
-
-  void ensure(glm::ivec2 sz, int want_samples, GLint max_samples);
-  void ensure_screen();
-  void ensure_ao();
-  void ensure_glow(size_t levels);
-  void release();
-};
-
-// A sub-view's own targets and the texture it ends in.
-struct GpuViewTarget : GpuSlot {
-  uint64_t generation = g_generation;
-  Targets targets;
-  GLuint fbo = 0, tex = 0;
-  glm::ivec2 size{0};
-  ~GpuViewTarget() override {
-    if (generation != g_generation || !g_context_alive) return;
-    targets.release();
-    queue_delete(generation, GlKind::TEXTURE, tex);
-    if (fbo) glDeleteFramebuffers(1, &fbo);
-  }
-};
 
 struct Renderer::Impl {
   GLuint frame_ubo = 0;
@@ -596,12 +241,6 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
     return nullptr;
   }
   return &slot->parts[surface];
-}
-
-void bind_vertex_attributes(const GpuMesh::Part& part) {
-  glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
-  set_vertex_attributes();
-  if (part.ebo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ebo);
 }
 
 GLuint Renderer::Impl::batch_vao(GpuMesh::Part& part) {
@@ -771,121 +410,6 @@ Program* Renderer::Impl::rect_program(const Shader& shader) {
 }
 
 // ---- Targets -------------------------------------------------------------------------------
-
-namespace {
-
-void make_texture(GLuint& tex, glm::ivec2 sz, GLint internal, GLenum format, GLenum type,
-                  GLint filter = GL_LINEAR) {
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, internal, sz.x, sz.y, 0, format, type, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-GLuint color_fbo(GLuint tex) {
-  GLuint fbo = 0;
-  glGenFramebuffers(1, &fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-  return fbo;
-}
-
-void delete_fbo(GLuint& fbo) {
-  if (fbo) glDeleteFramebuffers(1, &fbo);
-  fbo = 0;
-}
-
-void delete_tex(GLuint& tex) {
-  if (tex) glDeleteTextures(1, &tex);
-  tex = 0;
-}
-
-}  // namespace
-
-void Targets::release() {
-  for (GLuint* f : {&scene_fbo, &resolve_fbo, &ldr_fbo, &screen_fbo, &ao_fbo}) delete_fbo(*f);
-  for (GLuint* x : {&resolve_tex, &depth_tex, &ldr_tex, &screen_tex, &ao_tex}) delete_tex(*x);
-  GLuint rbs[2] = {scene_color_rb, scene_depth_rb};
-  glDeleteRenderbuffers(2, rbs);
-  scene_color_rb = scene_depth_rb = 0;
-  for (Level& l : glow) {
-    delete_fbo(l.down_fbo);
-    delete_fbo(l.up_fbo);
-    delete_tex(l.down_tex);
-    delete_tex(l.up_tex);
-  }
-  glow.clear();
-  size = glm::ivec2(0);
-  samples = -1;
-}
-
-void Targets::ensure(glm::ivec2 sz, int want_samples, GLint max_samples) {
-  int s = want_samples > 1 ? std::min(want_samples, std::max(max_samples, 1)) : 0;
-  if (sz == size && s == samples) return;
-  release();
-  size = sz;
-  samples = s;
-  make_texture(resolve_tex, sz, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
-  make_texture(depth_tex, sz, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
-               GL_NEAREST);
-  resolve_fbo = color_fbo(resolve_tex);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_tex, 0);
-
-  if (samples > 1) {
-    glGenFramebuffers(1, &scene_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
-    glGenRenderbuffers(1, &scene_color_rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, scene_color_rb);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, sz.x, sz.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              scene_color_rb);
-    glGenRenderbuffers(1, &scene_depth_rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth_rb);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, sz.x, sz.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              scene_depth_rb);
-  } else {
-    // Without samples the scene draws straight into the resolved images.
-    scene_fbo = color_fbo(resolve_tex);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_tex,
-                           0);
-  }
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    log::error("el búfer de la escena no está completo ({}x{}, {} muestras)", sz.x, sz.y, samples);
-  }
-  make_texture(ldr_tex, sz, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-  ldr_fbo = color_fbo(ldr_tex);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-void Targets::ensure_screen() {
-  if (screen_fbo) return;
-  make_texture(screen_tex, size, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
-  screen_fbo = color_fbo(screen_tex);
-}
-
-void Targets::ensure_ao() {
-  if (ao_fbo) return;
-  make_texture(ao_tex, glm::max(size / 2, glm::ivec2(1)), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-  ao_fbo = color_fbo(ao_tex);
-}
-
-void Targets::ensure_glow(size_t levels) {
-  glm::ivec2 sz = size;
-  while (glow.size() < levels) {
-    sz = glm::max((glow.empty() ? size : glow.back().size) / 2, glm::ivec2(1));
-    Level l;
-    l.size = sz;
-    make_texture(l.down_tex, sz, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
-    l.down_fbo = color_fbo(l.down_tex);
-    make_texture(l.up_tex, sz, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
-    l.up_fbo = color_fbo(l.up_tex);
-    glow.push_back(l);
-  }
-}
 
 void Renderer::Impl::ensure_shadow_atlas(int size) {
   if (size == shadow_size && shadow_fbo) return;
