@@ -12,6 +12,11 @@ TEST(ZoneManager, TheShippedZonesAreSound) {
   EXPECT_EQ(ZoneManager::validate(ZoneManager::all()), std::vector<std::string>{});
   EXPECT_EQ(ZoneManager::by_id("cisterna_astral").get_text("room_id"), "cistern");
   EXPECT_FALSE(ZoneManager::for_level(30).empty());
+  const auto room = ZoneManager::showcase(ZoneManager::by_id("sanctum_oculto"));
+  ASSERT_TRUE(room.has_value()) << "the shipped sheet holds the rooms' pictures";
+  EXPECT_EQ(room->sheet, "assets/zones/zones_01_04.jpg");
+  EXPECT_EQ(room->width, 320);
+  EXPECT_FALSE(ZoneManager::showcase(ZoneManager::by_id("sendero_cristal_zerav")).has_value());
 }
 
 TEST(ZoneManager, TheZoneAtAPoint) {

@@ -39,7 +39,7 @@ ZONES = [
      "contested_zone", 3, (66, 85), "open", False, None, None),
 ]
 
-CELL = 512  # showcase cells of the 2 x 2 sheet, pixels
+CELL = (320, 120)  # showcase cells of the 2 x 2 sheet, the region pictures' size
 
 
 def rec_pc(level):
@@ -56,7 +56,7 @@ def zone(entry):
         ("showcase_sheet", "zones_01_04" if cell else None), ("boss_zone_ids", []), ("rules", []),
     ])
     if cell:
-        z["showcase_rect"] = [cell[0] * CELL, cell[1] * CELL, CELL, CELL]
+        z["showcase_rect"] = [cell[0] * CELL[0], cell[1] * CELL[1], CELL[0], CELL[1]]
     if room:
         z["room_id"] = room
     return z
