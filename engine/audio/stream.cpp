@@ -17,6 +17,9 @@ namespace {
 
 // Frames read per libsndfile call.
 constexpr sf_count_t READ_CHUNK = 16384;
+constexpr sf_count_t RESERVE_LIMIT = 60LL * MIX_RATE;
+// A whole decode stops here (30 minutes at 44100 Hz); longer sounds belong streamed.
+constexpr sf_count_t WHOLE_LIMIT = 30LL * 60 * MIX_RATE;
 
 struct SndCloser {
   void operator()(SNDFILE* f) const { sf_close(f); }
@@ -40,11 +43,18 @@ bool read_frames(SNDFILE* f, const SF_INFO& info, std::vector<int16_t>& out) {
   } else {
     floats.resize(static_cast<size_t>(READ_CHUNK * in_ch));
   }
-  if (info.frames > 0) out.reserve(static_cast<size_t>(info.frames) * out_ch);
+  // The header's frame count is only a claim: reserve no more than a minute on its word.
+  if (info.frames > 0) {
+    out.reserve(static_cast<size_t>(std::min<sf_count_t>(info.frames, RESERVE_LIMIT)) * out_ch);
+  }
+  sf_count_t total = 0;
   for (;;) {
-    const sf_count_t got = native16 ? sf_readf_short(f, shorts.data(), READ_CHUNK)
-                                    : sf_readf_float(f, floats.data(), READ_CHUNK);
+    const sf_count_t want = std::min<sf_count_t>(READ_CHUNK, WHOLE_LIMIT - total);
+    if (want <= 0) break;
+    const sf_count_t got =
+        native16 ? sf_readf_short(f, shorts.data(), want) : sf_readf_float(f, floats.data(), want);
     if (got <= 0) break;
+    total += got;
     for (sf_count_t i = 0; i < got; ++i) {
       for (int c = 0; c < out_ch; ++c) {
         // Channels past the second join the side they alternate with.
@@ -246,54 +256,37 @@ std::shared_ptr<AudioStream> pcm_stream(std::vector<int16_t> samples, int channe
   return s;
 }
 
-namespace {
-
-std::shared_ptr<AudioStream> load_streamed(const std::filesystem::path& path) {
-  auto text = files::read_text(path);
-  if (!text) {
-    log::warn("No se pudo leer el sonido {}", path.string());
-    return nullptr;
-  }
-  auto s = std::make_shared<AudioStream>();
-  s->encoded = std::make_shared<const std::string>(std::move(*text));
-  Memory mem{s->encoded, 0};
+std::shared_ptr<AudioStream> decode_sound(std::string bytes, Load how, std::string_view name) {
+  auto encoded = std::make_shared<const std::string>(std::move(bytes));
+  Memory mem{encoded, 0};
   SF_VIRTUAL_IO io = memory_io();
   SF_INFO info{};
   SndPtr f(sf_open_virtual(&io, SFM_READ, &info, &mem));
   if (!f || info.channels < 1 || info.samplerate <= 0 || info.frames <= 0) {
-    log::warn("No se pudo leer el sonido {}: {}", path.string(), sf_strerror(f.get()));
-    return nullptr;
-  }
-  s->channels = std::min(info.channels, 2);
-  s->rate = info.samplerate;
-  s->encoded_frames = info.frames;
-  read_loop(f.get(), *s);
-  return s;
-}
-
-}  // namespace
-
-std::shared_ptr<AudioStream> load_sound(const std::filesystem::path& path, Load how) {
-  if (how == Load::STREAMED) return load_streamed(path);
-  SF_INFO info{};
-  SndPtr f(sf_open(path.c_str(), SFM_READ, &info));
-  if (!f) {
-    log::warn("No se pudo leer el sonido {}: {}", path.string(), sf_strerror(nullptr));
-    return nullptr;
-  }
-  if (info.channels < 1 || info.samplerate <= 0) {
-    log::warn("Sonido sin canales ni frecuencia: {}", path.string());
+    log::warn("No se pudo leer el sonido {}: {}", name, sf_strerror(f.get()));
     return nullptr;
   }
   auto s = std::make_shared<AudioStream>();
   s->channels = std::min(info.channels, 2);
   s->rate = info.samplerate;
-  if (!read_frames(f.get(), info, s->pcm)) {
-    log::warn("Sonido dañado: {}: {}", path.string(), sf_strerror(f.get()));
+  if (how == Load::STREAMED) {
+    s->encoded = std::move(encoded);
+    s->encoded_frames = info.frames;
+  } else if (!read_frames(f.get(), info, s->pcm) || s->pcm.empty()) {
+    log::warn("Sonido dañado: {}: {}", name, sf_strerror(f.get()));
     return nullptr;
   }
   read_loop(f.get(), *s);
   return s;
+}
+
+std::shared_ptr<AudioStream> load_sound(const std::filesystem::path& path, Load how) {
+  auto bytes = files::read_text(path);
+  if (!bytes) {
+    log::warn("No se pudo leer el sonido {}", path.string());
+    return nullptr;
+  }
+  return decode_sound(std::move(*bytes), how, path.string());
 }
 
 std::string save_wav(const AudioStream& stream, const std::filesystem::path& path) {

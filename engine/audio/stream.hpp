@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zerav::audio {
@@ -52,6 +53,8 @@ enum class Load {
 // of a forward loop are taken from the file; Ogg files carry none, callers set `loop`. Null, with
 // a logged line, when the file cannot be read.
 std::shared_ptr<AudioStream> load_sound(const std::filesystem::path& path, Load how = Load::WHOLE);
+// The same from a file's bytes; `name` is only for the log line.
+std::shared_ptr<AudioStream> decode_sound(std::string bytes, Load how, std::string_view name);
 
 // Decodes a streamed sound for one voice, forward from wherever it is asked, seeking when asked
 // for a frame behind it (a loop) or far ahead. The mixer makes one per voice of a streamed sound.

@@ -2,6 +2,7 @@
 #include "engine/audio/stream.hpp"
 
 #include "engine/audio/mixer.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,18 @@ TEST_F(StreamTest, StreamedSoundsPlayLikeWholeOnes) {
   p.stream = broken;
   EXPECT_EQ(m.play(p), NO_VOICE);
   EXPECT_EQ(load_sound(dir_ / "nada.ogg", Load::STREAMED), nullptr);
+}
+
+TEST_F(StreamTest, AHeaderThatClaimsTooMuchIsNotBelieved) {
+  // A damaged Ogg file (found by the fuzzer) whose header claims an absurd length: reading it
+  // once tried to reserve that much and threw.
+  auto bytes =
+      files::read_text(fs::path(ZERAV_SOURCE_ROOT) / "tests/fuzz/seeds/sound/huge_claim.ogg");
+  ASSERT_TRUE(bytes);
+  auto whole = decode_sound(*bytes, Load::WHOLE, "claim");
+  if (whole) {
+    EXPECT_LT(whole->frames(), 44100 * 60);
+  }
 }
 
 TEST_F(StreamTest, MissingOrBrokenFilesGiveNothing) {
