@@ -2,6 +2,8 @@
 // offscreen driver.
 #include "tests/engine/app/gl_fixture.hpp"
 
+#include "engine/render/particles.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -318,6 +320,79 @@ TEST_F(GlEffects, TriplanarTexturesFacesWithoutUvs) {
   }
   EXPECT_TRUE(red);
   EXPECT_TRUE(green);
+}
+
+TEST_F(GlEffects, SkyShaderDrawsTheBackgroundAndLightsTheWorld) {
+  add_camera({0, 0, 4}, {0, 0, 0});
+  auto& env = viewport_->environment;
+  env.background = BackgroundMode::SKY;
+  env.sky_material = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+uniform vec3 above = vec3(1.0, 0.0, 0.0);
+uniform vec3 below = vec3(0.0, 0.0, 1.0);
+#[fragment]
+void fragment() { ALBEDO = EYEDIR.y > 0.0 ? above : below; }
+)"));
+  env.ambient_color = {0, 0, 0};
+  env.ambient_sky_contribution = 1.0f;  // all ambient from the sky around the normal
+  world_->root().make_child<MeshInstance3D>("Ball", mesh_of(sphere_surface(0.8f, 32, 16)),
+                                            lit({0.8f, 0.8f, 0.8f}));
+  const Image img = draw();
+  save_png(img, file("sky.png"));
+  EXPECT_GT(img.color(2, 2).r, 0.9f);  // above the horizon
+  EXPECT_GT(img.color(2, 117).b, 0.9f);
+  const glm::vec4 top = img.color(int(screen({0, 0.6f, 0.5f}).x), int(screen({0, 0.6f, 0.5f}).y));
+  const glm::vec4 bottom =
+      img.color(int(screen({0, -0.6f, 0.5f}).x), int(screen({0, -0.6f, 0.5f}).y));
+  EXPECT_GT(top.r, top.b + 0.1f);  // lit by the red sky above
+  EXPECT_GT(bottom.b, bottom.r + 0.1f);
+}
+
+TEST_F(GlEffects, VolumetricFogTintsTheNearHazeAndTheQualityCanDropIt) {
+  add_camera({0, 1, 0}, {0, 1, -10});
+  auto& env = viewport_->environment;
+  env.background_color = {0, 0, 0};
+  env.ambient_color = {1, 1, 1};
+  env.volumetric_fog_enabled = true;
+  env.volumetric_fog_albedo = {0, 1, 0};
+  env.volumetric_fog_density = 0.05f;
+  env.volumetric_fog_length = 30.0f;
+  auto& box = world_->root().make_child<MeshInstance3D>("B", mesh_of(box_surface({4, 4, 1})),
+                                                        unshaded({0, 0, 0}));
+  box.set_position({0, 1, -20});
+  const float haze = draw().color(80, 60).g;
+  EXPECT_GT(haze, 0.3f);
+  RenderSettings s;
+  s.volumetric_fog = false;
+  viewport_->quality = s;
+  app_->renderer()->set_settings(s);
+  EXPECT_LT(draw().color(80, 60).g, 0.02f);
+}
+
+TEST_F(GlEffects, ParticlesDrawAsBillboardsInTheirRampColour) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  viewport_->environment.background_color = {0, 0, 0};
+  auto& p = world_->root().make_child<CPUParticles3D>("Puff");
+  p.set_amount(40);
+  p.explosiveness = 1.0f;
+  p.lifetime = 10.0f;
+  p.gravity = glm::vec3(0.0f);
+  p.shape = CPUParticles3D::Shape::SPHERE;
+  p.sphere_radius = 0.3f;
+  p.scale_min = p.scale_max = 0.3f;
+  p.color_ramp.stops = {{0.0f, {1, 0.5f, 0, 1}}, {1.0f, {1, 0.5f, 0, 1}}};
+  StandardMaterial m;
+  m.state.unshaded = true;
+  m.billboard = BillboardMode::PARTICLES;
+  m.state.cull = CullMode::DISABLED;
+  p.material_override = shared_material(m);
+  p.restart();
+  p.process(1.0 / 60.0);
+  const Image img = draw();
+  save_png(img, file("particles.png"));
+  const glm::vec4 c = img.color(80, 60);
+  EXPECT_GT(c.r, 0.9f);
+  EXPECT_NEAR(c.g, 0.5f, 0.1f);
+  EXPECT_LT(img.color(2, 2).r, 0.05f);
 }
 
 }  // namespace
