@@ -289,7 +289,12 @@ std::shared_ptr<AudioStream> load_sound(const std::filesystem::path& path, Load 
   return decode_sound(std::move(*bytes), how, path.string());
 }
 
-std::string save_wav(const AudioStream& stream, const std::filesystem::path& path) {
+namespace {
+
+enum class Container { WAV, OGG };
+
+std::string save_as(const AudioStream& stream, const std::filesystem::path& path, Container kind,
+                    double quality) {
   if (stream.channels < 1 || stream.channels > 2 || stream.rate <= 0) {
     return "canales o frecuencia no válidos";
   }
@@ -299,12 +304,17 @@ std::string save_wav(const AudioStream& stream, const std::filesystem::path& pat
   SF_INFO info{};
   info.samplerate = stream.rate;
   info.channels = stream.channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  info.format = kind == Container::WAV ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+                                       : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
   std::string error;
   {
     SndPtr f(sf_open(tmp.c_str(), SFM_WRITE, &info));
     if (!f) return sf_strerror(nullptr);
-    if (stream.loop) {
+    if (kind == Container::OGG) {
+      double q = std::clamp(quality, 0.0, 1.0);
+      sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &q, sizeof(q));
+    }
+    if (stream.loop && kind == Container::WAV) {
       SF_INSTRUMENT inst{};
       inst.basenote = 60;
       inst.velocity_hi = 127;
@@ -333,6 +343,16 @@ std::string save_wav(const AudioStream& stream, const std::filesystem::path& pat
     return ec.message();
   }
   return {};
+}
+
+}  // namespace
+
+std::string save_wav(const AudioStream& stream, const std::filesystem::path& path) {
+  return save_as(stream, path, Container::WAV, 0.0);
+}
+
+std::string save_ogg(const AudioStream& stream, const std::filesystem::path& path, double quality) {
+  return save_as(stream, path, Container::OGG, quality);
 }
 
 }  // namespace zerav::audio

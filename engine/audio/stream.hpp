@@ -1,5 +1,5 @@
 // Sound streams: 16-bit PCM held in memory (mono or stereo, any rate) with a loop flag and
-// forward loop points, read from WAV and Ogg Vorbis files and written as WAV through libsndfile.
+// forward loop points, read from and written to WAV and Ogg Vorbis files through libsndfile.
 // Long sounds (music) can stay encoded in memory instead; each voice then decodes its own way
 // through them as it plays.
 #pragma once
@@ -85,5 +85,9 @@ class StreamDecoder {
 // leaves any old file whole. Loop points are written when the stream loops. Answers the empty
 // text on success, else the reason (a streamed sound is refused: it has no samples at hand).
 std::string save_wav(const AudioStream& stream, const std::filesystem::path& path);
+// The same as Ogg Vorbis at a quality of 0 (smallest) to 1 (best). Ogg files carry no loop
+// points, so a stream's loop is not kept.
+std::string save_ogg(const AudioStream& stream, const std::filesystem::path& path,
+                     double quality = 0.6);
 
 }  // namespace zerav::audio

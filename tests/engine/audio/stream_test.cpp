@@ -176,6 +176,26 @@ TEST_F(StreamTest, AHeaderThatClaimsTooMuchIsNotBelieved) {
   }
 }
 
+TEST_F(StreamTest, OggWritingRoundTrips) {
+  std::vector<int16_t> pcm(44100 * 2);
+  for (size_t i = 0; i < pcm.size() / 2; ++i) {
+    pcm[2 * i] = static_cast<int16_t>(12000 * std::sin(6.2831853 * 330.0 * i / 44100.0));
+    pcm[2 * i + 1] = static_cast<int16_t>(-pcm[2 * i]);
+  }
+  auto s = pcm_stream(pcm, 2);
+  ASSERT_EQ(save_ogg(*s, dir_ / "out.ogg"), "");
+  auto back = load_sound(dir_ / "out.ogg");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->channels, 2);
+  EXPECT_EQ(back->frames(), 44100);
+  // Lossy, but close: the tone comes back at its level and sign on each side.
+  double err = 0.0;
+  for (size_t i = 1000; i < 2000; ++i)
+    err = std::max(err, std::fabs(back->pcm[i] - pcm[i]) / 32768.0);
+  EXPECT_LT(err, 0.05);
+  EXPECT_NE(save_ogg(*s, dir_ / "no" / "dir.ogg"), "");
+}
+
 TEST_F(StreamTest, MissingOrBrokenFilesGiveNothing) {
   EXPECT_EQ(load_sound(dir_ / "nada.wav"), nullptr);
   std::ofstream(dir_ / "roto.wav") << "RIFF\x10\0\0\0WAVEjunkjunk";
