@@ -203,17 +203,18 @@ void Canvas::pop_clip() {
   if (recording_) record({.kind = CommandKind::CLIP_POP});
 }
 
-void Canvas::ensure_batch(const std::shared_ptr<render::Texture>& texture) {
+void Canvas::ensure_batch(const std::shared_ptr<render::Texture>& texture, unsigned gl_texture) {
   const bool clipped = !clips_.empty();
   const Rect2 clip = clipped ? clips_.back() : Rect2{};
   if (!batches_.empty()) {
     const CanvasBatch& b = batches_.back();
-    if (b.texture == texture && b.blend == blend_ && b.clipped == clipped &&
-        (!clipped || b.clip == clip))
+    if (b.texture == texture && b.gl_texture == gl_texture && b.blend == blend_ &&
+        b.clipped == clipped && (!clipped || b.clip == clip))
       return;
     if (b.count == 0) batches_.pop_back();
   }
-  batches_.push_back({texture, blend_, clipped, clip, static_cast<uint32_t>(indices_.size()), 0});
+  batches_.push_back(
+      {texture, gl_texture, blend_, clipped, clip, static_cast<uint32_t>(indices_.size()), 0});
 }
 
 uint32_t Canvas::begin_shape(const std::shared_ptr<render::Texture>& texture, size_t vertex_count) {
@@ -577,9 +578,10 @@ void Canvas::draw_texture_rect(const std::shared_ptr<render::Texture>& texture, 
                                const Color& t, const Rect2& source) {
   if (recording_)
     record({.kind = CommandKind::TEXTURE_RECT, .rect = rect, .color = t, .texture = texture.get()});
-  if (!texture || texture->image.empty()) return;
+  // An empty image may still draw: sub-views keep their picture on the GPU only.
+  if (!texture) return;
   glm::vec2 uv0(0.0f), uv1(1.0f);
-  if (source.size.x != 0.0f && source.size.y != 0.0f) {
+  if (source.size.x != 0.0f && source.size.y != 0.0f && !texture->image.empty()) {
     const glm::vec2 ts(static_cast<float>(texture->image.width),
                        static_cast<float>(texture->image.height));
     uv0 = source.position / ts;
@@ -592,6 +594,22 @@ void Canvas::draw_texture_rect(const std::shared_ptr<render::Texture>& texture, 
   add_vertex({b.x, a.y}, {uv1.x, uv0.y}, t);
   add_vertex(b, uv1, t);
   add_vertex({a.x, b.y}, {uv0.x, uv1.y}, t);
+  add_triangle(base, base + 1, base + 2);
+  add_triangle(base, base + 2, base + 3);
+}
+
+void Canvas::draw_gl_texture_rect(unsigned gl_texture, const Rect2& rect, const Color& t,
+                                  bool flip_y) {
+  if (recording_) record({.kind = CommandKind::TEXTURE_RECT, .rect = rect, .color = t});
+  if (gl_texture == 0) return;
+  ensure_batch(nullptr, gl_texture);
+  const float v0 = flip_y ? 1.0f : 0.0f, v1 = flip_y ? 0.0f : 1.0f;
+  const glm::vec2 a = rect.position, b = rect.end();
+  const uint32_t base = static_cast<uint32_t>(vertices_.size());
+  add_vertex(a, {0, v0}, t);
+  add_vertex({b.x, a.y}, {1, v0}, t);
+  add_vertex(b, {1, v1}, t);
+  add_vertex({a.x, b.y}, {0, v1}, t);
   add_triangle(base, base + 1, base + 2);
   add_triangle(base, base + 2, base + 3);
 }
@@ -683,7 +701,7 @@ void Canvas::append(const Canvas& other, const Xform2D& t, const Color& mod) {
       pushed = true;
     }
     blend_ = b.blend == CanvasBlend::ADD ? CanvasBlend::ADD : saved_blend;
-    ensure_batch(b.texture);
+    ensure_batch(b.texture, b.gl_texture);
     for (uint32_t i = 0; i < b.count; ++i) indices_.push_back(base + other.indices_[b.first + i]);
     batches_.back().count += b.count;
     if (pushed) clips_.pop_back();

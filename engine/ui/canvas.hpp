@@ -77,6 +77,7 @@ struct Vertex2D {
 // A stretch of indices drawn with one texture, blend and clip.
 struct CanvasBatch {
   std::shared_ptr<render::Texture> texture;
+  unsigned gl_texture = 0;  // a GL texture drawn instead (a render target's picture)
   CanvasBlend blend = CanvasBlend::MIX;
   bool clipped = false;
   Rect2 clip;  // in the canvas's own units, when clipped
@@ -200,6 +201,10 @@ class Canvas {
   // zero size for all of it) picks a region.
   void draw_texture_rect(const std::shared_ptr<render::Texture>& texture, const Rect2& rect,
                          const Color& tint = Color(1.0f), const Rect2& source = {});
+  // A GL texture that is not a CPU image (a render target's colour); `flip_y` for pictures
+  // stored bottom row first, as GL draws them.
+  void draw_gl_texture_rect(unsigned gl_texture, const Rect2& rect, const Color& tint = Color(1.0f),
+                            bool flip_y = true);
   void draw_textured_polygon(const std::shared_ptr<render::Texture>& texture,
                              std::span<const glm::vec2> points, std::span<const glm::vec2> uvs,
                              const Color& tint = Color(1.0f));
@@ -232,7 +237,7 @@ class Canvas {
   Color tint(const Color& c) const { return c * modulate_; }
   // Output units per canvas pixel for one-pixel fringes and hairlines.
   float pixel() const;
-  void ensure_batch(const std::shared_ptr<render::Texture>& texture);
+  void ensure_batch(const std::shared_ptr<render::Texture>& texture, unsigned gl_texture = 0);
 
   std::vector<Vertex2D> vertices_;
   std::vector<uint32_t> indices_;

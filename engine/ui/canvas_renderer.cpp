@@ -114,7 +114,8 @@ void CanvasRenderer::draw(const Canvas& canvas, render::Renderer& renderer, glm:
   // Textures first: uploading binds textures of its own.
   std::vector<GLuint> names;
   names.reserve(canvas.batches().size());
-  for (const auto& b : canvas.batches()) names.push_back(renderer.texture_name(b.texture.get()));
+  for (const auto& b : canvas.batches())
+    names.push_back(b.gl_texture ? b.gl_texture : renderer.texture_name(b.texture.get()));
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);
