@@ -198,8 +198,9 @@ struct DrawItem {
   glm::mat4 transform{1.0f};
   const MultiMesh* multimesh = nullptr;  // drawn instanced when set
   const ParamMap* instance_params = nullptr;
-  float transparency = 0.0f;  // per instance, 0 opaque .. 1 invisible
-  float depth = 0.0f;         // distance from the camera to the box centre
+  const SkinPalette* skin = nullptr;  // bone matrices of a skinned surface, else drawn at rest
+  float transparency = 0.0f;          // per instance, 0 opaque .. 1 invisible
+  float depth = 0.0f;                 // distance from the camera to the box centre
   int priority = 0;
   bool transparent = false;
   bool overlay = false;  // drawn over the instance's own surfaces

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/shader_source.hpp"
+#include "engine/render/skin_gl.hpp"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -121,6 +122,7 @@ GLuint link_program(const std::string& vs, const std::string& fs, const std::str
   }
   GLuint block = glGetUniformBlockIndex(p, "ZeravFrame");
   if (block != GL_INVALID_INDEX) glUniformBlockBinding(p, block, 0);
+  skin_gl::bind_block(p);
   return p;
 }
 

@@ -75,6 +75,8 @@ struct GpuMesh : GpuSlot {
   struct Part {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLuint batch_vao = 0;  // with the renderer's instance stream, for batched instances
+    GLuint skin_vbo = 0;   // bone influences of a skinned surface
+    bool skinned = false, skin8 = false;
     bool indexed = false;
     GLsizei count = 0;
     GLenum mode = GL_TRIANGLES;
@@ -88,6 +90,7 @@ struct GpuMesh : GpuSlot {
       queue_delete(generation, GlKind::VERTEX_ARRAY, p.batch_vao);
       queue_delete(generation, GlKind::BUFFER, p.vbo);
       queue_delete(generation, GlKind::BUFFER, p.ebo);
+      queue_delete(generation, GlKind::BUFFER, p.skin_vbo);
     }
   }
 };

@@ -4,6 +4,7 @@
 #include "engine/render/gl_objects.hpp"
 #include "engine/render/scene.hpp"
 #include "engine/render/shader_source.hpp"
+#include "engine/render/skin_gl.hpp"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -88,6 +89,7 @@ struct Renderer::Impl {
   // transforms stream through this buffer.
   GLuint stream_buffer = 0;
   std::vector<float> stream_data;
+  skin_gl::BoneBuffer bones;  // the bone matrices of the skinned item being drawn
   std::unordered_map<uint32_t, Program> standard_programs;
   Program tonemap, final_pass, glow_prefilter, glow_down, glow_up, ssao;
   bool has_anisotropy = false;
@@ -161,7 +163,7 @@ struct Renderer::Impl {
   // Drawing one item.
   void draw_items(const std::vector<DrawItem>& items, bool batch);
   void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
-  Program* item_program(const Material& mat, bool instanced);
+  Program* item_program(const Material& mat, bool instanced, uint32_t skin_features = 0);
   GLuint item_geometry(const DrawItem& item, GpuMesh::Part& part, const DrawItem* batch,
                        size_t batch_count, size_t& instances);
   void use_program(Program& prog);
@@ -194,6 +196,7 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
       queue_delete(slot->generation, GlKind::VERTEX_ARRAY, extra.batch_vao);
       queue_delete(slot->generation, GlKind::BUFFER, extra.vbo);
       queue_delete(slot->generation, GlKind::BUFFER, extra.ebo);
+      queue_delete(slot->generation, GlKind::BUFFER, extra.skin_vbo);
     }
     slot->parts.resize(mesh.surfaces.size());
     for (size_t si = 0; si < mesh.surfaces.size(); ++si) {
@@ -215,6 +218,8 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
                    data.data(), usage);
       if (fresh) set_vertex_attributes();
+      part.skinned = s.skin && skin_gl::upload(*s.skin, n, part.skin_vbo, usage);
+      part.skin8 = part.skinned && s.skin->eight_weights();
       part.indexed = !s.indices.empty();
       if (part.indexed) {
         if (part.ebo == 0) {
@@ -838,9 +843,10 @@ namespace {
 // Items drawn as instances of one call: same surface, material and winding, nothing of their
 // own (overlays, parameters, blending).
 bool batchable(const DrawItem& a, const DrawItem& b) {
-  return !a.multimesh && !b.multimesh && !a.overlay && !b.overlay && !a.instance_params &&
-         !b.instance_params && !a.transparent && !b.transparent && a.mesh == b.mesh &&
-         a.surface == b.surface && a.material == b.material && a.priority == b.priority &&
+  return !a.multimesh && !b.multimesh && !a.skin && !b.skin && !a.overlay && !b.overlay &&
+         !a.instance_params && !b.instance_params && !a.transparent && !b.transparent &&
+         a.mesh == b.mesh && a.surface == b.surface && a.material == b.material &&
+         a.priority == b.priority &&
          (glm::determinant(glm::mat3(a.transform)) < 0.0f) ==
              (glm::determinant(glm::mat3(b.transform)) < 0.0f);
 }
@@ -892,8 +898,8 @@ void Renderer::Impl::transparent_pass(const Frame& frame) {
 }
 
 // The program an item draws with, for its material and how it is instanced.
-Program* Renderer::Impl::item_program(const Material& mat, bool instanced) {
-  uint32_t features = instanced ? uint32_t{glsl::INSTANCED} : 0u;
+Program* Renderer::Impl::item_program(const Material& mat, bool instanced, uint32_t skin_features) {
+  uint32_t features = (instanced ? uint32_t{glsl::INSTANCED} : 0u) | skin_features;
   if (pass.depth) features |= glsl::DEPTH_PASS;
   if (mat.kind() == Material::Kind::STANDARD) {
     features |= standard_features(static_cast<const StandardMaterial&>(mat));
@@ -1016,15 +1022,23 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   if (item.surface >= item.mesh->surfaces.size()) return;
   const Material& mat = *item.material;
   const bool batched = batch && batch_count > 1;
-  Program* prog = item_program(mat, item.multimesh || batched);
-  if (!prog) return;
   // Geometry first: a surface that cannot be drawn costs no state changes.
   GpuMesh::Part* part = mesh_part(*item.mesh, item.surface);
   if (!part) return;
+  // Skinned items are never batched (each has its own bones); without a usable palette the
+  // surface draws at rest.
+  const bool skinned = item.skin && part->skinned && !batched && !item.multimesh &&
+                       !item.skin->matrices.empty() &&
+                       item.skin->matrices.size() <= SkinPalette::MAX_BONES;
+  const uint32_t skin_features =
+      skinned ? (glsl::SKINNED | (part->skin8 ? uint32_t{glsl::SKIN8} : 0u)) : 0u;
+  Program* prog = item_program(mat, item.multimesh || batched, skin_features);
+  if (!prog) return;
   size_t instances = 1;
   const GLuint vao = item_geometry(item, *part, batch, batch_count, instances);
   if (!vao) return;
   use_program(*prog);
+  if (skinned) bones.use(*item.skin);
   if (pass.material != &mat || pass.params_dirty) {
     pass.material = &mat;
     pass.params_dirty = false;

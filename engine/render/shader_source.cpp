@@ -26,6 +26,8 @@ std::string defines(uint32_t f) {
   add(TRIPLANAR, "ZERAV_TRIPLANAR");
   add(DEPTH_PASS, "ZERAV_DEPTH_PASS");
   add(SHADER_MATERIAL, "ZERAV_SHADER_MATERIAL");
+  add(SKINNED, "ZERAV_SKINNED");
+  add(SKIN8, "ZERAV_SKIN8");
   return d;
 }
 
@@ -111,6 +113,17 @@ layout(location = 4) in mat4 a_instance;
 layout(location = 8) in vec4 a_instance_color;
 layout(location = 9) in vec4 a_instance_custom;
 #endif
+#ifdef ZERAV_SKINNED
+layout(location = 10) in vec4 a_joints;
+layout(location = 11) in vec4 a_weights;
+#ifdef ZERAV_SKIN8
+layout(location = 12) in vec4 a_joints2;
+layout(location = 13) in vec4 a_weights2;
+#endif
+layout(std140) uniform ZeravBones {
+  mat4 zerav_bones[256];
+};
+#endif
 uniform mat4 zerav_model;
 uniform vec4 zerav_instance_color;
 #ifdef ZERAV_DEPTH_PASS
@@ -149,6 +162,23 @@ void main() {
 #endif
   VERTEX = a_position;
   NORMAL = a_normal;
+#ifdef ZERAV_SKINNED
+  {
+    // The weighted bone matrices carry the rest shape into the pose, before vertex() runs.
+    mat4 skin = zerav_bones[int(a_joints.x)] * a_weights.x +
+                zerav_bones[int(a_joints.y)] * a_weights.y +
+                zerav_bones[int(a_joints.z)] * a_weights.z +
+                zerav_bones[int(a_joints.w)] * a_weights.w;
+#ifdef ZERAV_SKIN8
+    skin += zerav_bones[int(a_joints2.x)] * a_weights2.x +
+            zerav_bones[int(a_joints2.y)] * a_weights2.y +
+            zerav_bones[int(a_joints2.z)] * a_weights2.z +
+            zerav_bones[int(a_joints2.w)] * a_weights2.w;
+#endif
+    VERTEX = (skin * vec4(VERTEX, 1.0)).xyz;
+    NORMAL = mat3(skin) * NORMAL;
+  }
+#endif
   COLOR = a_color;
   UV = a_uv;
   vertex();

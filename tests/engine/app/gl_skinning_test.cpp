@@ -1,0 +1,127 @@
+// GPU skinning under the offscreen driver: the generated figure drawn mid-stride with its legs
+// apart, the same frame from eight influences per vertex, and a figure without bones at rest.
+#include "engine/anim/model.hpp"
+#include "engine/anim/player.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/anim/figure_fixture.hpp"
+#include "tests/engine/app/gl_fixture.hpp"
+
+#include <memory>
+#include <string>
+
+using namespace zerav;
+using namespace zerav::render;
+using namespace zerav::test;
+
+namespace {
+
+class GlSkinning : public GlRender {
+ protected:
+  Node3D* figure = nullptr;
+  Camera3D* camera = nullptr;
+
+  void stage(anim::Model model) {
+    auto node = anim::instance(model);
+    ASSERT_TRUE(node);
+    figure = &world_->root().add_child(std::move(node));
+    auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
+    sun.look_at({-0.6f, -1.0f, -0.8f});
+    viewport_->environment.ambient_color = {0.45f, 0.45f, 0.5f};
+    viewport_->environment.background_color = {0.55f, 0.7f, 0.85f};
+    // From the figure's left side: its stride opens along the screen's horizontal.
+    camera = &add_camera({2.3f, 0.95f, 0.0f}, {0.0f, 0.85f, 0.0f});
+  }
+  void pose(const char* clip, float time) {
+    auto* player = anim::first_player(*figure);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->play(clip));
+    player->seek(time);
+  }
+  // A frame larger than the offscreen window, through a target of its own.
+  Image draw_at(glm::ivec2 size) {
+    if (!target_) target_ = std::make_unique<RenderTarget>();
+    target_->ensure(size);
+    viewport_->set_size(size);
+    Frame f = viewport_->build_frame();
+    app_->renderer()->draw(f, size, target_->fbo());
+    return app_->renderer()->read_frame();
+  }
+  void TearDown() override {
+    target_.reset();
+    GlRender::TearDown();
+  }
+  std::unique_ptr<RenderTarget> target_;
+
+  static bool body(const Image& img, int x, int y) { return img.color(x, y).b < 0.6f; }
+  // How wide the lowest fifth of the figure (feet and shins) spreads, in pixels.
+  static int leg_span(const Image& img) {
+    int top = img.height, bottom = -1;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        if (body(img, x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    if (bottom < top) return 0;
+    int lo = img.width, hi = -1;
+    for (int y = bottom - (bottom - top) / 5; y <= bottom; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        if (body(img, x, y)) lo = std::min(lo, x), hi = std::max(hi, x);
+      }
+    }
+    return hi - lo + 1;
+  }
+};
+
+TEST_F(GlSkinning, FigureMidStrideOpensItsLegs) {
+  stage(anim::testing::make_figure({.fingers = true}));
+  const glm::ivec2 size{320, 240};
+  const Image rest = draw_at(size);
+  pose("run", 0.2f);  // a quarter cycle: the legs at their widest
+  const Image stride = draw_at(size);
+  ASSERT_TRUE(save_png(rest, file("figura_reposo.png")));
+  ASSERT_TRUE(save_png(stride, file("figura_zancada.png")));
+  camera->set_position({1.9f, 1.25f, 1.6f});
+  camera->look_at({0.0f, 0.85f, 0.0f});
+  ASSERT_TRUE(save_png(draw_at(size), file("figura_tres_cuartos.png")));
+  const int rest_span = leg_span(rest), stride_span = leg_span(stride);
+  EXPECT_GT(rest_span, 5);
+  EXPECT_GT(stride_span, rest_span * 2) << "rest " << rest_span << ", stride " << stride_span;
+  // The body is drawn, not only the sky.
+  EXPECT_LT(stride.average(150, 80, 20, 40).b, 0.6f);
+}
+
+TEST_F(GlSkinning, EightInfluencesDrawLikeFour) {
+  anim::Model four = anim::testing::make_figure();
+  anim::Model eight = four;
+  // Each influence split in halves over both sets gives the same skinning.
+  auto mesh = std::make_shared<Mesh>(*four.meshes[0]);
+  auto& skin = *(mesh->surfaces[0].skin = std::make_shared<SurfaceSkin>(*mesh->surfaces[0].skin));
+  skin.joints2 = skin.joints;
+  for (auto& w : skin.weights) w *= 0.5f;
+  skin.weights2 = skin.weights;
+  eight.meshes[0] = mesh;
+  stage(four);
+  pose("run", 0.3f);
+  const Image a = draw();
+  figure->free();
+  auto node = anim::instance(eight);
+  figure = &world_->root().add_child(std::move(node));
+  pose("run", 0.3f);
+  const Image b = draw();
+  ASSERT_TRUE(save_png(b, file("ocho_pesos.png")));
+  int differ = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const glm::vec4 d = glm::abs(a.color(x, y) - b.color(x, y));
+      if (d.r + d.g + d.b > 0.05f) ++differ;
+    }
+  }
+  EXPECT_LT(differ, 10);
+  EXPECT_GT(leg_span(b), 0);
+}
+
+}  // namespace
