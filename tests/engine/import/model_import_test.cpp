@@ -1,7 +1,7 @@
 // Rigged models through assimp and our own scene files: a generated figure written as glTF
 // reads back with its skeleton, skin, material and clips; instances are fresh; saved scenes
 // load to the same pose; broken, truncated and hostile files are refused cleanly.
-#include "engine/anim/model_import.hpp"
+#include "engine/import/model_import.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/anim/model_import.hpp"
+#include "engine/import/model_import.hpp"
 
 #include "engine/anim/scene_file.hpp"
 #include "engine/core/files.hpp"
