@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -383,14 +384,25 @@ void run_world(benchmark::State& state, WorldScene& scene, const RenderSettings&
   }
   Renderer& r = *app->renderer();
   r.set_settings(settings);
+  r.set_pass_timing(true);
   scene.viewport->quality = settings;
+  std::array<double, PASS_COUNT> pass_total{};
+  int frames = 0;
   for (auto _ : state) {
     scene.step(1.0 / 60.0);
     Frame f = scene.viewport->build_frame();
     r.draw(f, SIZE, 0);
     glFinish();
+    for (size_t i = 0; i < PASS_COUNT; ++i) pass_total[i] += r.stats().pass_ms[i];
+    ++frames;
   }
+  r.set_pass_timing(false);
   const FrameStats& st = r.stats();
+  // Mean GPU milliseconds of each pass that did something.
+  for (size_t i = 0; i < PASS_COUNT && frames > 0; ++i) {
+    const double ms = pass_total[i] / frames;
+    if (ms >= 0.05) state.counters[std::string("ms_") + pass_name(static_cast<Pass>(i))] = ms;
+  }
   state.counters["draw_calls"] = static_cast<double>(st.draw_calls);
   state.counters["triangles"] = static_cast<double>(st.triangles);
   state.counters["shadow_calls"] = static_cast<double>(st.shadow_draw_calls);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -147,6 +148,24 @@ struct Renderer::Impl {
                   unsigned output_fbo);
   void begin_frame(const Frame& frame, glm::ivec2 internal);
   void end_frame();
+  // Pass timing (benchmarks): each pass of the main frame waits for the GPU before and after,
+  // so its wall time is its own. Timer queries are no help on the software renderer: it
+  // reports the time between its own flushes.
+  bool timing = false;
+  template <class F>
+  void time_pass(Pass p, F&& run) {
+    const bool on = timing && !keep_alpha;
+    if (!on) {
+      run();
+      return;
+    }
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    glFinish();
+    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
+    stats->pass_ms[static_cast<size_t>(p)] = ms.count();
+  }
   // The passes of a frame, in order.
   void upload_frame_block(const Frame& frame);
   void shadow_pass(const Frame& frame);
@@ -589,22 +608,34 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   im.draw_frame(frame, internal_size_, output_size, output_fbo);
 }
 
+const char* pass_name(Pass pass) {
+  static constexpr std::array<const char*, PASS_COUNT> NAMES = {
+      "shadow",  "sky_map", "background", "opaque",  "screen_copy", "transparent",
+      "resolve", "ssao",    "glow",       "tonemap", "fxaa"};
+  const auto i = static_cast<size_t>(pass);
+  return i < PASS_COUNT ? NAMES[i] : "?";
+}
+
+void Renderer::set_pass_timing(bool on) {
+  impl_->timing = on;
+}
+
 void Renderer::Impl::draw_frame(const Frame& frame, glm::ivec2 internal, glm::ivec2 output_size,
                                 unsigned output_fbo) {
   begin_frame(frame, internal);
   upload_frame_block(frame);
-  shadow_pass(frame);
-  sky_map_pass(frame);
+  time_pass(Pass::SHADOW, [&] { shadow_pass(frame); });
+  time_pass(Pass::SKY_MAP, [&] { sky_map_pass(frame); });
   bind_frame_textures();
-  background_pass(frame);
-  opaque_pass(frame);
-  screen_copy_pass(frame);
-  transparent_pass(frame);
-  resolve_pass();
-  ssao_pass(frame);
-  glow_pass(frame);
-  tonemap_pass(frame.environment, output_size, output_fbo);
-  fxaa_pass(output_size, output_fbo);
+  time_pass(Pass::BACKGROUND, [&] { background_pass(frame); });
+  time_pass(Pass::OPAQUE, [&] { opaque_pass(frame); });
+  time_pass(Pass::SCREEN_COPY, [&] { screen_copy_pass(frame); });
+  time_pass(Pass::TRANSPARENT, [&] { transparent_pass(frame); });
+  time_pass(Pass::RESOLVE, [&] { resolve_pass(); });
+  time_pass(Pass::SSAO, [&] { ssao_pass(frame); });
+  time_pass(Pass::GLOW, [&] { glow_pass(frame); });
+  time_pass(Pass::TONEMAP, [&] { tonemap_pass(frame.environment, output_size, output_fbo); });
+  time_pass(Pass::FXAA, [&] { fxaa_pass(output_size, output_fbo); });
   end_frame();
 }
 

@@ -9,6 +9,8 @@
 
 #include <glm/vec2.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,12 +21,32 @@ class Node;
 
 namespace zerav::render {
 
+// The passes of a frame, in drawing order.
+enum class Pass : uint8_t {
+  SHADOW,
+  SKY_MAP,
+  BACKGROUND,
+  OPAQUE,
+  SCREEN_COPY,
+  TRANSPARENT,
+  RESOLVE,
+  SSAO,
+  GLOW,
+  TONEMAP,
+  FXAA,
+  COUNT
+};
+constexpr size_t PASS_COUNT = static_cast<size_t>(Pass::COUNT);
+const char* pass_name(Pass pass);
+
 struct FrameStats {
   uint64_t draw_calls = 0;  // every pass
   uint64_t triangles = 0;   // every pass
   uint64_t frames = 0;
   uint64_t shadow_draw_calls = 0;  // of those, the shadow pass
   uint64_t shadow_triangles = 0;
+  // Wall time of each pass in milliseconds, when pass timing is on (benchmarks).
+  std::array<double, PASS_COUNT> pass_ms{};
 };
 
 // A colour target of its own size that frames can be drawn into and read back from: the
@@ -56,6 +78,8 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   void set_settings(const RenderSettings& s) { settings_ = s; }
+  // Times each pass of the main frame, waiting for the GPU around each (benchmarks only).
+  void set_pass_timing(bool on);
   const RenderSettings& settings() const { return settings_; }
 
   // Draws `frame` into framebuffer `output_fbo` (0: the window) of `output_size` pixels.
