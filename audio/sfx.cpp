@@ -110,8 +110,11 @@ void duck_ambience(Node3D& world) {
       audio::tween_bus_volume(world, "Ambient", low, rest, DUCK_SECONDS, Ease::QUART_OUT).handle();
 }
 
+// The shared start step: jitter, counts, freeing at the end, then under its parent and playing.
 template <class Player>
-void start(Player& player, Node& parent, std::string_view sound, double volume_db, double jitter) {
+Player& start(std::unique_ptr<Player> owned, Node& parent, std::string_view sound, double volume_db,
+              double jitter) {
+  Player& player = parent.add_child(std::move(owned));
   RandomSource& r = rng();
   const double vol = volume_db + r.range(-VOLUME_SPREAD_DB, VOLUME_SPREAD_DB);
   const double pitch = 1.0 + r.range(-jitter, jitter);
@@ -130,8 +133,8 @@ void start(Player& player, Node& parent, std::string_view sound, double volume_d
   });
   Player* p = &player;
   player.finished.connect(player, [p] { p->queue_free(); });
-  parent.add_child(std::unique_ptr<Player>(p));
   player.play();
+  return player;
 }
 
 std::shared_ptr<audio::Compressor> compressor(float threshold, float ratio, float gain,
@@ -241,7 +244,7 @@ void at(Node3D* world, std::string_view sound, const glm::vec3& position, double
   player->lowpass_cutoff_hz = DISTANCE_LOWPASS_HZ;
   player->lowpass_db = DISTANCE_LOWPASS_DB;
   if (bus == "Combat_Heavy") duck_ambience(*world);
-  start(*player.release(), *world, sound, volume_db, jitter);
+  start(std::move(player), *world, sound, volume_db, jitter);
 }
 
 void alert(Node3D* world, std::string_view sound, const glm::vec3& position, double volume_db) {
@@ -256,9 +259,7 @@ audio::AudioPlayer* ui(Node* owner, std::string_view sound, double volume_db, st
   auto player = std::make_unique<audio::AudioPlayer>("SonidoUI");
   player->settings.stream = s;
   player->settings.bus = std::string(bus);
-  audio::AudioPlayer* p = player.release();
-  start(*p, *owner, sound, volume_db, jitter);
-  return p;
+  return &start(std::move(player), *owner, sound, volume_db, jitter);
 }
 
 audio::AudioPlayer3D* loop(Node* parent, std::string_view sound, double volume_db) {
