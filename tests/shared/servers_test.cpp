@@ -2,6 +2,7 @@
 #include "shared/servers.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -17,7 +18,7 @@ class ServersTest : public ::testing::Test {
   void SetUp() override {
     saved_root_ = files::resource_root();
     dir_ = fs::temp_directory_path() /
-           (std::string("zerav_servers_") +
+           (std::string("zerav_servers_") + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
