@@ -8,7 +8,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/anim/model_import.hpp"
+#include "engine/import/model_import.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/noise.hpp"
 
