@@ -8,9 +8,9 @@
 #include <cmath>
 #include <map>
 
-#include "engine/import/model_import.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/noise.hpp"
+#include "engine/import/model_import.hpp"
 
 namespace zerav::Kit {
 
