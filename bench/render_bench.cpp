@@ -469,7 +469,10 @@ void BM_WorldNoPostNoShadows(benchmark::State& state) {
 
 void BM_WorldSsaoVolumetric(benchmark::State& state) {
   WorldScene scene;
-  RenderSettings s;
+  scene.env->ssao_enabled = true;
+  scene.env->ssao_radius = 1.4f;
+  scene.env->ssao_intensity = 2.6f;
+  RenderSettings s;  // occlusion and volumetric fog allowed ("alto")
   run_world(state, scene, s);
 }
 

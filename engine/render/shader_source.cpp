@@ -135,6 +135,13 @@ out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_instance_color;
 out vec4 v_instance_custom;
+#ifndef ZERAV_DEPTH_PASS
+// The sky's light around the normal and behind the vertex: both change slowly across a
+// surface, so they are looked up per vertex (two texture reads less per pixel).
+uniform sampler2D zerav_sky_map;
+out vec3 v_sky_ambient;
+out vec3 v_sky_behind;
+#endif
 vec3 VERTEX;
 vec3 NORMAL;
 vec4 COLOR;
@@ -228,6 +235,17 @@ void main() {
   v_uv = UV;
   v_instance_color = INSTANCE_COLOR;
   v_instance_custom = INSTANCE_CUSTOM;
+#ifndef ZERAV_DEPTH_PASS
+  v_sky_ambient = vec3(0.0);
+  v_sky_behind = vec3(0.0);
+  if (zerav_vol_params.z > 0.0) {
+    v_sky_ambient = textureLod(zerav_sky_map, zerav_equirect(v_normal), 5.0).rgb;
+  }
+  if (zerav_fog_params.x > 0.5 && zerav_fog_height.w > 0.0) {
+    vec3 behind = normalize(world.xyz - zerav_camera_position);
+    v_sky_behind = textureLod(zerav_sky_map, zerav_equirect(behind), 3.0).rgb;
+  }
+#endif
 #ifdef ZERAV_DEPTH_PASS
   gl_Position = zerav_shadow_vp * world;
 #else
@@ -247,6 +265,8 @@ in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_instance_color;
 in vec4 v_instance_custom;
+in vec3 v_sky_ambient;
+in vec3 v_sky_behind;
 out vec4 zerav_out;
 uniform float zerav_alpha_scale;
 uniform sampler2DShadow zerav_shadow_map;
@@ -377,7 +397,7 @@ void main() {
   vec3 diffuse_albedo = ALBEDO * (1.0 - METALLIC);
   vec3 ambient = zerav_ambient.rgb;
   if (zerav_vol_params.z > 0.0) {
-    ambient = mix(ambient, zerav_sky(N, 5.0) * zerav_ambient.w, zerav_vol_params.z);
+    ambient = mix(ambient, v_sky_ambient * zerav_ambient.w, zerav_vol_params.z);
   }
   color = ambient * (diffuse_albedo + mix(vec3(0.04), ALBEDO, METALLIC) * 0.5);
   if (zerav_vol_params.w > 0.5) {
@@ -417,7 +437,7 @@ void main() {
       fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * pow(toward_sun, 8.0);
     }
     if (zerav_fog_height.w > 0.0) {
-      fog_color = mix(fog_color, zerav_sky(to_frag, 3.0), zerav_fog_height.w);
+      fog_color = mix(fog_color, v_sky_behind, zerav_fog_height.w);
     }
     float fog = 1.0 - exp(-zerav_fog_color.w * dist);
     if (zerav_fog_height.y > 0.0) {
