@@ -88,7 +88,7 @@ void CPUParticles3D::set_emitting(bool on) {
 }
 
 void CPUParticles3D::restart() {
-  rng_.seed(seed);
+  seeded_ = false;
   particles_.assign(static_cast<size_t>(amount_), Particle{});
   time_ = 0.0;
   cycle_ = 0;
@@ -193,6 +193,11 @@ void CPUParticles3D::step_one(Particle& p, const glm::vec3& g, float dt) {
 }
 
 void CPUParticles3D::advance(double delta) {
+  if (!seeded_) {
+    // Seeded on the first step, so a seed set after construction counts.
+    rng_.seed(seed);
+    seeded_ = true;
+  }
   if (!started_) {
     started_ = true;
     if (preprocess > 0.0f && emitting_) {

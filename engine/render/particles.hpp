@@ -97,7 +97,8 @@ class CPUParticles3D : public MultiMeshInstance3D {
   // Emits once after a one-shot burst or `set_emitting(false)` when the last particle dies.
   Signal<> finished;
 
-  // Starts over: no particles, the generator back at its seed, emitting.
+  // Starts over: no particles, the generator back at `seed` (taken at the next step),
+  // emitting.
   void restart();
   // Moves the simulation on by `delta` seconds (process() does this every frame).
   void advance(double delta);
@@ -118,6 +119,7 @@ class CPUParticles3D : public MultiMeshInstance3D {
   bool emitting_ = true;
   bool finished_sent_ = false;
   bool started_ = false;
+  bool seeded_ = false;
   double time_ = 0.0;  // into the current emission cycle
   int cycle_ = 0;
   Pcg32 rng_;

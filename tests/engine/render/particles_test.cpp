@@ -68,6 +68,21 @@ TEST(Particles, TheSameSeedGivesTheSameParticles) {
     differs = differs || a.particles()[i].position != c.particles()[i].position;
   }
   EXPECT_TRUE(differs);
+  // A seed set after the node was made counts too.
+  auto& d = tree.root().make_child<CPUParticles3D>("Late");
+  d.set_amount(24);
+  d.lifetime = 0.5f;
+  d.one_shot = true;
+  d.explosiveness = 1.0f;
+  d.shape = CPUParticles3D::Shape::SPHERE;
+  d.sphere_radius = 0.3f;
+  d.direction = {0, 1, 0};
+  d.spread = 60.0f;
+  d.initial_velocity_min = 2.0f;
+  d.initial_velocity_max = 4.0f;
+  d.seed = 11;
+  for (int i = 0; i < 10; ++i) d.process(STEP);
+  EXPECT_EQ(d.particles()[5].position, a.particles()[5].position);
   // A restart replays the same particles.
   const glm::vec3 first = a.particles()[3].position;
   a.restart();
