@@ -1,12 +1,12 @@
-# Entry points: `make test` (set-up, test build, all tests), `make fuzz`,
-# `make bench`, `make format`.
+# Entry points: `make play` (the game against a local server), `make test` (set-up, test
+# build, all tests), `make fuzz`, `make bench`, `make format`.
 JOBS ?= $(shell nproc)
 TEST_DIR ?= build/test
 RELEASE_DIR ?= build/release
 FUZZ_DIR ?= build/fuzz
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps test test-build format format-check fuzz bench release world-check
+.PHONY: deps play test test-build format format-check fuzz bench release world-check
 
 deps:
 	@./setup/install_packages.sh
@@ -34,6 +34,10 @@ $(RELEASE_DIR)/build.ninja:
 
 release: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# Builds only the client and the server; ARGS go to the client.
+play: deps $(RELEASE_DIR)/build.ninja
+	@JOBS=$(JOBS) ./setup/play.sh $(RELEASE_DIR) $(ARGS)
 
 # The world digests of the test build (Debug, sanitizers) and of a Release build must agree.
 world-check: test-build $(RELEASE_DIR)/build.ninja

@@ -1,0 +1,42 @@
+#include "scripts/bot_driver.hpp"
+
+#include "scripts/main_scene.hpp"
+
+#include <cmath>
+
+namespace zerav {
+
+BotDriver::BotDriver(std::string_view mode) : Node("Bot"), drive_(drive_of(mode)) {}
+
+BotDriver::Drive BotDriver::drive_of(std::string_view mode) {
+  if (mode == "quieto") return Drive::STILL;
+  if (mode == "salto") return Drive::HOP;
+  return Drive::CIRCLE;
+}
+
+void BotDriver::step_at(double t) {
+  if (!game) return;
+  switch (drive_) {
+    case Drive::STILL:
+      game->bot_move = {0.0f, 0.0f};
+      game->bot_held = false;
+      break;
+    case Drive::HOP:
+      game->bot_move = {0.0f, 0.0f};
+      game->bot_held = std::fmod(t, HOP_SECONDS) < 0.2;
+      break;
+    case Drive::CIRCLE: {
+      const double a = 6.283185307179586 * t / CIRCLE_SECONDS;
+      game->bot_move = {float(std::cos(a)), float(std::sin(a))};
+      game->bot_held = false;
+      break;
+    }
+  }
+}
+
+void BotDriver::physics_process(double delta) {
+  time_ += delta;
+  step_at(time_);
+}
+
+}  // namespace zerav

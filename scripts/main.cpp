@@ -1,0 +1,36 @@
+// zerav: the game client. User arguments follow "--" (zerav -- --autoconnect --clase=lyra).
+// SDL_VIDEODRIVER=offscreen draws without a display; ZERAV_HEADLESS=1 runs with no window and
+// no GL at all (the end-to-end tests).
+#include "audio/sfx.hpp"
+#include "engine/app/app.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/material.hpp"
+#include "engine/ui/gui.hpp"
+#include "scripts/main_scene.hpp"
+#include "scripts/user_args.hpp"
+#include "shared/net.hpp"
+
+#include <memory>
+
+int main(int argc, char** argv) {
+  using namespace zerav;
+  app::AppConfig cfg;
+  cfg.title = "Zerav";
+  cfg.mode = app::display_mode_from_env(app::DisplayMode::WINDOWED);
+  app::App app(cfg);
+  // The renderer needs the focus point declared before its first frame.
+  render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
+  if (cfg.mode != app::DisplayMode::HEADLESS && !app.open()) {
+    log::warn("sin ventana: el cliente sigue sin imagen");
+  }
+  Sfx::start_up(cfg.mode == app::DisplayMode::WINDOWED ? Sfx::Output::DEVICE : Sfx::Output::NONE);
+  Node& root = app.tree().root();
+  // Under the root before the main scene: the network hub and the interface.
+  root.make_child<Net::Hub>();
+  auto& gui = root.make_child<ui::Gui>();
+  gui.attach(app);
+  root.make_child<Main>(UserArgs::after_separator(argc, argv));
+  const int code = app.run();
+  Sfx::shut_down();
+  return code;
+}

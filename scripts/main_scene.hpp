@@ -1,0 +1,155 @@
+// The main scene controller (scripts/main): the client's spine. It parses the user arguments,
+// builds every world node in its start-up order, owns every stateful part of the client, is
+// the only part besides the account flow that talks to the server, turns each HUD request into
+// one remote call, applies the network hub's signals, and joins and leaves the game.
+//
+// Sections: members, start-up, connection, ping, welcome and disconnect, requests, hub
+// signals, report context.
+#pragma once
+
+#include "engine/core/node3d.hpp"
+#include "engine/core/value.hpp"
+#include "engine/net/host.hpp"
+#include "scripts/server_link.hpp"
+#include "scripts/user_args.hpp"
+#include "shared/graphics.hpp"
+#include "shared/player_net.hpp"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zerav {
+
+namespace World {
+class WorldNode;
+}
+namespace Net {
+class Hub;
+}
+class Valley;
+class CameraRig;
+class Weather;
+class AutoPilot;
+class PathFollower;
+class TownFolk;
+class MusicDirector;
+class AmbienceDirector;
+class Hud;
+class AccountFlow;
+
+class Main : public Node3D {
+ public:
+  static constexpr std::string_view CONNECT_FAILED =
+      "No se pudo conectar. ¿Está encendido el servidor?";
+  static constexpr std::string_view SERVER_CLOSED = "El servidor cerró la conexión.";
+  static constexpr std::string_view LOGIN_CLOSED = "Ingresá a tu cuenta para jugar.";
+  static constexpr std::string_view CONNECTING = "Conectando...";
+  static constexpr double PING_SECONDS = 1.0;
+  static constexpr double CUE_REACH = 14.0;
+  // The file (PEM) named here is trusted as a certificate authority, besides the system's: a
+  // private server's own authority, or the certificate `make play` made for its local server.
+  static constexpr std::string_view TRUST_ENV = "ZERAV_TLS_CA";
+
+  explicit Main(std::vector<std::string> user_args);
+  ~Main() override;
+
+  // --- Members read by the views, AUTO, the path follower and the bot -------------------------
+  UserArgs::Args args;
+  World::WorldNode* world = nullptr;
+  Valley* valley = nullptr;
+  Node3D* pets = nullptr;
+  Node3D* mounts = nullptr;
+  Weather* weather = nullptr;
+  CameraRig* rig = nullptr;
+  Hud* hud = nullptr;
+  Node* status_fx = nullptr;
+  AutoPilot* auto_pilot = nullptr;
+  Node3D* marker = nullptr;
+  Node3D* navigation = nullptr;
+  PathFollower* traveler = nullptr;
+  TownFolk* folk = nullptr;
+  AccountFlow* account = nullptr;
+  MusicDirector* _music = nullptr;
+  AmbienceDirector* _ambience = nullptr;
+  Node* bot = nullptr;
+
+  std::string graphics;
+  std::string my_hero;
+  std::string _player_name = "Discípulo";
+  bool _joined = false;
+  int64_t my_id = 0;
+  Node3D* me = nullptr;
+  double _ping_wait = 0.0;
+  bool _touch_jump = false;
+  glm::vec2 bot_move{0.0f};
+  bool bot_held = false;
+
+  std::map<int64_t, Node3D*> avatars;
+  std::map<int64_t, Node3D*> monsters;
+  PlayerNet::Profiles profiles;
+  Dict last_self;
+  List players;
+  List beast_rows;
+  List vein_charges;
+  Dict my_gear, story, war;
+  std::string my_clan, chronicle_line, nearby_npc;
+
+  // --- Operations -----------------------------------------------------------------------------
+  void connect_to_server(const std::string& host, const std::string& player_name);
+  std::string _identity();
+  void _on_welcomed(int64_t peer);
+  void _on_disconnected(std::string_view message);
+  Dict _report_context() const;
+  void _update_ping(double delta);
+  void do_action(const std::string& action);
+  void move_to(const glm::vec3& point);
+  void stop_moving();
+  const List& beasts() const { return beast_rows; }
+  int veins_left(size_t index) const;
+  bool joined() const { return _joined; }
+
+  // Where the remote calls go (the hub's peer unless a test gives its own).
+  void set_link(ServerLink* link) { link_ = link ? link : &hub_link_; }
+  ServerLink& link() { return *link_; }
+  wire::Host* peer() const { return peer_.get(); }
+  // What the last graphics application gave the view.
+  const Graphics::View& view() const { return view_; }
+  // Frames per second, measured over the last second of frames.
+  double fps() const { return fps_; }
+
+ protected:
+  void ready() override;
+  void exit_tree() override;
+
+ private:
+  void process(double delta) override;
+  void physics_process(double delta) override;
+  void build_world();
+  void build_navigation();
+  void wire_hud();
+  void wire_hub();
+  void wire_account();
+  void _set_graphics(std::string_view profile);
+  void _toggle_quality();
+  void on_war(const Dict& data);
+  void on_story(const Dict& data);
+  void drop_peer();
+
+  std::unique_ptr<Net::Hub> own_hub_;
+  Net::Hub* hub_ = nullptr;
+  HubLink hub_link_;
+  ServerLink* link_ = &hub_link_;
+  std::shared_ptr<wire::Host> peer_;
+  std::string trust_pem_;
+  Graphics::View view_;
+  double fps_time_ = 0.0;
+  int fps_frames_ = 0;
+  double fps_ = 0.0;
+};
+
+}  // namespace zerav

@@ -1,0 +1,146 @@
+// Stand-ins for the world nodes the main scene controller builds at start-up whose real
+// versions arrive with their own subsystems: the valley, companion and mount views, weather,
+// the camera rig, status-effect overlays, the AUTO pilot, the movement-target marker, the
+// navigation region, the path follower, the town figures and the music and ambience
+// directors. Each offers the operations the controller calls, with the smallest behaviour
+// that keeps the client whole (the valley draws a plain ground and sky; the rest hold state).
+#pragma once
+
+#include "engine/core/node3d.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/render/scene.hpp"
+#include "shared/graphics.hpp"
+
+#include <glm/vec3.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace zerav {
+
+class Main;
+
+// The visible world: a ground plane, a sun and a sky per domain.
+class Valley : public Node3D, public Graphics::ProfileListener {
+ public:
+  Valley();
+  void set_domain(int index);
+  int domain() const { return domain_; }
+  void set_profile(std::string_view profile) override { profile_ = std::string(profile); }
+  const std::string& profile() const { return profile_; }
+  render::WorldEnvironment& environment() { return *env_; }
+
+ protected:
+  void enter_tree() override;
+
+ private:
+  render::WorldEnvironment* env_ = nullptr;
+  int domain_ = 0;
+  std::string profile_;
+};
+
+// The orbit camera: yaw, pitch and distance around a followed node, with shake requests.
+class CameraRig : public Node3D {
+ public:
+  static constexpr float DEFAULT_YAW = 0.0f;
+  static constexpr float DEFAULT_PITCH = -0.45f;
+  static constexpr float DEFAULT_DISTANCE = 9.0f;
+
+  CameraRig();
+  render::Camera3D& camera() { return *camera_; }
+  void set_view(float yaw, float pitch);
+  void set_distance(float distance);
+  float yaw() const { return yaw_; }
+  float pitch() const { return pitch_; }
+  float distance() const { return distance_; }
+  // 0..1; the strongest pending request wins.
+  void shake(float strength);
+  float pending_shake() const { return shake_; }
+  void follow(Node3D* target) { target_ = target; }
+  Node3D* target() const { return target_; }
+  bool mouse_look() const { return mouse_look_; }
+  void toggle_mouse_look() { mouse_look_ = !mouse_look_; }
+
+ private:
+  void process(double delta) override;
+  void place();
+  render::Camera3D* camera_ = nullptr;
+  Node3D* target_ = nullptr;
+  float yaw_ = DEFAULT_YAW, pitch_ = DEFAULT_PITCH, distance_ = DEFAULT_DISTANCE;
+  float shake_ = 0.0f;
+  bool mouse_look_ = false;
+};
+
+class Weather : public Node3D {
+ public:
+  Weather() : Node3D("Clima") {}
+  void follow(const glm::vec3& point) { at_ = point; }
+  const glm::vec3& at() const { return at_; }
+
+ private:
+  glm::vec3 at_{0.0f};
+};
+
+// AUTO: hunting and gathering flags; it acts through its `game` reference only.
+class AutoPilot : public Node {
+ public:
+  AutoPilot() : Node("Auto") {}
+  Main* game = nullptr;
+  bool enabled = false;
+  bool attack = false;
+  bool gather = false;
+  void set_kind(std::string_view kind, bool on);
+  void reset() { enabled = attack = gather = false; }
+};
+
+class PathFollower : public Node {
+ public:
+  PathFollower() : Node("Ruta") {}
+  Main* game = nullptr;
+  bool active = false;
+  void stop() { active = false; }
+  Signal<> arrived;
+};
+
+// The town figures follow the graphics profile like the valley does.
+class TownFolk : public Node3D, public Graphics::ProfileListener {
+ public:
+  TownFolk();
+  void set_profile(std::string_view profile) override { profile_ = std::string(profile); }
+
+ protected:
+  void enter_tree() override;
+
+ private:
+  std::string profile_;
+};
+
+class MusicDirector : public Node {
+ public:
+  MusicDirector() : Node("Musica") {}
+  void follow(const glm::vec3& point, bool boss_fight) {
+    at_ = point;
+    boss_ = boss_fight;
+  }
+
+ private:
+  glm::vec3 at_{0.0f};
+  bool boss_ = false;
+};
+
+class AmbienceDirector : public Node {
+ public:
+  AmbienceDirector() : Node("Ambiente") {}
+  void follow(const glm::vec3& point, double) {
+    at_ = point;
+    playing_ = true;
+  }
+  void stop() { playing_ = false; }
+  bool playing() const { return playing_; }
+
+ private:
+  glm::vec3 at_{0.0f};
+  bool playing_ = false;
+};
+
+}  // namespace zerav

@@ -1,0 +1,242 @@
+// The main scene controller without a server: start-up order, the forwarding of every HUD
+// request to exactly one remote call, welcome, ping and disconnect, and bad addresses.
+#include "scripts/main_scene.hpp"
+
+#include "engine/core/files.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "scripts/account_flow.hpp"
+#include "scripts/world_services.hpp"
+#include "shared/graphics.hpp"
+#include "shared/net.hpp"
+#include "ui/hud.hpp"
+#include "ui/login_screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace zerav;
+
+namespace {
+
+struct Recorder final : ServerLink {
+  std::vector<std::pair<std::string, List>> calls;
+  bool send(std::string_view call, const List& args) override {
+    calls.emplace_back(std::string(call), args);
+    return true;
+  }
+};
+
+class MainScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zerav_main_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    files::set_user_dir_override(dir_);
+    Graphics::reset();
+  }
+  void TearDown() override {
+    tree_.reset();
+    files::set_user_dir_override({});
+    Graphics::reset();
+    std::filesystem::remove_all(dir_);
+  }
+  Main& start(std::vector<std::string> args) {
+    tree_ = std::make_unique<SceneTree>();
+    tree_->root().make_child<Net::Hub>();
+    main_ = &tree_->root().make_child<Main>(std::move(args));
+    main_->set_link(&link);
+    main_->account->link = &link;
+    return *main_;
+  }
+  std::unique_ptr<SceneTree> tree_;
+  Main* main_ = nullptr;
+  Recorder link;
+  std::filesystem::path dir_;
+};
+
+TEST_F(MainScene, StartUpOrder) {
+  Main& m = start({"--token=prueba"});
+  std::vector<std::string> names;
+  for (Node& c : m.children()) names.push_back(c.name());
+  const std::vector<std::string> want = {"World",    "Valle",   "Acompanantes", "Monturas",
+                                         "Clima",    "Camara",  "HUD",          "EfectosDeEstado",
+                                         "Auto",     "Destino", "Navegacion",   "Ruta",
+                                         "Aldeanos", "Musica",  "Ambiente",     "Cuentas"};
+  ASSERT_GE(names.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(names[i], want[i]) << i;
+  EXPECT_TRUE(m.rig->camera().is_current());
+  EXPECT_EQ(m.account->screen->parent(), &m.hud->root()) << "the form lies over the HUD";
+  EXPECT_EQ(m.account->legacy, "prueba");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "identity.txt"));
+  EXPECT_EQ(m.my_hero, "kaelen");
+}
+
+TEST_F(MainScene, ArgumentsAtStartUp) {
+  Graphics::save("equilibrado");
+  Graphics::reset();
+  Main& m = start({"--calidad=baja", "--clase=mei", "--cam=0.5,-0.3,14", "--token=t"});
+  EXPECT_EQ(m.graphics, "rendimiento");
+  EXPECT_EQ(Graphics::saved(), "equilibrado") << "a forced profile is not remembered";
+  EXPECT_EQ(m.my_hero, "mei");
+  EXPECT_EQ(m.hud->selected_hero(), "mei");
+  EXPECT_EQ(m.hud->screens.at("auto")->hero, "mei");
+  EXPECT_FLOAT_EQ(m.rig->yaw(), 0.5f);
+  EXPECT_FLOAT_EQ(m.rig->distance(), 14.0f);
+  tree_.reset();
+  Main& n = start({"--calidad=ultra", "--clase=nadie", "--token=t"});
+  EXPECT_EQ(n.graphics, "equilibrado");
+  EXPECT_EQ(n.my_hero, "kaelen");
+}
+
+TEST_F(MainScene, EveryHudRequestIsExactlyOneRemoteCall) {
+  Main& m = start({"--token=t"});
+  m._on_welcomed(2);
+  Hud& h = *m.hud;
+  struct Row {
+    const char* what;
+    std::function<void()> raise;
+    const char* call;
+    List args;
+  };
+  const glm::vec3 p{3.0f, 0.0f, -4.0f};
+  const Row rows[] = {
+      {"action", [&] { h.action_pressed.emit("skill"); }, "c_action", {"skill"}},
+      {"item", [&] { h.item_requested.emit("equip", 41); }, "c_item", {"equip", int64_t{41}}},
+      {"unequip", [&] { h.item_requested.emit("unequip", 7); }, "c_item", {"unequip", int64_t{7}}},
+      {"chat", [&] { h.chat_sent.emit("hola"); }, "c_chat", {"hola"}},
+      {"claim", [&] { h.claim_requested.emit("m3"); }, "c_claim", {"m3"}},
+      {"buy with id",
+       [&] { h.story_buy.emit("meridian", "ren"); },
+       "c_story",
+       {"buy", "meridian:ren"}},
+      {"buy alone", [&] { h.story_buy.emit("pillar", ""); }, "c_story", {"buy", "pillar"}},
+      {"clan", [&] { h.clan_requested.emit("join", "Loto"); }, "c_clan", {"join", "Loto"}},
+      {"party", [&] { h.party_requested.emit("invite", "9"); }, "c_party", {"invite", "9"}},
+      {"world", [&] { h.world_requested.emit("room", "2"); }, "c_world", {"room", "2"}},
+      {"rune", [&] { h.rune_requested.emit("fuse", "a"); }, "c_rune", {"fuse", "a"}},
+      {"clan invite", [&] { h.invite_answered("clan", "decline"); }, "c_clan", {"decline", ""}},
+      {"party invite", [&] { h.invite_answered("party", "accept"); }, "c_party", {"accept", ""}},
+      {"teleport", [&] { h.teleport_to("piedra_3"); }, "c_world", {"teleport", "piedra_3"}},
+      {"travel", [&] { h.travel_requested.emit(p); }, "c_target", {p}},
+      {"revive", [&] { h.death->chosen.emit("city"); }, "c_action", {"revive_city"}},
+  };
+  for (const Row& r : rows) {
+    link.calls.clear();
+    r.raise();
+    ASSERT_EQ(link.calls.size(), 1u) << r.what;
+    EXPECT_EQ(link.calls[0].first, r.call) << r.what;
+    EXPECT_EQ(link.calls[0].second, r.args) << r.what;
+  }
+  // The report carries the context built at send time: five texts.
+  link.calls.clear();
+  h.report_requested.emit("bug", "se cayó");
+  ASSERT_EQ(link.calls.size(), 1u);
+  EXPECT_EQ(link.calls[0].first, "c_report");
+  const Dict& ctx = link.calls[0].second[2].dict();
+  for (const char* key : {"version", "os", "device", "fps", "screen"}) {
+    EXPECT_TRUE(ctx.get(key).is_text()) << key;
+  }
+  EXPECT_EQ(ctx.get_text("version"), "0.1.0");
+  // Local requests send nothing.
+  link.calls.clear();
+  h.hero_chosen.emit("sora");
+  h.jump_held.emit(true);
+  h.auto_toggled.emit("attack", true);
+  EXPECT_TRUE(link.calls.empty());
+  EXPECT_EQ(m.my_hero, "sora");
+  EXPECT_TRUE(m._touch_jump);
+  EXPECT_TRUE(m.auto_pilot->enabled);
+}
+
+TEST_F(MainScene, WelcomePingAndDisconnect) {
+  Main& m = start({"--token=t"});
+  m._player_name = "Mei";
+  for (int i = 0; i < 120; ++i) m._update_ping(1.0 / 60.0);
+  EXPECT_TRUE(m.hud->ping_text().empty()) << "no round trip before the welcome";
+  m._on_welcomed(5);
+  EXPECT_TRUE(m.joined());
+  EXPECT_EQ(m.my_id, 5);
+  EXPECT_TRUE(m.hud->in_game());
+  EXPECT_EQ(m.valley->domain(), 0);
+  auto& view = m.make_child<Node3D>("Avatar");
+  m.avatars[5] = &view;
+  m.me = &view;
+  m._on_disconnected(Main::SERVER_CLOSED);
+  EXPECT_FALSE(m.joined());
+  EXPECT_EQ(m.me, nullptr);
+  EXPECT_TRUE(m.avatars.empty());
+  EXPECT_TRUE(view.is_queued_for_deletion());
+  EXPECT_FALSE(m.hud->in_game());
+  EXPECT_EQ(m.hud->menu_message(), "El servidor cerró la conexión.");
+}
+
+TEST_F(MainScene, BadAddressesStayOnTheMenu) {
+  for (const char* port : {"abc", "0", "99999"}) {
+    Main& m = start({"--token=t", std::string("--port=") + port});
+    m.connect_to_server("127.0.0.1", "Mei");
+    EXPECT_EQ(m.hud->menu_message(), "La dirección no es válida.") << port;
+    EXPECT_EQ(m.peer(), nullptr);
+    tree_.reset();
+  }
+  Main& m = start({"--token=t"});
+  m.connect_to_server("127.0.0.1:24999", "");
+  EXPECT_EQ(m.hud->menu_message(), "Conectando...");
+  EXPECT_EQ(m._player_name, "Discípulo");
+  ASSERT_NE(m.peer(), nullptr);
+  EXPECT_EQ(Net::find_hub(m)->peer(), m.peer());
+  // Closing the form while logging in goes back to the menu with its reason.
+  m.account->screen->ask();
+  m.account->screen->hide();
+  EXPECT_EQ(m.hud->menu_message(), "Ingresá a tu cuenta para jugar.");
+  EXPECT_EQ(m.peer(), nullptr);
+}
+
+TEST_F(MainScene, HubRecordsReachTheirPlaces) {
+  Main& m = start({"--token=t"});
+  Net::Hub& hub = *Net::find_hub(m);
+  Dict prof;
+  prof.set("id", 7);
+  prof.set("name", "Lyra");
+  hub.profiles_received.emit(List{Value(prof)});
+  EXPECT_EQ(m.profiles.at(7).get_text("name"), "Lyra");
+  Dict clan;
+  clan.set("name", "Loto");
+  hub.clan_received.emit(clan);
+  EXPECT_EQ(m.my_clan, "Loto");
+  Dict world;
+  world.set("weather", "x");
+  hub.world_received.emit(world);
+  EXPECT_FALSE(m.hud->records.has("market")) << "a market-less world record changes nothing";
+  Dict war;
+  war.set("now", int64_t{0});
+  hub.war_received.emit(war);
+  EXPECT_LT(m.war.get_int("offset"), -1'000'000'000);
+  Dict rune;
+  rune.set("outcome", "UPGRADE_PLUS_2");
+  hub.rune_received.emit(rune);
+  EXPECT_EQ(m.hud->screens.at("runes")->result.get_text("outcome"), "UPGRADE_PLUS_2");
+}
+
+TEST(BotDriver, DrivesOnlyThroughTheHooks) {
+  SceneTree tree;
+  tree.root().make_child<Net::Hub>();
+  files::set_user_dir_override(std::filesystem::temp_directory_path() /
+                               ("zerav_bot_" + std::to_string(::getpid())));
+  auto& m = tree.root().make_child<Main>(std::vector<std::string>{"--bot", "--token=t"});
+  ASSERT_NE(m.bot, nullptr);
+  for (int i = 0; i < 90; ++i) tree.step(1.0 / 60.0);
+  EXPECT_GT(glm::length(m.bot_move), 0.99f);
+  EXPECT_LE(glm::length(m.bot_move), 1.0001f);
+  files::set_user_dir_override({});
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The style kit's drawing rules and the HUD controller's screens and openers, then the HUD
+// drawn over the 3D view under SDL's offscreen driver.
+#include "ui/hud.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/core/files.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/render/material.hpp"
+#include "engine/ui/gui.hpp"
+#include "scripts/main_scene.hpp"
+#include "shared/net.hpp"
+#include "ui/ui_style.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
+using namespace zerav;
+
+namespace {
+
+TEST(UiStyle, ArtMissesAreAskedOnce) {
+  UI::forget_art();
+  EXPECT_EQ(UI::art("no/existe"), nullptr);
+  EXPECT_EQ(UI::art("no/existe"), nullptr);
+  EXPECT_EQ(UI::art_lookups(), 1);
+  ui::Canvas c;
+  EXPECT_FALSE(UI::glyph(c, "no/existe", {0, 0}, 32));
+  EXPECT_FALSE(UI::frame_ring(c, "no_existe", {0, 0}, 78, 97.0f / 128.0f));
+  EXPECT_TRUE(c.vertices().empty()) << "nothing drawn for missing art";
+}
+
+TEST(UiStyle, OctagonAndFrameRules) {
+  const auto o = UI::octagon(ui::Rect2(10, 20, 100, 50), 5);
+  EXPECT_EQ(o[0], glm::vec2(15, 20));
+  EXPECT_EQ(o[3], glm::vec2(110, 65));
+  EXPECT_EQ(o[7], glm::vec2(10, 25));
+  // A 30 px tall frame gets 12 px corner arms: the first arm starts 1.5 px in.
+  ui::Canvas c;
+  c.set_recording(true);
+  UI::frame(c, ui::Rect2(0, 0, 200, 30));
+  bool arms = false;
+  for (const auto& cmd : c.commands()) {
+    if (cmd.kind == ui::CommandKind::MULTILINE && cmd.points.size() == 16 && cmd.width == 2.0f) {
+      EXPECT_FLOAT_EQ(cmd.points[1].x - cmd.points[0].x, 12.0f);
+      arms = true;
+    }
+  }
+  EXPECT_TRUE(arms);
+  EXPECT_FLOAT_EQ(UI::shine(3.14159265f * 1.3f), 1.0f);
+  EXPECT_NEAR(UI::shine(3.14159265f * 0.3f), 0.0f, 1e-6f);
+}
+
+TEST(UiStyle, BoxStyle) {
+  auto b = UI::box(UI::PANEL, 16);
+  EXPECT_EQ(b->border_width, glm::vec4(1, 1, 1, 2));
+  EXPECT_EQ(b->content_margin, glm::vec4(16));
+  EXPECT_EQ(b->border_color, UI::GOLD_DIM);
+  EXPECT_FLOAT_EQ(b->shadow_size, 6.0f);
+  EXPECT_EQ(UI::serif().get(), UI::serif().get()) << "one font for the run";
+}
+
+TEST(Hud, ScreensOpenCloseAndAliases) {
+  SceneTree tree;
+  auto& gui = tree.root().make_child<ui::Gui>();
+  (void)gui;
+  auto& hud = tree.root().make_child<Hud>();
+  EXPECT_EQ(hud.screens.size(), 23u);
+  hud.open_screen("gear");
+  EXPECT_TRUE(hud.screens.at("gear")->is_visible());
+  hud.open_screen("gear");  // the same opener again closes it
+  EXPECT_FALSE(hud.screens.at("gear")->is_visible());
+  hud.open_screen("gear");
+  hud.dialog->open_for("shen_yun");
+  hud.open_screen("forge");
+  EXPECT_FALSE(hud.screens.at("gear")->is_visible());
+  EXPECT_FALSE(hud.dialog->is_visible());
+  EXPECT_TRUE(hud.screens.at("forge")->is_visible());
+  hud.close_screens();
+  hud.dialog->open_for("shen_yun");
+  EXPECT_TRUE(hud.close_screens()) << "Escape with only the dialogue open closes it";
+  EXPECT_FALSE(hud.close_screens());
+  hud.menu_chosen("war");
+  EXPECT_TRUE(hud.screens.at("clan")->is_visible());
+  int quality = 0;
+  hud.quality_pressed.connect(tree.root(), [&] { ++quality; });
+  hud.close_screens();
+  hud.menu_chosen("quality");
+  EXPECT_EQ(quality, 1);
+  for (auto& [id, s] : hud.screens) EXPECT_FALSE(s->is_visible()) << id;
+  hud.quick_pressed("gift");
+  EXPECT_EQ(hud.notice(), "Próximamente");
+  hud.open_screen("nada");  // not a registry id: nothing
+  hud.set_ping(150);
+  EXPECT_EQ(hud.ping_text(), "150 ms");
+}
+
+TEST(Hud, ButtonsAddedLaterStillSound) {
+  SceneTree tree;
+  tree.root().make_child<ui::Gui>();
+  auto& hud = tree.root().make_child<Hud>();
+  auto& late = hud.root().make_child<ui::Button>("Tarde", "Tarde");
+  EXPECT_TRUE(late.has_meta("sonido"));
+  auto& outside = tree.root().make_child<ui::Button>("Fuera", "Fuera");
+  EXPECT_FALSE(outside.has_meta("sonido"));
+}
+
+// The HUD's game layer over the 3D view of the start-up world, drawn offscreen.
+TEST(HudPicture, GameLayerOverTheWorld) {
+  render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
+  app::AppConfig cfg;
+  cfg.mode = app::DisplayMode::OFFSCREEN;
+  cfg.size = {1280, 720};
+  cfg.vsync = false;
+  auto app = std::make_unique<app::App>(cfg);
+  if (!app->open()) GTEST_SKIP() << "no GL context under the offscreen driver";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("zerav_hud_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  files::set_user_dir_override(dir);
+  Node& root = app->tree().root();
+  root.make_child<Net::Hub>();
+  root.make_child<ui::Gui>().attach(*app);
+  auto& main = root.make_child<Main>(std::vector<std::string>{"--token=t", "--cam=0.6,-0.35,16"});
+  main._player_name = "Discípulo";
+  main._on_welcomed(2);
+  main.hud->set_ping(42);
+  main.hud->notify("Bienvenido al Valle de Cristal Zerav");
+  for (int i = 0; i < 3; ++i) app->step(1.0 / 60.0);
+  const render::Image img = app->read_frame();
+  ASSERT_EQ(img.width, 1280);
+  const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
+  const auto png = (keep ? std::filesystem::path(keep) : dir) / "hud_sobre_mundo.png";
+  render::save_png(img, png.string());
+  // The sky above, the ground below, and the name plate's gold frame at the top left.
+  const glm::vec4 sky = img.average(600, 20, 80, 20);
+  const glm::vec4 ground = img.average(600, 690, 80, 20);
+  EXPECT_GT(sky.b, sky.g * 0.8f);
+  EXPECT_GT(ground.g, ground.b);
+  const glm::vec4 plate = img.average(20, 20, 280, 56);
+  EXPECT_LT(plate.r + plate.g + plate.b, sky.r + sky.g + sky.b) << "the dark plate covers the sky";
+  files::set_user_dir_override({});
+  if (!keep) std::filesystem::remove_all(dir);
+  // The GL driver stays loaded for the process, as in the other pixel tests.
+  static app::App* kept = nullptr;
+  kept = app.release();
+  EXPECT_NE(kept, nullptr);
+}
+
+}  // namespace

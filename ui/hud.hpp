@@ -1,0 +1,209 @@
+// The HUD controller: the one canvas layer over the 3D view that every widget, start-up
+// screen, game screen and overlay hangs from. It gives them one theme and one set of button
+// sounds, keeps the registry of game screens, re-emits every widget and screen request as one
+// of its 21 request signals, and is fed by the main scene controller through its display
+// operations.
+//
+// Sections: screens, the HUD (signals, members, display operations, screens, build).
+#pragma once
+
+#include "engine/core/signal.hpp"
+#include "engine/core/value.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/containers.hpp"
+#include "engine/ui/control.hpp"
+#include "engine/ui/label.hpp"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zerav {
+
+// A game screen as the HUD registers it. The screens themselves come with the game screens;
+// until then each registered id has this page with its title, which opens, closes and keeps
+// what it was last given.
+class GameScreen : public ui::Control {
+ public:
+  GameScreen(std::string id, std::string title);
+  const std::string& id() const { return id_; }
+  const std::string& title() const { return title_; }
+  void open();
+  void show_result(const Dict& data) { result = data; }
+  void set_story(const Dict& data) { story = data; }
+  void set_state(const Dict& data) { state = data; }
+  Dict result, story, state;
+  std::string hero;  // the auto screen's hero
+
+ protected:
+  void draw(ui::Canvas& c) override;
+
+ private:
+  std::string id_, title_;
+};
+
+// The death panel: its revive choice is the one request the controller takes straight from it.
+class DeathPanel : public ui::Control {
+ public:
+  DeathPanel();
+  void update(bool dead, double down_left, bool refuge);
+  Signal<const std::string&> chosen;
+};
+
+// The NPC dialogue box, until its own widget arrives: shown, hidden, and which NPC it shows.
+class DialogBox : public ui::Control {
+ public:
+  DialogBox();
+  std::string npc;
+  void open_for(std::string id) {
+    npc = std::move(id);
+    show();
+  }
+  void close() {
+    npc.clear();
+    hide();
+  }
+};
+
+class Hud : public ui::CanvasLayer {
+ public:
+  // Registry order: feeds are handed out and screens stacked in this order.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 23> SCREENS = {{
+      {"menu", ""},
+      {"gear", "Equipo"},
+      {"forge", "Fragua"},
+      {"missions", "Misiones del día"},
+      {"events", "Eventos"},
+      {"clan", "Clan"},
+      {"map", "Mapa del Mundo"},
+      {"cultivo", "Cultivo"},
+      {"rooms", "Salas y eventos"},
+      {"market", "Mercado del Reino"},
+      {"regions", "Mapa Regional, Nv. 1 a 100"},
+      {"runes", "Piedras Mágicas"},
+      {"sound", "Sonido"},
+      {"auto", "Automático"},
+      {"report", "Reportar problema"},
+      {"board", "Tablero de Encargos"},
+      {"raids", "Jefes en grupo"},
+      {"companions", "Acompañantes"},
+      {"mounts", "Monturas"},
+      {"spirits", "Espíritus"},
+      {"chronicle", "Crónica"},
+      {"wardrobe", "Vestidor"},
+      {"arena", "Arena"},
+  }};
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> MENU_ALIASES = {
+      {{"war", "clan"}, {"skills", "cultivo"}}};
+  static constexpr std::array<std::string_view, 2> SOON = {"mail", "gift"};
+  static constexpr std::string_view SOON_TEXT = "Próximamente";
+
+  Hud();
+
+  // --- Request signals ------------------------------------------------------------------------
+  Signal<const std::string&, const std::string&> connect_requested;  // host, player name
+  Signal<const std::string&> hero_chosen;
+  Signal<const std::string&> action_pressed;
+  Signal<bool> jump_held;
+  Signal<const std::string&, int64_t> item_requested;
+  Signal<const std::string&> chat_sent;
+  Signal<const std::string&, const std::string&> report_requested;
+  Signal<const std::string&, bool> auto_toggled;
+  Signal<> quality_pressed;
+  Signal<const std::string&> claim_requested;
+  Signal<glm::vec3> travel_requested;
+  Signal<> stop_travel_requested;
+  Signal<glm::vec3, const std::string&, const std::string&> trip_requested;
+  Signal<> story_pressed;
+  Signal<const std::string&> story_shortcut;
+  Signal<const std::string&, const std::string&> story_buy;
+  Signal<const std::string&, const std::string&> clan_requested;
+  Signal<int64_t> cinematic_requested;
+  Signal<const std::string&, const std::string&> party_requested;
+  Signal<const std::string&, const std::string&> world_requested;
+  Signal<const std::string&, const std::string&> rune_requested;
+
+  // --- Members the main scene controller reaches into -----------------------------------------
+  std::map<std::string, GameScreen*, std::less<>> screens;
+  DialogBox* dialog = nullptr;
+  DeathPanel* death = nullptr;
+  glm::vec2 stick{0.0f};  // the touch stick's direction, until the stick arrives
+
+  // --- Display operations ---------------------------------------------------------------------
+  void show_menu(std::string_view message);
+  void show_game(std::string_view name);
+  bool in_game() const;
+  const std::string& menu_message() const { return menu_message_; }
+  void add_overlay(ui::Control& node);
+  template <class T, class... A>
+  T& make_overlay(A&&... args) {
+    T& t = root_->make_child<T>(std::forward<A>(args)...);
+    return t;
+  }
+  void set_ping(int ms);
+  const std::string& ping_text() const;
+  void notify(std::string_view text);
+  void alert(std::string_view text);
+  const std::string& notice() const;
+  void set_status(std::string_view text);
+  bool is_typing() const;
+  std::string last_hero() const;
+  void select_hero(std::string_view id);
+  const std::string& selected_hero() const { return hero_; }
+  void set_auto(bool attack, bool gather) {
+    auto_attack_ = attack;
+    auto_gather_ = gather;
+  }
+  // Records the main scene controller passes on; the widgets that show them come later and
+  // read them from here.
+  void set_record(std::string_view kind, Value value) { records.set(kind, std::move(value)); }
+  Dict records;
+
+  // --- Screens --------------------------------------------------------------------------------
+  void open_screen(std::string_view id);
+  bool close_screens();
+  // A menu tile's choice: "quality" cycles the profile, aliases open their screen.
+  void menu_chosen(std::string_view entry);
+  // A quick button: "mail" and "gift" only tell that they are coming.
+  void quick_pressed(std::string_view id);
+  // An invite prompt's answer goes to the clan or the party by the prompt's kind.
+  void invite_answered(std::string_view kind, std::string_view answer);
+  // The region map's teleport: every screen closes first.
+  void teleport_to(std::string_view node);
+
+  ui::Control& root() { return *root_; }
+  ui::Control& game_layer() { return *game_; }
+
+ protected:
+  void enter_tree() override;
+
+ private:
+  void hook_buttons();
+  void hook_button(ui::BaseButton& b);
+  void build_game_layer();
+  void build_menu();
+
+  ui::Control* root_ = nullptr;
+  ui::Control* game_ = nullptr;
+  ui::Control* menu_ = nullptr;
+  ui::Label* menu_label_ = nullptr;
+  ui::Label* name_label_ = nullptr;
+  ui::Label* status_label_ = nullptr;
+  ui::Label* ping_label_ = nullptr;
+  ui::Label* notice_label_ = nullptr;
+  std::string menu_message_;
+  std::string hero_;
+  uint64_t notice_serial_ = 0;
+  bool auto_attack_ = false, auto_gather_ = false;
+  bool hooked_ = false;
+};
+
+// The HUD's interface theme (font size 16, bone text, the panel, button and field boxes).
+std::shared_ptr<ui::Theme> hud_theme();
+
+}  // namespace zerav

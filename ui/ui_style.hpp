@@ -1,0 +1,83 @@
+// The interface's one visual vocabulary (alias UI): the palette, the two system fonts, the
+// cached lookup of interface art under assets/ui/, the flat box style and the drawing
+// routines (frames, corner marks, title plates, rings, dots, ornaments) that every widget and
+// screen draws with inside its draw callback.
+#pragma once
+
+#include "engine/render/texture.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/font.hpp"
+#include "engine/ui/style.hpp"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zerav::UI {
+
+using ui::Color;
+using ui::Rect2;
+
+// --- Palette ----------------------------------------------------------------------------------
+inline const Color INK = ui::rgb(0x0a0d16);
+inline const Color PANEL{0.03f, 0.045f, 0.08f, 0.9f};
+inline const Color NIGHT_TOP = ui::rgb(0x141d33);
+inline const Color NIGHT_LOW = ui::rgb(0x070a14);
+inline const Color CYAN = ui::rgb(0x5fe6e0);
+inline const Color HEAL = ui::rgb(0x7cf08a);
+inline const Color GOLD_LIGHT = ui::rgb(0xf2dc9a);
+inline const Color GOLD = ui::rgb(0xc9a24e);
+inline const Color GOLD_DIM = ui::rgb(0x7a6434);
+inline const Color BONE = ui::rgb(0xf4ead2);
+inline const Color MUTED = ui::rgb(0xcbbfa6);
+inline const Color CRYSTAL = ui::rgb(0xa97cff);
+inline const Color VERMILION = ui::rgb(0xd9482b);
+inline const Color JADE = ui::rgb(0x4fbf8f);
+constexpr float CORNER = 16.0f;
+
+// --- Fonts ------------------------------------------------------------------------------------
+inline constexpr std::array<std::string_view, 4> SERIF_FAMILIES = {
+    "Palatino Linotype", "Constantia", "Noto Serif", "serif"};
+inline constexpr std::array<std::string_view, 5> SANS_FAMILIES = {"Segoe UI", "Noto Sans", "Roboto",
+                                                                  "Arial", "sans-serif"};
+constexpr int SERIF_WEIGHT = 700;
+constexpr int SANS_WEIGHT = 600;
+// Made on first request, then the same font for the whole run.
+const std::shared_ptr<ui::Font>& serif();
+const std::shared_ptr<ui::Font>& sans();
+
+// --- Art --------------------------------------------------------------------------------------
+// assets/ui/<name>.png, or null; hits and misses are both remembered for the run.
+std::shared_ptr<render::Texture> art(std::string_view name);
+// How many times art() asked the resource store (tests).
+int art_lookups();
+void forget_art();
+
+// --- Styles and drawing -----------------------------------------------------------------------
+std::shared_ptr<ui::StyleBoxFlat> box(const Color& fill, int margin,
+                                      const Color& border = GOLD_DIM);
+
+bool glyph(ui::Canvas& c, std::string_view path, glm::vec2 centre, float side,
+           const Color& tint = Color(1.0f));
+bool frame_ring(ui::Canvas& c, std::string_view name, glm::vec2 centre, float inner, float hole,
+                const Color& tint = Color(1.0f));
+void disc(ui::Canvas& c, const std::shared_ptr<render::Texture>& texture, glm::vec2 centre,
+          float radius, const Color& tint = Color(1.0f));
+void frame(ui::Canvas& c, const Rect2& rect, float cut = 9.0f, float alpha = 1.0f);
+void corners(ui::Canvas& c, const Rect2& rect, float arm = CORNER, float alpha = 1.0f);
+void title_plate(ui::Canvas& c, const Rect2& rect, std::string_view text, float font_size = 13.0f,
+                 float alpha = 1.0f);
+void socket_ring(ui::Canvas& c, glm::vec2 centre, float radius, float width, bool lit = false,
+                 float lift = 0.0f);
+void lit_ring(ui::Canvas& c, glm::vec2 centre, float radius, float width, const Color& dim,
+              const Color& light, float lift = 0.0f);
+const std::shared_ptr<render::Texture>& dot_texture();
+void dot(ui::Canvas& c, glm::vec2 centre, float radius, const Color& colour);
+void ring_ornaments(ui::Canvas& c, glm::vec2 centre, float radius, float reach, float alpha = 1.0f);
+void ornament(ui::Canvas& c, glm::vec2 centre, float reach, float alpha = 1.0f);
+std::array<glm::vec2, 8> octagon(const Rect2& rect, float cut);
+// The shine of the shaded rings at a canvas angle: 1 toward the upper left, 0 lower right.
+float shine(float angle);
+
+}  // namespace zerav::UI
