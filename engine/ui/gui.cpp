@@ -369,14 +369,21 @@ void Gui::process(double delta) {
 
 void Gui::draw_tooltip(Canvas& out) {
   if (tooltip_text_.empty()) return;
+  // The tooltip takes its look from the theme of the control it tells about.
+  const Control* owner = hovered_.get();
+  for (const auto& [finger, f] : fingers_) {
+    if (Control* c = f.control.get()) owner = c;
+  }
   const Theme& th = default_theme();
-  auto font = th.default_font ? th.default_font : default_font();
+  auto font = owner ? owner->theme_font("font", "TooltipLabel") : th.default_font;
+  if (!font) font = default_font();
   const float size = 14.0f;
   const auto lines = wrap_text(*font, tooltip_text_, size, {.width = 320.0f});
   float w = 0.0f;
   for (const auto& l : lines) w = std::max(w, l.width);
   const float lh = font->line_height(size);
-  auto panel = th.stylebox("TooltipPanel", "panel");
+  auto panel = owner ? owner->theme_stylebox("panel", "TooltipPanel") : nullptr;
+  if (!panel) panel = th.stylebox("TooltipPanel", "panel");
   const glm::vec4 m = panel ? panel->content_margin : glm::vec4(6.0f);
   glm::vec2 box(w + m.x + m.z, lh * static_cast<float>(lines.size()) + m.y + m.w);
   glm::vec2 pos = tooltip_pos_;
@@ -384,8 +391,9 @@ void Gui::draw_tooltip(Canvas& out) {
   out.set_transform({{scale_, 0}, {0, scale_}, glm::round(pos * scale_)});
   out.set_raster_scale(scale_);
   if (panel) panel->draw(out, Rect2({0, 0}, box));
-  const Color color = th.color("TooltipLabel", "font_color").value_or(Color(1.0f));
-  float y = m.y + font->ascent(size);
+  const Color color = owner ? owner->theme_color("font_color", "TooltipLabel")
+                            : th.color("TooltipLabel", "font_color").value_or(Color(1.0f));
+  float y = m.y + font->ascent(size) + (lh - font->ascent(size) - font->descent(size)) * 0.5f;
   for (const auto& l : lines) {
     out.draw_string(*font, {m.x, y}, l.text, size, color);
     y += lh;

@@ -7,6 +7,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
+#include "engine/ui/text_edit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -503,4 +504,52 @@ TEST_F(Ui, SliderDragsStepsAndReportsTheDragEnd) {
   send(mouse(EventType::MOUSE_BUTTON, {900, 112}, false));
   EXPECT_EQ(values, (std::vector<double>{5, 10}));
   EXPECT_EQ(ended, std::vector<bool>{true});
+}
+
+TEST_F(Ui, HigherLayersDrawAndTakeInputOverLowerOnes) {
+  // Added first but numbered higher: the keyboard layer is over the HUD.
+  auto& keyboard = tree.root().make_child<CanvasLayer>("Teclado", 120);
+  auto& key = keyboard.make_child<Button>("Tecla", "Ñ");
+  key.set_rect(Rect2(0, 0, 100, 100));
+  auto& hud_button = add<Button>("Hud", "HUD");
+  hud_button.set_rect(Rect2(0, 0, 100, 100));
+  auto& cinema = tree.root().make_child<CanvasLayer>("Cine", 60);
+  auto& bars = cinema.make_child<ColorRect>("Barras", Color(0, 0, 0, 1));
+  bars.set_rect(Rect2(0, 0, 1280, 720));
+  gui.update_layout();
+  EXPECT_EQ(gui.control_at({50, 50}), &key);
+  Canvas frame;
+  gui.compose(frame);
+  // The HUD is drawn first, then the cinematic bars, then the keyboard.
+  ASSERT_FALSE(frame.vertices().empty());
+  EXPECT_EQ(frame.vertices().back().color, rgb(0xf4ead2)) << "the key caption is drawn last";
+  keyboard.set_visible(false);
+  EXPECT_EQ(gui.control_at({50, 50}), &bars);
+}
+
+TEST_F(Ui, TextBoxTypesLinesAndCountsAsTyping) {
+  auto& box = add<TextEdit>("Informe");
+  box.set_rect(Rect2(10, 10, 300, 120));
+  box.set_placeholder("Describe el problema…");
+  box.set_max_length(11);
+  EXPECT_EQ(of_kind(record(box), CommandKind::TEXT).front().text, "Describe el problema…");
+  InputEvent click = mouse(EventType::MOUSE_BUTTON, {50, 50}, true);
+  send(click);
+  EXPECT_TRUE(gui.is_typing());
+  InputEvent t;
+  t.type = EventType::TEXT;
+  t.text = "Año";
+  send(t);
+  InputEvent enter;
+  enter.type = EventType::KEY;
+  enter.pressed = true;
+  enter.scancode = SDL_SCANCODE_RETURN;
+  send(enter);
+  t.text = "según él";  // only seven more fit
+  send(t);
+  EXPECT_EQ(box.text(), "Año\nsegún é");
+  EXPECT_EQ(box.length(), 11u);
+  EXPECT_EQ(of_kind(record(box), CommandKind::TEXT).size(), 2u);
+  box.set_max_length(3);
+  EXPECT_EQ(box.text(), "Año");
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
+#include "engine/ui/widgets.hpp"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -303,3 +304,42 @@ TEST_P(MenuShot, PartsAreDrawnWhereTheLayoutPutThem) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuShot,
                          ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080)));
+
+TEST(GuiApp, DrawsOverTheFrameAndTakesInputFirst) {
+  app::App* app = shared_app();
+  if (!app || !app->renderer()) GTEST_SKIP() << "no GL context under the offscreen driver";
+  auto& gui = app->tree().root().make_child<Gui>();
+  gui.attach(*app);
+  auto& layer = app->tree().root().make_child<CanvasLayer>("Capa", 0);
+  auto& box = layer.make_child<ColorRect>("Caja", rgb(0xd9482b));
+  box.set_anchors(0.0f, 0.0f, 0.5f, 1.0f);  // the left half of the window
+  int clicks = 0, game = 0;
+  box.input_received.connect([&](input::InputEvent& e) {
+    if (e.type == input::EventType::MOUSE_BUTTON) ++clicks;
+  });
+  app->router().add_unhandled_handler([&](input::InputEvent&) { ++game; });
+  app->step(1.0 / 60.0);
+  const render::Image frame = app->read_frame();
+  ASSERT_FALSE(frame.empty());
+  const glm::vec4 left = frame.color(frame.width / 4, frame.height / 2);
+  EXPECT_NEAR(left.r, 0xd9 / 255.0f, 0.02f);
+  EXPECT_NEAR(left.g, 0x48 / 255.0f, 0.02f);
+  // A click on the box is the interface's; one beside it goes on to the game.
+  const glm::vec2 window(app->input().window_size());
+  for (float x : {0.25f, 0.75f}) {
+    input::InputEvent e;
+    e.type = input::EventType::MOUSE_BUTTON;
+    e.button = input::MOUSE_LEFT;
+    e.pressed = true;
+    e.position = {window.x * x, window.y * 0.5f};
+    app->router().dispatch(e);
+    e.pressed = false;
+    e.handled = false;
+    app->router().dispatch(e);
+  }
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(game, 2);
+  app->router().set_gui_handler(nullptr);
+  layer.free();
+  gui.free();
+}
