@@ -1,8 +1,8 @@
 // A generated skinned figure for the animation tests, the screenshot and the benchmark: a
-// humanoid skeleton (22 bones, or 60 with fingers and face bones), a body of tapered segments
-// skinned to it with blended joints and vertex colours, and the clips "idle" and "run"; plus a
-// writer that saves a Model as glTF (JSON, a .bin buffer and a PNG texture beside it) so that
-// tests can read it back through assimp.
+// humanoid skeleton (20 bones, or 60 with fingers, twist and face bones), a body of tapered
+// segments skinned to it with blended joints and vertex colours, and the clips "idle" and "run";
+// plus a writer that saves a Model as glTF (JSON, a .bin buffer and a PNG texture beside it) so
+// that tests can read it back through assimp.
 #pragma once
 
 #include "engine/anim/model.hpp"
@@ -30,7 +30,7 @@ inline BoneTransform offset(glm::vec3 p) {
 }
 
 struct FigureSpec {
-  bool fingers = false;  // 60 bones instead of 22
+  bool fingers = false;  // 60 bones instead of 20
   glm::vec4 tunic{0.62f, 0.14f, 0.12f, 1.0f};
 };
 
@@ -178,10 +178,15 @@ inline Model make_figure(const FigureSpec& spec = {}) {
         for (int seg = 1; seg <= 3; ++seg) {
           const glm::vec3 o = seg == 1 ? glm::vec3((0.03f - 0.015f * k) * side, -0.06f, 0.01f)
                                        : glm::vec3(0, -0.025f, 0);
-          p = f.bone(n + "Hand" + fingers[k] + std::to_string(seg), p, o);
+          std::string bone_name = n;
+          bone_name += "Hand";
+          bone_name += fingers[k];
+          bone_name += static_cast<char>('0' + seg);
+          p = f.bone(bone_name, p, o);
         }
       }
       f.bone(n + "ArmTwist", arm[s], {0, -0.14f, 0});
+      f.bone(n + "ForeArmTwist", fore[s], {0, -0.12f, 0});
       f.bone(n + "ToeEnd", toe[s], {0, 0, 0.06f});
     }
     f.bone("Jaw", head, {0, 0.02f, 0.06f});
