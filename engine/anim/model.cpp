@@ -70,7 +70,8 @@ bool Model::valid(std::string* why) const {
         }
         break;
       case ModelNodeKind::ATTACHMENT:
-        if (nodes[n.parent].kind != ModelNodeKind::SKELETON) {
+        // The root has no parent, so it cannot be an attachment.
+        if (n.parent < 0 || nodes[n.parent].kind != ModelNodeKind::SKELETON) {
           return fail(why, fmt::format("nodo {}: enganche fuera de un esqueleto", i));
         }
         break;

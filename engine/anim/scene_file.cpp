@@ -57,6 +57,7 @@ struct Writer {
   }
   template <class T>
   void array(const std::vector<T>& v) {
+    if (v.empty()) return;
     out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
   }
 };
@@ -118,6 +119,7 @@ struct Reader {
   void array(std::vector<T>& v, size_t n, const char* what) {
     if (n > left() / sizeof(T)) throw Bad(fmt::format("truncado en {}", what));
     v.resize(n);
+    if (n == 0) return;  // an empty vector has no storage to copy into
     std::memcpy(v.data(), in.data() + at, n * sizeof(T));
     at += n * sizeof(T);
   }

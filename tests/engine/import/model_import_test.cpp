@@ -243,6 +243,11 @@ TEST_F(ModelImport, BrokenTruncatedAndHostileFilesAreRefused) {
     }
   }
   EXPECT_FALSE(load_model_file(dir / "no_existe.glb"));
+  // A root that claims to hang from a bone (found by the fuzzer).
+  Model lone;
+  lone.nodes.push_back({"Raiz", -1, ModelNodeKind::ATTACHMENT, {}, -1, -1, -1, "Mano"});
+  EXPECT_FALSE(lone.valid());
+  EXPECT_FALSE(decode_scene(encode_scene(lone)));
   // The fuzzer's seed stays a whole scene as the format moves on.
   EXPECT_TRUE(load_model("tests/fuzz/seeds/rig_scene/tiny.scn"));
   EXPECT_FALSE(load_model("../../etc/passwd"));
