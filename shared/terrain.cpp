@@ -34,30 +34,32 @@ constexpr double RIM_DETAIL = 3.0;  // the rim reads the field this much finer
 constexpr double OFFSET_X = 0.37;   // each domain reads its own part of the field
 constexpr double OFFSET_Z = 0.61;
 
+// x / 400 rounded half away from zero and clamped to 0..3, by comparing with the exact halfway
+// points (200, 600, 1000) instead of rounding: the same answer, NaN included, without a call.
 int domain_of(double x) {
-  const double r = std::round(x / Domains::SPACING);
-  if (!(r >= 0.0)) return 0;  // also NaN
-  if (r > 3.0) return 3;
-  return static_cast<int>(r);
+  if (!(x >= 200.0)) return 0;
+  if (x < 600.0) return 1;
+  if (x < 1000.0) return 2;
+  return 3;
 }
 
-// Squared flat distance from (px, pz) to the segment a..b.
-double segment_distance2(double px, double pz, double ax, double az, double bx, double bz) {
-  const double dx = bx - ax;
-  const double dz = bz - az;
-  const double len2 = dx * dx + dz * dz;
-  double t = 0.0;
-  if (len2 > 0.0) t = std::clamp(((px - ax) * dx + (pz - az) * dz) / len2, 0.0, 1.0);
-  const double qx = ax + t * dx - px;
-  const double qz = az + t * dz - pz;
-  return qx * qx + qz * qz;
-}
+// A path from a domain centre (ax, az) along (dx, dz) to a vein; 1 / its squared length is kept
+// so that a sample multiplies instead of dividing.
+struct Segment {
+  double ax = 0.0, az = 0.0, dx = 0.0, dz = 0.0, inv_len2 = 0.0;
 
-// The paths of each domain: from its centre to each of its veins, fixed at compile time so that a
-// height sample does not look the domains of the veins up again.
+  // Squared flat distance from (px, pz) to the segment.
+  double distance2(double px, double pz) const {
+    const double t = std::clamp(((px - ax) * dx + (pz - az) * dz) * inv_len2, 0.0, 1.0);
+    const double qx = ax + t * dx - px;
+    const double qz = az + t * dz - pz;
+    return qx * qx + qz * qz;
+  }
+};
+
 struct Paths {
   int count = 0;
-  std::array<std::array<double, 4>, 6> segments{};  // ax, az, bx, bz
+  std::array<Segment, 6> segments{};
 };
 
 constexpr int const_domain_of(double x) {
@@ -70,8 +72,10 @@ constexpr std::array<Paths, 4> PATHS = [] {
   for (const glm::vec3& v : Rules::VEINS) {
     const int d = const_domain_of(v.x);
     const glm::vec3& c = Domains::CENTERS[static_cast<size_t>(d)];
-    out[static_cast<size_t>(d)]
-        .segments[static_cast<size_t>(out[static_cast<size_t>(d)].count++)] = {c.x, c.z, v.x, v.z};
+    const double dx = static_cast<double>(v.x) - c.x;
+    const double dz = static_cast<double>(v.z) - c.z;
+    Paths& p = out[static_cast<size_t>(d)];
+    p.segments[static_cast<size_t>(p.count++)] = {c.x, c.z, dx, dz, 1.0 / (dx * dx + dz * dz)};
   }
   return out;
 }();
@@ -81,16 +85,45 @@ double path_distance2_in(int domain, double x, double z) {
   const Paths& paths = PATHS[static_cast<size_t>(domain)];
   double best = std::numeric_limits<double>::infinity();
   for (int i = 0; i < paths.count; ++i) {
-    const auto& s = paths.segments[static_cast<size_t>(i)];
-    const double d2 = segment_distance2(x, z, s[0], s[1], s[2], s[3]);
+    const double d2 = paths.segments[static_cast<size_t>(i)].distance2(x, z);
     if (d2 < best) best = d2;
   }
   return best;
 }
 
+// The flat places of each domain (its veins, ponds and the boss point): every other domain's lie
+// hundreds of metres away and never flatten this one's ground.
+struct Feature {
+  double x, z;
+  Flat flat;
+};
+struct Features {
+  int count = 0;
+  std::array<Feature, 8> list{};
+  constexpr void add(const glm::vec3& p, const Flat& f) {
+    list[static_cast<size_t>(count++)] = Feature{p.x, p.z, f};
+  }
+};
+
+constexpr std::array<Features, 4> FEATURES = [] {
+  std::array<Features, 4> out{};
+  for (const glm::vec3& v : Rules::VEINS)
+    out[static_cast<size_t>(const_domain_of(v.x))].add(v, VEIN_FLAT);
+  for (const glm::vec3& p : Domains::PONDS)
+    out[static_cast<size_t>(const_domain_of(p.x))].add(p, POND_FLAT);
+  out[static_cast<size_t>(const_domain_of(Events::BOSS_SPOT.x))].add(Events::BOSS_SPOT, BOSS_FLAT);
+  return out;
+}();
+
+constexpr std::array<double, 4> RIM_START = {125.0 - RIM_INSET, 125.0 - RIM_INSET, 48.0 - RIM_INSET,
+                                             48.0 - RIM_INSET};
+static_assert(RIM_START[0] == Rules::DOMAIN_HALF[0] - RIM_INSET &&
+              RIM_START[2] == Rules::DOMAIN_HALF[2] - RIM_INSET);
+
 // The smaller of `relief` and the flattening around a point; far points leave it unchanged
 // without a square root.
-double flatten_near(double relief, double x, double z, const glm::vec3& p, const Flat& f) {
+double flatten_near(double relief, double x, double z, const Feature& p) {
+  const Flat& f = p.flat;
   const double dx = x - p.x;
   const double dz = z - p.z;
   const double d2 = dx * dx + dz * dz;
@@ -128,27 +161,28 @@ double height(double x, double z) {
       if (p < relief) relief = p;
     }
   }
-  for (const glm::vec3& v : Rules::VEINS) {
-    if (relief <= 0.0) break;
-    relief = flatten_near(relief, x, z, v, VEIN_FLAT);
+  const Features& features = FEATURES[static_cast<size_t>(domain)];
+  for (int i = 0; i < features.count && relief > 0.0; ++i) {
+    relief = flatten_near(relief, x, z, features.list[static_cast<size_t>(i)]);
   }
-  for (const glm::vec3& p : Domains::PONDS) {
-    if (relief <= 0.0) break;
-    relief = flatten_near(relief, x, z, p, POND_FLAT);
-  }
-  if (relief > 0.0) relief = flatten_near(relief, x, z, Events::BOSS_SPOT, BOSS_FLAT);
 
   const double sx = lx + c.x * OFFSET_X;
   const double sz = lz + c.x * OFFSET_Z;
-  // Where the relief is 0 the hills are 0; the noise is not sampled (and no -0 appears).
-  double h = 0.0;
-  if (relief > 0.0) h = (FIELD.sample(sx, sz) + 0.35) * HILL_HEIGHT * relief;
-
-  const double rim_start = Rules::half_of(domain) - RIM_INSET;
+  const double rim_start = RIM_START[static_cast<size_t>(domain)];
   const double rim = smoothstep(rim_start, rim_start + RIM_RISE, radius);
-  if (rim > 0.0) {
-    h += rim * (RIM_HEIGHT + FIELD.sample(RIM_DETAIL * sx, RIM_DETAIL * sz) * RIM_RIPPLE);
+  // Where the relief is 0 the hills are 0 and where the rim is 0 it adds nothing: their noise is
+  // not sampled there (and no -0 appears). Where both are needed they are sampled together.
+  double hills_noise = 0.0, rim_noise = 0.0;
+  if (relief > 0.0 && rim > 0.0) {
+    FIELD.sample_pair(sx, sz, RIM_DETAIL * sx, RIM_DETAIL * sz, hills_noise, rim_noise);
+  } else if (relief > 0.0) {
+    hills_noise = FIELD.sample(sx, sz);
+  } else if (rim > 0.0) {
+    rim_noise = FIELD.sample(RIM_DETAIL * sx, RIM_DETAIL * sz);
   }
+  double h = 0.0;
+  if (relief > 0.0) h = (hills_noise + 0.35) * HILL_HEIGHT * relief;
+  if (rim > 0.0) h += rim * (RIM_HEIGHT + rim_noise * RIM_RIPPLE);
   return h;
 }
 

@@ -232,6 +232,38 @@ double NoiseField::sample(double x, double y) const {
   return sum * bounding_;
 }
 
+void NoiseField::sample_pair(double x0, double y0, double x1, double y1, double& out0,
+                             double& out1) const {
+#if defined(__SSE2__)
+  const bool finite0 = std::isfinite(x0) && std::isfinite(y0);
+  const bool finite1 = std::isfinite(x1) && std::isfinite(y1);
+  if (!finite0 || !finite1) {
+    out0 = sample(x0, y0);
+    out1 = sample(x1, y1);
+    return;
+  }
+  double sum0 = 0.0, sum1 = 0.0;
+  double amp = 1.0;
+  double freq = settings_.frequency;
+  auto seed = static_cast<uint32_t>(settings_.seed);
+  for (int o = 0; o < settings_.octaves; ++o) {
+    double v0 = 0.0, v1 = 0.0;
+    lattice2(seed, seed, _mm_set_pd(x1 * freq, x0 * freq), _mm_set_pd(y1 * freq, y0 * freq), v0,
+             v1);
+    sum0 += v0 * amp;
+    sum1 += v1 * amp;
+    amp *= settings_.gain;
+    freq *= settings_.lacunarity;
+    seed += 1u;
+  }
+  out0 = sum0 * bounding_;
+  out1 = sum1 * bounding_;
+#else
+  out0 = sample(x0, y0);
+  out1 = sample(x1, y1);
+#endif
+}
+
 double NoiseField::sample_tileable(double x, double y, double width, double height) const {
   if (!(width > 0.0) || !(height > 0.0)) return sample(x, y);
   double u = std::fmod(x, width);

@@ -35,6 +35,10 @@ class NoiseField {
   // The layered noise at (x, y), about -1..1.
   double sample(double x, double y) const;
 
+  // Two layered samples at once, each bit for bit what `sample` gives for its point (the two
+  // points share each octave's lattice work).
+  void sample_pair(double x0, double y0, double x1, double y1, double& out0, double& out1) const;
+
   // A sample of a tile `width` by `height` (in the same units as x and y) whose opposite edges
   // meet without a seam: four shifted samples blended by the distance to each edge. x and y are
   // taken modulo the tile.

@@ -78,6 +78,10 @@ TEST(Noise, LayeredSampleIsTheSumOfSingleOctavesBitForBit) {
         freq *= 2.0;
       }
       ASSERT_EQ(field.sample(x, y), sum * (1.0 / bound)) << octaves << " octaves at " << i;
+      double a = 0.0, b = 0.0;
+      field.sample_pair(x, y, 3.0 * y, -2.0 * x, a, b);
+      ASSERT_EQ(a, field.sample(x, y));
+      ASSERT_EQ(b, field.sample(3.0 * y, -2.0 * x));
     }
   }
 }
