@@ -127,6 +127,10 @@ std::shared_ptr<render::StandardMaterial> material(std::string_view hex, double 
   return m;
 }
 
+glm::vec4 color(std::string_view hex) {
+  return parse_hex(hex);
+}
+
 render::MeshInstance3D& part(Node3D& parent, std::shared_ptr<render::Mesh> mesh,
                              std::shared_ptr<render::Material> mat, glm::vec3 at, glm::vec3 turn,
                              glm::vec3 size) {

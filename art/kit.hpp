@@ -5,6 +5,7 @@
 #pragma once
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ inline constexpr std::string_view MODEL_DIR = "assets/models/";
 // metallic to hundredths; the colour text is used as given.
 std::shared_ptr<render::StandardMaterial> material(std::string_view hex, double glow = 0.0,
                                                    double metallic = 0.0, bool stone = false);
+// The colour of a hex text (six digits, no mark), alpha 1; white when too short.
+glm::vec4 color(std::string_view hex);
 // A new mesh view under `parent`: p of the mesh lands at at + Ry·Rx·Rz·(size·p).
 render::MeshInstance3D& part(Node3D& parent, std::shared_ptr<render::Mesh> mesh,
                              std::shared_ptr<render::Material> mat, glm::vec3 at = glm::vec3(0.0f),

@@ -1,0 +1,142 @@
+// The visible body of every hero, town NPC and cinematic actor: built once when it enters the
+// world, then stepped every frame from the state its owner sets and the actions it starts
+// (attacks that chain into a three-step combo, skills, whirls, flips and landings). Without a
+// rigged model the body is the procedural robed figure: kit parts on plain joints, posed by
+// easing toward a hand-made target pose chosen from the state and the running action.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/node3d.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/scene.hpp"
+
+namespace zerav {
+
+class Holster;
+
+class Humanoid : public Node3D {
+ public:
+  static constexpr std::array<std::string_view, 3> ARMED_ACTIONS = {"attack", "skill", "whirl"};
+  // Action lengths of a body without an animation state machine.
+  static double default_action_time(std::string_view action);
+
+  // A node that hangs and sways with the body's motion (tabards, hair, ribbons).
+  struct ClothPivot {
+    Node3D* node;
+    float rest;
+  };
+  // The joints of the procedural figure; index 0 is the left side (+x), 1 the right.
+  struct Joints {
+    Node3D* hips = nullptr;
+    Node3D* torso = nullptr;
+    Node3D* head = nullptr;
+    std::array<Node3D*, 2> shoulder{};
+    std::array<Node3D*, 2> elbow{};
+    std::array<Node3D*, 2> thigh{};
+    std::array<Node3D*, 2> knee{};
+  };
+
+  explicit Humanoid(std::string name = "Cuerpo");
+  ~Humanoid() override;
+
+  // Set by the owner before the body enters the world.
+  std::string hero;
+  std::string skin;
+  std::string look;
+  int look_size = 1024;
+  // Set by the owner every frame.
+  std::string state = "idle";
+  double speed = 0.0;
+  int lod = 0;
+  // Hit times of the hero's attack (ascending seconds), from the strike timing table when the
+  // owner has one; attacks without them chain when they start at most the combo window apart.
+  std::vector<double> attack_hits;
+
+  // Builds the figure now (entering the world does it too); a second call does nothing.
+  void build();
+  bool built() const { return built_; }
+
+  void play_action(std::string_view action);
+  // Seconds until the weapon is in the hand; 0 without a holster.
+  double draw_delay() const;
+  void engage();
+  // "HOLSTERED", "DRAWING", "COMBAT_READY", "SHEATHING", or "" without a holster.
+  std::string weapon_state() const;
+
+  Node3D* socket(std::string_view name) const;
+  Node3D* cast_point() const;
+  void set_weapon(int rarity);
+  void set_look(std::string_view code);
+  void set_trail_life(double seconds) { trail_life_ = seconds; }
+
+  // One frame: action countdown, the pending draw, then the pose. process() calls it.
+  void step(double delta);
+
+  const std::string& action() const { return action_; }
+  double action_time() const { return action_time_; }
+  double action_length() const { return action_length_; }
+  const std::string& pending() const { return pending_; }
+  int combo() const { return combo_; }
+  const Joints& joints() const { return joints_; }
+  const std::vector<ClothPivot>& cloth() const { return cloth_; }
+  double drag() const { return drag_; }
+  double clock() const { return clock_; }
+  render::MeshInstance3D* blade() const { return blade_; }
+  Node3D* weapon_node() const { return weapon_; }
+  std::string_view weapon_kind() const;
+  Holster* holster() const { return holster_; }
+
+ private:
+  void enter_tree() override;
+  void process(double delta) override { step(delta); }
+
+  void begin_action(std::string_view action);
+  void build_procedural();
+  void build_torso(Node3D& hips);
+  void build_head(Node3D& torso);
+  void build_arm(int side_index);
+  void build_leg(int side_index);
+  void build_weapon();
+  void build_bow();
+  void build_sockets();
+  void pose(double delta);
+  void apply_mining_glow();
+  Node3D& hanging_pivot(Node3D& parent, glm::vec3 offset, float rest);
+  void tabard(Node3D& hips, glm::vec3 offset, float width, float tall, float rest,
+              std::shared_ptr<render::Material> cloth);
+
+  bool built_ = false;
+  Joints joints_;
+  std::vector<ClothPivot> cloth_;
+  std::vector<std::pair<std::string, Node3D*>> sockets_;
+  Node3D* weapon_ = nullptr;
+  render::MeshInstance3D* blade_ = nullptr;
+  std::shared_ptr<render::Material> saved_blade_;
+  bool glowing_ = false;
+  int rarity_ = 0;
+  double trail_life_ = 0.35;
+  Holster* holster_ = nullptr;
+
+  std::string action_;
+  double action_time_ = 0.0;
+  double action_length_ = 0.0;
+  std::string pending_;
+  double pending_left_ = 0.0;
+  int combo_ = 0;
+  double since_attack_ = std::numeric_limits<double>::infinity();
+
+  double clock_ = 0.0;
+  double drag_ = 0.0;
+};
+
+}  // namespace zerav

@@ -1,0 +1,101 @@
+// The eight heroes as procedural figures with their weapons, drawn offscreen in two skins idle,
+// running and striking; the frames stay for a look with ZERAV_KEEP_FRAMES set.
+#include "art/humanoid.hpp"
+
+#include <gtest/gtest.h>
+
+#include "shared/classes.hpp"
+#include "tests/engine/app/gl_fixture.hpp"
+
+#include <string>
+#include <vector>
+
+using namespace zerav;
+using namespace zerav::render;
+using namespace zerav::test;
+
+namespace {
+
+class GlHeroes : public GlRender {
+ protected:
+  std::vector<Humanoid*> bodies;
+
+  void stage(const std::string& skin) {
+    auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
+    sun.look_at({-0.5f, -1.0f, -0.7f});
+    sun.shadow_enabled = true;
+    viewport_->environment.ambient_color = {0.42f, 0.42f, 0.5f};
+    viewport_->environment.background_color = {0.16f, 0.2f, 0.26f};
+    viewport_->environment.glow_enabled = true;
+    viewport_->environment.tonemap = Tonemap::ACES;
+    auto& ground = world_->root().make_child<MeshInstance3D>(
+        "Suelo", mesh_of(plane_surface({40.0f, 40.0f})));
+    auto floor = std::make_shared<StandardMaterial>();
+    floor->albedo_color = {0.32f, 0.3f, 0.27f, 1.0f};
+    floor->roughness = 0.95f;
+    ground.material_override = floor;
+    for (size_t i = 0; i < Classes::HEROES.size(); ++i) {
+      auto body = std::make_unique<Humanoid>(std::string(Classes::HEROES[i].id));
+      body->hero = std::string(Classes::HEROES[i].id);
+      body->skin = skin;
+      body->set_position({(static_cast<float>(i) - 3.5f) * 1.15f, 0.0f, 0.0f});
+      body->set_rotation({0.0f, 0.35f, 0.0f});
+      bodies.push_back(&world_->root().add_child(std::move(body)));
+    }
+    add_camera({0.0f, 1.45f, 9.5f}, {0.0f, 0.98f, 0.0f}).fov = 23.0f;
+  }
+
+  // Steps every body as the game would, `frames` frames at 60 per second.
+  void run(const std::string& state, double speed, int frames) {
+    for (int f = 0; f < frames; ++f) {
+      for (Humanoid* b : bodies) {
+        b->state = state;
+        b->speed = speed;
+        b->step(1.0 / 60.0);
+      }
+    }
+  }
+
+  Image draw_big() {
+    if (!target_) target_ = std::make_unique<RenderTarget>();
+    const glm::ivec2 size{1280, 480};
+    target_->ensure(size);
+    viewport_->set_size(size);
+    Frame f = viewport_->build_frame();
+    app_->renderer()->draw(f, size, target_->fbo());
+    return app_->renderer()->read_frame();
+  }
+  void TearDown() override {
+    target_.reset();
+    GlRender::TearDown();
+  }
+  std::unique_ptr<RenderTarget> target_;
+};
+
+TEST_F(GlHeroes, EightHeroesIdleRunningAndStriking) {
+  for (const std::string skin : {"basica", "dragon"}) {
+    world_ = std::make_unique<SceneTree>();
+    viewport_ = std::make_unique<Viewport>(world_->root(), glm::ivec2(1280, 480));
+    bodies.clear();
+    stage(skin);
+    run("idle", 0.0, 40);
+    const Image idle = draw_big();
+    ASSERT_TRUE(save_png(idle, file("heroes_" + skin + "_quietos.png")));
+    run("run", 6.0, 23);
+    ASSERT_TRUE(save_png(draw_big(), file("heroes_" + skin + "_corriendo.png")));
+    run("idle", 0.0, 30);
+    for (Humanoid* b : bodies) b->play_action("attack");
+    run("idle", 0.0, 7);
+    ASSERT_TRUE(save_png(draw_big(), file("heroes_" + skin + "_golpe.png")));
+    // Every figure stands out from the backdrop in the middle of its column.
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const glm::vec2 p = world_->root().find_as<Camera3D>("Cam")->unproject_position(
+          bodies[i]->to_global({0.0f, 1.25f, 0.0f}), {1280.0f, 480.0f});
+      const glm::vec4 c = idle.color(static_cast<int>(p.x), static_cast<int>(p.y));
+      const glm::vec3 bg(0.16f, 0.2f, 0.26f);
+      EXPECT_GT(glm::length(glm::vec3(c) - bg), 0.02f) << Classes::HEROES[i].id;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "art/humanoid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "art/kit.hpp"
+#include "shared/classes.hpp"
+
+namespace zerav {
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+
+Humanoid& body_of(Node3D& root, std::string_view hero, std::string_view skin = "basica") {
+  auto b = std::make_unique<Humanoid>();
+  b->hero = std::string(hero);
+  b->skin = std::string(skin);
+  Humanoid& body = root.add_child(std::move(b));
+  body.build();
+  return body;
+}
+
+void run_frames(Humanoid& b, int frames, double dt = FRAME) {
+  for (int i = 0; i < frames; ++i) b.step(dt);
+}
+
+TEST(ProceduralBody, StandsAtItsHeightWithSocketsOnItsJoints) {
+  for (const Classes::HeroEntry& e : Classes::HEROES) {
+    Node3D root("raiz");
+    Humanoid& b = body_of(root, e.id);
+    EXPECT_NEAR(b.joints().hips->position().y, 0.95f, 1e-6f);
+    EXPECT_NEAR(b.joints().head->global_position().y + 0.095f, 1.715f, 1e-4f) << e.id;
+    ASSERT_TRUE(b.socket("TrailSocket")) << e.id;
+    EXPECT_EQ(b.socket("TrailSocket")->parent(), b.joints().hips);
+    for (const Classes::Socket& s : e.sockets()) {
+      Node3D* point = b.socket(s.name);
+      ASSERT_TRUE(point) << e.id << " " << s.name;
+      const Node* joint = s.bone == "RightHand"  ? b.joints().elbow[1]
+                          : s.bone == "LeftHand" ? b.joints().elbow[0]
+                          : s.bone == "Spine2"   ? b.joints().torso
+                                                 : b.joints().hips;
+      EXPECT_EQ(point->parent(), joint) << e.id << " " << s.name;
+    }
+    EXPECT_EQ(b.cloth().size(), 10u) << "six tabards, tail, tip and two ribbons";
+  }
+}
+
+TEST(ProceduralBody, WeaponsInTheRightHands) {
+  Node3D root("raiz");
+  Humanoid& sora = body_of(root, "sora");
+  EXPECT_EQ(sora.weapon_node()->parent(), sora.joints().elbow[1]) << "a single sword, right hand";
+  Humanoid& vael = body_of(root, "vael");
+  EXPECT_EQ(vael.weapon_node()->parent(), vael.joints().elbow[0]) << "the bow in the left hand";
+  Humanoid& lyra = body_of(root, "lyra");
+  EXPECT_EQ(lyra.cast_point(), nullptr) << "not in a tree";
+  Humanoid& kaelen = body_of(root, "kaelen");
+  EXPECT_EQ(kaelen.cast_point(), nullptr);
+}
+
+TEST(ProceduralBody, RarityAndMiningGlowOnTheBlade) {
+  Node3D root("raiz");
+  Humanoid& b = body_of(root, "kaelen");
+  const auto built = b.blade()->material_override;
+  b.set_weapon(0);
+  EXPECT_EQ(b.blade()->material_override, built) << "rarity 0 is the starting rarity";
+  b.set_weapon(2);
+  b.set_weapon(0);
+  EXPECT_EQ(b.blade()->material_override, Kit::material("dfe6f5", 0.15, 0.9));
+  b.set_weapon(3);
+  EXPECT_EQ(b.blade()->material_override, Kit::material("ffc24a", 1.2, 0.9));
+  b.state = "mine";
+  b.step(FRAME);
+  EXPECT_EQ(b.blade()->material_override, Kit::material("b790ff", 3.0));
+  b.state = "idle";
+  b.step(FRAME);
+  EXPECT_EQ(b.blade()->material_override, Kit::material("ffc24a", 1.2, 0.9));
+  const std::string before = b.look;
+  b.set_look("no es un código");
+  EXPECT_EQ(b.look, before) << "a bad code is the default look";
+}
+
+TEST(ProceduralBody, FlipAndWhirlTurnTheHipsOnceAndReset) {
+  Node3D root("raiz");
+  Humanoid& b = body_of(root, "kaelen");
+  b.play_action("flip");
+  EXPECT_DOUBLE_EQ(b.action_time(), 0.5);
+  run_frames(b, 15, 0.5 / 30.0);
+  // Half-way in time the fast start has carried it 1 - 0.5^(1/0.6) of the turn.
+  EXPECT_NEAR(b.joints().hips->rotation().x,
+              2.0 * std::numbers::pi * (1.0 - std::pow(0.5, 1.0 / 0.6)), 1e-3);
+  run_frames(b, 15, 0.5 / 30.0);
+  EXPECT_NEAR(b.action_time(), 0.0, 1e-9);
+  b.step(FRAME);
+  EXPECT_NEAR(b.joints().hips->rotation().x, 0.0f, 1e-6f);
+  b.play_action("whirl");
+  run_frames(b, 10, 0.5 / 30.0);
+  EXPECT_GT(b.joints().hips->rotation().y, 3.0f);
+  run_frames(b, 25, 0.5 / 30.0);
+  EXPECT_NEAR(b.joints().hips->rotation().y, 0.0f, 1e-6f);
+}
+
+TEST(ProceduralBody, AttacksChainThroughTheComboAndALandingBreaksIt) {
+  Node3D root("raiz");
+  Humanoid& b = body_of(root, "kaelen");
+  // Without hit times attacks chain when they start at most 0.4 s apart.
+  std::vector<int> steps;
+  for (int i = 0; i < 5; ++i) {
+    b.play_action("attack");
+    steps.push_back(b.combo());
+    EXPECT_DOUBLE_EQ(b.action_time(), 0.3);
+    run_frames(b, 21);  // 0.35 s
+  }
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 0, 1}));
+  b.play_action("land");
+  b.play_action("attack");
+  EXPECT_EQ(b.combo(), 0);
+  run_frames(b, 27);  // 0.45 s
+  b.play_action("attack");
+  EXPECT_EQ(b.combo(), 0) << "too late to chain";
+  // With a hit at 0.24 s: 0.5 s apart chains, 0.7 s apart does not.
+  b.attack_hits = {0.24};
+  run_frames(b, 30);
+  b.play_action("attack");
+  EXPECT_EQ(b.combo(), 1);
+  run_frames(b, 42);
+  b.play_action("attack");
+  EXPECT_EQ(b.combo(), 0);
+}
+
+TEST(ProceduralBody, BowDrawPullsTheStringHand) {
+  Node3D root("raiz");
+  Humanoid& b = body_of(root, "vael");
+  b.play_action("attack");
+  run_frames(b, 3);
+  EXPECT_LT(b.joints().elbow[1]->rotation().x, -1.3f) << "the string hand starts drawn back";
+  run_frames(b, 15);
+  EXPECT_NEAR(b.joints().elbow[1]->rotation().x, -1.2f, 0.15f);
+  EXPECT_LT(b.joints().shoulder[0]->rotation().x, -1.2f) << "the bow arm held out";
+}
+
+TEST(ProceduralBody, ClothStreamsWithSpeedAndRunCycleFollowsIt) {
+  Node3D root("raiz");
+  Humanoid& b = body_of(root, "mei");
+  b.state = "run";
+  b.speed = 0.6;
+  run_frames(b, 600);
+  EXPECT_NEAR(b.drag(), 0.75, 1e-3);
+  EXPECT_NEAR(b.clock(), 10.0 * 0.6 * 1.45, 1e-6) << "one leg cycle in 2π / (0.6 × 1.45) s";
+  b.state = "dash";
+  run_frames(b, 120);
+  EXPECT_NEAR(b.drag(), 1.3, 1e-3);
+  b.state = "idle";
+  run_frames(b, 600);
+  EXPECT_LT(b.drag(), 1e-6);
+  for (const Humanoid::ClothPivot& p : b.cloth()) {
+    const float lean = b.joints().torso->rotation().x;
+    EXPECT_NEAR(p.node->rotation().x, p.rest - 0.7f * lean, 0.035f + 0.02f);
+  }
+}
+
+}  // namespace
+}  // namespace zerav
