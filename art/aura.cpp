@@ -50,8 +50,8 @@ std::shared_ptr<render::Material> particle_material(bool additive) {
 }  // namespace
 
 const Kind* find(std::string_view kind) {
-  const auto it = std::find_if(KINDS.begin(), KINDS.end(),
-                               [&](const Kind& k) { return k.name == kind; });
+  const auto it =
+      std::find_if(KINDS.begin(), KINDS.end(), [&](const Kind& k) { return k.name == kind; });
   return it == KINDS.end() ? nullptr : &*it;
 }
 
@@ -78,8 +78,8 @@ void setup(render::CPUParticles3D& aura, std::string_view kind, std::string_view
   const float side = 1.6f * k->size;
   aura.scale_min = aura.scale_max = side;
   // Petals are flatter than they are wide.
-  aura.multimesh->mesh = render::mesh_of(
-      render::quad_surface({1.0f, kind == "petals" ? 0.6f : 1.0f}));
+  aura.multimesh->mesh =
+      render::mesh_of(render::quad_surface({1.0f, kind == "petals" ? 0.6f : 1.0f}));
   const glm::vec4 c = Kit::color(hex);
   const bool smoke = kind == "smoke";
   if (smoke) {

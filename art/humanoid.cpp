@@ -142,10 +142,7 @@ double Humanoid::default_action_time(std::string_view action) {
 }
 
 Humanoid::Humanoid(std::string name)
-    : Node3D(std::move(name)),
-      hero(Classes::DEFAULT),
-      skin("basica"),
-      look(Looks::DEFAULT) {}
+    : Node3D(std::move(name)), hero(Classes::DEFAULT), skin("basica"), look(Looks::DEFAULT) {}
 
 Humanoid::~Humanoid() = default;
 
@@ -175,8 +172,10 @@ void Humanoid::build_procedural() {
   turned(hips, std::array<Station, 3>{{{0.15f, 0.1f}, {0.17f, -0.02f}, {0.2f, -0.14f}}}, m.shade,
          0.75f);
   tabard(hips, {0, 0, 0.14f}, 0.2f, 0.62f, -0.1f, m.trim);
-  for (float s : {1.0f, -1.0f}) tabard(hips, {s * 0.105f, -0.01f, 0.11f}, 0.17f, 0.56f, -0.14f, m.robe);
-  for (float s : {1.0f, -1.0f}) tabard(hips, {s * 0.14f, -0.02f, -0.08f}, 0.2f, 0.66f, 0.14f, m.shade);
+  for (float s : {1.0f, -1.0f})
+    tabard(hips, {s * 0.105f, -0.01f, 0.11f}, 0.17f, 0.56f, -0.14f, m.robe);
+  for (float s : {1.0f, -1.0f})
+    tabard(hips, {s * 0.14f, -0.02f, -0.08f}, 0.2f, 0.66f, 0.14f, m.shade);
   tabard(hips, {0, 0, -0.14f}, 0.24f, 0.74f, 0.12f, m.robe);
 
   build_torso(*joints_.torso);
@@ -219,8 +218,8 @@ void Humanoid::build_torso(Node3D& torso) {
   Kit::part(torso, Kit::sphere(0.045, 10), m.gold, {0, 0.07f, 0.14f}, {}, {1, 1, 0.45f});
   Kit::part(torso, Kit::sphere(0.022, 8), m.gem, {0, 0.07f, 0.163f});
   turned(torso,
-         std::array<Station, 5>{{{0.09f, 0.58f}, {0.2f, 0.52f}, {0.235f, 0.4f}, {0.19f, 0.24f},
-                                 {0.152f, 0.1f}}},
+         std::array<Station, 5>{
+             {{0.09f, 0.58f}, {0.2f, 0.52f}, {0.235f, 0.4f}, {0.19f, 0.24f}, {0.152f, 0.1f}}},
          m.robe, 0.68f);
   for (float s : {-1.0f, 1.0f}) {
     const glm::vec3 turn(-0.06f, 0.0f, s * 0.42f);
@@ -255,8 +254,8 @@ void Humanoid::build_head(Node3D& torso) {
   turned(tail, std::array<Station, 3>{{{0.02f, 0.02f}, {0.062f, -0.12f}, {0.045f, -0.3f}}}, m.hair,
          0.6f);
   Node3D& tip = hanging_pivot(tail, {0, -0.29f, 0}, -0.12f);
-  turned(tip, std::array<Station, 3>{{{0.045f, 0.01f}, {0.028f, -0.16f}, {0.003f, -0.34f}}},
-         m.hair, 0.6f);
+  turned(tip, std::array<Station, 3>{{{0.045f, 0.01f}, {0.028f, -0.16f}, {0.003f, -0.34f}}}, m.hair,
+         0.6f);
   for (float s : {-1.0f, 1.0f}) {
     Node3D& ribbon = hanging_pivot(head, {s * 0.03f, 0.23f, -0.13f}, 0.42f + s * 0.05f);
     Kit::part(ribbon, Kit::box({0.026f, 0.34f, 0.006f}), m.trim, {0, -0.17f, 0});
@@ -343,14 +342,14 @@ void Humanoid::build_bow() {
               {s * PI / 2 + s * 0.28f, 0, 0});
     Kit::part(w, Kit::sphere(0.022, 8), m.jade, {0, -0.1f, s * 0.46f});
   }
-  blade_ = &Kit::part(w, Kit::cylinder(0.003, 0.003, 0.92, 4), m.jade, {0, -0.1f, 0},
-                      {PI / 2, 0, 0});
+  blade_ =
+      &Kit::part(w, Kit::cylinder(0.003, 0.003, 0.92, 4), m.jade, {0, -0.1f, 0}, {PI / 2, 0, 0});
   Node3D& torso = *joints_.torso;
   Kit::part(torso, Kit::cylinder(0.075, 0.055, 0.5, 10), m.trim, {-0.08f, 0.34f, -0.19f},
             {0, 0, 0.45f});
   for (int i = 0; i < 4; ++i) {
-    const glm::vec3 at(-0.2f - 0.025f * static_cast<float>(i), 0.62f + 0.03f * static_cast<float>(i % 2),
-                       -0.2f);
+    const glm::vec3 at(-0.2f - 0.025f * static_cast<float>(i),
+                       0.62f + 0.03f * static_cast<float>(i % 2), -0.2f);
     Kit::part(torso, Kit::cylinder(0.006, 0.006, 0.2, 4), m.gold, at, {0, 0, 0.45f});
     Kit::part(torso, Kit::box({0.035f, 0.08f, 0.008f}), m.jade, at + glm::vec3(-0.045f, 0.09f, 0),
               {0, 0, 0.45f});
@@ -611,18 +610,22 @@ void Humanoid::pose(double delta) {
   head.set_rotation(hr);
 
   float target_drag = 0.0f;
-  if (state == "run") target_drag = 0.75f;
-  else if (state == "dash") target_drag = 1.3f;
-  else if (state == "fly") target_drag = 1.1f;
-  else if (state == "jump") target_drag = 0.6f;
+  if (state == "run")
+    target_drag = 0.75f;
+  else if (state == "dash")
+    target_drag = 1.3f;
+  else if (state == "fly")
+    target_drag = 1.1f;
+  else if (state == "jump")
+    target_drag = 0.6f;
   drag_ += (target_drag - drag_) * (1.0 - std::exp(-7.0 * delta));
   const float drag = static_cast<float>(drag_);
   const float f = state == "run" ? 1.0f : 2.4f;
   for (size_t i = 0; i < cloth_.size(); ++i) {
     const float fi = static_cast<float>(i);
     const float flutter = std::sin(c * f * 1.7f + 1.9f * fi) * (0.035f + 0.1f * drag);
-    const float angle = cloth_[i].rest + drag * (0.7f + 0.1f * static_cast<float>(i % 3)) +
-                        flutter - 0.7f * t.lean;
+    const float angle =
+        cloth_[i].rest + drag * (0.7f + 0.1f * static_cast<float>(i % 3)) + flutter - 0.7f * t.lean;
     cloth_[i].node->set_rotation({angle, 0.0f, 0.0f});
   }
 
@@ -631,9 +634,9 @@ void Humanoid::pose(double delta) {
     const glm::vec3 r = s.rotation();
     s.set_rotation({toward(r.x, t.shoulder[i].x, blend), toward(r.y, t.shoulder[i].y, blend),
                     toward(r.z, t.shoulder[i].z, blend)});
-    for (auto [joint, target] : {std::pair{joints_.elbow[i], t.elbow[i]},
-                                 std::pair{joints_.knee[i], t.knee[i]},
-                                 std::pair{joints_.thigh[i], t.thigh[i]}}) {
+    for (auto [joint, target] :
+         {std::pair{joints_.elbow[i], t.elbow[i]}, std::pair{joints_.knee[i], t.knee[i]},
+          std::pair{joints_.thigh[i], t.thigh[i]}}) {
       const glm::vec3 jr = joint->rotation();
       joint->set_rotation({toward(jr.x, target, blend), jr.y, jr.z});
     }

@@ -71,12 +71,8 @@ Part& blade(Node3D& at, const std::array<glm::vec2, N>& profile, float ridge, Ma
 // The flat-shaded octahedron of a gem, radius 0.5 on the axes, shared by every gem.
 std::shared_ptr<render::Mesh> octahedron() {
   static std::shared_ptr<render::Mesh> mesh = [] {
-    const std::array<glm::vec3, 6> v = {{{0.5f, 0, 0},
-                                         {-0.5f, 0, 0},
-                                         {0, 0.5f, 0},
-                                         {0, -0.5f, 0},
-                                         {0, 0, 0.5f},
-                                         {0, 0, -0.5f}}};
+    const std::array<glm::vec3, 6> v = {
+        {{0.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {0, 0, 0.5f}, {0, 0, -0.5f}}};
     std::vector<glm::vec3> pos;
     for (int sx : {0, 1})
       for (int sy : {2, 3})
@@ -249,7 +245,8 @@ void _runes(Node3D& at, float z0, float z1, int count, float depth, MaterialRef 
   const auto bar = Kit::box({0.016f, 0.002f, 0.005f});
   const auto stroke = Kit::box({0.004f, 0.002f, 0.03f});
   for (int i = 0; i < count; ++i) {
-    const float z = z0 + (z1 - z0) * static_cast<float>(i) / static_cast<float>(std::max(1, count - 1));
+    const float z =
+        z0 + (z1 - z0) * static_cast<float>(i) / static_cast<float>(std::max(1, count - 1));
     const float turn = i % 2 == 0 ? 0.6f : -0.6f;
     for (float y : {depth, -depth}) {
       Kit::part(at, bar, mat, {0.0f, y, z}, {0.0f, turn, 0.0f});
@@ -266,19 +263,24 @@ void _finish(Node3D& at, const Skins::SkinDef& look, float z, float size, float 
   for (float s : {-1.0f, 1.0f}) {
     const float w = s * size;
     if (look.crest == "horns") {
-      tube(at, std::array<glm::vec3, 4>{{{0.04f * w, 0, z}, {0.14f * w, 0, z - 0.02f},
-                                         {0.19f * w, 0, z + 0.08f}, {0.15f * w, 0, z + 0.2f}}},
+      tube(at,
+           std::array<glm::vec3, 4>{{{0.04f * w, 0, z},
+                                     {0.14f * w, 0, z - 0.02f},
+                                     {0.19f * w, 0, z + 0.08f},
+                                     {0.15f * w, 0, z + 0.2f}}},
            0.028f * size, 0.002f, metal);
-      tube(at, std::array<glm::vec3, 3>{{{0.14f * w, 0, z - 0.02f}, {0.2f * w, 0, z - 0.06f},
-                                         {0.25f * w, 0, z - 0.03f}}},
+      tube(at,
+           std::array<glm::vec3, 3>{
+               {{0.14f * w, 0, z - 0.02f}, {0.2f * w, 0, z - 0.06f}, {0.25f * w, 0, z - 0.03f}}},
            0.012f * size, 0.001f, metal);
       _gem(at, {0.06f * w, 0, z}, glm::vec3(0.03f, 0.05f, 0.03f) * size, chi);
     } else if (look.crest == "wings") {
       for (int k = 0; k < 4; ++k) {
         const float r = 0.24f - 0.04f * static_cast<float>(k), kf = static_cast<float>(k);
-        tube(at, std::array<glm::vec3, 3>{{{0.05f * w, 0, z - 0.02f * kf},
-                                           {0.7f * r * w, 0, z + 0.02f - 0.03f * kf},
-                                           {r * w, 0, z + 0.11f - 0.04f * kf}}},
+        tube(at,
+             std::array<glm::vec3, 3>{{{0.05f * w, 0, z - 0.02f * kf},
+                                       {0.7f * r * w, 0, z + 0.02f - 0.03f * kf},
+                                       {r * w, 0, z + 0.11f - 0.04f * kf}}},
              0.015f * size, 0.001f, k == 0 ? chi : metal);
       }
     } else if (look.crest == "crystals") {
@@ -296,8 +298,9 @@ void _finish(Node3D& at, const Skins::SkinDef& look, float z, float size, float 
       for (int k = 0; k < 4; ++k) {
         const float a = (static_cast<float>(k) - 1.5f) * 0.55f;
         const glm::vec3 tip(0.15f * w * std::cos(a), 0.0f, z + 0.15f * size * std::sin(a));
-        tube(at, std::array<glm::vec3, 3>{{{0.02f * w, 0, z},
-                                           {0.6f * tip.x, 0.012f, z + 0.6f * (tip.z - z)}, tip}},
+        tube(at,
+             std::array<glm::vec3, 3>{
+                 {{0.02f * w, 0, z}, {0.6f * tip.x, 0.012f, z + 0.6f * (tip.z - z)}, tip}},
              0.02f * size, 0.001f, k % 2 == 0 ? metal : chi);
       }
     }
@@ -315,17 +318,19 @@ Part& sword(Node3D& at, MaterialRef wrap, std::string_view tone, std::string_vie
          10);
   _cord(at, -0.1f, 0.08f, 0.022f, r.cloth(wrap));
   turned(at,
-         std::array<glm::vec2, 4>{{{-0.175f, 0.006f}, {-0.16f, 0.032f}, {-0.13f, 0.038f},
-                                   {-0.11f, 0.024f}}},
+         std::array<glm::vec2, 4>{
+             {{-0.175f, 0.006f}, {-0.16f, 0.032f}, {-0.13f, 0.038f}, {-0.11f, 0.024f}}},
          r.metal, 8);
   _gem(at, {0, 0, -0.14f}, {0.022f, 0.044f, 0.022f}, chi);
   for (float z : {-0.105f, 0.086f}) _ring(at, z, 0.024f, 0.007f, r.metal);
   for (float s : {-1.0f, 1.0f}) {
-    tube(at, std::array<glm::vec3, 4>{{{0, 0, 0.11f}, {0.07f * s, 0, 0.105f},
-                                       {0.13f * s, 0, 0.14f}, {0.15f * s, 0, 0.2f}}},
+    tube(at,
+         std::array<glm::vec3, 4>{
+             {{0, 0, 0.11f}, {0.07f * s, 0, 0.105f}, {0.13f * s, 0, 0.14f}, {0.15f * s, 0, 0.2f}}},
          0.022f, 0.004f, r.metal);
-    tube(at, std::array<glm::vec3, 3>{{{0.04f * s, 0, 0.1f}, {0.09f * s, 0, 0.07f},
-                                       {0.12f * s, 0, 0.085f}}},
+    tube(at,
+         std::array<glm::vec3, 3>{
+             {{0.04f * s, 0, 0.1f}, {0.09f * s, 0, 0.07f}, {0.12f * s, 0, 0.085f}}},
          0.012f, 0.003f, r.metal);
     _gem(at, {0.15f * s, 0, 0.205f}, {0.012f, 0.012f, 0.022f}, chi);
   }
@@ -355,8 +360,8 @@ Part& dagger(Node3D& at, MaterialRef wrap, std::string_view tone, std::string_vi
   _ring(at, -0.11f, 0.034f, 0.009f, r.metal, true);
   _ring(at, 0.052f, 0.022f, 0.007f, r.metal);
   for (float s : {-1.0f, 1.0f}) {
-    tube(at, std::array<glm::vec3, 3>{{{0, 0, 0.07f}, {0.06f * s, 0, 0.065f},
-                                       {0.085f * s, 0, 0.11f}}},
+    tube(at,
+         std::array<glm::vec3, 3>{{{0, 0, 0.07f}, {0.06f * s, 0, 0.065f}, {0.085f * s, 0, 0.11f}}},
          0.016f, 0.003f, r.metal);
   }
   _gem(at, {0, 0, 0.072f}, {0.03f, 0.04f, 0.03f}, chi);
@@ -366,8 +371,7 @@ Part& dagger(Node3D& at, MaterialRef wrap, std::string_view tone, std::string_vi
       0.01f, r.steel, 0.045f);
   for (float y : {0.011f, -0.011f}) {
     const float y2 = y > 0 ? 0.01f : -0.01f;
-    tube(at, std::array<glm::vec3, 3>{{{-0.002f, y, 0.09f}, {0.012f, y, 0.2f},
-                                       {0.03f, y2, 0.32f}}},
+    tube(at, std::array<glm::vec3, 3>{{{-0.002f, y, 0.09f}, {0.012f, y, 0.2f}, {0.03f, y2, 0.32f}}},
          0.005f, 0.002f, r.metal);
   }
   _runes(at, 0.14f, 0.3f, 3, 0.0125f, chi);
@@ -384,37 +388,40 @@ Part& spear(Node3D& at, MaterialRef wrap, std::string_view tone, std::string_vie
   _cord(at, 0.46f, 0.66f, 0.022f, cloth);
   for (float z : {-0.56f, -0.13f, 0.19f, 0.43f, 0.69f, 0.9f}) _ring(at, z, 0.023f, 0.008f, r.metal);
   turned(at,
-         std::array<glm::vec2, 4>{{{-0.78f, 0.0f}, {-0.66f, 0.034f}, {-0.62f, 0.02f},
-                                   {-0.59f, 0.03f}}},
+         std::array<glm::vec2, 4>{
+             {{-0.78f, 0.0f}, {-0.66f, 0.034f}, {-0.62f, 0.02f}, {-0.59f, 0.03f}}},
          r.metal, 8);
   turned(at,
-         std::array<glm::vec2, 5>{{{0.98f, 0.02f}, {1.04f, 0.044f}, {1.08f, 0.026f},
-                                   {1.14f, 0.048f}, {1.18f, 0.022f}}},
+         std::array<glm::vec2, 5>{
+             {{0.98f, 0.02f}, {1.04f, 0.044f}, {1.08f, 0.026f}, {1.14f, 0.048f}, {1.18f, 0.022f}}},
          r.metal, 10);
   _gem(at, {0, 0, 1.11f}, {0.06f, 0.06f, 0.04f}, chi);
   for (float s : {-1.0f, 1.0f}) {
-    tube(at, std::array<glm::vec3, 4>{{{0.02f * s, 0, 1.15f}, {0.11f * s, 0, 1.15f},
-                                       {0.16f * s, 0, 1.23f}, {0.135f * s, 0, 1.33f}}},
+    tube(at,
+         std::array<glm::vec3, 4>{{{0.02f * s, 0, 1.15f},
+                                   {0.11f * s, 0, 1.15f},
+                                   {0.16f * s, 0, 1.23f},
+                                   {0.135f * s, 0, 1.33f}}},
          0.02f, 0.002f, r.steel);
-    tube(at, std::array<glm::vec3, 3>{{{0.03f * s, 0, 1.12f}, {0.09f * s, 0, 1.07f},
-                                       {0.13f * s, 0, 1.085f}}},
+    tube(at,
+         std::array<glm::vec3, 3>{
+             {{0.03f * s, 0, 1.12f}, {0.09f * s, 0, 1.07f}, {0.13f * s, 0, 1.085f}}},
          0.012f, 0.003f, r.metal);
   }
-  Part& head = blade(at,
-                     std::array<glm::vec2, 5>{{{1.18f, 0.022f},
-                                               {1.27f, 0.066f},
-                                               {1.34f, 0.05f},
-                                               {1.42f, 0.038f},
-                                               {1.6f, 0.0f}}},
-                     0.014f, r.steel);
+  Part& head =
+      blade(at,
+            std::array<glm::vec2, 5>{
+                {{1.18f, 0.022f}, {1.27f, 0.066f}, {1.34f, 0.05f}, {1.42f, 0.038f}, {1.6f, 0.0f}}},
+            0.014f, r.steel);
   _runes(at, 1.23f, 1.44f, 4, 0.015f, chi);
   _finish(at, r.look, 1.13f, 1.15f, 0.95f, 1.55f);
   for (int i = 0; i < 14; ++i) {
     const float a = 2.0f * PI * static_cast<float>(i) / 14.0f;
     const glm::vec3 u(std::cos(a), std::sin(a), 0.0f);
-    tube(at, std::array<glm::vec3, 3>{{glm::vec3(0, 0, 1.0f) + 0.022f * u,
-                                       glm::vec3(0, 0, 0.93f) + 0.07f * u,
-                                       glm::vec3(0, -0.04f, 0.83f) + 0.075f * u}},
+    tube(at,
+         std::array<glm::vec3, 3>{{glm::vec3(0, 0, 1.0f) + 0.022f * u,
+                                   glm::vec3(0, 0, 0.93f) + 0.07f * u,
+                                   glm::vec3(0, -0.04f, 0.83f) + 0.075f * u}},
          0.007f, 0.001f, cloth);
   }
   return head;
@@ -427,19 +434,20 @@ Part& staff(Node3D& at, MaterialRef wrap, std::string_view tone, std::string_vie
   for (float z : {-0.5f, -0.44f, -0.16f, 0.24f, 0.55f, 0.6f, 0.86f})
     _ring(at, z, 0.029f, 0.009f, r.metal);
   turned(at,
-         std::array<glm::vec2, 4>{{{-0.68f, 0.01f}, {-0.64f, 0.042f}, {-0.56f, 0.038f},
-                                   {-0.53f, 0.029f}}},
+         std::array<glm::vec2, 4>{
+             {{-0.68f, 0.01f}, {-0.64f, 0.042f}, {-0.56f, 0.038f}, {-0.53f, 0.029f}}},
          r.metal, 8);
   turned(at,
-         std::array<glm::vec2, 5>{{{0.92f, 0.028f}, {0.98f, 0.046f}, {1.02f, 0.034f},
-                                   {1.05f, 0.05f}, {1.08f, 0.024f}}},
+         std::array<glm::vec2, 5>{
+             {{0.92f, 0.028f}, {0.98f, 0.046f}, {1.02f, 0.034f}, {1.05f, 0.05f}, {1.08f, 0.024f}}},
          r.metal, 8);
   _ring(at, 1.2f, 0.115f, 0.018f, r.metal, true);
   Part& core = _gem(at, {0, 0, 1.2f}, {0.082f, 0.082f, 0.12f}, r.chi_mat(2.6));
   _gem(at, {0, 0, 1.34f}, {0.045f, 0.045f, 0.09f}, r.metal);
   for (float s : {-1.0f, 1.0f}) {
-    tube(at, std::array<glm::vec3, 3>{{{0.03f * s, 0, 1.06f}, {0.12f * s, 0, 1.09f},
-                                       {0.15f * s, 0, 1.18f}}},
+    tube(at,
+         std::array<glm::vec3, 3>{
+             {{0.03f * s, 0, 1.06f}, {0.12f * s, 0, 1.09f}, {0.15f * s, 0, 1.18f}}},
          0.016f, 0.004f, r.metal);
     for (float z : {1.1f, 1.22f}) _ring(at, z, 0.034f, 0.006f, r.metal, true, 0.15f * s);
   }
@@ -540,8 +548,8 @@ void gather_bounds(const Node& node, const glm::mat4& to_root, render::Aabb& box
 }  // namespace
 
 bool custom(Node3D& at, std::string_view hero, std::string_view skin, std::string_view kind) {
-  const auto fit = std::find_if(CUSTOM.begin(), CUSTOM.end(),
-                                [&](const Fit& f) { return f.kind == kind; });
+  const auto fit =
+      std::find_if(CUSTOM.begin(), CUSTOM.end(), [&](const Fit& f) { return f.kind == kind; });
   if (fit == CUSTOM.end()) return false;
   const std::string id = Skins::sanitize(skin);
   std::string path;

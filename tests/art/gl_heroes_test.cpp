@@ -28,8 +28,8 @@ class GlHeroes : public GlRender {
     viewport_->environment.background_color = {0.16f, 0.2f, 0.26f};
     viewport_->environment.glow_enabled = true;
     viewport_->environment.tonemap = Tonemap::ACES;
-    auto& ground = world_->root().make_child<MeshInstance3D>(
-        "Suelo", mesh_of(plane_surface({40.0f, 40.0f})));
+    auto& ground =
+        world_->root().make_child<MeshInstance3D>("Suelo", mesh_of(plane_surface({40.0f, 40.0f})));
     auto floor = std::make_shared<StandardMaterial>();
     floor->albedo_color = {0.32f, 0.3f, 0.27f, 1.0f};
     floor->roughness = 0.95f;

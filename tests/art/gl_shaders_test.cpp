@@ -45,8 +45,8 @@ TEST_F(GlShaders, AuraOverlayLightsTheBladeInItsTone) {
   add_camera({0, 0, 2}, {0, 0, 0});
   viewport_->environment.background_color = {0.0f, 0.0f, 0.0f};
   viewport_->environment.ambient_color = {0.3f, 0.3f, 0.3f};
-  auto& blade = world_->root().make_child<MeshInstance3D>("Hoja",
-                                                           mesh_of(sphere_surface(0.6f, 24, 12)));
+  auto& blade =
+      world_->root().make_child<MeshInstance3D>("Hoja", mesh_of(sphere_surface(0.6f, 24, 12)));
   auto steel = std::make_shared<StandardMaterial>();
   steel->albedo_color = {0.3f, 0.3f, 0.3f, 1.0f};
   blade.material_override = steel;
