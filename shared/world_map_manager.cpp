@@ -10,6 +10,7 @@
 #include "engine/core/data_table.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/numbers.hpp"
+#include "shared/boss_encounter_manager.hpp"
 #include "shared/combat.hpp"
 #include "shared/domains.hpp"
 #include "shared/enemy_spawner_manager.hpp"
@@ -52,18 +53,8 @@ const DataTable<List>& table() {
   return TABLE;
 }
 
-// The boss catalogue, for the one question the atlas asks of it: does a boss index exist.
-const JsonTable& bosses() {
-  static const JsonTable TABLE("data/bosses.json");
-  return TABLE;
-}
-
 bool boss_exists(int64_t index) {
-  std::shared_ptr<const Value> hold;
-  for (const Value& b : list_of(bosses().dict(hold), "bosses")) {
-    if (b.is_dict() && b.dict().get_int("index", -1) == index) return true;
-  }
-  return false;
+  return !Bosses::by_index(index).empty();
 }
 
 int domain_of(const Dict& region) {
