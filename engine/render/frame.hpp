@@ -149,12 +149,11 @@ struct Environment {
   float fog_height_density = 0.0f;
 
   // A lit haze of its own colour over the first `length` metres (an approximation of
-  // volumetric fog, drawn with the meshes).
+  // volumetric fog, drawn with the meshes; the sky stays clear of it).
   bool volumetric_fog_enabled = false;
   float volumetric_fog_density = 0.01f;
   glm::vec3 volumetric_fog_albedo{1.0f};
   float volumetric_fog_length = 64.0f;
-  bool volumetric_fog_sky_affect = false;
 
   // Glow: what shines above the HDR threshold (capped in luminance) is blurred into seven ever
   // wider levels, weighted, and blended back.
