@@ -181,6 +181,7 @@ struct RenderSettings {
   bool shadows = true;
   int shadow_atlas_size = 2048;  // one cascade takes it all; 2 or 4 share it in 1024 tiles
   int max_shadow_cascades = 4;
+  bool soft_shadows = true;  // off: one filtered fetch per pixel instead of four
   bool glow = true;
   bool ssao = true;
   bool volumetric_fog = true;

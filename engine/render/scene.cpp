@@ -324,7 +324,8 @@ SunShadow build_sun_shadow(const DirectionalLight3D& sun, const CameraData& cam,
   shadow.max_distance = std::max(sun.shadow_max_distance, cam.near * 2.0f);
   shadow.normal_bias = sun.shadow_normal_bias;
   shadow.bias = sun.shadow_bias;
-  shadow.blur = sun.shadow_blur + sun.angular_size * 2.0f;
+  shadow.blur =
+      quality.soft_shadows ? std::max(sun.shadow_blur + sun.angular_size * 2.0f, 0.01f) : 0.0f;
   shadow.blend_splits = sun.shadow_blend_splits;
   const int tile = cascades == 1 ? shadow.atlas_size : shadow.atlas_size / 2;
 

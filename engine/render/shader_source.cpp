@@ -326,6 +326,8 @@ float zerav_cascade_shadow(int c, vec3 p, vec3 N, float ndl) {
   vec3 uvz = sc.xyz / sc.w;
   float step_uv = zerav_shadow_params2.z * max(zerav_shadow_params.w, 0.5);
   uvz.z -= zerav_shadow_params.z * zerav_shadow_params2.z;
+  // Hard shadows (low quality): one fetch, the sampler's own 2 x 2 filter.
+  if (zerav_shadow_params.w <= 0.0) return texture(zerav_shadow_map, uvz);
   float s = 0.0;
   s += texture(zerav_shadow_map, uvz + vec3(-step_uv, -step_uv, 0.0));
   s += texture(zerav_shadow_map, uvz + vec3(step_uv, -step_uv, 0.0));

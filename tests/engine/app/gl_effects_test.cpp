@@ -60,12 +60,13 @@ class GlEffects : public GlRender {
 };
 
 TEST_F(GlEffects, BoxShadowFallsWhereTheSunSaysWithEachCascadeCount) {
-  for (int splits : {1, 2, 4}) {
+  for (int splits : {1, 2, 4, 0}) {  // 0: two cascades, hard (the low quality)
     SCOPED_TRACE(splits);
     world_ = std::make_unique<SceneTree>();
     viewport_ = std::make_unique<Viewport>(world_->root(), glm::ivec2(160, 120));
     viewport_->environment.background_color = {0.1f, 0.2f, 0.6f};
-    shadow_scene(splits);
+    viewport_->quality.soft_shadows = splits != 0;
+    shadow_scene(splits == 0 ? 2 : splits);
     const Image img = draw();
     save_png(img, file("shadow_" + std::to_string(splits) + ".png"));
     const float shaded = brightness(img, screen({-1.0f, 0.0f, 0.0f}));
