@@ -69,6 +69,8 @@ Skeleton* AnimationPlayer::skeleton() const {
     if (auto* s = dynamic_cast<Skeleton*>(&n)) found = s;
     return !found;
   });
+  // Remembered (weakly): the walk is not repeated every frame.
+  if (found) skeleton_ = WeakRef<Skeleton>(found);
   return found;
 }
 
@@ -81,7 +83,9 @@ void AnimationPlayer::rebind(Playing& p, const Skeleton& skel) const {
 }
 
 bool AnimationPlayer::play(std::string_view name, float blend, float speed) {
-  if (name == current_ && now_.clip) {
+  const bool at_end =
+      now_.clip && now_.clip->loop == LoopMode::NONE && position_ >= now_.clip->length;
+  if (name == current_ && now_.clip && !at_end) {
     speed_ = speed;
     playing_ = true;
     return true;

@@ -48,8 +48,9 @@ class AnimationPlayer : public Node {
 
   // --- Playback --------------------------------------------------------------------------------
   // Plays `name` from its start, fading from the clip that played over `blend` seconds (0: cut),
-  // at `speed` times its own rate (times speed_scale). Playing the clip that already plays
-  // keeps its position and changes only the speed. False (and a log line) for a missing clip.
+  // at `speed` times its own rate (times speed_scale). Playing the current clip again keeps its
+  // position (resuming it when paused) and changes only the speed, unless a clip that plays
+  // once has reached its end: that one starts over. False (and a log line) for a missing clip.
   bool play(std::string_view name, float blend = 0.0f, float speed = 1.0f);
   // Holds the position; play() of the same clip or resume() goes on from there.
   void pause();
@@ -86,7 +87,7 @@ class AnimationPlayer : public Node {
 
   std::map<std::string, std::shared_ptr<Library>, std::less<>> libraries_;
   uint64_t libraries_version_ = 0;
-  WeakRef<Skeleton> skeleton_;
+  mutable WeakRef<Skeleton> skeleton_;
   std::string current_;
   Playing now_, before_;
   float position_ = 0.0f;

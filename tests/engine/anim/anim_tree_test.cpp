@@ -220,6 +220,10 @@ TEST_F(AnimTree, PlayerPlaysSeeksAndLists) {
   world.step(0.2);
   EXPECT_FALSE(p.is_playing());
   EXPECT_EQ(done, std::vector<std::string>{"zerav/swing"});
+  // Played again after its end, a clip that plays once starts over.
+  p.play("zerav/swing");
+  EXPECT_FLOAT_EQ(p.position(), 0.0f);
+  EXPECT_TRUE(p.is_playing());
   // A blend mixes the clip that played into the new one.
   p.speed_scale = 1.0f;
   p.play("zerav/run", 0.2f);
