@@ -5,9 +5,11 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/ui/gui.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/user_args.hpp"
+#include "shared/graphics.hpp"
 #include "shared/net.hpp"
 
 #include <memory>
@@ -29,7 +31,23 @@ int main(int argc, char** argv) {
   root.make_child<Net::Hub>();
   auto& gui = root.make_child<ui::Gui>();
   gui.attach(app);
-  root.make_child<Main>(UserArgs::after_separator(argc, argv));
+  auto& main = root.make_child<Main>(UserArgs::after_separator(argc, argv));
+  // The profile's view settings reach the renderer, now and after every change.
+  auto to_renderer = [&app](const Graphics::ViewQuality& q, const std::string& profile) {
+    render::Renderer* r = app.renderer();
+    if (!r) return;
+    render::RenderSettings s = r->settings();
+    s.msaa = q.msaa;
+    s.fxaa = q.screen_aa != Graphics::ScreenAA::NONE;
+    s.anisotropy = q.anisotropy;
+    s.render_scale = static_cast<float>(q.render_scale);
+    s.lod_bias = static_cast<float>(q.lod_threshold);
+    s.shadows = Graphics::world_spec(profile).shadows;
+    r->set_settings(s);
+  };
+  main.view_changed.connect(main, to_renderer);
+  app.resized.connect(main, [&main](glm::ivec2 pixels) { main.on_window_resized(pixels); });
+  main.on_window_resized(app.size());
   const int code = app.run();
   Sfx::shut_down();
   return code;

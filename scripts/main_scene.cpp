@@ -87,6 +87,7 @@ void Main::ready() {
   } else {
     _set_graphics(Graphics::saved());
   }
+
   // 8. The hero.
   my_hero = Classes::sanitize(UserArgs::has(args, "clase") ? UserArgs::get(args, "clase")
                                                            : hud->last_hero());
@@ -404,8 +405,18 @@ int Main::veins_left(size_t index) const {
 void Main::_set_graphics(std::string_view profile) {
   graphics = Graphics::sanitize(profile);
   view_.node = this;
-  if (const ui::Gui* gui = ui::Gui::of(tree())) view_.size_height = gui->pixel_size().y;
+  if (window_height_ > 0) {
+    view_.size_height = window_height_;
+  } else if (const ui::Gui* gui = ui::Gui::of(tree())) {
+    view_.size_height = gui->pixel_size().y;
+  }
   Graphics::apply(view_, graphics);
+  view_changed.emit(view_.quality, graphics);
+}
+
+void Main::on_window_resized(glm::ivec2 pixels) {
+  window_height_ = pixels.y;
+  _set_graphics(graphics);
 }
 
 void Main::_toggle_quality() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/node3d.hpp"
+#include "engine/core/signal.hpp"
 #include "engine/core/value.hpp"
 #include "engine/net/host.hpp"
 #include "scripts/server_link.hpp"
@@ -119,6 +120,11 @@ class Main : public Node3D {
   wire::Host* peer() const { return peer_.get(); }
   // What the last graphics application gave the view.
   const Graphics::View& view() const { return view_; }
+  // After each application of a profile (start-up, the quality button, a window resize): what
+  // the view should draw with; the program hands it to the renderer.
+  Signal<const Graphics::ViewQuality&, const std::string&> view_changed;
+  // Every change of the window size applies the current profile again.
+  void on_window_resized(glm::ivec2 pixels);
   // Frames per second, measured over the last second of frames.
   double fps() const { return fps_; }
 
@@ -150,6 +156,7 @@ class Main : public Node3D {
   double fps_time_ = 0.0;
   int fps_frames_ = 0;
   double fps_ = 0.0;
+  int window_height_ = 0;
 };
 
 }  // namespace zerav

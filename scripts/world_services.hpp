@@ -43,7 +43,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
 class CameraRig : public Node3D {
  public:
   static constexpr float DEFAULT_YAW = 0.0f;
-  static constexpr float DEFAULT_PITCH = -0.45f;
+  static constexpr float DEFAULT_PITCH = -0.3f;
   static constexpr float DEFAULT_DISTANCE = 9.0f;
 
   CameraRig();

@@ -97,6 +97,21 @@ TEST_F(MainScene, ArgumentsAtStartUp) {
   EXPECT_EQ(n.my_hero, "kaelen");
 }
 
+TEST_F(MainScene, ProfileIsAppliedAgainOnResizeAndByTheQualityButton) {
+  Main& m = start({"--token=t", "--calidad=rendimiento"});
+  std::vector<std::string> applied;
+  m.view_changed.connect(
+      m, [&](const Graphics::ViewQuality&, const std::string& p) { applied.push_back(p); });
+  m.on_window_resized({1280, 720});
+  const double small = m.view().quality.render_scale;
+  m.on_window_resized({2560, 1440});
+  ASSERT_EQ(applied, (std::vector<std::string>{"rendimiento", "rendimiento"}));
+  EXPECT_LT(m.view().quality.render_scale, small) << "the height cap follows the window";
+  m.hud->quality_pressed.emit();
+  EXPECT_EQ(applied.back(), "alto");
+  EXPECT_EQ(Graphics::saved(), "alto") << "the button remembers its choice";
+}
+
 TEST_F(MainScene, EveryHudRequestIsExactlyOneRemoteCall) {
   Main& m = start({"--token=t"});
   m._on_welcomed(2);

@@ -7,8 +7,10 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/material.hpp"
 #include "engine/ui/gui.hpp"
+#include "scripts/account_flow.hpp"
 #include "scripts/main_scene.hpp"
 #include "shared/net.hpp"
+#include "ui/login_screen.hpp"
 #include "ui/ui_style.hpp"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,41 @@ TEST(HudPicture, GameLayerOverTheWorld) {
   files::set_user_dir_override({});
   if (!keep) std::filesystem::remove_all(dir);
   // The GL driver stays loaded for the process, as in the other pixel tests.
+  static app::App* kept = nullptr;
+  kept = app.release();
+  EXPECT_NE(kept, nullptr);
+}
+
+// The menu with the account form laid over it, as a player sees it before logging in.
+TEST(HudPicture, AccountFormOverTheMenu) {
+  render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
+  app::AppConfig cfg;
+  cfg.mode = app::DisplayMode::OFFSCREEN;
+  cfg.size = {1280, 720};
+  cfg.vsync = false;
+  auto app = std::make_unique<app::App>(cfg);
+  if (!app->open()) GTEST_SKIP() << "no GL context under the offscreen driver";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("zerav_form_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  files::set_user_dir_override(dir);
+  Node& root = app->tree().root();
+  root.make_child<Net::Hub>();
+  root.make_child<ui::Gui>().attach(*app);
+  auto& main = root.make_child<Main>(std::vector<std::string>{"--token=t"});
+  main.hud->show_menu("Conectando...");
+  main.account->screen->ask();
+  main.account->screen->user_edit->set_text("maestro_jade");
+  main.account->screen->show_status("Usuario o contraseña incorrectos.", true);
+  for (int i = 0; i < 20; ++i) app->step(1.0 / 60.0);
+  const render::Image img = app->read_frame();
+  const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
+  render::save_png(img, ((keep ? std::filesystem::path(keep) : dir) / "cuenta.png").string());
+  // The form's page is dimmed around a framed panel in the middle.
+  const glm::vec4 edge = img.average(10, 300, 40, 100);
+  EXPECT_LT(edge.r + edge.g + edge.b, 0.6f);
+  files::set_user_dir_override({});
+  if (!keep) std::filesystem::remove_all(dir);
   static app::App* kept = nullptr;
   kept = app.release();
   EXPECT_NE(kept, nullptr);
