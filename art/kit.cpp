@@ -16,15 +16,17 @@ namespace zerav::Kit {
 
 namespace {
 
-// The caches live for the process and are used from the main thread only.
+// The caches live for the process and are used from the main thread only. They are never
+// destroyed: their GPU objects must not be released after the renderer has gone at exit.
 std::map<std::string, std::shared_ptr<render::StandardMaterial>, std::less<>>& materials() {
-  static std::map<std::string, std::shared_ptr<render::StandardMaterial>, std::less<>> cache;
-  return cache;
+  static auto* cache =
+      new std::map<std::string, std::shared_ptr<render::StandardMaterial>, std::less<>>;
+  return *cache;
 }
 
 std::map<std::string, std::shared_ptr<render::Mesh>, std::less<>>& meshes() {
-  static std::map<std::string, std::shared_ptr<render::Mesh>, std::less<>> cache;
-  return cache;
+  static auto* cache = new std::map<std::string, std::shared_ptr<render::Mesh>, std::less<>>;
+  return *cache;
 }
 
 glm::vec4 parse_hex(std::string_view hex) {
@@ -171,7 +173,8 @@ std::unique_ptr<Node3D> model(std::string_view model_name) {
 }
 
 std::shared_ptr<render::Texture> grain_normal() {
-  static std::shared_ptr<render::Texture> grain;
+  static auto* held = new std::shared_ptr<render::Texture>;  // never destroyed, as the caches
+  std::shared_ptr<render::Texture>& grain = *held;
   if (grain) return grain;
   constexpr int SIZE = 256;
   constexpr double BUMP = 6.0;

@@ -1,0 +1,246 @@
+#include "art/nature.hpp"
+
+#include <fmt/format.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "art/kit.hpp"
+#include "engine/core/noise.hpp"
+#include "engine/core/random.hpp"
+
+namespace zerav::Nature {
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+// One cache for the module, keyed by the builder and its arguments; never evicted nor destroyed
+// (its GPU objects must not be released after the renderer has gone at exit).
+template <typename T>
+std::map<std::string, std::shared_ptr<T>, std::less<>>& cache() {
+  static auto* c = new std::map<std::string, std::shared_ptr<T>, std::less<>>;
+  return *c;
+}
+
+template <typename T, typename Build>
+std::shared_ptr<T> cached(const std::string& key, Build build) {
+  auto& c = cache<T>();
+  if (auto it = c.find(key); it != c.end()) return it->second;
+  std::shared_ptr<T> made = build();
+  c.emplace(key, made);
+  return made;
+}
+
+std::shared_ptr<render::Shader> shader(std::string_view name) {
+  return render::Shader::load(fmt::format("assets/shaders/art/{}.glsl", name));
+}
+
+std::shared_ptr<render::ShaderMaterial> material_on(std::string_view name) {
+  return std::make_shared<render::ShaderMaterial>(shader(name));
+}
+
+NoiseField field(int seed, double frequency, int octaves = 1) {
+  return NoiseField(NoiseField::Settings{seed, frequency, octaves, 2.0, 0.5});
+}
+
+// A surface of revolution: (rows + 1) rows of `cols` vertices from f(u, v), no seam column,
+// smooth normals from the faces.
+template <typename F>
+std::shared_ptr<render::Mesh> revolve(int rows, int cols, F f) {
+  std::vector<glm::vec3> positions;
+  positions.reserve(static_cast<size_t>(rows + 1) * cols);
+  for (int r = 0; r <= rows; ++r)
+    for (int j = 0; j < cols; ++j)
+      positions.push_back(
+          glm::vec3(f(static_cast<double>(j) / cols, static_cast<double>(r) / rows)));
+  std::vector<uint32_t> indices;
+  indices.reserve(static_cast<size_t>(rows) * cols * 6);
+  for (int r = 0; r < rows; ++r) {
+    for (int j = 0; j < cols; ++j) {
+      const auto a = static_cast<uint32_t>(r * cols + j);
+      const auto b = static_cast<uint32_t>(r * cols + (j + 1) % cols);
+      const uint32_t c = a + static_cast<uint32_t>(cols), d = b + static_cast<uint32_t>(cols);
+      indices.insert(indices.end(), {a, b, c, b, d, c});
+    }
+  }
+  return render::make_surface_mesh(std::move(positions), std::move(indices));
+}
+
+}  // namespace
+
+double noise3(int seed, double frequency, const glm::dvec3& p) {
+  // Three crossed planes of the 2D field, each offset so the planes do not share values.
+  const NoiseField f = field(seed, frequency);
+  return (f.sample(p.x, p.y) + f.sample(p.y + 31.7, p.z) + f.sample(p.z - 17.3, p.x + 53.1)) / 3.0 *
+         1.6;
+}
+
+std::shared_ptr<render::Texture> noise_texture(double frequency) {
+  return cached<render::Texture>(fmt::format("noise/{}", frequency), [&] {
+    const NoiseField f = field(1337, frequency, 4);
+    render::Image image(NOISE_SIZE, NOISE_SIZE);
+    for (int y = 0; y < NOISE_SIZE; ++y) {
+      for (int x = 0; x < NOISE_SIZE; ++x) {
+        const double v = f.sample_tileable(x, y, NOISE_SIZE, NOISE_SIZE);
+        const auto g = static_cast<uint8_t>(std::clamp((v * 0.5 + 0.5) * 255.0, 0.0, 255.0));
+        image.set(x, y, glm::u8vec4(g, g, g, 255));
+      }
+    }
+    return render::Texture::from_image(std::move(image));
+  });
+}
+
+std::shared_ptr<render::ShaderMaterial> rock_material(glm::vec3 tone, double moss, double scale,
+                                                      double climb) {
+  const std::string key =
+      fmt::format("rock/{}/{}/{}/{}/{}/{}", tone.x, tone.y, tone.z, moss, scale, climb);
+  return cached<render::ShaderMaterial>(key, [&] {
+    auto m = material_on("rock");
+    m->set_shader_parameter("grain", noise_texture(0.02));
+    m->set_shader_parameter("bumps", Kit::grain_normal());
+    m->set_shader_parameter("rock_color", tone);
+    m->set_shader_parameter("strata_color", tone * 0.7f);
+    m->set_shader_parameter("moss_amount", static_cast<float>(moss));
+    m->set_shader_parameter("texture_scale", static_cast<float>(scale));
+    m->set_shader_parameter("moss_bias", static_cast<float>(climb));
+    return m;
+  });
+}
+
+std::shared_ptr<render::Mesh> boulder(int variant) {
+  return cached<render::Mesh>(fmt::format("boulder/{}", variant), [&] {
+    return revolve(14, 18, [&](double u, double v) {
+      const glm::dvec3 d(std::cos(2 * PI * u) * std::sin(PI * v), std::cos(PI * v),
+                         std::sin(2 * PI * u) * std::sin(PI * v));
+      const double bulge = std::clamp(0.88 + 0.45 * noise3(variant + 3, 0.9, 1.4 * d) +
+                                          0.2 * std::fabs(noise3(variant + 3, 0.9, 3.3 * d)),
+                                      0.55, 1.05);
+      return d * bulge;
+    });
+  });
+}
+
+std::shared_ptr<render::Mesh> peak(int variant) {
+  return cached<render::Mesh>(fmt::format("peak/{}", variant), [&] {
+    const int seed = 17 * variant + 1;
+    const NoiseField flat = field(seed, 1.0);
+    return revolve(30, 36, [&](double u, double v) {
+      const double h = 1.0 - v;
+      double r = (1.0 + (0.34 - 1.0) * std::pow(h, 0.55)) *
+                 std::sqrt(std::clamp(7.0 * (1.0 - h), 0.0, 1.0));
+      const glm::dvec3 a(std::cos(2 * PI * u), 2.4 * h, std::sin(2 * PI * u));
+      const double ledge = 0.07 * std::sin(21.0 * h + 5.0 * noise3(seed, 1.0, a));
+      r *= 1.0 + 0.75 * noise3(seed, 1.0, 1.6 * a) + ledge;
+      const glm::dvec2 drift = 0.3 * h * glm::dvec2(flat.sample(2 * h, 0), flat.sample(0, 2 * h));
+      return glm::dvec3(std::cos(2 * PI * u) * r + drift.x, h, std::sin(2 * PI * u) * r + drift.y);
+    });
+  });
+}
+
+std::shared_ptr<render::ShaderMaterial> foliage_material(glm::vec3 tint, glm::vec3 tip,
+                                                         bool petals) {
+  const std::string key = fmt::format("foliage/{}/{}/{}/{}/{}/{}/{}", tint.x, tint.y, tint.z, tip.x,
+                                      tip.y, tip.z, petals);
+  return cached<render::ShaderMaterial>(key, [&] {
+    auto m = material_on("foliage");
+    m->set_shader_parameter("tint", tint);
+    m->set_shader_parameter("tip", tip);
+    m->set_shader_parameter("petals", petals ? 1.0f : 0.0f);
+    return m;
+  });
+}
+
+std::shared_ptr<render::MultiMesh> crown(int variant, int cards, double size) {
+  return cached<render::MultiMesh>(fmt::format("crown/{}/{}/{}", variant, cards, size), [&] {
+    auto mm = std::make_shared<render::MultiMesh>();
+    mm->mesh = render::mesh_of(render::quad_surface(glm::vec2(static_cast<float>(size))));
+    mm->use_colors = true;
+    Pcg32 rng(static_cast<uint64_t>(31 * variant + cards));
+    std::vector<glm::mat4> transforms;
+    std::vector<glm::vec4> colors;
+    for (int i = 0; i < cards; ++i) {
+      glm::dvec3 dir(rng.normal(), rng.normal(), rng.normal());
+      const double len = glm::length(dir);
+      dir = len > 1e-9 ? dir / len : glm::dvec3(0, 1, 0);
+      const glm::dvec3 pos = dir * std::pow(rng.unit(), 0.35);
+      const double pitch = rng.range(-1.3, -0.3);
+      const double yaw = 2 * PI * rng.unit();
+      const double roll = rng.range(-0.5, 0.5);
+      const double scale = rng.range(0.75, 1.25);
+      const double shade = rng.range(-0.12, 0.12);
+      glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(pos));
+      t = glm::rotate(t, static_cast<float>(yaw), {0, 1, 0});
+      t = glm::rotate(t, static_cast<float>(pitch), {1, 0, 0});
+      t = glm::rotate(t, static_cast<float>(roll), {0, 0, 1});
+      t = glm::scale(t, glm::vec3(static_cast<float>(scale)));
+      const auto g = static_cast<float>(std::clamp(0.82 + 0.3 * pos.y + shade, 0.45, 1.2));
+      transforms.push_back(t);
+      colors.emplace_back(g, g, 0.95f * g, 1.0f);
+    }
+    mm->set_instances(std::move(transforms), std::move(colors), {});
+    return mm;
+  });
+}
+
+std::shared_ptr<render::Mesh> tuft() {
+  return cached<render::Mesh>("tuft", [] {
+    Pcg32 rng(23);
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec4> colors;
+    std::vector<glm::vec2> uvs;
+    for (int blade = 0; blade < 9; ++blade) {
+      const double turn = 2 * PI * rng.unit();
+      const double fx = rng.range(-0.16, 0.16), fz = rng.range(-0.16, 0.16);
+      const double height = rng.range(0.14, 0.3), lean = rng.range(0.04, 0.18);
+      const glm::dvec3 ax(std::cos(turn), 0, -std::sin(turn));  // the turned x axis
+      const glm::dvec3 az(std::sin(turn), 0, std::cos(turn));   // the turned z axis
+      glm::dvec3 left[4], right[4];
+      for (int l = 0; l < 4; ++l) {
+        const double t = l / 3.0;
+        const glm::dvec3 centre =
+            glm::dvec3(fx, 0, fz) + glm::dvec3(0, height * t, 0) + az * (lean * t * t);
+        const double half = 0.022 * (1.0 - 0.92 * t);
+        left[l] = centre - ax * half;
+        right[l] = centre + ax * half;
+      }
+      const auto vertex = [&](const glm::dvec3& p, float u, float t) {
+        positions.push_back(glm::vec3(p));
+        colors.emplace_back(1.0f);
+        uvs.emplace_back(u, t);
+      };
+      for (int s = 0; s < 3; ++s) {
+        const float t0 = s / 3.0f, t1 = (s + 1) / 3.0f;
+        vertex(left[s], 0, t0);
+        vertex(left[s + 1], 0, t1);
+        vertex(right[s], 1, t0);
+        vertex(right[s], 1, t0);
+        vertex(left[s + 1], 0, t1);
+        vertex(right[s + 1], 1, t1);
+      }
+    }
+    auto mesh = std::make_shared<render::Mesh>();
+    render::Surface& s = mesh->add_surface();
+    s.positions = std::move(positions);
+    s.colors = std::move(colors);
+    s.uvs = std::move(uvs);
+    return mesh;
+  });
+}
+
+std::shared_ptr<render::ShaderMaterial> grass_material() {
+  return cached<render::ShaderMaterial>("grass", [] {
+    auto m = material_on("grass");
+    m->set_shader_parameter("grain", noise_texture(0.02));
+    return m;
+  });
+}
+
+}  // namespace zerav::Nature

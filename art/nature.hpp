@@ -1,0 +1,38 @@
+// Natural shapes and their materials, shared by the valley, its sky, props, the refuge dressing
+// and the scenery: seamless noise textures, the rock material, boulders and mountain peaks made
+// by revolution, the foliage material, leaf-card crowns, the grass tuft and the grass material.
+// Every builder is deterministic and cached: equal arguments give the same shared object, which
+// is what lets static batching merge pieces built from them.
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include <memory>
+
+#include "engine/render/frame.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/texture.hpp"
+
+namespace zerav::Nature {
+
+inline constexpr int NOISE_SIZE = 512;
+
+std::shared_ptr<render::Texture> noise_texture(double frequency = 0.02);
+// Colours are linear 0..1 triples as the shaders take them.
+std::shared_ptr<render::ShaderMaterial> rock_material(glm::vec3 tone, double moss = 0.5,
+                                                      double scale = 0.35, double climb = 0.0);
+std::shared_ptr<render::Mesh> boulder(int variant);
+std::shared_ptr<render::Mesh> peak(int variant);
+std::shared_ptr<render::ShaderMaterial> foliage_material(glm::vec3 tint, glm::vec3 tip,
+                                                         bool petals = false);
+// A leaf-card crown inside the unit ball: the card mesh with one transform and grey shade per
+// card. Never changed after it is built.
+std::shared_ptr<render::MultiMesh> crown(int variant, int cards, double size);
+std::shared_ptr<render::Mesh> tuft();
+std::shared_ptr<render::ShaderMaterial> grass_material();
+
+// The module's pseudo-3D noise for a seed and frequency, about -1..1 (boulders, peaks).
+double noise3(int seed, double frequency, const glm::dvec3& p);
+
+}  // namespace zerav::Nature

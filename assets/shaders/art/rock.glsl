@@ -1,0 +1,37 @@
+// Rock, cliff and bark: grain and bumps projected along the world axes (the meshes carry no
+// texture coordinates), darker strata bands by height, moss on faces turned up. Colours are
+// given in sRGB; batched rocks carry their tone as the instance colour.
+uniform sampler2D grain;
+uniform sampler2D bumps;
+uniform vec3 rock_color = vec3(0.55, 0.52, 0.5);
+uniform vec3 strata_color = vec3(0.38, 0.36, 0.35);
+uniform float moss_amount = 0.5;
+uniform float texture_scale = 0.35;
+uniform float moss_bias = 0.0;
+
+float tri_sample(sampler2D tex, vec3 p, vec3 w) {
+  return texture(tex, p.zy).r * w.x + texture(tex, p.xz).r * w.y + texture(tex, p.xy).r * w.z;
+}
+
+#[fragment]
+void fragment() {
+  vec3 n = normalize(NORMAL);
+  vec3 w = pow(abs(n), vec3(4.0));
+  w /= (w.x + w.y + w.z);
+  vec3 p = WORLD_POSITION * texture_scale;
+  float g = tri_sample(grain, p, w);
+  float fine = tri_sample(grain, p * 4.3, w);
+  // Strata: soft bands along the height, broken by the grain.
+  float band = smoothstep(0.35, 0.65, fract(WORLD_POSITION.y * texture_scale * 1.7 + g * 0.8));
+  vec3 base = mix(to_linear(rock_color), to_linear(strata_color), band * 0.6);
+  base *= 0.78 + 0.34 * fine;
+  // Moss where the face looks up; the bias lets it climb steeper faces.
+  float up = n.y + moss_bias;
+  float moss = smoothstep(0.55, 0.85, up + (g - 0.5) * 0.5) * moss_amount;
+  vec3 moss_color = to_linear(vec3(0.33, 0.45, 0.2)) * (0.8 + 0.4 * g);
+  // The bump map shades the surface a little without a tangent frame.
+  float bump = tri_sample(bumps, p * 2.0, w);
+  ALBEDO = mix(base, moss_color, clamp(moss, 0.0, 1.0)) * (0.85 + 0.3 * bump) * INSTANCE_COLOR.rgb;
+  ROUGHNESS = mix(0.88, 0.95, moss);
+  METALLIC = 0.0;
+}

@@ -1,0 +1,131 @@
+#include "art/nature.hpp"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+#include "art/kit.hpp"
+#include "tests/engine/app/gl_fixture.hpp"
+
+namespace zerav {
+namespace {
+
+TEST(Nature, EqualArgumentsGiveTheSameObject) {
+  EXPECT_EQ(Nature::noise_texture(0.02), Nature::noise_texture(0.02));
+  EXPECT_NE(Nature::noise_texture(0.02), Nature::noise_texture(0.05));
+  EXPECT_EQ(Nature::rock_material({0.5f, 0.4f, 0.3f}), Nature::rock_material({0.5f, 0.4f, 0.3f}));
+  EXPECT_EQ(Nature::boulder(2), Nature::boulder(2));
+  EXPECT_EQ(Nature::peak(1), Nature::peak(1));
+  EXPECT_EQ(Nature::crown(0, 36, 0.55), Nature::crown(0, 36, 0.55));
+  EXPECT_EQ(Nature::tuft(), Nature::tuft());
+  EXPECT_EQ(Nature::grass_material(), Nature::grass_material());
+  EXPECT_EQ(Nature::foliage_material({0.2f, 0.4f, 0.1f}, {0.5f, 0.7f, 0.2f}, true),
+            Nature::foliage_material({0.2f, 0.4f, 0.1f}, {0.5f, 0.7f, 0.2f}, true));
+  const auto rock = Nature::rock_material({0.5f, 0.4f, 0.3f});
+  EXPECT_EQ(std::get<glm::vec3>(*rock->get_shader_parameter("strata_color")),
+            glm::vec3(0.5f, 0.4f, 0.3f) * 0.7f);
+  EXPECT_EQ(std::get<std::shared_ptr<render::Texture>>(*rock->get_shader_parameter("bumps")),
+            Kit::grain_normal());
+}
+
+TEST(Nature, ShapesKeepTheirBounds) {
+  for (int v = 0; v < 6; ++v) {
+    const auto& s = Nature::boulder(v)->surfaces.at(0);
+    EXPECT_EQ(s.positions.size(), 15u * 18u);
+    for (const glm::vec3& p : s.positions) {
+      EXPECT_GE(glm::length(p), 0.55f - 1e-4f);
+      EXPECT_LE(glm::length(p), 1.05f + 1e-4f);
+    }
+  }
+  const auto& peak = Nature::peak(3)->surfaces.at(0);
+  ASSERT_EQ(peak.positions.size(), 31u * 36u);
+  for (int j = 1; j < 36; ++j)
+    EXPECT_EQ(peak.positions[j], peak.positions[0]) << "the top is a point";
+  EXPECT_FLOAT_EQ(peak.positions[0].y, 1.0f);
+  EXPECT_FLOAT_EQ(peak.positions[30 * 36].y, 0.0f);
+
+  const auto crown = Nature::crown(1, 90, 0.62);
+  ASSERT_EQ(crown->instance_count(), 90u);
+  for (size_t i = 0; i < crown->instance_count(); ++i) {
+    const glm::vec4 c = crown->instance_color(i);
+    EXPECT_GE(c.r, 0.45f);
+    EXPECT_LE(c.r, 1.2f);
+    EXPECT_FLOAT_EQ(c.b, 0.95f * c.r);
+    EXPECT_LE(glm::length(glm::vec3(crown->instance_transform(i)[3])), 1.0f + 1e-5f);
+  }
+  const auto& tuft = Nature::tuft()->surfaces.at(0);
+  EXPECT_EQ(tuft.positions.size(), 162u);
+  EXPECT_TRUE(tuft.normals.empty());
+  for (const glm::vec2& uv : tuft.uvs) EXPECT_TRUE(uv.y >= 0.0f && uv.y <= 1.0f);
+}
+
+class NatureScene : public test::GlRender {};
+
+TEST_F(NatureScene, RocksFoliageAndGrassDraw) {
+  using namespace render;
+  auto& env = viewport_->environment;
+  env.background = BackgroundMode::SKY;
+  env.sky_top_color = {0.35f, 0.5f, 0.8f};
+  env.sky_horizon_color = {0.85f, 0.78f, 0.65f};
+  env.ambient_color = {0.45f, 0.45f, 0.5f};
+  env.ambient_energy = 0.6f;
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
+  sun.look_at({-0.6f, -1.0f, -0.4f});
+  sun.color = {1.0f, 0.92f, 0.8f};
+  sun.energy = 1.3f;
+  sun.shadow_enabled = true;
+  auto& ground =
+      world_->root().make_child<MeshInstance3D>("Suelo", mesh_of(plane_surface({30, 30})));
+  ground.material_override = Kit::material("5f7a3a");
+  auto& rock = world_->root().make_child<Node3D>("Rocas");
+  for (int i = 0; i < 4; ++i) {
+    auto& r = rock.make_child<MeshInstance3D>("Roca", Nature::boulder(i));
+    r.material_override = Nature::rock_material({0.55f, 0.5f, 0.45f});
+    r.set_position({-3.0f + 2.0f * i, 0.3f, -2.0f + (i % 2)});
+    r.set_scale(glm::vec3(0.6f + 0.2f * i));
+  }
+  auto& mountain = world_->root().make_child<MeshInstance3D>("Pico", Nature::peak(0));
+  mountain.material_override = Nature::rock_material({0.5f, 0.48f, 0.52f}, 0.3, 0.09);
+  mountain.set_position({2.0f, -0.2f, -12.0f});
+  mountain.set_scale({7.0f, 8.0f, 7.0f});
+  auto& bush = world_->root().make_child<MultiMeshInstance3D>("Arbusto");
+  bush.multimesh = Nature::crown(0, 36, 0.55);
+  bush.material_override = Nature::foliage_material({0.2f, 0.42f, 0.16f}, {0.55f, 0.72f, 0.25f});
+  bush.set_position({1.5f, 0.8f, 0.5f});
+  bush.set_scale(glm::vec3(0.9f));
+  auto& blossom = world_->root().make_child<MultiMeshInstance3D>("Flor");
+  blossom.multimesh = Nature::crown(2, 55, 0.55);
+  blossom.material_override =
+      Nature::foliage_material({0.95f, 0.6f, 0.72f}, {1.0f, 0.86f, 0.9f}, true);
+  blossom.set_position({-2.2f, 1.4f, 1.0f});
+  for (int i = 0; i < 40; ++i) {
+    auto& t = world_->root().make_child<MeshInstance3D>("Pasto", Nature::tuft());
+    t.material_override = Nature::grass_material();
+    t.set_position({std::sin(i * 2.3f) * 4.0f, 0.0f, 1.5f + std::cos(i * 1.7f) * 2.0f});
+  }
+  add_camera({0.0f, 2.2f, 6.5f}, {0.0f, 0.8f, -1.0f});
+  // A target of its own, larger than the offscreen window.
+  RenderTarget target;
+  target.ensure({640, 360});
+  viewport_->set_size({640, 360});
+  app_->renderer()->draw(viewport_->build_frame(), {640, 360}, target.fbo());
+  const Image img = app_->renderer()->read_frame();
+  save_png(img, file("naturaleza.png"));
+  // Rocks, grass and leaves each leave their colour where they stand.
+  int greenish = 0, greyish = 0;
+  for (int y = 0; y < img.height; y += 4) {
+    for (int x = 0; x < img.width; x += 4) {
+      const glm::vec4 c = img.color(x, y);
+      if (c.g > c.r + 0.05f && c.g > c.b + 0.05f) ++greenish;
+      if (std::fabs(c.r - c.g) < 0.06f && std::fabs(c.g - c.b) < 0.08f && c.r > 0.15f) ++greyish;
+    }
+  }
+  EXPECT_GT(greenish, 100);
+  EXPECT_GT(greyish, 30);
+}
+
+}  // namespace
+}  // namespace zerav
