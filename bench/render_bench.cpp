@@ -483,6 +483,13 @@ void BM_WorldFullDetail(benchmark::State& state) {
   run_world(state, scene, s);
 }
 
+void BM_WorldHardShadows(benchmark::State& state) {
+  WorldScene scene;
+  RenderSettings s = world_settings();
+  s.soft_shadows = false;
+  run_world(state, scene, s);
+}
+
 void BM_WorldScale075(benchmark::State& state) {
   WorldScene scene;
   RenderSettings s = world_settings();
@@ -516,6 +523,7 @@ BENCHMARK(BM_WorldNoFog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 BENCHMARK(BM_WorldNoPostNoShadows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WorldSsaoVolumetric)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WorldFullDetail)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WorldHardShadows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WorldScale075)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WorldBuildFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
