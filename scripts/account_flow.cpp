@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "scripts/identity.hpp"
 #include "scripts/server_link.hpp"
+#include "shared/net.hpp"
 #include "ui/login_screen.hpp"
 
 #include <fmt/format.h>
@@ -17,6 +18,13 @@ AccountFlow::AccountFlow() : Node("Cuentas") {
   screen->submitted.connect(*this, [this](const std::string& op, const std::string& user,
                                           const std::string& pass) { _send(op, user, pass); });
   screen->cancelled.connect(*this, [this] { cancelled.emit(); });
+}
+
+void AccountFlow::ready() {
+  // The hub is reached under its fixed name, not through the controller.
+  if (Net::Hub* hub = Net::find_hub(*this)) {
+    hub->account_received.connect(*this, [this](const Dict& d) { _on_reply(d); });
+  }
 }
 
 void AccountFlow::on_connected() {

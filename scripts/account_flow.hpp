@@ -51,6 +51,9 @@ class AccountFlow : public Node {
   int retries() const { return retries_; }
   const std::map<std::string, std::string, std::less<>>& sessions() const { return sessions_; }
 
+ protected:
+  void ready() override;
+
  private:
   std::map<std::string, std::string, std::less<>> sessions_;
   std::string host_;

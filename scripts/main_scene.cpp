@@ -27,6 +27,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <utility>
 
 #ifndef ZERAV_VERSION
 #define ZERAV_VERSION ""
@@ -138,7 +139,10 @@ void Main::build_navigation() {
   follower->game = this;
   traveler = &add_child(std::move(follower));
   folk = &make_child<TownFolk>();
-  traveler->arrived.connect(*this, [this] { stop_moving(); });
+  traveler->arrived.connect(*this, [this] {
+    const std::string action = std::exchange(pending_arrival, {});
+    if (!action.empty()) do_action(action);
+  });
 }
 
 void Main::wire_hud() {
@@ -245,7 +249,6 @@ void Main::wire_hub() {
   });
   n.report_received.connect(*this,
                             [this](const Dict& d) { hud->screens.at("report")->show_result(d); });
-  n.account_received.connect(*this, [this](const Dict& d) { account->_on_reply(d); });
 }
 
 void Main::wire_account() {
@@ -361,6 +364,7 @@ void Main::_on_disconnected(std::string_view message) {
   _joined = false;
   me = nullptr;
   _ambience->stop();
+  boss_fight = BossFight::fresh();
   auto_pilot->enabled = false;
   my_gear = {};
   story = {};

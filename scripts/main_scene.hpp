@@ -13,6 +13,7 @@
 #include "engine/net/host.hpp"
 #include "scripts/server_link.hpp"
 #include "scripts/user_args.hpp"
+#include "shared/boss_fight.hpp"
 #include "shared/graphics.hpp"
 #include "shared/player_net.hpp"
 
@@ -99,6 +100,9 @@ class Main : public Node3D {
   List vein_charges;
   Dict my_gear, story, war;
   std::string my_clan, chronicle_line, nearby_npc;
+  BossFight::State boss_fight = BossFight::fresh();
+  // The action to take when the path follower arrives (talk to an NPC, mine ...), or "".
+  std::string pending_arrival;
 
   // --- Operations -----------------------------------------------------------------------------
   void connect_to_server(const std::string& host, const std::string& player_name);

@@ -239,6 +239,13 @@ TEST_F(MainScene, HubRecordsReachTheirPlaces) {
   rune.set("outcome", "UPGRADE_PLUS_2");
   hub.rune_received.emit(rune);
   EXPECT_EQ(m.hud->screens.at("runes")->result.get_text("outcome"), "UPGRADE_PLUS_2");
+  // Account replies go to the account flow, which hears the hub itself.
+  m.account->screen->ask();
+  Dict bad;
+  bad.set("ok", false);
+  bad.set("text", "Usuario o contraseña incorrectos.");
+  hub.account_received.emit(bad);
+  EXPECT_EQ(m.account->screen->status(), "Usuario o contraseña incorrectos.");
 }
 
 TEST(BotDriver, DrivesOnlyThroughTheHooks) {
