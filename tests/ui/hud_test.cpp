@@ -115,6 +115,19 @@ TEST(Hud, ButtonsAddedLaterStillSound) {
   EXPECT_FALSE(outside.has_meta("sonido"));
 }
 
+TEST(Hud, TypingInTheAccountForm) {
+  SceneTree tree;
+  tree.root().make_child<ui::Gui>();
+  auto& hud = tree.root().make_child<Hud>();
+  auto& form = hud.make_overlay<LoginScreen>();
+  EXPECT_FALSE(hud.is_typing());
+  form.ask();  // the focus goes to the empty user field
+  EXPECT_TRUE(hud.is_typing());
+  form.dismiss();
+  ui::Gui::of(&tree)->release_focus();
+  EXPECT_FALSE(hud.is_typing());
+}
+
 // The HUD's game layer over the 3D view of the start-up world, drawn offscreen.
 TEST(HudPicture, GameLayerOverTheWorld) {
   render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
