@@ -94,6 +94,28 @@ TEST_F(GlSkinning, FigureMidStrideOpensItsLegs) {
   EXPECT_LT(stride.average(150, 80, 20, 40).b, 0.6f);
 }
 
+TEST_F(GlSkinning, ShaderMaterialsSkinToo) {
+  anim::Model m = anim::testing::make_figure();
+  auto shader = Shader::from_source(R"(
+uniform vec4 tint = vec4(0.9, 0.2, 0.1, 1.0);
+#[fragment]
+void fragment() {
+  ALBEDO = tint.rgb;
+}
+)",
+                                    "tinte");
+  ASSERT_TRUE(shader && shader->error.empty());
+  auto mesh = std::make_shared<Mesh>(*m.meshes[0]);
+  mesh->surfaces[0].material = std::make_shared<ShaderMaterial>(shader);
+  m.meshes[0] = mesh;
+  stage(m);
+  const Image rest = draw_at({320, 240});
+  pose("run", 0.2f);
+  const Image stride = draw_at({320, 240});
+  ASSERT_TRUE(save_png(stride, file("sombreador.png")));
+  EXPECT_GT(leg_span(stride), leg_span(rest) * 2);
+}
+
 TEST_F(GlSkinning, EightInfluencesDrawLikeFour) {
   anim::Model four = anim::testing::make_figure();
   anim::Model eight = four;
