@@ -9,6 +9,7 @@
 #include <map>
 #include <numbers>
 
+#include "art/back_carry.hpp"
 #include "art/kit.hpp"
 #include "art/weapons.hpp"
 #include "shared/classes.hpp"
@@ -411,16 +412,29 @@ void Humanoid::set_look(std::string_view code) {
 }
 
 double Humanoid::draw_delay() const {
-  return 0.0;
+  return holster ? holster->draw_left() : 0.0;
 }
 
-void Humanoid::engage() {}
+void Humanoid::engage() {
+  if (holster) (void)holster->engage();
+}
 
 std::string Humanoid::weapon_state() const {
-  return "";
+  return holster ? std::string(Holster::name_of(holster->state())) : std::string();
 }
 
 void Humanoid::play_action(std::string_view action) {
+  const bool armed =
+      std::find(ARMED_ACTIONS.begin(), ARMED_ACTIONS.end(), action) != ARMED_ACTIONS.end();
+  if (holster && armed) {
+    const double wait = holster->engage();
+    if (wait > 0.0) {
+      // A strike asked for during the wait replaces the one waiting.
+      pending_ = std::string(action);
+      pending_left_ = wait;
+      return;
+    }
+  }
   pending_.clear();
   pending_left_ = 0.0;
   begin_action(action);
@@ -450,8 +464,30 @@ void Humanoid::step(double delta) {
       begin_action(next);
     }
   }
+  if (holster) {
+    const bool idle = state == "idle" && action_time_ <= 0.0 && pending_.empty();
+    holster->tick(delta, idle);
+  }
   if (!built_) return;
   pose(delta);
+  pose_weapons(delta);
+}
+
+void Humanoid::add_weapon_pose(WeaponPose stage, std::function<void(double)> run) {
+  // Kept sorted by stage; stages of one kind run in the order they were added.
+  const auto at = std::upper_bound(weapon_poses_.begin(), weapon_poses_.end(), stage,
+                                   [](WeaponPose s, const auto& e) { return s < e.first; });
+  weapon_poses_.insert(at, {stage, std::move(run)});
+}
+
+void Humanoid::add_carrier(BackCarry& carrier) {
+  carriers_.push_back(&carrier);
+}
+
+void Humanoid::pose_weapons(double delta) {
+  for (BackCarry* c : carriers_) c->restore_seat();
+  for (auto& [stage, run] : weapon_poses_) run(delta);
+  for (BackCarry* c : carriers_) c->blend(delta);
 }
 
 void Humanoid::apply_mining_glow() {

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -16,13 +17,19 @@
 #include <string_view>
 #include <vector>
 
+#include "art/weapon_holster.hpp"
 #include "engine/core/node3d.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/scene.hpp"
 
 namespace zerav {
 
-class Holster;
+class BackCarry;
+
+// The nodes that adjust a held weapon after animation, in the one order every body runs them:
+// the seat in the hand is restored first, then these stages in this order, then the carriers
+// blend the weapon toward its carry spot.
+enum class WeaponPose { TWO_HAND_AIM, GUARD, BOW_DRAW };
 
 class Humanoid : public Node3D {
  public:
@@ -61,6 +68,8 @@ class Humanoid : public Node3D {
   // Hit times of the hero's attack (ascending seconds), from the strike timing table when the
   // owner has one; attacks without them chain when they start at most the combo window apart.
   std::vector<double> attack_hits;
+  // The holster of a body whose weapon can be put away; none keeps it in the hand.
+  std::unique_ptr<Holster> holster;
 
   // Builds the figure now (entering the world does it too); a second call does nothing.
   void build();
@@ -79,8 +88,14 @@ class Humanoid : public Node3D {
   void set_look(std::string_view code);
   void set_trail_life(double seconds) { trail_life_ = seconds; }
 
-  // One frame: action countdown, the pending draw, then the pose. process() calls it.
+  // One frame: action countdown, the pending draw, the holster, the pose, then the weapon
+  // poses. process() calls it.
   void step(double delta);
+
+  // Weapon-pose stages and carriers, run by pose_weapons() every frame.
+  void add_weapon_pose(WeaponPose stage, std::function<void(double)> run);
+  void add_carrier(BackCarry& carrier);
+  void pose_weapons(double delta);
 
   const std::string& action() const { return action_; }
   double action_time() const { return action_time_; }
@@ -94,7 +109,6 @@ class Humanoid : public Node3D {
   render::MeshInstance3D* blade() const { return blade_; }
   Node3D* weapon_node() const { return weapon_; }
   std::string_view weapon_kind() const;
-  Holster* holster() const { return holster_; }
 
  private:
   void enter_tree() override;
@@ -125,7 +139,8 @@ class Humanoid : public Node3D {
   bool glowing_ = false;
   int rarity_ = 0;
   double trail_life_ = 0.35;
-  Holster* holster_ = nullptr;
+  std::vector<std::pair<WeaponPose, std::function<void(double)>>> weapon_poses_;
+  std::vector<BackCarry*> carriers_;
 
   std::string action_;
   double action_time_ = 0.0;
