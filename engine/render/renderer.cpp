@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/gl_objects.hpp"
+#include "engine/render/post.hpp"
 #include "engine/render/scene.hpp"
 #include "engine/render/shader_source.hpp"
 #include "engine/render/skin_gl.hpp"
@@ -92,7 +93,7 @@ struct Renderer::Impl {
   std::vector<float> stream_data;
   skin_gl::BoneBuffer bones;  // the bone matrices of the skinned item being drawn
   std::unordered_map<uint32_t, Program> standard_programs;
-  Program tonemap, final_pass, glow_prefilter, glow_down, glow_up, ssao;
+  PostChain post;
   bool has_anisotropy = false;
   float max_anisotropy = 1.0f;
   GLint max_samples = 0;
@@ -108,9 +109,6 @@ struct Renderer::Impl {
   GLuint sky_fbo = 0, sky_tex = 0;
   bool sky_map_ready = false;
   std::shared_ptr<ShaderMaterial> gradient_sky;
-  // The colour grade as a 256 x 1 texture, rebuilt when the gradient changes.
-  GLuint grade_tex = 0;
-  std::vector<Gradient::Stop> grade_stops;
 
   StateCache state;
   uint64_t frame_number = 0;
@@ -177,8 +175,9 @@ struct Renderer::Impl {
   void resolve_pass();
   void ssao_pass(const Frame& frame);
   void glow_pass(const Frame& frame);
-  void tonemap_pass(const Environment& env, glm::ivec2 output_size, unsigned output_fbo);
-  void fxaa_pass(glm::ivec2 output_size, unsigned output_fbo);
+  void tonemap_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo);
+  void fxaa_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo);
+  PostInputs post_inputs(const Frame& frame) const;
   // Drawing one item.
   void draw_items(const std::vector<DrawItem>& items, bool batch);
   void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
@@ -191,9 +190,7 @@ struct Renderer::Impl {
   void submit(const GpuMesh::Part& part, GLuint vao, bool instanced, size_t instances);
   // Helpers of the passes.
   void draw_sky(const Frame& frame, bool equirect, float fog_amount);
-  void fullscreen(Program& p);
   void ensure_shadow_atlas(int size);
-  void update_grade(const Gradient& g);
   void bind_frame_textures();
 };
 
@@ -509,18 +506,7 @@ std::unique_ptr<Renderer> Renderer::create() {
                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
   if (im.has_anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &im.max_anisotropy);
   glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
-  bool ok = true;
-  auto pass = [&](Program& p, const char* fs, const char* name) {
-    p.id = link_program(glsl::FULLSCREEN_VS, fs, name);
-    p.failed = p.id == 0;
-    ok = ok && !p.failed;
-  };
-  pass(im.tonemap, glsl::TONEMAP_FS, "tonemap");
-  pass(im.final_pass, glsl::FINAL_FS, "final");
-  pass(im.glow_prefilter, glsl::GLOW_PREFILTER_FS, "glow_prefilter");
-  pass(im.glow_down, glsl::GLOW_DOWN_FS, "glow_down");
-  pass(im.glow_up, glsl::GLOW_UP_FS, "glow_up");
-  pass(im.ssao, glsl::SSAO_FS, "ssao");
+  const bool ok = im.post.create();
   im.gradient_sky = std::make_shared<ShaderMaterial>(
       Shader::from_source(glsl::GRADIENT_SKY, "<cielo degradado>"));
   if (!ok || !im.sky_program(*im.gradient_sky->shader)) return nullptr;
@@ -532,17 +518,14 @@ Renderer::~Renderer() {
   flush_deletes();
   im.main_targets.release();
   for (auto& [k, p] : im.standard_programs) glDeleteProgram(p.id);
-  for (Program* p :
-       {&im.tonemap, &im.final_pass, &im.glow_prefilter, &im.glow_down, &im.glow_up, &im.ssao}) {
-    glDeleteProgram(p->id);
-  }
+  im.post.release();
   im.gradient_sky.reset();
   flush_deletes();
   glDeleteBuffers(1, &im.frame_ubo);
   glDeleteVertexArrays(1, &im.empty_vao);
   glDeleteBuffers(1, &im.stream_buffer);
-  for (GLuint* tex : {&im.white_tex, &im.black_tex, &im.dummy_depth_tex, &im.shadow_tex,
-                      &im.sky_tex, &im.grade_tex}) {
+  for (GLuint* tex :
+       {&im.white_tex, &im.black_tex, &im.dummy_depth_tex, &im.shadow_tex, &im.sky_tex}) {
     delete_tex(*tex);
   }
   delete_fbo(im.shadow_fbo);
@@ -634,8 +617,8 @@ void Renderer::Impl::draw_frame(const Frame& frame, glm::ivec2 internal, glm::iv
   time_pass(Pass::RESOLVE, [&] { resolve_pass(); });
   time_pass(Pass::SSAO, [&] { ssao_pass(frame); });
   time_pass(Pass::GLOW, [&] { glow_pass(frame); });
-  time_pass(Pass::TONEMAP, [&] { tonemap_pass(frame.environment, output_size, output_fbo); });
-  time_pass(Pass::FXAA, [&] { fxaa_pass(output_size, output_fbo); });
+  time_pass(Pass::TONEMAP, [&] { tonemap_pass(frame, output_size, output_fbo); });
+  time_pass(Pass::FXAA, [&] { fxaa_pass(frame, output_size, output_fbo); });
   end_frame();
 }
 
@@ -800,13 +783,6 @@ void Renderer::Impl::bind_frame_textures() {
   glActiveTexture(GL_TEXTURE0 + glsl::SCREEN_UNIT);
   glBindTexture(GL_TEXTURE_2D, black_tex);
   glActiveTexture(GL_TEXTURE0);
-}
-
-void Renderer::Impl::fullscreen(Program& p) {
-  glUseProgram(p.id);
-  pass.program = nullptr;
-  glBindVertexArray(empty_vao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amount) {
@@ -1127,160 +1103,33 @@ void Renderer::Impl::resolve_pass() {
 }
 
 void Renderer::Impl::ssao_pass(const Frame& frame) {
-  if (!ao_on) return;
-  t->ensure_ao();
-  const glm::ivec2 half = glm::max(t->size / 2, glm::ivec2(1));
-  glBindFramebuffer(GL_FRAMEBUFFER, t->ao_fbo);
-  glViewport(0, 0, half.x, half.y);
-  glUseProgram(ssao.id);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, t->depth_tex);
-  glUniform1i(ssao.location("depth"), 0);
-  const glm::mat4& proj = frame.camera.projection;
-  const glm::mat4 inv = glm::inverse(proj);
-  glUniformMatrix4fv(ssao.location("projection"), 1, GL_FALSE, glm::value_ptr(proj));
-  glUniformMatrix4fv(ssao.location("inv_projection"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform2f(ssao.location("texel"), 1.0f / static_cast<float>(t->size.x),
-              1.0f / static_cast<float>(t->size.y));
-  glUniform2f(ssao.location("params"), std::max(frame.environment.ssao_radius, 0.05f),
-              std::max(frame.environment.ssao_intensity, 0.0f));
-  fullscreen(ssao);
-  ++stats->draw_calls;
+  if (ao_on) stats->draw_calls += post.ssao(post_inputs(frame));
 }
 
-// Down the levels from a half-size image of what shines, then back up adding each level by
-// its weight: the result at half size is every wanted level blurred and summed.
 void Renderer::Impl::glow_pass(const Frame& frame) {
-  if (!glow_on) return;
-  const Environment& env = frame.environment;
-  t->ensure_glow(glow_levels);
-  glActiveTexture(GL_TEXTURE0);
-  glBindFramebuffer(GL_FRAMEBUFFER, t->glow[0].down_fbo);
-  glViewport(0, 0, t->glow[0].size.x, t->glow[0].size.y);
-  glUseProgram(glow_prefilter.id);
-  glBindTexture(GL_TEXTURE_2D, t->resolve_tex);
-  glUniform1i(glow_prefilter.location("image"), 0);
-  glUniform2f(glow_prefilter.location("texel"), 1.0f / static_cast<float>(t->size.x),
-              1.0f / static_cast<float>(t->size.y));
-  glUniform3f(glow_prefilter.location("params"), std::max(env.glow_hdr_threshold, 0.0f),
-              std::max(env.glow_hdr_luminance_cap, 1e-3f), std::max(env.glow_bloom, 0.0f));
-  fullscreen(glow_prefilter);
-  for (size_t i = 1; i < glow_levels; ++i) {
-    const auto& from = t->glow[i - 1];
-    const auto& to = t->glow[i];
-    glBindFramebuffer(GL_FRAMEBUFFER, to.down_fbo);
-    glViewport(0, 0, to.size.x, to.size.y);
-    glUseProgram(glow_down.id);
-    glBindTexture(GL_TEXTURE_2D, from.down_tex);
-    glUniform1i(glow_down.location("image"), 0);
-    glUniform2f(glow_down.location("texel"), 1.0f / static_cast<float>(from.size.x),
-                1.0f / static_cast<float>(from.size.y));
-    fullscreen(glow_down);
-  }
-  for (size_t k = glow_levels; k-- > 0;) {
-    const auto& lvl = t->glow[k];
-    glBindFramebuffer(GL_FRAMEBUFFER, lvl.up_fbo);
-    glViewport(0, 0, lvl.size.x, lvl.size.y);
-    glUseProgram(glow_up.id);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, lvl.down_tex);
-    glUniform1i(glow_up.location("level"), 0);
-    const bool wider = k + 1 < glow_levels;
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, wider ? t->glow[k + 1].up_tex : black_tex);
-    glUniform1i(glow_up.location("wider"), 1);
-    const glm::vec2 wt = wider ? 1.0f / glm::vec2(t->glow[k + 1].size) : glm::vec2(0.0f);
-    glUniform2f(glow_up.location("wider_texel"), wt.x * 0.5f, wt.y * 0.5f);
-    glUniform1f(glow_up.location("weight"), std::max(env.glow_levels[k], 0.0f));
-    glUniform1i(glow_up.location("has_wider"), wider ? 1 : 0);
-    fullscreen(glow_up);
-    glActiveTexture(GL_TEXTURE0);
-  }
-  stats->draw_calls += glow_levels * 2;
+  if (glow_on) stats->draw_calls += post.glow(post_inputs(frame));
 }
 
-void Renderer::Impl::update_grade(const Gradient& g) {
-  auto same = [&] {
-    if (g.stops.size() != grade_stops.size()) return false;
-    for (size_t i = 0; i < g.stops.size(); ++i) {
-      if (g.stops[i].position != grade_stops[i].position ||
-          g.stops[i].color != grade_stops[i].color) {
-        return false;
-      }
-    }
-    return true;
-  };
-  if (grade_tex && same()) return;
-  grade_stops = g.stops;
-  std::vector<uint8_t> px(256 * 4);
-  for (int i = 0; i < 256; ++i) {
-    const glm::vec3 c = glm::clamp(g.sample(static_cast<float>(i) / 255.0f), 0.0f, 1.0f);
-    for (int k = 0; k < 3; ++k)
-      px[static_cast<size_t>(i * 4 + k)] = static_cast<uint8_t>(std::lround(c[k] * 255.0f));
-    px[static_cast<size_t>(i * 4 + 3)] = 255;
-  }
-  if (!grade_tex) make_texture(grade_tex, {256, 1}, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-  glBindTexture(GL_TEXTURE_2D, grade_tex);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+void Renderer::Impl::tonemap_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo) {
+  post.tonemap(post_inputs(frame), output_size, output_fbo);
 }
 
-// Into the LDR image for FXAA, else straight into the output (scaling up on the way: one
-// full-screen pass less, which is most of a frame's fixed cost on software GL).
-void Renderer::Impl::tonemap_pass(const Environment& env, glm::ivec2 output_size,
-                                  unsigned output_fbo) {
-  const bool fxaa = settings.fxaa && !keep_alpha;
-  const bool grade = !env.color_grade.empty();
-  if (grade) update_grade(env.color_grade);
-  if (fxaa) {
-    glBindFramebuffer(GL_FRAMEBUFFER, t->ldr_fbo);
-    glViewport(0, 0, t->size.x, t->size.y);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
-    glViewport(0, 0, output_size.x, output_size.y);
-  }
-  glDisable(GL_BLEND);
-  glUseProgram(tonemap.id);
-  const std::pair<GLuint, const char*> inputs[] = {
-      {t->resolve_tex, "scene"},
-      {glow_on ? t->glow[0].up_tex : black_tex, "glow"},
-      {ao_on ? t->ao_tex : white_tex, "ao"},
-      {grade ? grade_tex : white_tex, "grade"}};
-  for (int i = 0; i < 4; ++i) {
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-    glBindTexture(GL_TEXTURE_2D, inputs[i].first);
-    glUniform1i(tonemap.location(inputs[i].second), i);
-  }
-  glActiveTexture(GL_TEXTURE0);
-  glUniform1f(tonemap.location("exposure"), env.exposure);
-  glUniform1f(tonemap.location("white"), env.white);
-  glUniform1i(tonemap.location("mode"), env.tonemap == Tonemap::ACES ? 1 : 0);
-  glUniform4f(tonemap.location("glow_params"), glow_on ? 1.0f : 0.0f, env.glow_intensity,
-              env.glow_blend == GlowBlend::SCREEN ? 1.0f : 0.0f, 0.0f);
-  glUniform1f(tonemap.location("ao_on"), ao_on ? 1.0f : 0.0f);
-  glUniform4f(tonemap.location("adjust"), env.adjustments_enabled ? 1.0f : 0.0f, env.brightness,
-              env.contrast, env.saturation);
-  glUniform1f(tonemap.location("grade_on"), grade ? 1.0f : 0.0f);
-  glUniform1i(tonemap.location("keep_alpha"), keep_alpha ? 1 : 0);
-  // Images read as textures start at their top row: a view's output is drawn upside down.
-  glUniform1f(tonemap.location("zerav_flip"), keep_alpha ? 1.0f : 0.0f);
-  fullscreen(tonemap);
+void Renderer::Impl::fxaa_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo) {
+  post.fxaa(post_inputs(frame), output_size, output_fbo);
 }
 
-// FXAA and scaling to the output.
-void Renderer::Impl::fxaa_pass(glm::ivec2 output_size, unsigned output_fbo) {
-  if (!settings.fxaa || keep_alpha) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
-  glViewport(0, 0, output_size.x, output_size.y);
-  glUseProgram(final_pass.id);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, t->ldr_tex);
-  glUniform1i(final_pass.location("image"), 0);
-  glUniform2f(final_pass.location("texel"), 1.0f / static_cast<float>(t->size.x),
-              1.0f / static_cast<float>(t->size.y));
-  glUniform1i(final_pass.location("fxaa"), 1);
-  glUniform1f(final_pass.location("zerav_flip"), 0.0f);
-  fullscreen(final_pass);
+PostInputs Renderer::Impl::post_inputs(const Frame& frame) const {
+  return PostInputs{*t,
+                    frame.environment,
+                    frame.camera,
+                    ao_on,
+                    glow_on,
+                    glow_levels,
+                    settings.fxaa && !keep_alpha,
+                    keep_alpha,
+                    white_tex,
+                    black_tex,
+                    empty_vao};
 }
 
 // ---- Views ---------------------------------------------------------------------------------

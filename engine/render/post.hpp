@@ -1,0 +1,50 @@
+// The chain after the scene is drawn: occlusion from depth, the glow levels, the tonemap with
+// grading and the adjustments, and FXAA, each a full-screen pass over a view's targets.
+// Internal to engine/render (renderer.cpp); needs a current context.
+#pragma once
+
+#include "engine/render/frame.hpp"
+#include "engine/render/gl_objects.hpp"
+
+#include <glm/vec2.hpp>
+
+#include <cstddef>
+#include <vector>
+
+namespace zerav::render {
+
+// What one frame's post passes read.
+struct PostInputs {
+  gl::Targets& t;
+  const Environment& env;
+  const CameraData& camera;
+  bool ao = false;
+  bool glow = false;
+  size_t glow_levels = 0;
+  bool fxaa = false;
+  bool keep_alpha = false;  // a view's output keeps the scene's alpha
+  GLuint white_tex = 0, black_tex = 0, empty_vao = 0;
+};
+
+class PostChain {
+ public:
+  // Compiles the passes; false (logged) when one fails.
+  bool create();
+  void release();
+  // Each returns the draw calls it made.
+  int ssao(const PostInputs& in);
+  int glow(const PostInputs& in);
+  void tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned output_fbo);
+  void fxaa(const PostInputs& in, glm::ivec2 output_size, unsigned output_fbo);
+
+ private:
+  void update_grade(const Gradient& g);
+  static void fullscreen(gl::Program& p, GLuint empty_vao);
+
+  gl::Program tonemap_, final_, prefilter_, down_, up_, ssao_;
+  // The colour grade as a 256 x 1 texture, rebuilt when the gradient changes.
+  GLuint grade_tex_ = 0;
+  std::vector<Gradient::Stop> grade_stops_;
+};
+
+}  // namespace zerav::render
