@@ -304,10 +304,22 @@ bool Gui::input(input::InputEvent& e) {
       input::InputEvent local = e;
       local.position = target->global_transform().inverse().apply(p);
       target->deliver_input(local);
-      // A control that takes the mouse gets its mouse events from the emulated ones that
-      // follow the first finger; any other finger on a stopping control is consumed here.
-      if (local.handled || (e.finger != 0 && target->mouse_filter_ == MouseFilter::STOP))
+      if (local.handled) {
         e.handled = true;
+      } else if (e.finger == 0) {
+        // A control that takes only the mouse gets the first finger as the mouse now, and the
+        // touch counts as handled so that the game does not see it too (the router then drops
+        // the emulated copy that follows).
+        input::InputEvent m = e;
+        m.type = e.type == EventType::TOUCH ? EventType::MOUSE_BUTTON : EventType::MOUSE_MOTION;
+        m.button = e.type == EventType::TOUCH ? input::MOUSE_LEFT : 0;
+        m.emulated = true;
+        m.handled = false;
+        input(m);
+        if (m.handled || target->mouse_filter_ == MouseFilter::STOP) e.handled = true;
+      } else if (target->mouse_filter_ == MouseFilter::STOP) {
+        e.handled = true;  // another finger on a stopping control goes no further
+      }
       break;
     }
     case EventType::KEY:

@@ -48,6 +48,10 @@ class Gui : public Node {
   glm::vec2 logical_size() const { return logical_size_; }
   // Output pixels per logical unit.
   float ui_scale() const { return scale_; }
+  // A logical point in the window's coordinates (where input arrives).
+  glm::vec2 to_window(glm::vec2 logical) const {
+    return logical * glm::vec2(window_size_) / logical_size_;
+  }
   // Off: one logical unit per pixel.
   void set_content_scale_enabled(bool on);
   Signal<glm::vec2> screen_resized;

@@ -188,7 +188,12 @@ const Theme& default_theme() {
     t.set_color("Label", "font_color", text);
     t.set_color("Label", "font_outline_color", rgb(0x0a0d16));
     t.set_stylebox("Panel", "panel", flat_box(Color(0.03f, 0.045f, 0.08f, 0.9f), 16, dim));
-    t.set_stylebox("PanelContainer", "panel", flat_box(Color(0.03f, 0.045f, 0.08f, 0.9f), 16, dim));
+    auto raised = flat_box(Color(0.03f, 0.045f, 0.08f, 0.94f), 16, dim, 1, 4);
+    raised->border_width[SIDE_BOTTOM] = 2;
+    raised->shadow_color = Color(0, 0, 0, 0.4f);
+    raised->shadow_size = 10;
+    raised->shadow_offset = {0, 3};
+    t.set_stylebox("PanelContainer", "panel", raised);
     t.set_stylebox("Button", "normal", flat_box(rgb(0x3a2a1c), 10, gold));
     t.set_stylebox("Button", "hover", flat_box(rgb(0x4d3823), 10, gold));
     t.set_stylebox("Button", "pressed", flat_box(rgb(0x2a1f16), 10, gold));

@@ -1,7 +1,10 @@
 #include "engine/ui/text_edit.hpp"
 
 #include "engine/core/unicode.hpp"
+#include "engine/ui/gui.hpp"
 #include "engine/ui/text_layout.hpp"
+
+#include <SDL2/SDL_keyboard.h>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +131,14 @@ void TextEdit::draw(Canvas& canvas) {
 
 void TextEdit::on_focus_changed(bool focused) {
   if (focused) {
+    // The system keyboard (or the input method) places itself by the field.
+    if (const Gui* g = gui()) {
+      const Rect2 r = global_rect();
+      const glm::vec2 a = g->to_window(r.position), b = g->to_window(r.end());
+      SDL_Rect rect{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
+                    static_cast<int>(b.y - a.y)};
+      SDL_SetTextInputRect(&rect);
+    }
     input::Input::start_text_input();
   } else {
     input::Input::stop_text_input();

@@ -553,3 +553,19 @@ TEST_F(Ui, TextBoxTypesLinesAndCountsAsTyping) {
   box.set_max_length(3);
   EXPECT_EQ(box.text(), "Año");
 }
+
+TEST_F(Ui, FirstFingerWorksMouseOnlyControlsAndStaysFromTheGame) {
+  auto& s = add<HSlider>("Brillo");
+  s.set_rect(Rect2(100, 100, 218, 24));
+  s.set_range(0, 10);
+  // The slider takes no touches itself: the first finger drives it as the mouse, and the touch
+  // is the interface's (the emulated copy the router would send after it is then dropped).
+  EXPECT_TRUE(send(touch(EventType::TOUCH, 0, {209, 112}, true)));
+  EXPECT_EQ(s.value(), 5.0);
+  EXPECT_TRUE(send(touch(EventType::TOUCH_DRAG, 0, {309, 112}, true)));
+  EXPECT_EQ(s.value(), 10.0);
+  EXPECT_TRUE(send(touch(EventType::TOUCH, 0, {309, 112}, false)));
+  EXPECT_FALSE(s.dragging());
+  // A finger on nothing is the game's.
+  EXPECT_FALSE(send(touch(EventType::TOUCH, 0, {900, 600}, true)));
+}
