@@ -1,8 +1,9 @@
 // Frame time and draw calls under SDL's offscreen driver at 1280x720: 2,000 boxes (one
 // multi-mesh, separate instances, mostly outside the view), and a world-sized scene (a 251 x 251
 // terrain in chunks with detail levels, 600 props, 32 figures, the sun's cascades, glow, fog)
-// with each pass switched off in turn to show what it costs. With ZERAV_RENDER_SHOT set to a
-// file name, the world benchmark saves its last frame there as PNG.
+// with each pass switched off in turn to show what it costs. With ZERAV_PASS_TIMES set the
+// world benchmarks also report each pass's time; with ZERAV_RENDER_SHOT set to a file name
+// they save their last frame there as PNG.
 #include "engine/app/app.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/render/renderer.hpp"
@@ -384,7 +385,8 @@ void run_world(benchmark::State& state, WorldScene& scene, const RenderSettings&
   }
   Renderer& r = *app->renderer();
   r.set_settings(settings);
-  r.set_pass_timing(true);
+  // Pass times drain the GPU around each pass, which slows the frame: only when asked.
+  r.set_pass_timing(std::getenv("ZERAV_PASS_TIMES") != nullptr);
   scene.viewport->quality = settings;
   std::array<double, PASS_COUNT> pass_total{};
   int frames = 0;
