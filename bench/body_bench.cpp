@@ -58,8 +58,8 @@ struct Crowd {
       auto b = std::make_unique<Humanoid>();
       b->hero = std::string(Classes::HEROES[static_cast<size_t>(i) % Classes::HEROES.size()].id);
       b->skin = i % 2 == 0 ? "basica" : "jade";
-      b->set_position({static_cast<float>(i % 8) * 1.6f - 5.6f, 0.0f,
-                       static_cast<float>(i / 8) * -2.0f});
+      b->set_position(
+          {static_cast<float>(i % 8) * 1.6f - 5.6f, 0.0f, static_cast<float>(i / 8) * -2.0f});
       Humanoid& body = root.add_child(std::move(b));
       body.build();
       bodies.push_back(&body);
