@@ -337,9 +337,15 @@ bool Gui::input(input::InputEvent& e) {
 
 // ---- Focus ---------------------------------------------------------------------------------
 
+void Gui::reset_caret_blink() {
+  caret_on_ = true;
+  caret_clock_ = 0.0;
+}
+
 void Gui::set_focus(Control* c) {
   Control* before = focus_.get();
   if (c == before) return;
+  reset_caret_blink();
   focus_ = WeakRef<Control>(c);
   if (before) before->notify_focus(false);
   if (c) c->notify_focus(true);
@@ -364,6 +370,14 @@ void Gui::hide_tooltip() {
 void Gui::process(double delta) {
   time_ += delta;
   idle_ += delta;
+  if (Control* f = focus_.get(); f && is_typing()) {
+    caret_clock_ += delta;
+    if (caret_clock_ >= CARET_BLINK) {
+      caret_clock_ = 0.0;
+      caret_on_ = !caret_on_;
+      f->queue_redraw();
+    }
+  }
   Control* h = hovered_.get();
   if (h && !capture_ && tooltip_text_.empty() && idle_ >= TOOLTIP_DELAY &&
       !h->tooltip_text().empty() && h->is_visible_in_tree()) {

@@ -82,6 +82,10 @@ class Gui : public Node {
   void release_focus() { set_focus(nullptr); }
   // True while a text field (single- or multi-line) has the focus.
   bool is_typing() const;
+  // The text caret blinks; typing or moving it shows it again at once.
+  static constexpr double CARET_BLINK = 0.53;
+  bool caret_visible() const { return caret_on_; }
+  void reset_caret_blink();
 
   // --- Tooltips -------------------------------------------------------------------------------
   const std::string& tooltip_shown() const { return tooltip_text_; }
@@ -137,6 +141,8 @@ class Gui : public Node {
   std::unique_ptr<CanvasRenderer> drawer_;
   bool drawer_failed_ = false;
   double time_ = 0.0;
+  bool caret_on_ = true;
+  double caret_clock_ = 0.0;
 };
 
 // Calls `fn` for every control of kind T that enters the tree under `gui`, now and later.

@@ -108,7 +108,13 @@ void LineEdit::insert_text_at_caret(std::string_view t) {
   changed();
 }
 
+bool LineEdit::caret_shown() const {
+  const Gui* g = gui();
+  return has_focus() && (!g || g->caret_visible());
+}
+
 void LineEdit::changed() {
+  if (Gui* g = gui()) g->reset_caret_blink();
   queue_redraw();
   text_changed.emit(text());
 }
@@ -189,14 +195,14 @@ void LineEdit::draw(Canvas& canvas) {
           theme_color("selection_color"));
     }
     canvas.draw_string(*font, {x0, baseline}, shown(), px, theme_color("font_color"));
-    if (has_focus()) {
+    if (caret_shown()) {
       const float cx = std::round(x0 + x_of(caret_));
       canvas.draw_rect(
           Rect2(cx, baseline - font->ascent(px), 1.5f, font->ascent(px) + font->descent(px)),
           theme_color("caret_color"));
     }
   }
-  if (text_.empty() && has_focus()) {
+  if (text_.empty() && caret_shown()) {
     float cx = area.position.x;
     if (align_ == HAlign::CENTER) cx += std::floor(area.size.x * 0.5f);
     if (align_ == HAlign::RIGHT) cx += area.size.x - 2.0f;
@@ -262,6 +268,7 @@ void LineEdit::gui_input(input::InputEvent& e) {
   const bool shift = (e.modifiers & KMOD_SHIFT) != 0;
   const bool ctrl = (e.modifiers & KMOD_CTRL) != 0;
   auto move = [&](size_t to) {
+    if (Gui* g = gui()) g->reset_caret_blink();
     if (shift) {
       if (!has_selection()) sel_from_ = caret_;
       caret_ = sel_to_ = to;

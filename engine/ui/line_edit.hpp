@@ -58,6 +58,7 @@ class LineEdit : public Control {
   float x_of(size_t column) const;  // in the text's own units from its start
   size_t column_at(float x) const;
   void changed();
+  bool caret_shown() const;
   std::u32string text_;
   std::string placeholder_;
   size_t max_length_ = 0;

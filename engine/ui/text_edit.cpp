@@ -69,7 +69,13 @@ void TextEdit::insert_text_at_caret(std::string_view t) {
   changed();
 }
 
+bool TextEdit::caret_shown() const {
+  const Gui* g = gui();
+  return has_focus() && (!g || g->caret_visible());
+}
+
 void TextEdit::changed() {
+  if (Gui* g = gui()) g->reset_caret_blink();
   queue_redraw();
   text_changed.emit();
 }
@@ -99,7 +105,7 @@ void TextEdit::draw(Canvas& canvas) {
         y += lh;
       }
     }
-    if (has_focus())
+    if (caret_shown())
       canvas.draw_rect(Rect2(area.position.x, area.position.y + (lh - px) * 0.5f, 1.5f, px),
                        theme_color("caret_color"));
     return;
@@ -124,7 +130,7 @@ void TextEdit::draw(Canvas& canvas) {
     while (pos < all.size() && (all[pos] == ' ' || all[pos] == '\n')) ++pos;
     y += lh;
   }
-  if (has_focus())
+  if (caret_shown())
     canvas.draw_rect(Rect2(std::round(caret_at.x), caret_at.y + (lh - px) * 0.5f, 1.5f, px),
                      theme_color("caret_color"));
 }

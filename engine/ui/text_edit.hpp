@@ -34,6 +34,7 @@ class TextEdit : public Control {
 
  private:
   void changed();
+  bool caret_shown() const;
   std::u32string text_;
   std::string placeholder_;
   size_t max_length_ = 0;

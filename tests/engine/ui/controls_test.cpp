@@ -569,3 +569,25 @@ TEST_F(Ui, FirstFingerWorksMouseOnlyControlsAndStaysFromTheGame) {
   // A finger on nothing is the game's.
   EXPECT_FALSE(send(touch(EventType::TOUCH, 0, {900, 600}, true)));
 }
+
+TEST_F(Ui, CaretBlinksAndTypingShowsItAgain) {
+  auto& field = add<LineEdit>("Chat");
+  field.set_rect(Rect2(10, 10, 300, 40));
+  field.set_text("hola");
+  field.grab_focus();
+  auto carets = [&] {
+    size_t n = 0;
+    for (const auto& r : of_kind(record(field), CommandKind::RECT)) n += r.rect.size.x == 1.5f;
+    return n;
+  };
+  EXPECT_EQ(carets(), 1u);
+  tree.step(Gui::CARET_BLINK + 0.01);
+  EXPECT_EQ(carets(), 0u);
+  InputEvent t;
+  t.type = EventType::TEXT;
+  t.text = "!";
+  send(t);
+  EXPECT_EQ(carets(), 1u);
+  field.release_focus();
+  EXPECT_EQ(carets(), 0u);
+}
