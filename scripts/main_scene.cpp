@@ -1,6 +1,7 @@
 #include "scripts/main_scene.hpp"
 
 #include "audio/sfx.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -218,7 +219,10 @@ void Main::wire_hub() {
       profiles.insert_or_assign(p.get_int("id"), p);
     }
   });
-  n.self_received.connect(*this, [this](const Dict& d) { last_self = d; });
+  n.self_received.connect(*this, [this](const Dict& d) {
+    last_self = d;
+    _attacks = LocalControl::on_self(_attacks, d, clock::ticks_ms());
+  });
   n.monsters_received.connect(
       *this, [this](const FloatArray& packed) { beast_rows = MonsterNet::unpack(packed); });
   n.event_received.connect(*this, [this](const std::string& kind, const Dict& data) {
@@ -338,6 +342,7 @@ void Main::process(double delta) {
 
 void Main::physics_process(double delta) {
   _update_ping(delta);
+  _flush_queue();
   if (!_joined) return;
   // The per-tick control arrives with local prediction; the bot's input is sent already.
   if (bot) link_->c_input(bot_move, bot_held);
@@ -385,9 +390,31 @@ void Main::_on_disconnected(std::string_view message) {
 // --- Requests -----------------------------------------------------------------------------------
 
 void Main::do_action(const std::string& action) {
-  // The attack queue and local cooldowns arrive with local control.
   if (!_joined) return;
+  if (action == "camera") {
+    rig->set_distance(rig->distance() + (rig->distance() < 10.0f ? 6.0f : -6.0f));
+    return;
+  }
+  // A refused attack is silent: too early is dropped or buffered.
+  if (LocalControl::is_attack(action) && !_attack_ready(action)) return;
   link_->c_action(action);
+}
+
+bool Main::_attack_ready(const std::string& action) {
+  auto out = LocalControl::press(_attacks, action, clock::ticks_ms());
+  _attacks = std::move(out.state);
+  return out.press == LocalControl::Press::READY;
+}
+
+double Main::_cooldown_left(const std::string& action, int64_t now) const {
+  return LocalControl::cooldown_left(_attacks, action, now);
+}
+
+void Main::_flush_queue() {
+  if (_attacks.queued.empty()) return;
+  auto out = LocalControl::flush(_attacks, clock::ticks_ms());
+  _attacks = std::move(out.state);
+  if (!out.fire.empty()) do_action(out.fire);
 }
 
 void Main::move_to(const glm::vec3& point) {

@@ -11,6 +11,7 @@
 #include "engine/core/signal.hpp"
 #include "engine/core/value.hpp"
 #include "engine/net/host.hpp"
+#include "scripts/local_control.hpp"
 #include "scripts/server_link.hpp"
 #include "scripts/user_args.hpp"
 #include "shared/boss_fight.hpp"
@@ -101,6 +102,8 @@ class Main : public Node3D {
   Dict my_gear, story, war;
   std::string my_clan, chronicle_line, nearby_npc;
   BossFight::State boss_fight = BossFight::fresh();
+  // The attack buffer, the last sends and the self record's cooldowns.
+  LocalControl::Attacks _attacks;
   // The action to take when the path follower arrives (talk to an NPC, mine ...), or "".
   std::string pending_arrival;
 
@@ -112,6 +115,9 @@ class Main : public Node3D {
   Dict _report_context() const;
   void _update_ping(double delta);
   void do_action(const std::string& action);
+  bool _attack_ready(const std::string& action);
+  double _cooldown_left(const std::string& action, int64_t now) const;
+  void _flush_queue();
   void move_to(const glm::vec3& point);
   void stop_moving();
   const List& beasts() const { return beast_rows; }

@@ -262,3 +262,21 @@ TEST(BotDriver, DrivesOnlyThroughTheHooks) {
 }
 
 }  // namespace
+
+TEST_F(MainScene, AttacksWaitForTheirCooldownAndTheCameraKeySendsNothing) {
+  Main& m = start({"--token=t"});
+  m._on_welcomed(2);
+  link.calls.clear();
+  m.do_action("bolt");
+  m.do_action("bolt");  // 12 s left: dropped, nothing buffered
+  m.do_action("jump");
+  ASSERT_EQ(link.calls.size(), 2u);
+  EXPECT_EQ(link.calls[0].second, (List{"bolt"}));
+  EXPECT_EQ(link.calls[1].second, (List{"jump"}));
+  EXPECT_TRUE(m._attacks.queued.empty());
+
+  const float d = m.rig->distance();
+  m.do_action("camera");
+  EXPECT_FLOAT_EQ(m.rig->distance(), d < 10.0f ? d + 6.0f : d - 6.0f);
+  EXPECT_EQ(link.calls.size(), 2u);
+}
