@@ -9,9 +9,15 @@
 #include <map>
 #include <numbers>
 
+#include "art/action_priority.hpp"
 #include "art/back_carry.hpp"
+#include "art/character_assets.hpp"
+#include "art/clip_markers.hpp"
 #include "art/kit.hpp"
 #include "art/weapons.hpp"
+#include "engine/anim/model.hpp"
+#include "engine/core/files.hpp"
+#include "engine/import/model_import.hpp"
 #include "shared/classes.hpp"
 #include "shared/items.hpp"
 #include "shared/looks.hpp"
@@ -159,7 +165,165 @@ void Humanoid::build() {
   if (built_) return;
   built_ = true;
   hero = Classes::sanitize(hero);
+  if (std::unique_ptr<Node3D> rig = Assets::load_model(hero)) {
+    built_ = false;
+    build_on(std::move(rig));
+    return;
+  }
   build_procedural();
+}
+
+void Humanoid::build_on(std::unique_ptr<Node3D> model) {
+  if (built_ || !model) return;
+  built_ = true;
+  hero = Classes::sanitize(hero);
+  model_ = &add_child(std::move(model));
+  tree_ = model_->find_as<anim::AnimationTree>("Estados");
+  skeleton_ = anim::first_skeleton(*model_);
+  // The sockets of the hero entry and the trail point at the hips.
+  std::vector<std::pair<std::string, std::string>> map;
+  for (const Classes::Socket& s : Classes::stats(hero).sockets())
+    map.emplace_back(std::string(s.name), std::string(s.bone));
+  if (std::none_of(map.begin(), map.end(), [](const auto& p) { return p.first == "TrailSocket"; }))
+    map.emplace_back("TrailSocket", "Hips");
+  for (auto& [name, point] : Assets::bone_sockets(*model_, map)) sockets_.emplace_back(name, point);
+  if (const auto weapon_file = "assets/characters/" + hero + "/weapon.glb";
+      !sockets_.empty() && files::resource_exists(weapon_file)) {
+    if (auto w = anim::instance_model(weapon_file))
+      sockets_.front().second->add_child(std::move(w));
+  }
+  build_rig_weapon();
+  build_rig_holster();
+  if (anim::StateMachine* m = Assets::playback(tree_)) m->start_state("idle");
+}
+
+Node3D* Humanoid::rig_point(std::string name, std::string_view suffix) {
+  auto made = Assets::bone_sockets(*model_, {{std::move(name), std::string(suffix)}});
+  return made.empty() ? nullptr : made.front().second;
+}
+
+Node3D& Humanoid::seat(Node3D& hand, int side, std::string name) {
+  const int bone = skeleton_->find_bone_suffix(side > 0 ? "LeftHand" : "RightHand");
+  const glm::mat3 raw = glm::mat3(skeleton_->bone_global_rest(bone));
+  const glm::vec3 bx = glm::normalize(raw[0]);
+  const glm::vec3 by = glm::normalize(raw[1] - bx * glm::dot(bx, raw[1]));
+  const glm::mat3 rest(bx, by, glm::cross(bx, by));
+  const glm::mat3 into_bone = glm::transpose(rest);
+  const float scale_x = glm::length(glm::vec3(skeleton_->global_transform()[0]));
+  const float unit = 1.0f / std::max(scale_x, 1e-6f);
+  const glm::vec3 forward =
+      glm::normalize(glm::vec3(static_cast<float>(side) * 0.22f, -0.08f, 1.0f));
+  glm::vec3 up(0.0f, 1.0f, 0.0f);
+  up = glm::normalize(up - forward * glm::dot(forward, up));
+  const glm::vec3 z = into_bone * forward, y = into_bone * up;
+  const glm::vec3 x = glm::cross(y, z);
+  const std::string hand_name = side > 0 ? "LeftHand" : "RightHand";
+  glm::vec3 knuckle(0.0f, 0.08f * unit, 0.0f);
+  for (const char* finger : {"Middle1", "Index1"}) {
+    const int k = skeleton_->find_bone_suffix(hand_name + finger);
+    if (k >= 0) {
+      knuckle = skeleton_->bone(k).rest.position;
+      break;
+    }
+  }
+  auto& holder = hand.make_child<Node3D>(std::move(name));
+  glm::mat4 t(1.0f);
+  t[0] = glm::vec4(x * unit, 0.0f);
+  t[1] = glm::vec4(y * unit, 0.0f);
+  t[2] = glm::vec4(z * unit, 0.0f);
+  t[3] = glm::vec4(0.8f * knuckle + into_bone * glm::vec3(0.0f, -0.026f, 0.0f) * unit, 1.0f);
+  holder.set_transform(t);
+  return holder;
+}
+
+void Humanoid::build_rig_weapon() {
+  const Classes::HeroEntry& e = Classes::stats(hero);
+  const std::string_view kind = e.weapon;
+  const bool left = kind == "fan";
+  if (kind == "bow" || !skeleton_) return;
+  Node3D* hand = rig_point("HeldSocket", left ? "LeftHand" : "RightHand");
+  if (!hand) return;
+  holder_ = &seat(*hand, left ? 1 : -1, "Sosten");
+  auto& w = holder_->make_child<Node3D>("Arma");
+  weapon_ = &w;
+  if (kind == "spear") {
+    auto& tip = w.make_child<Node3D>("TipSocket");
+    tip.set_position({0.0f, 0.0f, TIP_REACH});
+  }
+  const auto off_hand = [&] {
+    Node3D* other = rig_point("OffSocket", "LeftHand");
+    if (!other) return;
+    off_holder_ = &seat(*other, 1, "SostenIzq");
+    if (!Weapons::custom(*off_holder_, hero, skin, "dagger"))
+      Weapons::dagger(*off_holder_, fabric(e.trim), "c45cff", skin);
+  };
+  if (Weapons::custom(w, hero, skin, kind)) {
+    if (kind == "dagger") off_hand();
+    return;
+  }
+  if (kind == "spear") {
+    blade_ = &Weapons::spear(w, fabric("a8231f"), "ff7a45", skin);
+  } else if (kind == "staff") {
+    blade_ = &Weapons::staff(w, fabric(e.trim), "7fd4ff", skin);
+  } else if (kind == "orb") {
+    blade_ = &Weapons::orb(w, e.trim, skin);
+    w.set_position(ORB_OFFSET);
+  } else if (kind == "fan") {
+    blade_ = &Weapons::fan(w, e.trim, skin);
+  } else if (kind == "dagger") {
+    blade_ = &Weapons::dagger(w, fabric(e.trim), "c45cff", skin);
+    off_hand();
+  } else {
+    blade_ = &Weapons::sword(w, fabric(e.trim), "7fd8ff", skin);
+    // The tassel hangs still on a rig.
+    auto& tassel = w.make_child<Node3D>("Borla");
+    tassel.set_position({0.0f, 0.0f, -0.18f});
+    tassel.set_rotation({0.3f, 0.0f, 0.0f});
+    turned(tassel,
+           std::array<Station, 4>{
+               {{0.004f, 0.0f}, {0.006f, -0.07f}, {0.026f, -0.09f}, {0.022f, -0.2f}}},
+           fabric(e.trim), 1.0f);
+  }
+  const Skins::SkinDef& skin_def = Weapons::skin_look(skin);
+  if (!skin_def.chi.empty() && blade_)
+    blade_->material_overlay = Weapons::aura_overlay(skin_def.chi);
+}
+
+void Humanoid::build_rig_holster() {
+  const std::string_view kind = weapon_kind();
+  const auto times = std::find_if(HOLSTER_TIMES.begin(), HOLSTER_TIMES.end(),
+                                  [&](const HolsterTimes& t) { return t.kind == kind; });
+  if (times == HOLSTER_TIMES.end() || !holder_) return;
+  Node3D* chest = socket("BackSocket");
+  if (!chest) chest = socket("QuiverSocket");
+  if (!chest) chest = rig_point("ChestSocket", "Spine2");
+  Node3D* hip = rig_point("HipSocket", "Hips");
+  if (!chest) return;
+  holster = std::make_unique<Holster>(times->draw, times->sheathe);
+  const auto carry = [&](Node3D* held, std::string_view spot_name) {
+    const Carry::Spot* spot = Carry::spot(spot_name);
+    if (!spot) return;
+    Node3D* anchor = spot->anchor == Carry::Anchor::CHEST ? chest : hip;
+    if (!anchor) return;
+    Node3D* sheath = nullptr;
+    if (spot->sheath > 0.0f) {
+      sheath = &add_child(Carry::make_sheath(spot->sheath, kind == "sword" ? 0.06f : 0.045f,
+                                             Kit::material(SHEATH_LEATHER),
+                                             Kit::material(SHEATH_METAL, 0.0, 0.8)));
+      sheath->set_top_level(true);
+    }
+    auto& c = make_child<BackCarry>("Guardado_" + std::string(spot_name));
+    c.held = held;
+    c.spine = anchor;
+    c.body = this;
+    c.holster = holster.get();
+    c.spot = spot;
+    c.sheath = sheath;
+    c.take_seat();
+    add_carrier(c);
+  };
+  carry(holder_, kind);
+  if (off_holder_) carry(off_holder_, "dagger_left");
 }
 
 void Humanoid::build_procedural() {
@@ -449,7 +613,70 @@ void Humanoid::begin_action(std::string_view action) {
   }
   action_ = std::string(action);
   action_time_ = default_action_time(action);
+  if (tree_) {
+    enter_state_machine(action);
+    const auto* n =
+        dynamic_cast<const anim::ClipNode*>(Assets::playback(tree_)->state_node(action));
+    if (n && n->stretch() > 0.0f) action_time_ = n->stretch();
+  }
   action_length_ = action_time_;
+}
+
+void Humanoid::enter_state_machine(std::string_view action) {
+  anim::StateMachine* m = Assets::playback(tree_);
+  if (!m) return;
+  if (state == "run" && Assets::has_torso(tree_, action)) {
+    Assets::torso(tree_, action, true);
+    torso_action_ = std::string(action);
+    if (m->current_state() != "run") m->travel("run");
+    return;
+  }
+  if (!torso_action_.empty()) {
+    Assets::torso(tree_, torso_action_, false);
+    torso_action_.clear();
+  }
+  std::string target(action);
+  if (m->current_state() == target && action == "attack")
+    target = std::string(Assets::REPEAT_OF_ATTACK);
+  if (m->current_state().empty() || !m->is_playing()) {
+    m->start_state(target);
+  } else {
+    m->travel(target);
+  }
+}
+
+void Humanoid::rig_frame(double delta) {
+  const bool armed_running =
+      action_time_ > 0.0 &&
+      std::find(ARMED_ACTIONS.begin(), ARMED_ACTIONS.end(), action_) != ARMED_ACTIONS.end();
+  if (armed_running) {
+    const bool whole_body_run = state == "run" && torso_action_.empty();
+    if (ActionPriority::cancels(state) || whole_body_run) {
+      double open = ClipMarkers::time(hero, action_, "cancel_open");
+      if (open < 0.0) {
+        const std::vector<double> hits = action_ == "attack" ? attack_hits : std::vector<double>{};
+        open = ActionPriority::cancel_open(hits);
+      }
+      const bool recovering = action_length_ - action_time_ >= open;
+      if (recovering && (whole_body_run || ActionPriority::interrupts(action_, state, recovering)))
+        action_time_ = 0.0;
+    }
+  }
+  if (holster) {
+    const bool idle = state == "idle" && action_time_ <= 0.0 && pending_.empty();
+    holster->tick(delta, idle);
+  }
+  if (action_time_ <= 0.0 && !torso_action_.empty()) {
+    Assets::torso(tree_, torso_action_, false);
+    torso_action_.clear();
+  }
+  if (holder_) holder_->set_visible(state != "mine");
+  if (off_holder_) off_holder_->set_visible(state != "mine");
+  apply_mining_glow();
+  anim::StateMachine* m = Assets::playback(tree_);
+  if (m && action_time_ <= 0.0 && m->has_state(state) && m->current_state() != state)
+    m->travel(state);
+  pose_weapons(delta);
 }
 
 void Humanoid::step(double delta) {
@@ -464,11 +691,15 @@ void Humanoid::step(double delta) {
       begin_action(next);
     }
   }
+  if (!built_) return;
+  if (model_) {
+    rig_frame(delta);
+    return;
+  }
   if (holster) {
     const bool idle = state == "idle" && action_time_ <= 0.0 && pending_.empty();
     holster->tick(delta, idle);
   }
-  if (!built_) return;
   pose(delta);
   pose_weapons(delta);
 }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "art/weapon_holster.hpp"
+#include "engine/anim/anim_tree.hpp"
+#include "engine/anim/skeleton.hpp"
 #include "engine/core/node3d.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/scene.hpp"
@@ -36,6 +38,22 @@ class Humanoid : public Node3D {
   static constexpr std::array<std::string_view, 3> ARMED_ACTIONS = {"attack", "skill", "whirl"};
   // Action lengths of a body without an animation state machine.
   static double default_action_time(std::string_view action);
+  // Draw and sheathe seconds by weapon kind.
+  struct HolsterTimes {
+    std::string_view kind;
+    double draw, sheathe;
+  };
+  static constexpr std::array<HolsterTimes, 7> HOLSTER_TIMES = {{{"spear", 0.165, 0.22},
+                                                                 {"bow", 0.15, 0.22},
+                                                                 {"staff", 0.17, 0.22},
+                                                                 {"sword", 0.15, 0.22},
+                                                                 {"dagger", 0.12, 0.2},
+                                                                 {"fan", 0.12, 0.2},
+                                                                 {"orb", 0.14, 0.22}}};
+  static constexpr std::string_view SHEATH_LEATHER = "2a1f1c";
+  static constexpr std::string_view SHEATH_METAL = "b08d4a";
+  static constexpr float TIP_REACH = 1.6f;
+  static constexpr glm::vec3 ORB_OFFSET{-0.09f, 0.0f, 0.2f};
 
   // A node that hangs and sways with the body's motion (tabards, hair, ribbons).
   struct ClothPivot {
@@ -71,8 +89,15 @@ class Humanoid : public Node3D {
   // The holster of a body whose weapon can be put away; none keeps it in the hand.
   std::unique_ptr<Holster> holster;
 
-  // Builds the figure now (entering the world does it too); a second call does nothing.
+  // Builds the body now (entering the world does it too): on the hero's rig when one loads,
+  // else the procedural figure. A second call does nothing.
   void build();
+  // Builds the body on a rigged model whose tree "Estados" is already made (build() does this
+  // with the model it loads).
+  void build_on(std::unique_ptr<Node3D> model);
+  bool on_rig() const { return model_ != nullptr; }
+  Node3D* model() const { return model_; }
+  anim::AnimationTree* tree() const { return tree_; }
   bool built() const { return built_; }
 
   void play_action(std::string_view action);
@@ -115,6 +140,12 @@ class Humanoid : public Node3D {
   void process(double delta) override { step(delta); }
 
   void begin_action(std::string_view action);
+  void enter_state_machine(std::string_view action);
+  void rig_frame(double delta);
+  Node3D* rig_point(std::string name, std::string_view suffix);
+  Node3D& seat(Node3D& hand, int side, std::string name);
+  void build_rig_weapon();
+  void build_rig_holster();
   void build_procedural();
   void build_torso(Node3D& hips);
   void build_head(Node3D& torso);
@@ -130,6 +161,13 @@ class Humanoid : public Node3D {
               std::shared_ptr<render::Material> cloth);
 
   bool built_ = false;
+  Node3D* model_ = nullptr;
+  anim::AnimationTree* tree_ = nullptr;
+  anim::Skeleton* skeleton_ = nullptr;
+  Node3D* holder_ = nullptr;
+  Node3D* off_holder_ = nullptr;
+  std::string torso_action_;
+  int holster_seen_ = -1;
   Joints joints_;
   std::vector<ClothPivot> cloth_;
   std::vector<std::pair<std::string, Node3D*>> sockets_;

@@ -1,0 +1,90 @@
+// A generated rig wearing Kaelen's sword: at rest it draws, after a few calm seconds the sword
+// goes into its sheath at the hip, and an attack draws it again after the draw time.
+#include "art/humanoid.hpp"
+
+#include <gtest/gtest.h>
+
+#include "art/back_carry.hpp"
+#include "art/character_assets.hpp"
+#include "engine/anim/model.hpp"
+#include "tests/engine/anim/figure_fixture.hpp"
+#include "tests/engine/app/gl_fixture.hpp"
+
+using namespace zerav;
+using namespace zerav::render;
+using namespace zerav::test;
+
+namespace {
+
+class GlRigBody : public GlRender {
+ protected:
+  Humanoid* body = nullptr;
+
+  void stage() {
+    auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
+    sun.look_at({-0.5f, -1.0f, -0.7f});
+    viewport_->environment.ambient_color = {0.45f, 0.45f, 0.5f};
+    viewport_->environment.background_color = {0.55f, 0.68f, 0.82f};
+    auto model = anim::instance(anim::testing::make_figure({.fingers = true}));
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(Assets::animate(*model, {}, "kaelen"));
+    auto b = std::make_unique<Humanoid>();
+    b->hero = "kaelen";
+    b->build_on(std::move(model));
+    body = &world_->root().add_child(std::move(b));
+    // Three quarters from the front left, where the left hip shows.
+    add_camera({1.5f, 1.3f, 2.0f}, {0.0f, 0.95f, 0.0f});
+  }
+  void run_for(double seconds) {
+    for (double t = 0.0; t < seconds; t += 1.0 / 30.0) world_->step(1.0 / 30.0);
+  }
+  Image shot(const std::string& name) {
+    if (!target_) target_ = std::make_unique<RenderTarget>();
+    const glm::ivec2 size{480, 480};
+    target_->ensure(size);
+    viewport_->set_size(size);
+    Frame f = viewport_->build_frame();
+    app_->renderer()->draw(f, size, target_->fbo());
+    Image img = app_->renderer()->read_frame();
+    EXPECT_TRUE(save_png(img, file(name)));
+    return img;
+  }
+  void TearDown() override {
+    target_.reset();
+    GlRender::TearDown();
+  }
+  std::unique_ptr<RenderTarget> target_;
+};
+
+TEST_F(GlRigBody, SwordDrawnSheathedAndDrawnAgain) {
+  stage();
+  ASSERT_TRUE(body->on_rig());
+  ASSERT_TRUE(body->holster);
+  ASSERT_TRUE(body->socket("WeaponSocket_Right"));
+  ASSERT_TRUE(body->socket("TrailSocket"));
+  auto* carrier = body->find_as<BackCarry>("Guardado_sword");
+  ASSERT_TRUE(carrier);
+  ASSERT_TRUE(carrier->sheath);
+  run_for(0.5);
+  const glm::vec3 hand_at = body->weapon_node()->global_position();
+  shot("rig_espada_en_mano.png");
+  run_for(4.0);
+  EXPECT_EQ(body->weapon_state(), "HOLSTERED");
+  const glm::vec3 sheathed_at = body->weapon_node()->global_position();
+  shot("rig_espada_envainada.png");
+  // Put away at the left hip, by the sheath's mouth.
+  EXPECT_GT(sheathed_at.x, 0.1f);
+  EXPECT_LT(glm::length(sheathed_at - carrier->sheath->global_position()), 0.4f);
+  EXPECT_GT(glm::length(sheathed_at - hand_at), 0.15f);
+  body->play_action("attack");
+  EXPECT_NEAR(body->draw_delay(), 0.15, 1e-9);
+  run_for(0.2);
+  EXPECT_EQ(body->action(), "attack");
+  EXPECT_NEAR(body->action_length(), 0.8, 1e-6) << "the rig's fallback action time";
+  shot("rig_espada_golpe.png");
+  EXPECT_EQ(Assets::playback(body->tree())->current_state(), "attack");
+  run_for(1.0);
+  EXPECT_EQ(Assets::playback(body->tree())->current_state(), "idle");
+}
+
+}  // namespace
