@@ -1,21 +1,15 @@
 #include "shared/gear_stat_calculator.hpp"
 
-#include "engine/core/files.hpp"
-#include "engine/core/json.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/data_table.hpp"
 #include "engine/core/numbers.hpp"
 #include "shared/grade_db.hpp"
 #include "shared/items.hpp"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <span>
 #include <utility>
 
@@ -205,38 +199,9 @@ Table parse(const Value& raw, std::vector<std::string>& problems) {
 
 // The table is read on first use and kept once sound; until then every use looks again, and
 // each new problem is logged once.
-std::mutex g_mutex;
-std::atomic<const Table*> g_table{nullptr};
-std::string g_reported;
-
-const Table* table() {
-  if (const Table* t = g_table.load(std::memory_order_acquire)) return t;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (const Table* t = g_table.load(std::memory_order_relaxed)) return t;
-  std::string problem;
-  const auto path = files::resource_path(PATH);
-  std::optional<std::string> text = path ? files::read_text(*path) : std::nullopt;
-  std::optional<Value> raw = text ? json::parse(*text) : std::nullopt;
-  if (!text) {
-    problem = "falta o no se puede leer";
-  } else if (!raw) {
-    problem = "JSON mal formado";
-  } else {
-    std::vector<std::string> problems;
-    auto parsed = std::make_unique<Table>(parse(*raw, problems));
-    if (problems.empty()) {
-      g_reported.clear();
-      const Table* t = parsed.release();  // lives for the process
-      g_table.store(t, std::memory_order_release);
-      return t;
-    }
-    problem = fmt::format("{}", fmt::join(problems, "; "));
-  }
-  if (problem != g_reported) {
-    g_reported = problem;
-    log::error("Tabla de equipo {}: {}; las estadísticas de equipo quedan vacías", PATH, problem);
-  }
-  return nullptr;
+std::shared_ptr<const Table> table() {
+  static const DataTable<Table> TABLE(std::string(PATH), parse);
+  return TABLE.get();
 }
 
 void add_to(Dict& d, std::string_view key, double amount) {
@@ -256,14 +221,14 @@ std::string family(std::string_view slot) {
 }
 
 double refine_factor(int grade, int plus) {
-  const Table* t = table();
+  const std::shared_ptr<const Table> t = table();
   if (!t || !valid_grade(grade)) return 1.0;
   return 1.0 + t->refine[static_cast<size_t>(grade)] * plus;
 }
 
 Dict piece(Dict result, std::string_view slot, int grade, int plus, double quality,
            std::string_view hero) {
-  const Table* t = table();
+  const std::shared_ptr<const Table> t = table();
   const int s = index_in(Items::SLOTS, slot);
   if (!t || s < 0 || !valid_grade(grade)) return result;
   const auto g = static_cast<size_t>(grade);
@@ -294,7 +259,7 @@ Dict piece(Dict result, std::string_view slot, int grade, int plus, double quali
 }
 
 double set_percent(int grade, int pieces) {
-  const Table* t = table();
+  const std::shared_ptr<const Table> t = table();
   if (!t || !valid_grade(grade)) return 0.0;
   const auto g = static_cast<size_t>(grade);
   if (pieces >= 9) return t->set_bonus[2][g];
@@ -307,7 +272,7 @@ Dict apply_set(const Dict& total, int grade, int pieces) {
   Dict out = total;
   const double percent = set_percent(grade, pieces);
   if (!(percent > 0.0)) return out;
-  const Table* t = table();  // loaded, since the percent came from it
+  const std::shared_ptr<const Table> t = table();  // loaded, since the percent came from it
   for (std::string_view key : FLAT) {
     if (pieces < 5 && key != "atk" && key != "def") continue;
     out.set(key, static_cast<double>(

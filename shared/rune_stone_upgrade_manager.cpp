@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <mutex>
 
+#include "engine/core/data_table.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
@@ -26,9 +26,28 @@ constexpr size_t REQUEST_VALUE_MAX = 32;
 // Data files ask for stones by count; a broken table must not make a loop without end.
 constexpr int64_t MAX_STONES_PER_RESULT = 100;
 
-std::mutex g_mutex;
-std::shared_ptr<const Dict> g_fusion;
-std::shared_ptr<const Dict> g_stones;
+// Both tables are objects with something in them; anything else is read again on next use.
+std::vector<std::string> table_problems(const Value& raw) {
+  if (!raw.is_dict()) return {"no es un objeto JSON"};
+  if (raw.dict().empty()) return {"está vacía"};
+  return {};
+}
+
+const JsonTable& fusion_table() {
+  static const JsonTable TABLE(std::string(PATH), table_problems);
+  return TABLE;
+}
+
+// The path of a rune table inside the data folder, or "" (with a logged line) for another one.
+std::string data_path(std::string_view path) {
+  std::filesystem::path rel{std::string(path)};
+  rel = rel.lexically_normal();
+  if (rel.empty() || rel.is_absolute() || *rel.begin() != "data") {
+    log::warn("Tabla de runas fuera de la carpeta de datos: {}", path);
+    return "";
+  }
+  return rel.string();
+}
 
 int64_t table_int(const Dict& t, std::string_view key, int64_t def) {
   const Value& v = t.get(key);
@@ -72,8 +91,8 @@ const Dict* find_rune(const Dict& stones, std::string_view rune_id) {
 
 // The cached tables; callers keep the snapshot alive while they read from it. An empty read is
 // not kept, so the next use reads the file again.
-std::shared_ptr<const Dict> fusion_ptr();
-std::shared_ptr<const Dict> stones_ptr();
+JsonTable::Snapshot fusion_ptr();
+JsonTable::Snapshot stones_ptr();
 
 bool parse_whole(std::string_view s, int64_t& out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -113,13 +132,9 @@ Dict refusal(const Dict& wallet, const std::string& error) {
 }  // namespace
 
 Dict read(std::string_view path) {
-  std::filesystem::path rel{std::string(path)};
-  rel = rel.lexically_normal();
-  if (rel.empty() || rel.is_absolute() || *rel.begin() != "data") {
-    log::warn("tabla de runas fuera de la carpeta de datos: {}", path);
-    return {};
-  }
-  auto full = files::resource_path(rel.string());
+  const std::string rel = data_path(path);
+  if (rel.empty()) return {};
+  auto full = files::resource_path(rel);
   if (!full) return {};
   auto v = json::read_file(*full);
   if (!v || !v->is_dict()) return {};
@@ -127,24 +142,23 @@ Dict read(std::string_view path) {
 }
 
 namespace {
-std::shared_ptr<const Dict> fusion_ptr() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_fusion) return g_fusion;
-  auto t = std::make_shared<const Dict>(read(PATH));
-  if (!t->empty()) g_fusion = t;
-  return t;
+JsonTable::Snapshot fusion_ptr() {
+  return fusion_table().snapshot();
 }
 
-std::shared_ptr<const Dict> stones_ptr() {
-  const auto fusion = fusion_ptr();
-  // The rune table is the one the fusion table names: without a fusion table there is none, so
-  // every stone is refused until the fusion file can be read.
-  if (fusion->empty()) return std::make_shared<const Dict>();
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_stones) return g_stones;
-  auto t = std::make_shared<const Dict>(read(fusion->get_text("stones_file", DEFAULT_STONES_FILE)));
-  if (!t->empty()) g_stones = t;
-  return t;
+// The rune table is the one the fusion table names: without a fusion table there is none, so
+// every stone is refused until the fusion file can be read.
+const JsonTable* stones_table(const Dict& fusion) {
+  if (fusion.empty()) return nullptr;
+  const std::string path = data_path(fusion.get_text("stones_file", DEFAULT_STONES_FILE));
+  return path.empty() ? nullptr : &JsonTable::at(path, table_problems);
+}
+
+JsonTable::Snapshot stones_ptr() {
+  const JsonTable* stones = stones_table(*fusion_ptr());
+  if (stones) return stones->snapshot();
+  static const Dict none;
+  return {nullptr, &none};
 }
 }  // namespace
 
@@ -157,9 +171,8 @@ Dict stones_data() {
 }
 
 void reload() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_fusion.reset();
-  g_stones.reset();
+  if (const JsonTable* stones = stones_table(*fusion_ptr())) stones->reload();
+  fusion_table().reload();
 }
 
 Dict rune(std::string_view rune_id) {

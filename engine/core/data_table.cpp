@@ -67,7 +67,7 @@ JsonTable::JsonTable(std::string relative_path, Validate validate)
             return raw;
           }) {}
 
-const JsonTable& JsonTable::at(std::string_view relative_path) {
+const JsonTable& JsonTable::at(std::string_view relative_path, const Validate& validate) {
   static std::mutex mutex;
   static std::map<std::string, std::unique_ptr<JsonTable>, std::less<>> tables;
   std::lock_guard<std::mutex> lock(mutex);
@@ -75,10 +75,16 @@ const JsonTable& JsonTable::at(std::string_view relative_path) {
   if (it == tables.end()) {
     it = tables
              .emplace(std::string(relative_path),
-                      std::make_unique<JsonTable>(std::string(relative_path)))
+                      std::make_unique<JsonTable>(std::string(relative_path), validate))
              .first;
   }
   return *it->second;
+}
+
+JsonTable::Snapshot JsonTable::snapshot() const {
+  Snapshot s;
+  s.record = &dict(s.hold);
+  return s;
 }
 
 const Dict& JsonTable::dict(std::shared_ptr<const Value>& hold) const {

@@ -95,9 +95,17 @@ class JsonTable : public DataTable<Value> {
   explicit JsonTable(std::string relative_path, Validate validate = {});
   // The table as a record (an empty record while missing or refused), kept alive by `hold`.
   const Dict& dict(std::shared_ptr<const Value>& hold) const;
+  // The same as one value to pass around: `*snap` and `snap->` read the record.
+  struct Snapshot {
+    std::shared_ptr<const Value> hold;
+    const Dict* record = nullptr;
+    const Dict& operator*() const { return *record; }
+    const Dict* operator->() const { return record; }
+  };
+  Snapshot snapshot() const;
   // The process's table for a path known only at run time (a file that another table names),
-  // made on first use without a validator. The reference lives as long as the process.
-  static const JsonTable& at(std::string_view relative_path);
+  // made on first use with `validate`. The reference lives as long as the process.
+  static const JsonTable& at(std::string_view relative_path, const Validate& validate = {});
 };
 
 }  // namespace zerav

@@ -104,8 +104,12 @@ TEST_F(DataTableTest, TablesByPathAreOnePerPath) {
   EXPECT_EQ(&a, &JsonTable::at("data/t.json"));
   EXPECT_NE(&a, &JsonTable::at("data/u.json"));
   write(R"({"a": 5})");
-  std::shared_ptr<const Value> hold;
-  EXPECT_EQ(a.dict(hold).get_int("a"), 5);
+  const JsonTable::Snapshot snap = a.snapshot();
+  EXPECT_EQ(snap->get_int("a"), 5);
+  data_tables::reload_all();
+  write(R"({"a": 6})");
+  EXPECT_EQ((*snap).get_int("a"), 5) << "a snapshot keeps the record it was taken with";
+  EXPECT_EQ(a.snapshot()->get_int("a"), 6);
 }
 
 }  // namespace
