@@ -23,15 +23,8 @@ constexpr int64_t MAX_ROLLS = 64;
 // The opener's level counts up to this.
 constexpr int64_t TOP_LEVEL = 200;
 
-// A chest table is an object with something in it; anything else is read again on next use.
-std::vector<std::string> table_problems(const Value& raw) {
-  if (!raw.is_dict()) return {"no es un objeto JSON"};
-  if (raw.dict().empty()) return {"está vacía"};
-  return {};
-}
-
 const JsonTable& chest_table() {
-  static const JsonTable TABLE(std::string(PATH), table_problems);
+  static const JsonTable TABLE(std::string(PATH), data_tables::nonempty_object);
   return TABLE;
 }
 
@@ -75,8 +68,8 @@ int roll_rarity(const Dict& grade_row, int floor, bool raise, RandomSource& rng)
   for (const Value& w : grade_row.sub_list("rarity_weights")) weights.push_back(w.as_float(0.0));
   int rarity = std::max(0, pick_weighted(weights, rng));
   if (rarity < floor) rarity = floor;
-  if (raise) rarity = std::min(3, rarity + 1);
-  return std::clamp(rarity, 0, 3);
+  if (raise) rarity = std::min(Items::LEGENDARY, rarity + 1);
+  return std::clamp(rarity, 0, Items::LEGENDARY);
 }
 
 std::string draw_slot(const List& slots, RandomSource& rng) {
@@ -371,7 +364,8 @@ Dict roll_entry(const Dict& entry, int chest_grade, int64_t level, RandomSource&
                                  : std::string(GradeDb::name(chest_grade));
     piece_grade = std::max<int64_t>(chest_grade, grade_index(pick));
     slot = draw_slot(slots, rng);
-    rarity = roll_rarity(grade_row, static_cast<int>(entry.get_int("rarity_floor", 3)), false, rng);
+    rarity = roll_rarity(
+        grade_row, static_cast<int>(entry.get_int("rarity_floor", Items::LEGENDARY)), false, rng);
     bonus = true;
   } else {
     slot = draw_slot(slots, rng);
@@ -515,7 +509,7 @@ Dict simulate(const Dict& boss, int64_t kills, int64_t level, uint64_t seed_valu
   for (std::string_view c : COLORS) colors.set(c, 0);
   Dict kinds, hits, slots, piece_grades, currencies;
   for (std::string_view k : CURRENCIES) currencies.set(k, 0);
-  std::array<int64_t, 4> rarity{};
+  std::array<int64_t, Items::RARITIES> rarity{};
   int64_t chest_count = 0, piece_count = 0, divine = 0, bad = 0;
 
   for (int64_t k = 0; k < kills; ++k) {
@@ -536,7 +530,8 @@ Dict simulate(const Dict& boss, int64_t kills, int64_t level, uint64_t seed_valu
         ++piece_count;
         const std::string slot = p.get_text("slot");
         add_currency(slots, slot, 1);
-        rarity[static_cast<size_t>(std::clamp<int64_t>(p.get_int("rarity"), 0, 3))]++;
+        rarity[static_cast<size_t>(
+            std::clamp<int64_t>(p.get_int("rarity"), 0, Items::LEGENDARY))]++;
         add_currency(piece_grades, GradeDb::name(p.get_int("grade")), 1);
         if (p.get_int("grade") >= GradeDb::COUNT || !Items::is_slot(slot)) ++bad;
       }

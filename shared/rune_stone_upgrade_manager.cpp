@@ -26,15 +26,8 @@ constexpr size_t REQUEST_VALUE_MAX = 32;
 // Data files ask for stones by count; a broken table must not make a loop without end.
 constexpr int64_t MAX_STONES_PER_RESULT = 100;
 
-// Both tables are objects with something in them; anything else is read again on next use.
-std::vector<std::string> table_problems(const Value& raw) {
-  if (!raw.is_dict()) return {"no es un objeto JSON"};
-  if (raw.dict().empty()) return {"está vacía"};
-  return {};
-}
-
 const JsonTable& fusion_table() {
-  static const JsonTable TABLE(std::string(PATH), table_problems);
+  static const JsonTable TABLE(std::string(PATH), data_tables::nonempty_object);
   return TABLE;
 }
 
@@ -151,7 +144,7 @@ JsonTable::Snapshot fusion_ptr() {
 const JsonTable* stones_table(const Dict& fusion) {
   if (fusion.empty()) return nullptr;
   const std::string path = data_path(fusion.get_text("stones_file", DEFAULT_STONES_FILE));
-  return path.empty() ? nullptr : &JsonTable::at(path, table_problems);
+  return path.empty() ? nullptr : &JsonTable::at(path, data_tables::nonempty_object);
 }
 
 JsonTable::Snapshot stones_ptr() {

@@ -53,6 +53,12 @@ void reload_all() {
   g_reported.clear();
 }
 
+std::vector<std::string> nonempty_object(const Value& raw) {
+  if (!raw.is_dict()) return {"no es un objeto JSON"};
+  if (raw.dict().empty()) return {"está vacía"};
+  return {};
+}
+
 uint64_t generation() {
   return g_generation.load(std::memory_order_relaxed);
 }

@@ -33,6 +33,9 @@ std::optional<Value> read_json(std::string_view relative, std::string& problem);
 void report(std::string_view path, const std::string& problem);
 // Every table forgets what it holds and reads its file again on next use (tests, data reloads).
 void reload_all();
+// A validator for tables that must be a JSON object with something in it: anything else is
+// refused, so it is looked for again on the next use.
+std::vector<std::string> nonempty_object(const Value& raw);
 // A counter that reload_all bumps; tables compare it with the generation they loaded at.
 uint64_t generation();
 
