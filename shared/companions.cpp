@@ -50,8 +50,9 @@ std::optional<Skill> skill(std::string_view id) {
 
 double skill_cooldown(std::string_view id, int level) {
   const Entry* e = find(id);
-  if (!e) return 0.0;
-  return e->skill.cooldown * std::max(COOLDOWN_MIN_FACTOR, 1.0 - COOLDOWN_PER_LEVEL * (level - 1));
+  return e ? Spirits::level_cooldown(e->skill.cooldown, level, COOLDOWN_PER_LEVEL,
+                                     COOLDOWN_MIN_FACTOR)
+           : 0.0;
 }
 
 int64_t level_cost(int level) {
@@ -60,22 +61,11 @@ int64_t level_cost(int level) {
 
 Dict add_shards(const Dict& state, std::string_view id, int64_t amount) {
   if (!find(id) || amount <= 0) return state;
-  Dict out = state;
-  if (level_of(state, id) > 0) {
-    out.set("essence",
-            num::sat_add(state.get_int("essence"), num::sat_mul(amount, ESSENCE_PER_EXTRA_SHARD)));
-  } else {
-    Dict shards = state.get_dict("shards");
-    shards.set(id, num::sat_add(shards.get_int(id), amount));
-    out.set("shards", std::move(shards));
-  }
-  return out;
+  return Spirits::gain_shards(state, id, amount, level_of(state, id) > 0, ESSENCE_PER_EXTRA_SHARD);
 }
 
 Dict add_essence(const Dict& state, int64_t amount) {
-  Dict out = state;
-  out.set("essence", std::max<int64_t>(0, num::sat_add(state.get_int("essence"), amount)));
-  return out;
+  return Spirits::gain_essence(state, amount);
 }
 
 Outcome summon(const Dict& state, std::string_view id) {
@@ -91,15 +81,10 @@ Outcome summon(const Dict& state, std::string_view id) {
   if (held < SHARDS_TO_SUMMON) {
     return refused(state, fmt::format("Faltan fragmentos: {} / {}", held, SHARDS_TO_SUMMON));
   }
-  if (held - SHARDS_TO_SUMMON > 0) {
-    shards.set(id, held - SHARDS_TO_SUMMON);
-  } else {
-    shards.erase(id);
-  }
   owned.set(id, 1);
   Dict out = state;
   out.set("owned", std::move(owned));
-  out.set("shards", std::move(shards));
+  out.set("shards", Spirits::spend_shards(std::move(shards), id, held, SHARDS_TO_SUMMON));
   if (state.get_text("active").empty()) out.set("active", std::string(id));
   return Outcome{std::move(out), ""};
 }
@@ -153,15 +138,7 @@ Dict bonus(const Dict& state) {
 }
 
 Dict apply(const Dict& stats, const Dict& state) {
-  const Dict b = bonus(state);
-  if (b.empty()) return stats;
-  Dict out = stats;
-  out.set("atk", stats.get_float("atk") * (1.0 + b.get_float("atk_pct") / 100.0));
-  out.set("hp", stats.get_float("hp") * (1.0 + b.get_float("hp_pct") / 100.0));
-  out.set("def", stats.get_float("def") * (1.0 + b.get_float("def_pct") / 100.0));
-  out.set("crit_rate", std::min(stats.get_float("crit_rate") + b.get_float("crit_rate"), 75.0));
-  out.set("evasion", std::min(stats.get_float("evasion") + b.get_float("evasion"), 40.0));
-  return out;
+  return Spirits::apply_bonus(stats, bonus(state));
 }
 
 double strike_damage(const Dict& state, double owner_attack) {

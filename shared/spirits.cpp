@@ -1,6 +1,7 @@
 #include "shared/spirits.hpp"
 
 #include "engine/core/numbers.hpp"
+#include "shared/power_calc.hpp"
 
 #include <fmt/format.h>
 
@@ -175,16 +176,21 @@ Dict bonus(const Dict& state) {
   return sum;
 }
 
-Dict apply(const Dict& stats, const Dict& state) {
-  const Dict b = bonus(state);
+Dict apply_bonus(const Dict& stats, const Dict& b) {
   if (b.empty()) return stats;
   Dict out = stats;
   out.set("atk", stats.get_float("atk") * (1.0 + b.get_float("atk_pct") / 100.0));
   out.set("hp", stats.get_float("hp") * (1.0 + b.get_float("hp_pct") / 100.0));
   out.set("def", stats.get_float("def") * (1.0 + b.get_float("def_pct") / 100.0));
-  out.set("crit_rate", std::min(stats.get_float("crit_rate") + b.get_float("crit_rate"), 75.0));
-  out.set("evasion", std::min(stats.get_float("evasion") + b.get_float("evasion"), 40.0));
+  out.set("crit_rate", std::min(stats.get_float("crit_rate") + b.get_float("crit_rate"),
+                                PowerCalc::CRIT_RATE_CAP));
+  out.set("evasion",
+          std::min(stats.get_float("evasion") + b.get_float("evasion"), PowerCalc::EVASION_CAP));
   return out;
+}
+
+Dict apply(const Dict& stats, const Dict& state) {
+  return apply_bonus(stats, bonus(state));
 }
 
 int64_t level_cost(int level, int rarity_index) {
@@ -197,10 +203,14 @@ std::optional<Skill> skill(std::string_view id) {
   return e->skill;
 }
 
+double level_cooldown(double base, int level, double per_level, double min_factor) {
+  return base * std::max(min_factor, 1.0 - per_level * (level - 1));
+}
+
 double skill_cooldown(std::string_view id, int level) {
   const Entry* e = find(id);
-  if (!e) return 0.0;
-  return e->skill.cooldown * std::max(COOLDOWN_MIN_FACTOR, 1.0 - COOLDOWN_PER_LEVEL * (level - 1));
+  return e ? level_cooldown(e->skill.cooldown, level, COOLDOWN_PER_LEVEL, COOLDOWN_MIN_FACTOR)
+           : 0.0;
 }
 
 double strike_damage(const Dict& state, double owner_attack) {
@@ -317,12 +327,11 @@ Outcome combine(const Dict& state, const std::vector<std::string>& ids, double p
   return Outcome{std::move(out), "", got};
 }
 
-Dict add_shards(const Dict& state, std::string_view id, int64_t amount) {
-  if (!find(id) || amount <= 0) return state;
+Dict gain_shards(const Dict& state, std::string_view id, int64_t amount, bool owned,
+                 int64_t essence_each) {
   Dict out = state;
-  if (level_of(state, id) > 0) {
-    out.set("essence",
-            num::sat_add(state.get_int("essence"), num::sat_mul(amount, ESSENCE_PER_EXTRA_SHARD)));
+  if (owned) {
+    out.set("essence", num::sat_add(state.get_int("essence"), num::sat_mul(amount, essence_each)));
   } else {
     Dict shards = state.get_dict("shards");
     shards.set(id, num::sat_add(shards.get_int(id), amount));
@@ -331,10 +340,28 @@ Dict add_shards(const Dict& state, std::string_view id, int64_t amount) {
   return out;
 }
 
-Dict add_essence(const Dict& state, int64_t amount) {
+Dict gain_essence(const Dict& state, int64_t amount) {
   Dict out = state;
   out.set("essence", std::max<int64_t>(0, num::sat_add(state.get_int("essence"), amount)));
   return out;
+}
+
+Dict spend_shards(Dict shards, std::string_view id, int64_t held, int64_t used) {
+  if (held - used > 0) {
+    shards.set(id, held - used);
+  } else {
+    shards.erase(id);
+  }
+  return shards;
+}
+
+Dict add_shards(const Dict& state, std::string_view id, int64_t amount) {
+  if (!find(id) || amount <= 0) return state;
+  return gain_shards(state, id, amount, level_of(state, id) > 0, ESSENCE_PER_EXTRA_SHARD);
+}
+
+Dict add_essence(const Dict& state, int64_t amount) {
+  return gain_essence(state, amount);
 }
 
 Outcome summon(const Dict& state, std::string_view id) {
@@ -348,12 +375,7 @@ Outcome summon(const Dict& state, std::string_view id) {
     return refused(state, fmt::format("Faltan fragmentos: {} / {}", held_shards, need));
   }
   Dict out = state;
-  if (held_shards - need > 0) {
-    shards.set(id, held_shards - need);
-  } else {
-    shards.erase(id);
-  }
-  out.set("shards", std::move(shards));
+  out.set("shards", spend_shards(std::move(shards), id, held_shards, need));
   Dict owned = state.get_dict("owned");
   owned.set(id, owned_entry(1, 1));
   out.set("owned", std::move(owned));

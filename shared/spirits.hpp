@@ -61,6 +61,25 @@ inline constexpr std::array<Label, 5> BONUS_NAMES = {{{"crit_rate", "Crítico"},
                                                       {"def_pct", "Defensa %"},
                                                       {"evasion", "Evasión"}}};
 
+// ---- Shared with companions ------------------------------------------------------
+// Companion states keep `shards` and `essence` as spirit states do, and their bonus applies the
+// same way; these are the one copy of those rules.
+
+// `state` with `amount` shards of `id`: turned into `essence_each` essence apiece when `owned`,
+// else added to `shards`. Counts saturate.
+Dict gain_shards(const Dict& state, std::string_view id, int64_t amount, bool owned,
+                 int64_t essence_each);
+// `state` with its essence moved by `amount`, never below 0.
+Dict gain_essence(const Dict& state, int64_t amount);
+// `shards` with `used` of the `held` shards of `id` taken; the entry goes when none are left.
+Dict spend_shards(Dict shards, std::string_view id, int64_t held, int64_t used);
+// `stats` with a summed bonus: the `_pct` keys scale atk, hp and def, crit_rate and evasion add
+// up to the caps of combat power. Unchanged for an empty bonus.
+Dict apply_bonus(const Dict& stats, const Dict& bonus);
+// A skill's cooldown at a level: `base` shortened by `per_level` a level after the first, to no
+// less than `min_factor` of it.
+double level_cooldown(double base, int level, double per_level, double min_factor);
+
 // ---- Catalogue ------------------------------------------------------------------
 
 struct Tint {
