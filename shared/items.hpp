@@ -7,6 +7,7 @@
 
 #include "engine/core/random.hpp"
 #include "engine/core/value.hpp"
+#include "shared/classes.hpp"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,8 @@ constexpr std::array<std::string_view, 9> SLOT_NAMES = {
 constexpr std::array<std::string_view, 3> JEWELS = {"ring", "amulet", "talisman"};
 
 constexpr int RARITIES = 4;
+// The highest rarity, "Legendario".
+constexpr int LEGENDARY = RARITIES - 1;
 constexpr std::array<std::string_view, RARITIES> RARITY_NAMES = {"Común", "Raro", "Épico",
                                                                  "Legendario"};
 constexpr std::array<std::string_view, RARITIES> RARITY_COLORS = {"aeb4bd", "5fa8ff", "b98cff",
@@ -115,10 +118,10 @@ Dict new_item(int64_t uid, std::string_view slot, int rarity, int plus = 0, int 
 // One common grade-D weapon (uid 1), worn, next_uid 2.
 Dict starting_gear();
 // "<piece name> [<grade>] <rarity in lower case>" then " +N", " TN" and " (fracturada)".
-std::string name_of(const Dict& item, std::string_view hero = "kaelen");
+std::string name_of(const Dict& item, std::string_view hero = Classes::DEFAULT);
 Dict empty_stats();
 // A broken piece grants nothing.
-Dict stats(const Dict& item, std::string_view hero = "kaelen");
+Dict stats(const Dict& item, std::string_view hero = Classes::DEFAULT);
 // The first item with that uid; an empty record when none has it.
 Dict find(const Dict& gear, int64_t uid);
 // The item worn in the slot; an empty record when the slot is empty.
@@ -132,7 +135,7 @@ struct SetInfo {
 // The grade with the most worn pieces (ties to the grade met first in `equipped` order).
 SetInfo set_info(const Dict& gear);
 // Summed stats of the worn pieces with the set bonus applied.
-Dict bonus(const Dict& gear, std::string_view hero = "kaelen");
+Dict bonus(const Dict& gear, std::string_view hero = Classes::DEFAULT);
 // The price of the next plus: gold, steel, then stones, crystals and cores where they apply.
 Dict upgrade_cost(const Dict& item);
 // Every key of the price is covered by the wallet (a missing key counts as 0).

@@ -1,6 +1,7 @@
 #include "shared/skill_db.hpp"
 
 #include "engine/core/numbers.hpp"
+#include "shared/classes.hpp"
 
 #include <fmt/format.h>
 
@@ -129,7 +130,7 @@ const HeroTechniques* find_hero(std::string_view hero) {
 
 const HeroTechniques& hero_or_default(std::string_view hero) {
   const HeroTechniques* h = find_hero(hero);
-  return h ? *h : *find_hero(DEFAULT_HERO);
+  return h ? *h : *find_hero(Classes::DEFAULT);
 }
 
 const Shape& shape_of(std::string_view name) {

@@ -16,7 +16,6 @@
 namespace zerav::Skills {
 
 constexpr int COUNT = 12;  // techniques per hero
-constexpr std::string_view DEFAULT_HERO = "kaelen";
 // The four strike slots a loadout fills, in order.
 constexpr std::array<std::string_view, 4> SLOTS = {"attack", "skill", "whirl", "bolt"};
 
