@@ -45,7 +45,7 @@ const Node3D* Node::as_node3d() const {
 
 void Node::attach(std::unique_ptr<Node> child, size_t index) {
   if (!child) {
-    log::error("add_child: no node given to '{}'", name_);
+    log::error("add_child: no se dio ningún nodo a '{}'", name_);
     return;
   }
   Node& c = *child;
@@ -78,7 +78,7 @@ std::unique_ptr<Node> Node::detach(Node& child) {
 
 std::unique_ptr<Node> Node::remove_child(Node& child) {
   if (child.parent_ != this) {
-    log::error("remove_child: '{}' is not a child of '{}'", child.name_, name_);
+    log::error("remove_child: '{}' no es hijo de '{}'", child.name_, name_);
     return nullptr;
   }
   SceneTree* t = child.tree_;
@@ -95,11 +95,12 @@ std::unique_ptr<Node> Node::remove_child(Node& child) {
 bool Node::reparent(Node& new_parent, bool keep_global_pose) {
   if (&new_parent == parent_) return true;
   if (&new_parent == this || is_ancestor_of(new_parent)) {
-    log::error("reparent: '{}' cannot go under its own descendant '{}'", name_, new_parent.name_);
+    log::error("reparent: '{}' no puede ir bajo su propio descendiente '{}'", name_,
+               new_parent.name_);
     return false;
   }
   if (!parent_) {
-    log::error("reparent: '{}' has no parent; its owner must add it", name_);
+    log::error("reparent: '{}' no tiene padre; debe agregarlo su dueño", name_);
     return false;
   }
   Node3D* self3 = keep_global_pose ? as_node3d() : nullptr;
@@ -297,7 +298,7 @@ void Node::pause_for(double seconds) {
 
 void Node::queue_free() {
   if (!tree_) {
-    log::warn("queue_free: '{}' is not inside a tree", name_);
+    log::warn("queue_free: '{}' no está en un árbol", name_);
     return;
   }
   if (flags_ & QUEUED_FREE) return;
@@ -311,7 +312,7 @@ void Node::free() {
     return;
   }
   if (!parent_) {
-    log::error("free: '{}' has no parent; its owner frees it", name_);
+    log::error("free: '{}' no tiene padre; lo libera su dueño", name_);
     return;
   }
   std::unique_ptr<Node> self = parent_->remove_child(*this);
@@ -332,7 +333,7 @@ void Node::later(double seconds, std::function<void()> fn) {
 
 TimerHandle Node::create_timer(double seconds, std::function<void()> fn) {
   if (!tree_) {
-    log::warn("create_timer: '{}' is not inside a tree", name_);
+    log::warn("create_timer: '{}' no está en un árbol", name_);
     return {};
   }
   return tree_->add_timer(seconds, std::move(fn), detail::life_of(*this), true, false);
@@ -340,7 +341,7 @@ TimerHandle Node::create_timer(double seconds, std::function<void()> fn) {
 
 void Node::call_deferred(std::function<void()> fn) {
   if (!tree_) {
-    log::warn("call_deferred: '{}' is not inside a tree", name_);
+    log::warn("call_deferred: '{}' no está en un árbol", name_);
     return;
   }
   tree_->call_deferred(*this, std::move(fn));
@@ -348,7 +349,7 @@ void Node::call_deferred(std::function<void()> fn) {
 
 Tween& Node::create_tween() {
   if (!tree_) {
-    log::warn("create_tween: '{}' is not inside a tree", name_);
+    log::warn("create_tween: '{}' no está en un árbol", name_);
     return Tween::inert();
   }
   return tree_->add_tween(this);

@@ -284,7 +284,7 @@ Tween& SceneTree::add_tween(Node* bound) {
 
 void SceneTree::step(double frame_delta) {
   if (in_step_) {
-    log::error("step: called from inside a frame; ignored");
+    log::error("step: llamado desde dentro de un cuadro; se ignora");
     return;
   }
   in_step_ = true;
@@ -412,7 +412,9 @@ void SceneTree::flush_deferred() {
     deferred_running_.clear();
   }
   if (!deferred_.empty()) {
-    log::warn("deferred calls keep deferring more; {} left for the next frame", deferred_.size());
+    log::warn(
+        "las llamadas diferidas piden más llamadas diferidas; quedan {} para el próximo cuadro",
+        deferred_.size());
   }
 }
 

@@ -60,7 +60,7 @@ TweenHandle Tween::handle() {
 Tween& Tween::add_step(Step step) {
   if (inert_ || killed_) return *this;
   if (started_) {
-    log::error("tween: steps cannot be added once the tween runs");
+    log::error("tween: no se añaden pasos a una interpolación que ya corre");
     return *this;
   }
   const bool join = !steps_.empty() && !next_chain_ && (next_parallel_ || all_parallel_);

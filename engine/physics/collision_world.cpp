@@ -156,11 +156,11 @@ int CollisionWorld::add_height_field(double center_x, double center_z, int side,
                                      std::vector<double> samples, uint32_t layer, uint32_t mask) {
   if (side < 2 || samples.size() != static_cast<size_t>(side) * static_cast<size_t>(side) ||
       !std::isfinite(center_x) || !std::isfinite(center_z)) {
-    log::error("height field rejected: side {} with {} samples", side, samples.size());
+    log::error("campo de alturas rechazado: lado {} con {} muestras", side, samples.size());
     return -1;
   }
   if (!std::all_of(samples.begin(), samples.end(), [](double h) { return std::isfinite(h); })) {
-    log::error("height field rejected: a sample is not a finite number");
+    log::error("campo de alturas rechazado: una muestra no es un número finito");
     return -1;
   }
   Impl::Field field;
@@ -199,8 +199,7 @@ int CollisionWorld::add_box(glm::dvec3 center, glm::dvec3 half_extents, uint32_t
                             uint32_t mask) {
   if (!finite(center) || !finite(half_extents) || half_extents.x <= 0.0 || half_extents.y <= 0.0 ||
       half_extents.z <= 0.0) {
-    log::error("box rejected: half extents {} {} {}", half_extents.x, half_extents.y,
-               half_extents.z);
+    log::error("caja rechazada: semiejes {} {} {}", half_extents.x, half_extents.y, half_extents.z);
     return -1;
   }
   detail::PropShape exact;
@@ -215,7 +214,7 @@ int CollisionWorld::add_cylinder(glm::dvec3 center, double radius, double height
                                  uint32_t mask) {
   if (!finite(center) || !(radius > 0.0) || !(height > 0.0) || !std::isfinite(radius) ||
       !std::isfinite(height)) {
-    log::error("cylinder rejected: radius {} height {}", radius, height);
+    log::error("cilindro rechazado: radio {} altura {}", radius, height);
     return -1;
   }
   detail::PropShape exact;
@@ -230,7 +229,7 @@ int CollisionWorld::add_cylinder(glm::dvec3 center, double radius, double height
 int CollisionWorld::add_capsule(glm::dvec3 center, double radius, double height, uint32_t layer,
                                 uint32_t mask) {
   if (!finite(center) || !(radius > 0.0) || !(height >= 2.0 * radius) || !std::isfinite(height)) {
-    log::error("capsule rejected: radius {} height {}", radius, height);
+    log::error("cápsula rechazada: radio {} altura {}", radius, height);
     return -1;
   }
   detail::PropShape exact;
