@@ -9,6 +9,7 @@
 #include "engine/ui/gui.hpp"
 #include "scripts/account_flow.hpp"
 #include "scripts/bot_driver.hpp"
+#include "scripts/camera_rig.hpp"
 #include "scripts/identity.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/classes.hpp"
@@ -77,7 +78,7 @@ void Main::ready() {
   // 4. The `cam` view.
   if (auto cam = UserArgs::cam(args)) {
     rig->set_view(cam->x, cam->y);
-    rig->set_distance(cam->z);
+    rig->distance = cam->z;
   }
   build_navigation();
   // 6 and 9. Requests and server messages.
@@ -123,6 +124,7 @@ void Main::build_world() {
   mounts = &make_child<Node3D>("Monturas");
   weather = &make_child<Weather>();
   rig = &make_child<CameraRig>();
+  rig->collision = &world->collision();
   hud = &make_child<Hud>();
   status_fx = &make_child<Node>("EfectosDeEstado");
   auto pilot = std::make_unique<AutoPilot>();
@@ -378,7 +380,7 @@ void Main::_on_disconnected(std::string_view message) {
   my_clan.clear();
   war = {};
   rig->follow(nullptr);
-  if (rig->mouse_look()) rig->toggle_mouse_look();
+  if (rig->mouse_look) rig->toggle_mouse_look();
   for (auto& [id, view] : avatars) view->queue_free();
   for (auto& [id, view] : monsters) view->queue_free();
   avatars.clear();
@@ -392,7 +394,7 @@ void Main::_on_disconnected(std::string_view message) {
 void Main::do_action(const std::string& action) {
   if (!_joined) return;
   if (action == "camera") {
-    rig->set_distance(rig->distance() + (rig->distance() < 10.0f ? 6.0f : -6.0f));
+    rig->zoom(rig->distance < 10.0f ? 6.0f : -6.0f);
     return;
   }
   // A refused attack is silent: too early is dropped or buffered.

@@ -68,41 +68,6 @@ void Valley::set_domain(int index) {
   set_position({400.0f * float(domain_), 0.0f, 0.0f});
 }
 
-CameraRig::CameraRig() : Node3D("Camara") {
-  camera_ = &make_child<render::Camera3D>("Lente");
-  camera_->fov = 60.0f;
-  place();
-}
-
-void CameraRig::set_view(float yaw, float pitch) {
-  yaw_ = yaw;
-  pitch_ = std::clamp(pitch, -1.45f, 0.6f);
-  place();
-}
-
-void CameraRig::set_distance(float distance) {
-  distance_ = std::clamp(distance, 1.5f, 60.0f);
-  place();
-}
-
-void CameraRig::shake(float strength) {
-  shake_ = std::max(shake_, std::clamp(strength, 0.0f, 1.0f));
-}
-
-void CameraRig::process(double delta) {
-  if (target_) set_position(target_->global_position() + glm::vec3(0.0f, 1.4f, 0.0f));
-  shake_ = std::max(0.0f, shake_ - float(delta) * 3.0f);
-  camera_->h_offset = 0.0f;
-  camera_->v_offset = 0.0f;
-}
-
-void CameraRig::place() {
-  const glm::vec3 back{std::sin(yaw_) * std::cos(pitch_), -std::sin(pitch_),
-                       std::cos(yaw_) * std::cos(pitch_)};
-  camera_->set_position(back * distance_);
-  camera_->set_rotation({pitch_, yaw_, 0.0f});
-}
-
 void AutoPilot::set_kind(std::string_view kind, bool on) {
   if (kind == "attack") attack = on;
   if (kind == "gather") gather = on;

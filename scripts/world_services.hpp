@@ -1,6 +1,6 @@
 // Stand-ins for the world nodes the main scene controller builds at start-up whose real
 // versions arrive with their own subsystems: the valley, companion and mount views, weather,
-// the camera rig, status-effect overlays, the AUTO pilot, the movement-target marker, the
+// status-effect overlays, the AUTO pilot, the movement-target marker, the
 // navigation region, the path follower, the town figures and the music and ambience
 // directors. Each offers the operations the controller calls, with the smallest behaviour
 // that keeps the client whole (the valley draws a plain ground and sky; the rest hold state).
@@ -37,38 +37,6 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   render::WorldEnvironment* env_ = nullptr;
   int domain_ = 0;
   std::string profile_;
-};
-
-// The orbit camera: yaw, pitch and distance around a followed node, with shake requests.
-class CameraRig : public Node3D {
- public:
-  static constexpr float DEFAULT_YAW = 0.0f;
-  static constexpr float DEFAULT_PITCH = -0.3f;
-  static constexpr float DEFAULT_DISTANCE = 9.0f;
-
-  CameraRig();
-  render::Camera3D& camera() { return *camera_; }
-  void set_view(float yaw, float pitch);
-  void set_distance(float distance);
-  float yaw() const { return yaw_; }
-  float pitch() const { return pitch_; }
-  float distance() const { return distance_; }
-  // 0..1; the strongest pending request wins.
-  void shake(float strength);
-  float pending_shake() const { return shake_; }
-  void follow(Node3D* target) { target_ = target; }
-  Node3D* target() const { return target_; }
-  bool mouse_look() const { return mouse_look_; }
-  void toggle_mouse_look() { mouse_look_ = !mouse_look_; }
-
- private:
-  void process(double delta) override;
-  void place();
-  render::Camera3D* camera_ = nullptr;
-  Node3D* target_ = nullptr;
-  float yaw_ = DEFAULT_YAW, pitch_ = DEFAULT_PITCH, distance_ = DEFAULT_DISTANCE;
-  float shake_ = 0.0f;
-  bool mouse_look_ = false;
 };
 
 class Weather : public Node3D {

@@ -5,6 +5,7 @@
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "scripts/account_flow.hpp"
+#include "scripts/camera_rig.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
@@ -89,8 +90,8 @@ TEST_F(MainScene, ArgumentsAtStartUp) {
   EXPECT_EQ(m.my_hero, "mei");
   EXPECT_EQ(m.hud->selected_hero(), "mei");
   EXPECT_EQ(m.hud->screens.at("auto")->hero, "mei");
-  EXPECT_FLOAT_EQ(m.rig->yaw(), 0.5f);
-  EXPECT_FLOAT_EQ(m.rig->distance(), 14.0f);
+  EXPECT_FLOAT_EQ(m.rig->yaw, 0.5f);
+  EXPECT_FLOAT_EQ(m.rig->distance, 14.0f);
   tree_.reset();
   Main& n = start({"--calidad=ultra", "--clase=nadie", "--token=t"});
   EXPECT_EQ(n.graphics, "equilibrado");
@@ -275,8 +276,8 @@ TEST_F(MainScene, AttacksWaitForTheirCooldownAndTheCameraKeySendsNothing) {
   EXPECT_EQ(link.calls[1].second, (List{"jump"}));
   EXPECT_TRUE(m._attacks.queued.empty());
 
-  const float d = m.rig->distance();
+  const float d = m.rig->distance;
   m.do_action("camera");
-  EXPECT_FLOAT_EQ(m.rig->distance(), d < 10.0f ? d + 6.0f : d - 6.0f);
+  EXPECT_FLOAT_EQ(m.rig->distance, d < 10.0f ? d + 6.0f : d - 6.0f);
   EXPECT_EQ(link.calls.size(), 2u);
 }
