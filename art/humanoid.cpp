@@ -180,6 +180,7 @@ void Humanoid::build_on(std::unique_ptr<Node3D> model) {
   model_ = &add_child(std::move(model));
   tree_ = model_->find_as<anim::AnimationTree>("Estados");
   skeleton_ = anim::first_skeleton(*model_);
+  rig_mesh_ = first_mesh();
   // The sockets of the hero entry and the trail point at the hips.
   std::vector<std::pair<std::string, std::string>> map;
   for (const Classes::Socket& s : Classes::stats(hero).sockets())
@@ -193,7 +194,9 @@ void Humanoid::build_on(std::unique_ptr<Node3D> model) {
       sockets_.front().second->add_child(std::move(w));
   }
   build_rig_weapon();
+  build_talisman();
   build_rig_holster();
+  set_look(look);
   if (anim::StateMachine* m = Assets::playback(tree_)) m->start_state("idle");
 }
 
@@ -552,6 +555,7 @@ Node3D* Humanoid::socket(std::string_view name) const {
 }
 
 Node3D* Humanoid::cast_point() const {
+  if (talisman_) return talisman_;
   const std::string_view kind = built_ ? weapon_kind() : std::string_view();
   if ((kind == "orb" || kind == "fan") && weapon_ && weapon_->is_inside_tree()) return weapon_;
   return nullptr;
@@ -570,9 +574,65 @@ void Humanoid::set_weapon(int rarity) {
   }
 }
 
+render::MeshInstance3D* Humanoid::first_mesh() const {
+  if (!model_) return nullptr;
+  std::vector<Node*> stack{model_};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (auto* m = dynamic_cast<render::MeshInstance3D*>(n); m && m->mesh) return m;
+    std::vector<Node*> kids;
+    for (Node& c : n->children()) kids.push_back(&c);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+  return nullptr;
+}
+
 void Humanoid::set_look(std::string_view code) {
   // The procedural figure keeps its robe colours; only a rig's texture is repainted.
   look = Looks::sanitize(Value(std::string(code)));
+  render::MeshInstance3D* mesh = rig_mesh_;
+  if (!mesh) return;
+  if (!own_material_) {
+    auto current = mesh->active_material(0);
+    const auto* standard = dynamic_cast<const render::StandardMaterial*>(current.get());
+    if (!standard || !standard->albedo_texture) return;
+    own_material_ = current;
+    unpainted_ = standard->albedo_texture;
+  }
+  if (look == Looks::DEFAULT) {
+    if (recolour_) mesh->set_surface_override_material(0, own_material_);
+    return;
+  }
+  if (!recolour_) {
+    auto shader = render::Shader::load(RECOLOR_SHADER);
+    if (!shader) return;
+    recolour_ = &make_child<render::ShaderRectTarget>("Repintado", glm::ivec2(look_size));
+    recolour_->material = std::make_shared<render::ShaderMaterial>(shader);
+    recolour_->material->set_shader_parameter("source", unpainted_);
+    painted_ = static_cast<const render::StandardMaterial&>(*own_material_).duplicate();
+    painted_->albedo_texture = recolour_->texture();
+  }
+  const Looks::Parts parts = Looks::parse(look);
+  auto& m = *recolour_->material;
+  m.set_shader_parameter("hue", static_cast<float>(parts.hue) / 360.0f);
+  m.set_shader_parameter("sat", static_cast<float>(parts.sat) / 100.0f);
+  m.set_shader_parameter("val", static_cast<float>(parts.val) / 100.0f);
+  m.set_shader_parameter("skin", static_cast<float>(parts.skin) / 100.0f);
+  m.set_shader_parameter("hair", parts.hair.empty() ? glm::vec4(0.0f) : Kit::color(parts.hair));
+  recolour_->request_render();
+  mesh->set_surface_override_material(0, painted_);
+}
+
+void Humanoid::build_talisman() {
+  Node3D* point = socket("TalismanSocket");
+  if (!point || !dynamic_cast<anim::BoneAttachment*>(point) || !skeleton_) return;
+  talisman_ = &seat(*point, 1, "Talisman");
+  const auto paper = Kit::material("f1e2b0", 0.35);
+  const auto seal = Kit::material(Classes::stats(hero).trim, 1.6);
+  Kit::part(*talisman_, Kit::box({0.075f, 0.004f, 0.17f}), paper, {0, 0, 0.07f}).cast_shadow =
+      false;
+  Kit::part(*talisman_, Kit::box({0.035f, 0.006f, 0.1f}), seal, {0, 0, 0.08f}).cast_shadow = false;
 }
 
 double Humanoid::draw_delay() const {
@@ -672,6 +732,7 @@ void Humanoid::rig_frame(double delta) {
   }
   if (holder_) holder_->set_visible(state != "mine");
   if (off_holder_) off_holder_->set_visible(state != "mine");
+  if (talisman_) talisman_->set_visible(state != "mine" && (!holster || holster->weight() > 0.5));
   apply_mining_glow();
   anim::StateMachine* m = Assets::playback(tree_);
   if (m && action_time_ <= 0.0 && m->has_state(state) && m->current_state() != state)

@@ -54,6 +54,10 @@ class Humanoid : public Node3D {
   static constexpr std::string_view SHEATH_METAL = "b08d4a";
   static constexpr float TIP_REACH = 1.6f;
   static constexpr glm::vec3 ORB_OFFSET{-0.09f, 0.0f, 0.2f};
+  static constexpr std::string_view RECOLOR_SHADER = "assets/shaders/body_recolor.glsl";
+  // The painted look texture, once a non-default look was set on a rig.
+  render::ShaderRectTarget* recolour_target() const { return recolour_; }
+  Node3D* talisman() const { return talisman_; }
 
   // A node that hangs and sways with the body's motion (tabards, hair, ribbons).
   struct ClothPivot {
@@ -146,6 +150,10 @@ class Humanoid : public Node3D {
   Node3D& seat(Node3D& hand, int side, std::string name);
   void build_rig_weapon();
   void build_rig_holster();
+  void build_talisman();
+  render::MeshInstance3D* first_mesh() const;
+  // The rig's own first mesh, found before the body hangs its parts on the skeleton.
+  render::MeshInstance3D* rig_mesh_ = nullptr;
   void build_procedural();
   void build_torso(Node3D& hips);
   void build_head(Node3D& torso);
@@ -167,6 +175,13 @@ class Humanoid : public Node3D {
   Node3D* holder_ = nullptr;
   Node3D* off_holder_ = nullptr;
   std::string torso_action_;
+  Node3D* talisman_ = nullptr;
+  // The look repainted into a texture: the rig's own texture, its first material and the
+  // target that paints the recoloured copy.
+  std::shared_ptr<render::Texture> unpainted_;
+  std::shared_ptr<render::Material> own_material_;
+  render::ShaderRectTarget* recolour_ = nullptr;
+  std::shared_ptr<render::StandardMaterial> painted_;
   int holster_seen_ = -1;
   Joints joints_;
   std::vector<ClothPivot> cloth_;

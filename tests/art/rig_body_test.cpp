@@ -1,0 +1,75 @@
+// The hero body on a generated rig: the look repainted into a texture once per change, the
+// talisman in the left hand, and the rig's points and carriers.
+#include "art/humanoid.hpp"
+
+#include <gtest/gtest.h>
+
+#include "art/back_carry.hpp"
+#include "art/character_assets.hpp"
+#include "engine/anim/model.hpp"
+#include "shared/looks.hpp"
+#include "tests/engine/anim/figure_fixture.hpp"
+
+namespace zerav {
+namespace {
+
+// The figure's skinned body mesh.
+render::MeshInstance3D* first_mesh(Node& n) {
+  return n.find_as<render::MeshInstance3D>("Cuerpo");
+}
+
+std::unique_ptr<Humanoid> rig_body(std::string_view hero, bool textured) {
+  auto model = anim::instance(anim::testing::make_figure({.fingers = true}));
+  EXPECT_TRUE(Assets::animate(*model, {}, hero));
+  if (textured) {
+    auto mat = std::make_shared<render::StandardMaterial>();
+    mat->albedo_texture = render::Texture::from_image(render::Image(4, 4));
+    first_mesh(*model)->material_override = mat;
+  }
+  auto b = std::make_unique<Humanoid>();
+  b->hero = std::string(hero);
+  b->build_on(std::move(model));
+  return b;
+}
+
+TEST(RigBody, LookIsPaintedOnlyForANonDefaultCode) {
+  auto b = rig_body("kaelen", true);
+  render::MeshInstance3D* mesh = first_mesh(*b->model());
+  const auto own = mesh->active_material(0);
+  EXPECT_EQ(b->recolour_target(), nullptr) << "the default look paints nothing";
+  b->set_look("120,100,100,0,");
+  ASSERT_TRUE(b->recolour_target());
+  const auto* painted =
+      dynamic_cast<const render::StandardMaterial*>(mesh->active_material(0).get());
+  ASSERT_TRUE(painted);
+  EXPECT_EQ(painted->albedo_texture, b->recolour_target()->texture());
+  const auto& params = b->recolour_target()->material->parameters();
+  EXPECT_NEAR(std::get<float>(params.at("hue")), 120.0f / 360.0f, 1e-6f);
+  EXPECT_EQ(std::get<glm::vec4>(params.at("hair")), glm::vec4(0.0f)) << "no hair colour";
+  EXPECT_TRUE(b->recolour_target()->take_render());
+  b->set_look(Looks::DEFAULT);
+  EXPECT_EQ(mesh->active_material(0), own);
+  // Without a texture there is nothing to repaint.
+  auto plain = rig_body("kaelen", false);
+  plain->set_look("120,100,100,0,");
+  EXPECT_EQ(plain->recolour_target(), nullptr);
+}
+
+TEST(RigBody, TalismanInTheLeftHandAndTheDaggersCarriers) {
+  auto suyin = rig_body("suyin", false);
+  ASSERT_TRUE(suyin->talisman());
+  EXPECT_EQ(suyin->cast_point(), suyin->talisman());
+  auto sora = rig_body("sora", false);
+  EXPECT_TRUE(sora->find_as<BackCarry>("Guardado_dagger"));
+  EXPECT_TRUE(sora->find_as<BackCarry>("Guardado_dagger_left"));
+  EXPECT_EQ(sora->find_as<BackCarry>("Guardado_dagger")->sheath != nullptr, true);
+  auto vael = rig_body("vael", false);
+  EXPECT_EQ(vael->weapon_node(), nullptr) << "a bow hero has no weapon holder";
+  EXPECT_FALSE(vael->holster);
+  auto thorne = rig_body("thorne", false);
+  ASSERT_TRUE(thorne->weapon_node());
+  EXPECT_TRUE(thorne->weapon_node()->find_child("TipSocket"));
+}
+
+}  // namespace
+}  // namespace zerav
