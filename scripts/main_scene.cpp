@@ -11,6 +11,7 @@
 #include "scripts/bot_driver.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/identity.hpp"
+#include "scripts/target_pick.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/classes.hpp"
 #include "shared/looks.hpp"
@@ -225,8 +226,9 @@ void Main::wire_hub() {
     last_self = d;
     _attacks = LocalControl::on_self(_attacks, d, clock::ticks_ms());
   });
-  n.monsters_received.connect(
-      *this, [this](const FloatArray& packed) { beast_rows = MonsterNet::unpack(packed); });
+  n.monsters_received.connect(*this, [this](const FloatArray& packed) {
+    beast_rows = TargetPick::accepted_monsters(MonsterNet::unpack(packed));
+  });
   n.event_received.connect(*this, [this](const std::string& kind, const Dict& data) {
     // The event presentation arrives with the views; a notice is shown already.
     if (kind == "notice") hud->notify(data.get_text("text"));
