@@ -303,6 +303,10 @@ void Humanoid::build_rig_holster() {
   Node3D* hip = rig_point("HipSocket", "Hips");
   if (!chest) return;
   holster = std::make_unique<Holster>(times->draw, times->sheathe);
+  for (const HolsterClip& c : HOLSTER_CLIPS) {
+    if (c.hero == hero && Assets::has_torso(tree_, "draw") && Assets::has_torso(tree_, "sheathe"))
+      holster->use_clip(c.grab, c.release);
+  }
   const auto carry = [&](Node3D* held, std::string_view spot_name) {
     const Carry::Spot* spot = Carry::spot(spot_name);
     if (!spot) return;
@@ -674,12 +678,36 @@ void Humanoid::begin_action(std::string_view action) {
   action_ = std::string(action);
   action_time_ = default_action_time(action);
   if (tree_) {
+    if (std::find(ARMED_ACTIONS.begin(), ARMED_ACTIONS.end(), action) != ARMED_ACTIONS.end())
+      Assets::torso(tree_, "draw", false);
     enter_state_machine(action);
     const auto* n =
         dynamic_cast<const anim::ClipNode*>(Assets::playback(tree_)->state_node(action));
     if (n && n->stretch() > 0.0f) action_time_ = n->stretch();
   }
   action_length_ = action_time_;
+}
+
+void Humanoid::sync_holster_layers() {
+  if (!holster || !holster->clip_driven() || !tree_) return;
+  const int now = static_cast<int>(holster->state());
+  if (now == holster_seen_) return;
+  switch (holster->state()) {
+    case Holster::State::DRAWING:
+      Assets::torso(tree_, "sheathe", false);
+      Assets::torso(tree_, "draw", true);
+      break;
+    case Holster::State::SHEATHING:
+      Assets::torso(tree_, "draw", false);
+      Assets::torso(tree_, "sheathe", true);
+      break;
+    case Holster::State::COMBAT_READY:
+      Assets::torso(tree_, "sheathe", false);
+      break;
+    case Holster::State::HOLSTERED:
+      break;  // the sheathe clip plays to its end
+  }
+  holster_seen_ = now;
 }
 
 void Humanoid::enter_state_machine(std::string_view action) {
@@ -725,6 +753,7 @@ void Humanoid::rig_frame(double delta) {
   if (holster) {
     const bool idle = state == "idle" && action_time_ <= 0.0 && pending_.empty();
     holster->tick(delta, idle);
+    sync_holster_layers();
   }
   if (action_time_ <= 0.0 && !torso_action_.empty()) {
     Assets::torso(tree_, torso_action_, false);

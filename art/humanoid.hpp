@@ -50,6 +50,13 @@ class Humanoid : public Node3D {
                                                                  {"dagger", 0.12, 0.2},
                                                                  {"fan", 0.12, 0.2},
                                                                  {"orb", 0.14, 0.22}}};
+  // Grab and release moments, seconds into the hero's draw and sheathe clips.
+  struct HolsterClip {
+    std::string_view hero;
+    double grab, release;
+  };
+  static constexpr std::array<HolsterClip, 2> HOLSTER_CLIPS = {
+      {{"thorne", 0.21, 0.5}, {"vael", 0.25, 0.42}}};
   static constexpr std::string_view SHEATH_LEATHER = "2a1f1c";
   static constexpr std::string_view SHEATH_METAL = "b08d4a";
   static constexpr float TIP_REACH = 1.6f;
@@ -151,6 +158,7 @@ class Humanoid : public Node3D {
   void build_rig_weapon();
   void build_rig_holster();
   void build_talisman();
+  void sync_holster_layers();
   render::MeshInstance3D* first_mesh() const;
   // The rig's own first mesh, found before the body hangs its parts on the skeleton.
   render::MeshInstance3D* rig_mesh_ = nullptr;

@@ -73,3 +73,44 @@ TEST(RigBody, TalismanInTheLeftHandAndTheDaggersCarriers) {
 
 }  // namespace
 }  // namespace zerav
+
+namespace zerav {
+namespace {
+
+TEST(RigBody, ClipHolsterFiresTheDrawAndSheatheLayers) {
+  auto model = anim::instance(anim::testing::make_figure({.fingers = true}));
+  // Draw and sheathe clips of the rig's own, moving the right arm.
+  auto* player = anim::first_player(*model);
+  ASSERT_TRUE(player);
+  auto lib = player->library("");
+  ASSERT_TRUE(lib);
+  for (const char* name : {"draw", "sheathe"}) {
+    auto c = std::make_shared<anim::Clip>();
+    c->name = name;
+    c->length = 0.6f;
+    c->add_track(anim::TrackKind::ROTATION, "RightArm").insert_key(0.0f, glm::quat(1, 0, 0, 0));
+    lib->add(name, c);
+  }
+  player->add_library("", lib);  // tells the player its clips changed
+  ASSERT_TRUE(Assets::animate(*model, {}, "thorne"));
+  auto b = std::make_unique<Humanoid>();
+  b->hero = "thorne";
+  b->build_on(std::move(model));
+  ASSERT_TRUE(b->holster);
+  EXPECT_TRUE(b->holster->clip_driven());
+  EXPECT_DOUBLE_EQ(b->holster->grab, 0.21);
+  auto* chain = b->tree()->chain();
+  for (int i = 0; i < 31; ++i) b->step(0.1);
+  EXPECT_EQ(b->weapon_state(), "SHEATHING");
+  EXPECT_TRUE(chain->layer_active("guardado"));
+  for (int i = 0; i < 6; ++i) b->step(0.1);
+  EXPECT_EQ(b->weapon_state(), "HOLSTERED");
+  b->play_action("attack");
+  EXPECT_NEAR(b->draw_delay(), 0.21, 1e-9) << "the grab moment";
+  b->step(0.05);
+  EXPECT_EQ(b->weapon_state(), "DRAWING");
+  EXPECT_TRUE(chain->layer_active("desenfunde"));
+}
+
+}  // namespace
+}  // namespace zerav
