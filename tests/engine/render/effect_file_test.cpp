@@ -1,0 +1,165 @@
+// Effect files: a good file reads whole, each malformed or out-of-range case is refused with a
+// reason, and paths are held inside the data folder.
+#include "engine/render/effect_file.hpp"
+#include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace zerav;
+using namespace zerav::render;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* GOOD = R"({
+  "version": 1,
+  "emitters": [
+    {"name": "Chispas", "amount": 24, "lifetime": 0.5, "one_shot": true, "explosiveness": 1,
+     "shape": "sphere", "radius": 0.3, "direction": [0, 1, 0], "spread": 60,
+     "velocity_min": 2, "velocity_max": 4, "gravity": [0, -9.8, 0],
+     "color": [1, 0.8, 0.3, 1], "scale_curve": [[0, 1], [1, 0]],
+     "color_ramp": [[0, 1, 1, 1, 1], [1, 1, 0.4, 0, 0]]},
+    {"name": "Humo", "amount": 6, "lifetime": 1.2, "delay": 0.1, "shape": "box",
+     "extents": [0.2, 0.1, 0.2]}
+  ]
+})";
+
+TEST(EffectFile, GoodFileReadsWhole) {
+  const EffectParse r = parse_effect_text(GOOD);
+  ASSERT_TRUE(r.effect) << r.error;
+  ASSERT_EQ(r.effect->emitters.size(), 2u);
+  const EffectEmitterSpec& sparks = r.effect->emitters[0];
+  EXPECT_EQ(sparks.name, "Chispas");
+  EXPECT_EQ(sparks.amount, 24);
+  EXPECT_EQ(sparks.shape, CPUParticles3D::Shape::SPHERE);
+  EXPECT_FLOAT_EQ(sparks.velocity_max, 4.0f);
+  EXPECT_FLOAT_EQ(sparks.color.g, 0.8f);
+  ASSERT_EQ(sparks.color_ramp.stops.size(), 2u);
+  EXPECT_FLOAT_EQ(sparks.color_ramp.stops[1].color.a, 0.0f);
+  EXPECT_FLOAT_EQ(sparks.scale_curve.sample(0.5f), 0.5f);
+  const EffectEmitterSpec& smoke = r.effect->emitters[1];
+  EXPECT_FLOAT_EQ(smoke.delay, 0.1f);
+  EXPECT_EQ(smoke.shape, CPUParticles3D::Shape::BOX);
+  EXPECT_TRUE(smoke.one_shot);  // one-shot unless a file says otherwise
+}
+
+// One emitter made from `fields`, in an otherwise good file.
+std::string with_emitter(const std::string& fields) {
+  return R"({"version": 1, "emitters": [{)" + fields + "}]}";
+}
+
+TEST(EffectFile, MalformedOrOutOfRangeFilesAreRefused) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"not JSON", "{\"version\": 1, "},
+      {"not an object", "[1, 2]"},
+      {"no version", R"({"emitters": [{}]})"},
+      {"a version from the future", R"({"version": 2, "emitters": [{}]})"},
+      {"a version as text", R"({"version": "1", "emitters": [{}]})"},
+      {"no emitters", R"({"version": 1})"},
+      {"an empty list of emitters", R"({"version": 1, "emitters": []})"},
+      {"an emitter that is not an object", R"({"version": 1, "emitters": [3]})"},
+      {"no particles", with_emitter(R"("amount": 0)")},
+      {"too many particles", with_emitter(R"("amount": 100000)")},
+      {"a fractional amount", with_emitter(R"("amount": 2.5)")},
+      {"a lifetime of zero", with_emitter(R"("lifetime": 0)")},
+      {"a negative delay", with_emitter(R"("delay": -1)")},
+      {"explosiveness above one", with_emitter(R"("explosiveness": 1.5)")},
+      {"an unknown shape", with_emitter(R"("shape": "cone")")},
+      {"a direction of two numbers", with_emitter(R"("direction": [0, 1])")},
+      {"a colour with text", with_emitter(R"("color": [1, "a", 1, 1])")},
+      {"a flag as a number", with_emitter(R"("one_shot": 1)")},
+      {"velocities the wrong way round", with_emitter(R"("velocity_min": 5, "velocity_max": 1)")},
+      {"a huge gravity", with_emitter(R"("gravity": [0, -1e9, 0])")},
+      {"curve times going back", with_emitter(R"("scale_curve": [[0.5, 1], [0.2, 0]])")},
+      {"a curve time past one", with_emitter(R"("scale_curve": [[1.5, 1]])")},
+      {"an empty ramp", with_emitter(R"("color_ramp": [])")},
+      {"a ramp stop too short", with_emitter(R"("color_ramp": [[0, 1, 1]])")},
+      {"a long name", with_emitter("\"name\": \"" + std::string(100, 'x') + "\"")},
+  };
+  for (const auto& [what, text] : cases) {
+    const EffectParse r = parse_effect_text(text);
+    EXPECT_FALSE(r.effect) << what;
+    EXPECT_FALSE(r.error.empty()) << what;
+  }
+  std::string many = R"({"version": 1, "emitters": [)";
+  for (int i = 0; i <= EffectFile::MAX_EMITTERS; ++i) many += i ? ",{}" : "{}";
+  EXPECT_FALSE(parse_effect_text(many + "]}").effect) << "too many emitters";
+}
+
+TEST(EffectFile, PathsStayInsideTheDataFolder) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"data/vfx/chispas.json", true},
+      {"data/chispas.json", true},
+      {"", false},
+      {"data", false},
+      {"/etc/passwd", false},
+      {"../data/chispas.json", false},
+      {"data/../settings.cfg", false},
+      {"data/vfx/../../x.json", false},
+      {"assets/chispas.json", false},
+      {"data\\..\\x.json", false},
+      {"./data/chispas.json", false},
+  };
+  for (const auto& [path, ok] : cases) EXPECT_EQ(is_effect_path(path), ok) << path;
+}
+
+std::vector<std::string>& captured() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+void capture(log::Level, std::string_view line) {
+  captured().emplace_back(line);
+}
+
+class EffectFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("zerav_effects_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(root_ / "data/vfx");
+    files::set_resource_root(root_);
+    captured().clear();
+    log::set_sink(capture);
+  }
+  void TearDown() override {
+    log::set_sink(nullptr);
+    files::set_resource_root({});
+    fs::remove_all(root_);
+  }
+  void put(const std::string& rel, const std::string& text) { std::ofstream(root_ / rel) << text; }
+  fs::path root_;
+};
+
+TEST_F(EffectFolder, LoadsAGoodFileAndLogsOneSpanishLinePerRefusal) {
+  put("data/vfx/bueno.json", GOOD);
+  put("data/vfx/malo.json", with_emitter(R"("amount": -3)"));
+  put("secreto.json", GOOD);
+  put("data/vfx/grande.json", std::string(EffectFile::MAX_BYTES + 1, ' '));
+
+  ASSERT_TRUE(load_effect("data/vfx/bueno.json"));
+  EXPECT_TRUE(captured().empty());
+
+  const std::vector<std::pair<const char*, const char*>> refused = {
+      {"data/vfx/malo.json", "«amount» fuera de rango"},
+      {"data/vfx/falta.json", "Efecto no encontrado"},
+      {"data/../secreto.json", "sale de la carpeta de datos"},
+      {"data/vfx/grande.json", "demasiado grande"},
+  };
+  for (const auto& [path, reason] : refused) {
+    captured().clear();
+    EXPECT_FALSE(load_effect(path)) << path;
+    ASSERT_EQ(captured().size(), 1u) << path;
+    EXPECT_NE(captured()[0].find(reason), std::string::npos) << captured()[0];
+  }
+}
+
+}  // namespace
