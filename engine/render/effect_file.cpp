@@ -198,29 +198,27 @@ bool is_effect_path(std::string_view relative) {
   return !first && p.has_filename() && p != "data";
 }
 
-std::optional<EffectFile> load_effect(std::string_view relative) {
+EffectParse read_effect(std::string_view relative) {
   const auto path = is_effect_path(relative) ? files::resource_path(relative) : std::nullopt;
-  if (!path) {
-    log::warn("Efecto rechazado: la ruta «{}» sale de la carpeta de datos", relative);
-    return std::nullopt;
-  }
+  if (!path)
+    return refused(
+        fmt::format("Efecto rechazado: la ruta «{}» sale de la carpeta de datos", relative));
   std::error_code ec;
   const auto size = std::filesystem::file_size(*path, ec);
-  if (ec) {
-    log::warn("Efecto no encontrado: {}", relative);
-    return std::nullopt;
-  }
-  if (size > EffectFile::MAX_BYTES) {
-    log::warn("Efecto rechazado ({}): el archivo es demasiado grande", relative);
-    return std::nullopt;
-  }
+  if (ec) return refused(fmt::format("Efecto no encontrado: {}", relative));
+  if (size > EffectFile::MAX_BYTES)
+    return refused(fmt::format("Efecto rechazado ({}): el archivo es demasiado grande", relative));
   const auto text = files::read_text(*path);
-  if (!text) {
-    log::warn("Efecto no encontrado: {}", relative);
-    return std::nullopt;
-  }
+  if (!text) return refused(fmt::format("Efecto no encontrado: {}", relative));
   EffectParse parsed = parse_effect_text(*text);
-  if (!parsed.effect) log::warn("Efecto rechazado ({}): {}", relative, parsed.error);
+  if (!parsed.effect)
+    parsed.error = fmt::format("Efecto rechazado ({}): {}", relative, parsed.error);
+  return parsed;
+}
+
+std::optional<EffectFile> load_effect(std::string_view relative) {
+  EffectParse parsed = read_effect(relative);
+  if (!parsed.effect) log::warn("{}", parsed.error);
   return std::move(parsed.effect);
 }
 

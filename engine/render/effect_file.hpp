@@ -69,5 +69,7 @@ bool is_effect_path(std::string_view relative);
 // Reads an effect file named by a data file; nullopt (with one logged line) when the path
 // leaves the data folder or the file is missing, too large or malformed.
 std::optional<EffectFile> load_effect(std::string_view relative);
+// The same without logging (safe off the main thread); `error` is the whole line to log.
+[[nodiscard]] EffectParse read_effect(std::string_view relative);
 
 }  // namespace zerav::render

@@ -3,6 +3,7 @@
 #include "engine/render/effect_file.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/effect_library.hpp"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,25 @@ TEST_F(EffectFolder, LoadsAGoodFileAndLogsOneSpanishLinePerRefusal) {
     ASSERT_EQ(captured().size(), 1u) << path;
     EXPECT_NE(captured()[0].find(reason), std::string::npos) << captured()[0];
   }
+}
+
+TEST_F(EffectFolder, TheLibraryLoadsOnWorkersAndLogsOnCollect) {
+  put("data/vfx/bueno.json", GOOD);
+  put("data/vfx/malo.json", "{");
+  EffectLibrary lib;
+  for (const char* p : {"data/vfx/bueno.json", "data/vfx/malo.json", "data/vfx/bueno.json"})
+    lib.request(p);
+  EXPECT_EQ(lib.pending(), 2u);  // asked twice, loaded once
+  EXPECT_FALSE(lib.get("data/vfx/bueno.json"));
+  lib.wait();
+  EXPECT_EQ(lib.pending(), 0u);
+  ASSERT_TRUE(lib.get("data/vfx/bueno.json"));
+  EXPECT_EQ(lib.get("data/vfx/bueno.json")->emitters.size(), 2u);
+  EXPECT_FALSE(lib.get("data/vfx/malo.json"));
+  ASSERT_EQ(captured().size(), 1u);
+  EXPECT_NE(captured()[0].find("JSON mal formado"), std::string::npos) << captured()[0];
+  lib.request("data/vfx/malo.json");  // a refused file is not asked for again
+  EXPECT_EQ(lib.pending(), 0u);
 }
 
 }  // namespace
