@@ -16,6 +16,8 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl-dev mesa-utils-bin
   # physics, navigation, network, security
   libbullet-dev librecast-dev libenet-dev libssl-dev openssl ca-certificates
+  # the stand-in server: its store and password hashes
+  libsqlite3-dev libsodium-dev
   # assets: models, fonts, sound
   libassimp-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-noto-core
   fonts-dejavu-core libvorbis-dev libsndfile1-dev sox

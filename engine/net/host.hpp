@@ -79,6 +79,8 @@ struct HostStats {
   // Relay
   uint64_t datagrams_in = 0;
   uint64_t datagrams_out = 0;
+  uint64_t bytes_in = 0;            // UDP payload bytes of datagrams_in
+  uint64_t bytes_out = 0;           // UDP payload bytes of datagrams_out (before injected faults)
   uint64_t datagrams_dropped = 0;   // empty, oversized or from an unexpected source
   uint64_t records_rejected = 0;    // datagrams the DTLS layer discarded or failed on
   uint64_t cookies_sent = 0;        // stateless cookie answers (server)

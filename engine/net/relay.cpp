@@ -119,6 +119,7 @@ HostError ClientRelay::open(const SockAddr& server, uint16_t enet_port) {
 
 void ClientRelay::send_public(std::span<const uint8_t> data, int64_t now_ms) {
   ++stats_.datagrams_out;
+  stats_.bytes_out += data.size();
   int fd = pub_fd_;
   faults_.submit(data, now_ms, [fd](std::span<const uint8_t> d) {
     // A failed send is a lost datagram; ENet and DTLS retransmit.
@@ -148,6 +149,7 @@ bool ClientRelay::start(const std::shared_ptr<TlsContext>& ctx, const std::strin
 
 void ClientRelay::on_public(std::span<const uint8_t> data) {
   ++stats_.datagrams_in;
+  stats_.bytes_in += data.size();
   if (data.empty() || data.size() > MAX_LINK_DATAGRAM || !endpoint_ ||
       (state_ != State::HANDSHAKING && state_ != State::ESTABLISHED)) {
     ++stats_.datagrams_dropped;
@@ -319,6 +321,7 @@ bool ServerRelay::make_listener() {
 
 void ServerRelay::send_public(const SockAddr& to, std::span<const uint8_t> data) {
   ++stats_.datagrams_out;
+  stats_.bytes_out += data.size();
   if (public_sink) {
     public_sink(to, data);
     return;
@@ -341,6 +344,7 @@ void ServerRelay::handle_datagram(const SockAddr& from, std::span<const uint8_t>
                                   int64_t now_ms) {
   now_ms_ = now_ms;
   ++stats_.datagrams_in;
+  stats_.bytes_in += data.size();
   // An empty datagram would read as end of stream and end the session.
   if (data.empty() || data.size() > MAX_LINK_DATAGRAM || !ctx_) {
     ++stats_.datagrams_dropped;

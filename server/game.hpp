@@ -1,0 +1,178 @@
+// The stand-in game server: the secured listening host with the network hub, the store and the
+// accounts, and one thread of game logic at 60 Hz that moves every player with the shared
+// movement step, runs the monsters, resolves strikes and bites, and sends snapshots, monster
+// rows, self records and events. Requests whose rules are not built yet get a notice.
+//
+// Sections: configuration, GameServer (life, loop, test hooks).
+#pragma once
+
+#include "engine/core/random.hpp"
+#include "engine/core/value.hpp"
+#include "engine/net/host.hpp"
+#include "server/accounts.hpp"
+#include "server/monsters.hpp"
+#include "server/store.hpp"
+#include "server/world.hpp"
+#include "shared/net.hpp"
+#include "shared/rules.hpp"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zerav::server {
+
+// The notices the server sends as "notice" events.
+namespace Notice {
+constexpr std::string_view NOT_YET = "Esto todavía no está disponible en este servidor.";
+constexpr std::string_view CHAT_FAST = "Esperá un momento antes de volver a escribir.";
+constexpr std::string_view LOCKED = "Se desbloquea en el nivel {}.";
+constexpr std::string_view NO_CHI = "No tenés chi suficiente.";
+constexpr std::string_view FULL = "El servidor está lleno. Probá más tarde.";
+constexpr std::string_view ELSEWHERE = "Tu cuenta entró desde otro lugar.";
+constexpr std::string_view NO_ITEM = "No se encontró ese objeto.";
+constexpr std::string_view NO_MATERIALS = "No alcanzan los materiales.";
+constexpr std::string_view BAG_FULL = "La bolsa está llena.";
+constexpr std::string_view NO_POTION = "No te quedan pociones de ese tipo.";
+constexpr std::string_view SAVE_FAILED = "No se pudo guardar tu progreso. Avisá al equipo.";
+}  // namespace Notice
+
+namespace ReportText {
+constexpr std::string_view THANKS = "¡Gracias! Recibimos tu reporte.";
+constexpr std::string_view WAIT = "Esperá un minuto antes de enviar otro reporte.";
+constexpr std::string_view DAILY = "Ya enviaste muchos reportes hoy. Probá mañana.";
+}  // namespace ReportText
+
+struct ServerConfig {
+  std::string bind_address;  // "" = every interface
+  uint16_t port = Rules::PORT;
+  std::filesystem::path data_dir;  // the store lives here
+  AccountSettings accounts;
+  size_t max_players = Rules::MAX_PLAYERS;
+  uint64_t seed = 1;
+};
+
+// Where the server keeps its data without a --data option: under the XDG data folder.
+std::filesystem::path default_data_dir();
+
+class GameServer {
+ public:
+  explicit GameServer(ServerConfig config);
+  ~GameServer();
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  // Opens the store, builds the world and listens behind DTLS. "" on success, else a Spanish
+  // message for the log.
+  std::string start(const wire::TlsServerOptions& tls);
+  // The same without a network: what would be sent goes to the sink (benchmarks, tests).
+  using Sink = std::function<void(int peer, std::string_view call, const List& args)>;
+  std::string start_offline(Sink sink);
+
+  // Polls the network (waiting up to `timeout_ms`) and runs the 60 Hz ticks that are due.
+  void poll(int timeout_ms);
+  // Loops on poll until `stop` is set; saves everyone on the way out.
+  void run(const std::atomic<bool>& stop);
+  // One fixed tick of game logic.
+  void tick();
+  // Saves every joined player and closes the host.
+  void shutdown();
+
+  uint16_t port() const;
+  wire::Host* host() { return host_.get(); }
+  Store& store() { return store_; }
+  const World& world() const { return *world_; }
+  size_t player_count() const { return players_.size(); }
+  uint64_t ticks() const { return ticks_; }
+
+  // A joined player without a network peer (benchmarks): its sends go to the sink.
+  int add_offline_player(std::string_view name, const glm::vec3& at);
+  // Wakes every monster as if a player stood beside it.
+  void wake_all_monsters() { all_awake_ = true; }
+  // Puts a joined player's input as c_input would (benchmarks).
+  void set_input(int peer, glm::vec2 move);
+
+  struct Player;
+
+ private:
+  struct Connection {
+    std::string address;
+  };
+
+  void wire();
+  // Network events and requests.
+  void on_connected(int peer);
+  void on_disconnected(int peer);
+  void on_account(int peer, const std::string& op, const std::string& user,
+                  const std::string& password);
+  void on_join(int peer, const std::string& name, const std::string& token, const std::string& hero,
+               const std::string& skin, const std::string& look);
+  void on_input(int peer, glm::vec2 move, bool held);
+  void on_target(int peer, glm::vec3 point);
+  void on_action(int peer, const std::string& action);
+  void on_chat(int peer, const std::string& text);
+  void on_item(int peer, const std::string& op, int64_t uid);
+  void on_report(int peer, const std::string& category, const std::string& text,
+                 const Dict& context);
+  void on_world(int peer, const std::string& op, const std::string& value);
+  void not_yet(int peer);
+
+  // Players.
+  Player* joined(int peer);
+  Player& enter(int peer, const Session& session, std::string_view name, std::string_view hero,
+                std::string_view skin, std::string_view look);
+  void leave(int peer);
+  bool save(Player& p, bool full = true);
+  void refresh_stats(Player& p);
+  void send_profiles_of(Player& p);
+  Dict profile_of(const Player& p) const;
+  Dict self_of(const Player& p) const;
+
+  // Game logic.
+  void step_players(double dt);
+  void step_monsters(double dt);
+  void strike(Player& p, std::string_view kind);
+  void kill(Player& p, Monster& m);
+  void gain_xp(Player& p, int64_t amount);
+  void bitten(const Monster& m, int peer);
+  void die(Player& p);
+  void revive(Player& p, std::string_view kind);
+  void drink(Player& p, std::string_view potion);
+  void send_world_state();
+
+  // Sending.
+  bool send(int peer, std::string_view call, const List& args);
+  void event(int peer, std::string_view kind, const Dict& data);
+  void event_near(const glm::vec3& at, std::string_view kind, const Dict& data);
+  void notice(int peer, std::string_view text);
+
+  ServerConfig config_;
+  Store store_;
+  std::unique_ptr<Accounts> accounts_;
+  std::unique_ptr<World> world_;
+  std::vector<Monster> monsters_;
+  std::shared_ptr<wire::Host> host_;
+  std::unique_ptr<Net::Hub> hub_;
+  Sink sink_;
+  Pcg32 rng_;
+  std::unordered_map<int, Connection> connections_;
+  std::map<int, std::unique_ptr<Player>> players_;
+  std::unordered_map<std::string, std::vector<int64_t>> reports_;  // account -> report times (ms)
+  uint64_t ticks_ = 0;
+  double time_ = 0.0;  // seconds of game time
+  double next_tick_ms_ = 0.0;
+  int next_offline_peer_ = 1000000;
+  bool all_awake_ = false;
+  bool started_ = false;
+};
+
+}  // namespace zerav::server

@@ -1,0 +1,132 @@
+// The server's store: schema versioning, accounts and characters kept across reopening, texts
+// stored as given (never read as SQL), and a store that survives a kill in the middle of saves
+// with every acknowledged change.
+#include "server/store.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace zerav::server {
+namespace {
+
+std::filesystem::path temp_dir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("zerav_store_" + std::to_string(::getpid()) + "_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(Store, KeepsAccountsAndCharactersAcrossReopening) {
+  const auto dir = temp_dir("reopen");
+  const auto file = dir / STORE_FILE;
+  // Quotes and SQL in the values are data, never statements.
+  const std::string key = "x'); DROP TABLE accounts;--";
+  {
+    Store s;
+    ASSERT_EQ(s.open(file), "");
+    EXPECT_EQ(s.schema_version(), SCHEMA_VERSION);
+    EXPECT_TRUE(s.create_account({key, "Nombre \"raro\"", "$argon2id$hash"}));
+    bool failed = true;
+    EXPECT_FALSE(s.create_account({key, "otro", "h"}, &failed));
+    EXPECT_FALSE(failed) << "a taken name is not a failure";
+    EXPECT_FALSE(s.character(key).has_value());
+    Dict gear{{"items", List{}}, {"equipped", Dict{}}, {"next_uid", 1}};
+    ASSERT_TRUE(
+        s.save_character(key, 7, 1234, Dict{{"gear", gear}, {"wallet", Dict{{"gold", 5}}}}));
+    ASSERT_TRUE(s.save_character(key, 8, 10));  // records not named are left alone
+    ASSERT_TRUE(s.save_record(key, "story", Value(Dict{{"cinematics", List{Value(1)}}})));
+  }
+  Store s;
+  ASSERT_EQ(s.open(file), "");
+  std::optional<AccountRow> a = s.account(key);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->name, "Nombre \"raro\"");
+  EXPECT_EQ(a->hash, "$argon2id$hash");
+  std::optional<CharacterRow> c = s.character(key);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->level, 8);
+  EXPECT_EQ(c->xp, 10);
+  EXPECT_EQ(c->records.get_dict("wallet").get_int("gold"), 5);
+  EXPECT_TRUE(c->records.get_dict("gear").has("items"));
+  EXPECT_EQ(c->records.get_dict("story").get_list("cinematics").size(), 1u);
+  EXPECT_EQ(s.integrity(), "ok");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Store, RefusesAFileOfANewerSchema) {
+  const auto dir = temp_dir("newer");
+  const auto file = dir / STORE_FILE;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  Store s;
+  EXPECT_NE(s.open(file), "");
+  EXPECT_FALSE(s.is_open());
+  std::filesystem::remove_all(dir);
+}
+
+// A child process saves as fast as it can and reports each committed save on a pipe; it is
+// killed without warning in the middle. Every save it acknowledged must be there, whole.
+TEST(Store, SurvivesAKillInTheMiddleOfSaving) {
+  const auto dir = temp_dir("kill");
+  const auto file = dir / STORE_FILE;
+  {
+    Store s;
+    ASSERT_EQ(s.open(file), "");
+    ASSERT_TRUE(s.create_account({"hero", "Hero", "h"}));
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    Store s;
+    if (!s.open(file).empty()) _exit(3);
+    List items;
+    for (int i = 0; i < 40; ++i) items.push_back(Value(Dict{{"uid", i + 1}, {"slot", "ring"}}));
+    for (int64_t i = 1;; ++i) {
+      const Dict gear{{"items", items}, {"equipped", Dict{}}, {"next_uid", i}};
+      if (!s.save_character("hero", static_cast<int>(i % 200) + 1, i, Dict{{"gear", gear}}))
+        _exit(4);
+      if (write(fds[1], &i, sizeof i) != sizeof i) _exit(5);
+    }
+  }
+  close(fds[1]);
+  int64_t acknowledged = 0;
+  for (int n = 0; n < 25; ++n) {
+    int64_t i = 0;
+    ASSERT_EQ(read(fds[0], &i, sizeof i), static_cast<ssize_t>(sizeof i));
+    acknowledged = i;
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  // Acknowledgements still in the pipe were committed too.
+  int64_t i = 0;
+  while (read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i)) acknowledged = i;
+  close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  Store s;
+  ASSERT_EQ(s.open(file), "");
+  EXPECT_EQ(s.integrity(), "ok");
+  std::optional<CharacterRow> c = s.character("hero");
+  ASSERT_TRUE(c.has_value());
+  EXPECT_GE(c->xp, acknowledged);
+  // Level, experience and gear come from one transaction: never a mix of two saves.
+  EXPECT_EQ(c->records.get_dict("gear").get_int("next_uid"), c->xp);
+  EXPECT_EQ(c->level, static_cast<int>(c->xp % 200) + 1);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zerav::server

@@ -1,0 +1,136 @@
+// zerav-bots: N headless bot clients that register, join, walk, strike and chat against a game
+// server for S seconds, then print joins, disconnects, round-trip percentiles and bytes per
+// second per client. The same bot code runs in the server's tests.
+//
+//   zerav-bots --host=H --port=P --count=N --seconds=S [--ca=FILE | --insecure-tls]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
+#include "server/bot.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 24565;
+  int count = 1;
+  double seconds = 30.0;
+  std::string ca_file;
+  bool insecure = false;
+};
+
+int usage() {
+  std::fputs(
+      "uso: zerav-bots --host=H --port=P --count=N --seconds=S [--ca=ARCHIVO | --insecure-tls]\n",
+      stderr);
+  return 2;
+}
+
+bool number(const std::string& text, double lo, double hi, double& out) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (!end || *end != '\0' || !(v >= lo && v <= hi)) return false;
+  out = v;
+  return true;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zerav;
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    double v = 0.0;
+    if (a.starts_with("--host=")) {
+      o.host = a.substr(7);
+    } else if (a.starts_with("--port=") && number(a.substr(7), 1, 65535, v)) {
+      o.port = static_cast<int>(v);
+    } else if (a.starts_with("--count=") && number(a.substr(8), 1, 256, v)) {
+      o.count = static_cast<int>(v);
+    } else if (a.starts_with("--seconds=") && number(a.substr(10), 0.1, 86400, v)) {
+      o.seconds = v;
+    } else if (a.starts_with("--ca=")) {
+      o.ca_file = a.substr(5);
+    } else if (a == "--insecure-tls") {
+      o.insecure = true;
+    } else {
+      log::error("opción inválida: {}", a);
+      return usage();
+    }
+  }
+  std::string ca_pem;
+  if (!o.ca_file.empty()) {
+    std::optional<std::string> pem = files::read_text(o.ca_file);
+    if (!pem) {
+      log::error("no se pudo leer el certificado: {}", o.ca_file);
+      return 1;
+    }
+    ca_pem = *pem;
+  }
+  std::unique_ptr<server::World> world = server::World::build();
+  std::vector<std::unique_ptr<server::Bot>> bots;
+  for (int i = 0; i < o.count; ++i) {
+    server::BotOptions b;
+    b.host = o.host;
+    b.port = static_cast<uint16_t>(o.port);
+    b.ca_pem = ca_pem;
+    b.insecure = o.insecure;
+    b.name = "Bot " + std::to_string(i + 1);
+    b.seed = static_cast<uint64_t>(std::time(nullptr)) * 977 + static_cast<uint64_t>(i);
+    bots.push_back(std::make_unique<server::Bot>(b, *world));
+    if (!bots.back()->connect())
+      log::error("bot {}: no se pudo crear la conexión ({})", i + 1, bots.back()->error());
+  }
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration<double>(o.seconds);
+  auto next = start;
+  const auto step = std::chrono::microseconds(16667);
+  while (Clock::now() < end) {
+    for (auto& b : bots) b->poll(0);
+    if (Clock::now() >= next) {
+      next += step;
+      for (auto& b : bots) b->autoplay(1.0 / 60.0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  int joins = 0;
+  int disconnects = 0;
+  std::vector<double> rtt;
+  double bytes_per_second = 0.0;
+  int measured = 0;
+  for (auto& b : bots) {
+    joins += b->joins();
+    disconnects += b->disconnects();
+    rtt.insert(rtt.end(), b->rtt_samples().begin(), b->rtt_samples().end());
+    if (b->joined_seconds() > 1.0) {
+      bytes_per_second += static_cast<double>(b->bytes_in()) / b->joined_seconds();
+      ++measured;
+    }
+  }
+  for (auto& b : bots) b->disconnect();
+  std::printf("bots: %d  entradas: %d  desconexiones: %d\n", o.count, joins, disconnects);
+  std::printf("ida y vuelta (ms): p50 %.0f  p90 %.0f  p99 %.0f  máx %.0f  (%zu muestras)\n",
+              percentile(rtt, 0.5), percentile(rtt, 0.9), percentile(rtt, 0.99),
+              percentile(rtt, 1.0), rtt.size());
+  std::printf("bytes recibidos por cliente: %.0f B/s\n",
+              measured ? bytes_per_second / measured : 0.0);
+  return joins == o.count ? 0 : 1;
+}
