@@ -36,7 +36,7 @@ std::string hex_of(RandomSource& rng, int bytes) {
 
 }  // namespace
 
-Bot::Bot(BotOptions options, const World& world)
+Bot::Bot(BotOptions options, const GameWorld& world)
     : options_(std::move(options)), world_(world), rng_(options_.seed) {
   state_ = Movement::new_state();
   hub_.account_received.connect([this](const Dict& d) {
@@ -275,8 +275,13 @@ void Bot::autoplay(double dt) {
     join(account_.get_text("token"));
     // Asked once; the welcome turns the stage to JOINED.
     account_.set("ok", false);
-    const int vein = static_cast<int>(rng_.next_u32() % 3);
-    camp_ = Combat::camp_center(Rules::VEINS[static_cast<size_t>(vein)]);
+    // A hunting ground of its own: the home of a monster of the valley, drawn at random, so that
+    // a crowd of bots spreads over the camps and spots as players do.
+    std::vector<glm::vec3> homes;
+    for (const Spawn& s : world_.spawns())
+      if (Domains::index_of(s.home) == 0 && !s.passive && s.level <= 20) homes.push_back(s.home);
+    camp_ = homes.empty() ? Combat::camp_center(Rules::VEINS[0])
+                          : homes[rng_.next_u32() % homes.size()];
   }
   if (stage_ == BotStage::JOINED) hunt(dt);
   tick(dt);

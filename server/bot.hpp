@@ -48,7 +48,7 @@ struct BotEvent {
 
 class Bot {
  public:
-  Bot(BotOptions options, const World& world);
+  Bot(BotOptions options, const GameWorld& world);
   ~Bot();
   Bot(const Bot&) = delete;
   Bot& operator=(const Bot&) = delete;
@@ -108,7 +108,7 @@ class Bot {
   void hunt(double dt);
 
   BotOptions options_;
-  const World& world_;
+  const GameWorld& world_;
   std::shared_ptr<wire::Host> host_;
   Net::Hub hub_;
   Pcg32 rng_;

@@ -6,8 +6,10 @@
 #include "engine/core/data_table.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/hash.hpp"
+#include "shared/enemy_spawner_manager.hpp"
 #include "shared/gear_stat_calculator.hpp"
 #include "shared/rune_stone_upgrade_manager.hpp"
+#include "shared/world_map_manager.hpp"
 
 namespace zerav::server {
 
@@ -44,6 +46,16 @@ std::vector<std::string> check_data() {
       for (const std::string& p : R::validate(fusion.to_dict(), stones.to_dict()))
         problems.push_back(std::string(R::PATH) + ": " + p);
   }
+  // The world: the region atlas and the field spots set the spawn plan and the monster ids.
+  Value regions;
+  if (read_required(WorldMap::PATH, regions, problems))
+    for (const std::string& p : WorldMap::validate(WorldMap::all()))
+      problems.push_back(std::string(WorldMap::PATH) + ": " + p);
+  Value spots;
+  if (read_required(EnemySpawnerManager::PATH, spots, problems))
+    for (const std::string& p :
+         EnemySpawnerManager::validate(EnemySpawnerManager::zones(), WorldMap::all()))
+      problems.push_back(std::string(EnemySpawnerManager::PATH) + ": " + p);
   return problems;
 }
 

@@ -1,6 +1,7 @@
-// The data files the server cannot run without: each must be present and pass its validator
-// before the server starts (a missing rune table, for one, would empty every player's runes on
-// the next save). Also the digests of the files both peers read, for the start-up log.
+// The data files the server cannot run without (gear stats, rune tables, the region atlas and
+// the field spots): each must be present and pass its validator before the server starts (a
+// missing rune table, for one, would empty every player's runes on the next save). Also the digests
+// of the files both peers read, for the start-up log.
 #pragma once
 
 #include <string>

@@ -14,6 +14,7 @@
 #include "engine/core/numbers.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/character_body.hpp"
+#include "shared/balance.hpp"
 #include "shared/bite.hpp"
 #include "shared/bug_report.hpp"
 #include "shared/classes.hpp"
@@ -22,7 +23,10 @@
 #include "shared/domains.hpp"
 #include "shared/items.hpp"
 #include "shared/looks.hpp"
+#include "shared/monster_brain.hpp"
+#include "shared/monster_crowd.hpp"
 #include "shared/monster_net.hpp"
+#include "shared/monster_steer.hpp"
 #include "shared/movement.hpp"
 #include "shared/player_net.hpp"
 #include "shared/power_calc.hpp"
@@ -38,6 +42,8 @@ constexpr double TICK = SceneTree::FIXED_DELTA;
 // Snapshots every third tick (20 per second); monster rows every sixth, and only when changed.
 constexpr uint64_t SNAPSHOT_EVERY = 3;
 constexpr uint64_t MONSTERS_EVERY = 6;
+// Seconds after which a self record goes out even when nothing in it changed.
+constexpr double SELF_KEEPALIVE = 2.0;
 // Reach of strike, hit and bite events: whoever could see the monster rows of the place.
 constexpr double EVENT_REACH = 61.0;
 // A strike may come this early by the server's clock and still count: the client's estimate
@@ -142,7 +148,9 @@ struct GameServer::Player {
   MonsterNet::IdSet known_monsters;
   FloatArray last_monsters;
   bool monsters_sent = false;
-  Dict last_self;
+  Dict last_self;         // the last self record sent, without its running clocks
+  bool self_due = false;  // a cooldown was set: the record goes out whatever else changed
+  double self_age = 0.0;  // seconds since the last self record
 
   glm::vec3 pos() const { return glm::vec3(body->position); }
   double max_hp() const { return std::max(1.0, stats.get_float("hp", Combat::max_hp(level))); }
@@ -175,7 +183,7 @@ std::string GameServer::start_offline(Sink sink) {
   accounts_ = std::make_unique<Accounts>(
       store_, config_.accounts,
       [this](int peer, const Dict& reply) { send(peer, "s_account", List{Value(reply)}); });
-  world_ = World::build();
+  world_ = GameWorld::build();
   monsters_.clear();
   for (const Spawn& s : world_->spawns()) monsters_.push_back(spawn_monster(s));
   hub_ = std::make_unique<Net::Hub>();
@@ -340,8 +348,7 @@ void GameServer::on_join(int peer, const std::string& name, const std::string& t
   for (auto& [id, other] : players_) all.push_back(profile_of(*other));
   send(peer, "s_profiles", List{Value(all)});
   send_profiles_of(p);
-  p.last_self = self_of(p);
-  send(peer, "s_self", List{Value(p.last_self)});
+  send_self(p);
   send(peer, "s_gear", List{Value(p.gear)});
   send(peer, "s_story", List{Value(p.story)});
   send(peer, "s_daily", List{Value(p.daily)});
@@ -697,6 +704,7 @@ void GameServer::drink(Player& p, std::string_view potion) {
   if (left <= 0) return notice(p.peer, Notice::NO_POTION);
   p.supplies.set(potion, left - 1);
   p.cooldowns[std::string(potion)] = row->cooldown;
+  p.self_due = true;
   if (row->stat == "hp") {
     const double before = p.hp;
     p.hp = std::min(p.max_hp(), p.hp + row->amount);
@@ -737,18 +745,34 @@ void GameServer::step_monsters(double dt) {
                     {"lock_ms", 0}});
   };
   hooks.bite_landed = [this](const Monster& m, int peer) { bitten(m, peer); };
+  // Only monsters near a player act; they keep apart from the other awake ones.
+  std::vector<Monster*> awake;
+  awake.reserve(monsters_.size());
+  std::vector<std::optional<glm::vec3>> bodies;
   for (Monster& m : monsters_) {
-    bool awake = all_awake_ || m.mode != MonsterMode::IDLE || m.dead;
-    for (size_t i = 0; !awake && i < prey.size(); ++i)
-      awake = Rules::flat_distance(prey[i].pos, m.pos) <= AWAKE_DISTANCE;
-    if (awake) step_monster(m, prey, dt, rng_, hooks);
+    bool near = all_awake_ || m.mode != MonsterMode::IDLE || m.dead;
+    for (size_t i = 0; !near && i < prey.size(); ++i)
+      near = Rules::flat_distance(prey[i].pos, m.pos) <= MonsterBrain::AWAKE_DISTANCE;
+    if (!near) continue;
+    awake.push_back(&m);
+    bodies.push_back(
+        m.dead ? std::nullopt
+               : std::optional<glm::vec3>(glm::vec3(
+                     m.pos.x, m.pos.z, static_cast<float>(MonsterSteer::body_of(m.spawn->kind)))));
+  }
+  const MonsterCrowd::NeighbourGrid crowd = MonsterCrowd::grid(bodies);
+  for (size_t i = 0; i < awake.size(); ++i) {
+    const MonsterPlace place{world_.get(), &crowd, static_cast<int>(i)};
+    step_monster(*awake[i], prey, dt, rng_, place, hooks);
   }
 }
 
 void GameServer::bitten(const Monster& m, int peer) {
   Player* p = joined(peer);
   if (!p || p->dead) return;
-  const double bite = PowerCalc::mitigate(m.spawn->bite, p->stats.get_float("def", 0.0), p->level);
+  // The level gap first, then the player's defence.
+  const double raw = Balance::spot_bite(m.spawn->bite, m.spawn->level, p->level);
+  const double bite = PowerCalc::mitigate(raw, p->stats.get_float("def", 0.0), p->level);
   const auto amount = std::max<int64_t>(1, std::llround(bite));
   p->hp -= static_cast<double>(amount);
   event_near(p->pos(), "hit",
@@ -802,6 +826,7 @@ void GameServer::strike(Player& p, std::string_view kind) {
   p.chi -= cost;
   const double cut = std::clamp(p.stats.get_float("cooldown_reduction", 0.0), 0.0, 30.0) / 100.0;
   p.cooldowns[std::string(kind)] = row.cooldown * (1.0 - cut);
+  p.self_due = true;
   Movement::root(p.move, kind);
 
   const double reach = Classes::reach(p.hero, row);
@@ -840,7 +865,8 @@ void GameServer::strike(Player& p, std::string_view kind) {
   const double crit_dmg = std::max(100.0, p.stats.get_float("crit_dmg", 150.0)) / 100.0;
   for (Monster* m : targets) {
     const bool crit = rng_.unit() < crit_rate;
-    const auto amount = std::max<int64_t>(1, std::llround(crit ? base * crit_dmg : base));
+    const double dealt = base * Balance::spot_dealt(m->spawn->level, p.level);
+    const auto amount = std::max<int64_t>(1, std::llround(crit ? dealt * crit_dmg : dealt));
     m->hp -= static_cast<double>(amount);
     event_near(m->pos, "hit",
                Dict{{"pos", m->pos},
@@ -848,11 +874,26 @@ void GameServer::strike(Player& p, std::string_view kind) {
                     {"crit", crit},
                     {"player", 0},
                     {"by", int64_t{p.peer}}});
-    if (m->hp <= 0.0)
+    if (m->hp <= 0.0) {
       kill(p, *m);
-    else
+    } else {
+      if (m->mode == MonsterMode::IDLE) call_pack(*m, p.peer);
       provoke(*m, p.peer);
+    }
   }
+}
+
+void GameServer::call_pack(const Monster& caller, int peer) {
+  std::vector<MonsterBrain::PackCandidate> candidates;
+  std::vector<Monster*> by_id;
+  for (Monster& m : monsters_) {
+    if (&m == &caller || m.dead || m.mode != MonsterMode::IDLE || m.spawn->passive) continue;
+    if (Rules::flat_distance(m.pos, caller.pos) > MonsterBrain::PACK_RADIUS) continue;
+    candidates.push_back({m.pos, static_cast<int64_t>(by_id.size())});
+    by_id.push_back(&m);
+  }
+  for (int64_t i : MonsterBrain::helpers(caller.pos, candidates))
+    provoke(*by_id[static_cast<size_t>(i)], peer);
 }
 
 void GameServer::kill(Player& p, Monster& m) {
@@ -939,11 +980,14 @@ void GameServer::send_world_state() {
       p->known_players.insert(id);
     }
     send(peer, "s_snapshot", List{Value(PlayerNet::pack(chosen)), Value(veins)});
+    p->self_age += TICK * SNAPSHOT_EVERY;
     Dict self = self_of(*p);
-    if (!(self == p->last_self)) {
-      send(peer, "s_self", List{Value(self)});
-      p->last_self = std::move(self);
-    }
+    // The client counts cooldowns and the clock down by itself from the record's arrival, so
+    // their running down alone is no change; a record still goes out now and then, since one
+    // may be lost on the way.
+    self.erase("cooldowns");
+    self.erase("clock");
+    if (p->self_due || p->self_age >= SELF_KEEPALIVE || !(self == p->last_self)) send_self(*p);
     if (monsters_now) {
       const std::vector<MonsterNet::Entry> near = MonsterNet::near(grid, p->pos());
       FloatArray packed = MonsterNet::pack(near, p->pos(), p->known_monsters);
@@ -959,6 +1003,16 @@ void GameServer::send_world_state() {
 }
 
 // --- Sending ---------------------------------------------------------------------------------
+
+void GameServer::send_self(Player& p) {
+  Dict self = self_of(p);
+  send(p.peer, "s_self", List{Value(self)});
+  self.erase("cooldowns");
+  self.erase("clock");
+  p.last_self = std::move(self);
+  p.self_due = false;
+  p.self_age = 0.0;
+}
 
 bool GameServer::send(int peer, std::string_view call, const List& args) {
   if (sink_) {

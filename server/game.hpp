@@ -90,7 +90,7 @@ class GameServer {
   uint16_t port() const;
   wire::Host* host() { return host_.get(); }
   Store& store() { return store_; }
-  const World& world() const { return *world_; }
+  const GameWorld& world() const { return *world_; }
   size_t player_count() const { return players_.size(); }
   uint64_t ticks() const { return ticks_; }
 
@@ -142,6 +142,8 @@ class GameServer {
   void step_monsters(double dt);
   void strike(Player& p, std::string_view kind);
   void kill(Player& p, Monster& m);
+  // Neighbours of a struck monster join its fight.
+  void call_pack(const Monster& caller, int peer);
   void gain_xp(Player& p, int64_t amount);
   void bitten(const Monster& m, int peer);
   void die(Player& p);
@@ -154,11 +156,12 @@ class GameServer {
   void event(int peer, std::string_view kind, const Dict& data);
   void event_near(const glm::vec3& at, std::string_view kind, const Dict& data);
   void notice(int peer, std::string_view text);
+  void send_self(Player& p);
 
   ServerConfig config_;
   Store store_;
   std::unique_ptr<Accounts> accounts_;
-  std::unique_ptr<World> world_;
+  std::unique_ptr<GameWorld> world_;
   std::vector<Monster> monsters_;
   std::shared_ptr<wire::Host> host_;
   std::unique_ptr<Net::Hub> hub_;

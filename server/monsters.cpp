@@ -4,6 +4,7 @@
 
 #include "shared/bite.hpp"
 #include "shared/combat.hpp"
+#include "shared/monster_brain.hpp"
 #include "shared/rules.hpp"
 
 namespace zerav::server {
@@ -18,18 +19,39 @@ const Combat::MonsterRow& row_of(const Monster& m) {
   return *Combat::monster(m.spawn->kind);
 }
 
-// Walks toward `goal` by at most `distance`, stopping `short_by` before it; true on arrival.
-bool walk(Monster& m, const glm::vec3& goal, double distance, double short_by = 0.0) {
+glm::vec2 ground_point(const glm::vec3& p) {
+  return {p.x, p.z};
+}
+
+// Steers toward `goal` by at most `distance` around the obstacles, stopping `short_by` before it,
+// then stands on the ground there; true on arrival.
+bool walk(Monster& m, const glm::vec3& goal, double distance, const MonsterPlace& place,
+          double short_by = 0.0) {
   const double d = flat(m.pos, goal);
   const double go = d - short_by;
   if (go <= 0.001) return true;
-  const float dx = goal.x - m.pos.x;
-  const float dz = goal.z - m.pos.z;
-  m.yaw = std::atan2(dx, dz);
-  const double s = std::min(distance, go) / d;
-  m.pos.x += static_cast<float>(dx * s);
-  m.pos.z += static_cast<float>(dz * s);
+  const double body = MonsterSteer::body_of(m.spawn->kind);
+  const glm::vec2 from = ground_point(m.pos);
+  const glm::vec2 aim = from + (ground_point(goal) - from) * static_cast<float>(go / d);
+  // Each monster turns to its own preferred side, so that a pack spreads around an obstacle.
+  const int side = m.spawn->id % 2 == 0 ? 1 : -1;
+  const glm::vec2 to =
+      MonsterSteer::step(place.world->obstacles(), from, aim, std::min(distance, go), body, side);
+  if (to != from) m.yaw = std::atan2(to.x - from.x, to.y - from.y);
+  m.pos = glm::vec3(to.x, static_cast<float>(place.world->ground(to.x, to.y)), to.y);
   return distance >= go;
+}
+
+// Keeps the monster out of its neighbours without pushing it into an obstacle.
+void spread(Monster& m, const MonsterPlace& place, double dt) {
+  if (!place.crowd) return;
+  const glm::vec2 at = ground_point(m.pos);
+  const std::vector<glm::vec3> near = MonsterCrowd::neighbors_of(*place.crowd, place.index, at);
+  if (near.empty()) return;
+  const double body = MonsterSteer::body_of(m.spawn->kind);
+  const glm::vec2 to = MonsterCrowd::settle(place.world->obstacles(), at, body, near,
+                                            row_of(m).speed * dt, m.spawn->id);
+  if (to != at) m.pos = glm::vec3(to.x, static_cast<float>(place.world->ground(to.x, to.y)), to.y);
 }
 
 const Prey* find(std::span<const Prey> prey, int peer) {
@@ -44,7 +66,8 @@ void go_home(Monster& m) {
   m.windup_left = 0.0;
 }
 
-void idle(Monster& m, std::span<const Prey> prey, double dt, RandomSource& rng) {
+void idle(Monster& m, std::span<const Prey> prey, double dt, RandomSource& rng,
+          const MonsterPlace& place) {
   if (!m.spawn->passive) {
     const Prey* best = nullptr;
     double best_d = Combat::AGGRO_RADIUS;
@@ -64,22 +87,18 @@ void idle(Monster& m, std::span<const Prey> prey, double dt, RandomSource& rng) 
     }
   }
   if (m.wander) {
-    if (walk(m, *m.wander, row_of(m).speed * WANDER_SPEED * dt)) {
+    if (walk(m, *m.wander, row_of(m).speed * MonsterBrain::WANDER_SPEED * dt, place)) {
       m.wander.reset();
-      m.rest_left = rng.range(REST_MIN, REST_MAX);
+      m.rest_left = MonsterBrain::rest_time(rng);
     }
     return;
   }
   m.rest_left -= dt;
-  if (m.rest_left > 0.0) return;
-  // Evenly over the disc around home: the square root spreads the distances.
-  const double angle = rng.unit() * 2.0 * M_PI;
-  const double dist = WANDER_RADIUS * std::sqrt(rng.unit());
-  m.wander = m.spawn->home + glm::vec3(static_cast<float>(std::cos(angle) * dist), 0.0f,
-                                       static_cast<float>(std::sin(angle) * dist));
+  if (m.rest_left <= 0.0) m.wander = MonsterBrain::wander_point(m.spawn->home, rng);
 }
 
-void chase(Monster& m, std::span<const Prey> prey, double dt, const MonsterHooks& hooks) {
+void chase(Monster& m, std::span<const Prey> prey, double dt, const MonsterPlace& place,
+           const MonsterHooks& hooks) {
   const Combat::MonsterRow& row = row_of(m);
   const Prey* p = find(prey, m.target);
   if (!p || !p->alive || p->safe || flat(m.pos, m.spawn->home) > Combat::LEASH_RADIUS)
@@ -95,10 +114,16 @@ void chase(Monster& m, std::span<const Prey> prey, double dt, const MonsterHooks
   }
   const double d = flat(m.pos, p->pos);
   if (d > row.reach) {
-    walk(m, p->pos, row.speed * dt, row.reach * 0.85);
+    // Toward its own slot on the ring around the prey, so that a pack surrounds it.
+    const glm::vec2 slot = MonsterCrowd::surround_goal(ground_point(p->pos), ground_point(m.pos),
+                                                       m.spawn->id, row.reach);
+    const glm::vec3 goal(slot.x, p->pos.y, slot.y);
+    walk(m, goal, row.speed * dt, place);
+    spread(m, place, dt);
     return;
   }
   m.yaw = std::atan2(p->pos.x - m.pos.x, p->pos.z - m.pos.z);
+  spread(m, place, dt);
   if (m.bite_cooldown > 0.0) return;
   m.bite_cooldown = row.period;
   m.windup_left = Bite::windup(m.spawn->kind);
@@ -113,7 +138,7 @@ Monster spawn_monster(const Spawn& spawn) {
   m.spawn = &spawn;
   m.pos = spawn.home;
   m.hp = spawn.max_hp;
-  m.rest_left = REST_MIN;
+  m.rest_left = MonsterBrain::REST_MIN;
   return m;
 }
 
@@ -127,7 +152,7 @@ void provoke(Monster& m, int peer) {
 }
 
 void step_monster(Monster& m, std::span<const Prey> prey, double dt, RandomSource& rng,
-                  const MonsterHooks& hooks) {
+                  const MonsterPlace& place, const MonsterHooks& hooks) {
   if (m.dead) {
     m.respawn_left -= dt;
     if (m.respawn_left <= 0.0) m = spawn_monster(*m.spawn);
@@ -136,17 +161,17 @@ void step_monster(Monster& m, std::span<const Prey> prey, double dt, RandomSourc
   m.bite_cooldown = std::max(0.0, m.bite_cooldown - dt);
   switch (m.mode) {
     case MonsterMode::IDLE:
-      idle(m, prey, dt, rng);
+      idle(m, prey, dt, rng, place);
       break;
     case MonsterMode::CHASE:
-      chase(m, prey, dt, hooks);
+      chase(m, prey, dt, place, hooks);
       break;
     case MonsterMode::RETURN:
       // Walking home it heals, and nobody can pull it back until it is there.
-      if (walk(m, m.spawn->home, row_of(m).speed * RETURN_PACE * dt)) {
+      if (walk(m, m.spawn->home, row_of(m).speed * RETURN_PACE * dt, place)) {
         m.mode = MonsterMode::IDLE;
         m.hp = m.spawn->max_hp;
-        m.rest_left = REST_MIN;
+        m.rest_left = MonsterBrain::REST_MIN;
       }
       break;
   }

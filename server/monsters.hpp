@@ -1,10 +1,13 @@
-// The server's monsters: each spawn's live state and one behaviour step: rest and wander at
-// home, chase the nearest prey in aggro reach, bite with a wind-up, give up past the leash and
-// walk home healing, and come back after their respawn time.
+// The server's monsters: each spawn's live state and one behaviour step on the shared monster
+// rules: rest and wander at home, chase the nearest prey in aggro reach to an attack slot around
+// it, steer around obstacles and keep apart from one another, bite with a wind-up, give up past
+// the leash and walk home healing, and come back after their respawn time.
 #pragma once
 
 #include "engine/core/random.hpp"
 #include "server/world.hpp"
+#include "shared/monster_crowd.hpp"
+#include "shared/monster_steer.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -15,13 +18,6 @@
 
 namespace zerav::server {
 
-// The server's pace for an idle walk, as a share of the kind's speed, and the distance beyond
-// which nobody is near enough for a monster to act at all.
-constexpr double WANDER_RADIUS = 4.0;
-constexpr double WANDER_SPEED = 0.35;
-constexpr double REST_MIN = 2.0;
-constexpr double REST_MAX = 6.0;
-constexpr double AWAKE_DISTANCE = 80.0;
 // A monster walks home this much faster than it chases.
 constexpr double RETURN_PACE = 1.5;
 
@@ -57,11 +53,18 @@ struct MonsterHooks {
   std::function<void(const Monster&, int peer)> bite_landed;
 };
 
+// What a step needs of the world around the monster.
+struct MonsterPlace {
+  const GameWorld* world = nullptr;
+  const MonsterCrowd::NeighbourGrid* crowd = nullptr;  // awake monsters, indexed as stepped
+  int index = 0;                                       // this monster's index in that grid
+};
+
 Monster spawn_monster(const Spawn& spawn);
 // The monster turns on `peer` (struck by it), unless it is dead or already walking home.
 void provoke(Monster& m, int peer);
 // One step of `dt` seconds.
 void step_monster(Monster& m, std::span<const Prey> prey, double dt, RandomSource& rng,
-                  const MonsterHooks& hooks);
+                  const MonsterPlace& place, const MonsterHooks& hooks);
 
 }  // namespace zerav::server

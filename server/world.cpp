@@ -5,40 +5,33 @@
 
 #include "shared/combat.hpp"
 #include "shared/domains.hpp"
+#include "shared/layout.hpp"
+#include "shared/monster_brain.hpp"
 #include "shared/rules.hpp"
+#include "shared/spot_spawns.hpp"
+#include "shared/terrain.hpp"
+#include "shared/world.hpp"
 
 namespace zerav::server {
 
 namespace {
 
-// Flat ground over each domain's square until the shared terrain and scenery are in the tree.
-void add_ground(physics::CollisionWorld& world) {
-  for (size_t d = 0; d < Domains::CENTERS.size(); ++d) {
-    const int side = static_cast<int>(Rules::DOMAIN_HALF[d]) * 2 + 1;
-    world.add_height_field(Domains::CENTERS[d].x, Domains::CENTERS[d].z, side,
-                           std::vector<double>(static_cast<size_t>(side) * side, 0.0));
-  }
-  world.finish();
-}
-
-Spawn fixed_spawn(int id, const glm::vec3& home) {
+Spawn fixed_spawn(int id, const glm::vec3& at) {
   Spawn s;
   s.id = id;
   s.kind = Combat::kind_of(id);
-  const Combat::MonsterRow* row = Combat::monster(s.kind);
-  s.name = std::string(row->name);
-  s.level = row->level;
-  s.home = home;
-  s.max_hp = row->hp;
-  s.bite = row->damage;
-  s.respawn = row->respawn;
-  s.xp = row->xp;
-  s.crystals = row->crystals;
+  s.level = std::max(1, SpotSpawns::fixed_level(id));
+  s.name = SpotSpawns::display_name(id, s.kind);
+  s.home = Terrain::on_ground(at.x, at.z);
   s.elite = s.kind == "golem";
+  s.max_hp = SpotSpawns::max_hp(s.kind, s.level);
+  s.bite = SpotSpawns::bite(s.kind, s.level);
+  s.respawn = Combat::monster(s.kind)->respawn;
+  s.crystals = Combat::monster(s.kind)->crystals;
   return s;
 }
 
-// Four bodies on a ring around a centre, the first toward +x.
+// Bodies on a ring around a centre, the first toward +x.
 glm::vec3 ring_point(const glm::vec3& center, int index, int count, double radius) {
   const double a = 2.0 * M_PI * index / count;
   return {center.x + static_cast<float>(radius * std::cos(a)), center.y,
@@ -47,12 +40,22 @@ glm::vec3 ring_point(const glm::vec3& center, int index, int count, double radiu
 
 }  // namespace
 
-World::~World() = default;
+GameWorld::~GameWorld() = default;
 
-std::unique_ptr<World> World::build() {
-  std::unique_ptr<World> w(new World());
+std::unique_ptr<GameWorld> GameWorld::build() {
+  std::unique_ptr<GameWorld> w(new GameWorld());
   w->collision_ = std::make_unique<physics::CollisionWorld>();
-  add_ground(*w->collision_);
+  ::zerav::World::build(*w->collision_);
+  // Monsters steer around what they cannot walk through: the props and the veins.
+  std::vector<glm::vec3> circles;
+  for (const Layout::Prop& p : Layout::props()) {
+    const double r = Layout::collider_radius(p.kind, p.size);
+    if (r > 0.0) circles.emplace_back(p.position.x, p.position.z, static_cast<float>(r));
+  }
+  for (const glm::vec3& v : Rules::VEINS)
+    circles.emplace_back(v.x, v.z, static_cast<float>(::zerav::World::VEIN_RADIUS));
+  w->obstacles_ = MonsterSteer::build(circles);
+
   // The vein camps: three wolves and a golem beyond each vein, away from its refuge.
   for (size_t v = 0; v < Rules::VEINS.size(); ++v) {
     const glm::vec3 camp = Combat::camp_center(Rules::VEINS[v]);
@@ -70,26 +73,57 @@ std::unique_ptr<World> World::build() {
     w->spawns_.push_back(
         fixed_spawn(first_room + Combat::ROOM_WOLVES + i,
                     ring_point(Domains::CENTERS[3], i, Combat::ROOM_GOLEMS, 20.0)));
-  w->id_end_ = Combat::kind_index_end();
+  // The spawn plan: one monster per planned spot monster, the lair boss last.
+  const auto& plan = SpotSpawns::plan();
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const SpotSpawns::Entry& e = plan[i];
+    const int id = SpotSpawns::fixed_count() + static_cast<int>(i);
+    const Dict info = SpotSpawns::info(id);
+    Spawn s;
+    s.id = id;
+    s.kind = e.kind;
+    s.name = e.name_es;
+    s.level = std::max(1, e.level);
+    s.home = Terrain::on_ground(e.home.x, e.home.z);
+    s.max_hp = std::max(1.0, info.get_float("max_hp", 1.0));
+    s.bite = std::max(1.0, info.get_float("bite", 1.0));
+    s.respawn = std::max(1.0, e.respawn);
+    s.crystals = static_cast<int>(info.get_int("crystals", 0));
+    s.passive = e.passive;
+    s.elite = e.elite || e.kind == "golem";
+    w->spawns_.push_back(std::move(s));
+  }
+  // A home inside a prop would hold its monster there for good.
+  for (Spawn& s : w->spawns_) {
+    const glm::vec2 free = MonsterSteer::free_point(w->obstacles_, {s.home.x, s.home.z},
+                                                    MonsterSteer::body_of(s.kind));
+    s.home = Terrain::on_ground(free.x, free.y);
+  }
+  w->id_end_ = SpotSpawns::fixed_count() + SpotSpawns::count() + SpotSpawns::RAID_SLOTS;
   return w;
 }
 
-glm::vec3 World::refuge_point(int domain) const {
+glm::vec3 GameWorld::refuge_point(int domain) const {
   const int d = std::clamp(domain, 0, static_cast<int>(Domains::CENTERS.size()) - 1);
-  return Domains::CENTERS[static_cast<size_t>(d)];
+  const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(d)];
+  return Terrain::on_ground(c.x, c.z);
 }
 
-glm::vec3 World::clamp_to_domain(const glm::vec3& point) const {
+glm::vec3 GameWorld::clamp_to_domain(const glm::vec3& point) const {
   const int d = Domains::index_of(point);
   const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(d)];
-  // Half a metre inside the edge, where the ground still has a sample on both sides.
+  // Inside the walls, where the ground still has a sample on both sides.
   const auto half = static_cast<float>(Rules::DOMAIN_HALF[static_cast<size_t>(d)] - 0.5);
   return {std::clamp(point.x, c.x - half, c.x + half), point.y,
           std::clamp(point.z, c.z - half, c.z + half)};
 }
 
-int64_t World::xp_for(const Spawn& spawn, int) const {
-  return std::max<int64_t>(1, spawn.xp);
+double GameWorld::ground(double x, double z) const {
+  return Terrain::height(x, z);
+}
+
+int64_t GameWorld::xp_for(const Spawn& spawn, int player_level) const {
+  return SpotSpawns::xp_for(spawn.level, player_level, spawn.elite);
 }
 
 }  // namespace zerav::server

@@ -1,9 +1,11 @@
-// The world the stand-in server runs and its bots predict on: the collision world of the four
-// domains and the monsters it spawns, with their ids, kinds, levels, homes, health and bites.
+// The world the stand-in server runs and its bots predict on: the shared collision world of the
+// four domains, the obstacles monsters steer around, and every monster of the id space it
+// spawns (vein camps, room monsters, the spawn plan) with its kind, level, home, health and bite.
 // Both peers must build the same one, so it comes from the shared rule modules alone.
 #pragma once
 
 #include "engine/physics/collision_world.hpp"
+#include "shared/monster_steer.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -29,13 +31,17 @@ struct Spawn {
   bool elite = false;
 };
 
-class World {
+class GameWorld {
  public:
-  static std::unique_ptr<World> build();
-  ~World();
+  static std::unique_ptr<GameWorld> build();
+  ~GameWorld();
 
   const physics::CollisionWorld& collision() const { return *collision_; }
   const std::vector<Spawn>& spawns() const { return spawns_; }
+  // The circles monsters steer around: the props with a collider and the veins.
+  const MonsterSteer::ObstacleField& obstacles() const { return obstacles_; }
+  // The terrain height at a ground point.
+  double ground(double x, double z) const;
   // Ids at or past this name no monster.
   int monster_id_end() const { return id_end_; }
   // Where a joining or revived player stands in a domain: beside its refuge's centre.
@@ -46,8 +52,9 @@ class World {
   int64_t xp_for(const Spawn& spawn, int player_level) const;
 
  private:
-  World() = default;
+  GameWorld() = default;
   std::unique_ptr<physics::CollisionWorld> collision_;
+  MonsterSteer::ObstacleField obstacles_;
   std::vector<Spawn> spawns_;
   int id_end_ = 0;
 };

@@ -30,7 +30,7 @@ class BadInput : public ::testing::Test {
   }
   void SetUp() override {
     log::set_quiet(true);
-    world_ = World::build();
+    world_ = GameWorld::build();
     data_ = temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     run_ = std::make_unique<ServerRun>(data_, *tls_);
     ASSERT_EQ(run_->error(), "");
@@ -73,7 +73,7 @@ class BadInput : public ::testing::Test {
   }
 
   static wire::TlsServerOptions* tls_;
-  std::unique_ptr<World> world_;
+  std::unique_ptr<GameWorld> world_;
   std::filesystem::path data_;
   std::unique_ptr<ServerRun> run_;
 };

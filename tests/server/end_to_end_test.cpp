@@ -40,7 +40,7 @@ class EndToEnd : public ::testing::TestWithParam<LinkCase> {
   }
   void SetUp() override {
     log::set_quiet(true);
-    world_ = World::build();
+    world_ = GameWorld::build();
   }
   void TearDown() override { log::set_quiet(false); }
 
@@ -59,7 +59,7 @@ class EndToEnd : public ::testing::TestWithParam<LinkCase> {
   }
 
   static wire::TlsServerOptions* tls_;
-  std::unique_ptr<World> world_;
+  std::unique_ptr<GameWorld> world_;
 };
 wire::TlsServerOptions* EndToEnd::tls_ = nullptr;
 

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     }
     ca_pem = *pem;
   }
-  std::unique_ptr<server::World> world = server::World::build();
+  std::unique_ptr<server::GameWorld> world = server::GameWorld::build();
   std::vector<std::unique_ptr<server::Bot>> bots;
   for (int i = 0; i < o.count; ++i) {
     server::BotOptions b;
