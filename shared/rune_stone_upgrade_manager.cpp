@@ -193,7 +193,7 @@ Dict stone_of(std::string_view key) {
   int64_t grade = 0;
   int64_t level = 0;
   if (!parse_whole(parts[1], grade) || !parse_whole(parts[2], level)) return {};
-  if (grade < 0 || grade > 7) return {};
+  if (grade < 0 || grade >= GradeDb::COUNT) return {};
   if (level < 0 || level > max_level(*fusion_ptr())) return {};
   if (!find_rune(*stones_ptr(), parts[0])) return {};
   return make_stone(parts[0], grade, level);
