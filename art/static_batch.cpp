@@ -1,0 +1,298 @@
+#include "art/static_batch.hpp"
+
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
+#include <typeinfo>
+
+#include "art/kit.hpp"
+
+namespace zerav::StaticBatch {
+namespace {
+
+constexpr const char* BATCH_MATERIAL = "batch_material";
+constexpr const char* TINT = "tint";
+
+struct Registry {
+  std::mutex lock;
+  std::map<int64_t, std::shared_ptr<render::Material>> by_key;
+  std::map<const render::Material*, int64_t> key_of;
+  int64_t next = 1;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+enum class Kind : uint8_t { MESH, CARDS };
+
+struct Piece {
+  Node3D* node = nullptr;
+  Kind kind = Kind::MESH;
+};
+
+bool opaque_mesh_piece(const render::MeshInstance3D& m) {
+  if (!m.mesh || m.child_count() > 0 || m.skin_palette || m.material_overlay) return false;
+  if (m.transparency > 0.0f) return false;
+  for (size_t s = 0; s < m.mesh->surface_count(); ++s) {
+    if (m.mesh->surfaces[s].skin || m.surface_override_material(s)) return false;
+  }
+  return true;
+}
+
+bool whole_card_set(const render::MultiMeshInstance3D& m) {
+  return m.multimesh && m.multimesh->mesh && m.child_count() == 0 &&
+         m.multimesh->visible_count() == m.multimesh->instance_count();
+}
+
+void collect(Node& n, std::vector<Piece>& out) {
+  if (!n.is_node3d() || n.has_behaviour()) return;
+  Node3D& n3 = *n.as_node3d();
+  if (!n3.is_visible()) return;
+  // Exact classes only: subclasses of the drawables (particles and the like) keep their own
+  // drawing.
+  if (typeid(n) == typeid(render::MeshInstance3D)) {
+    if (opaque_mesh_piece(static_cast<render::MeshInstance3D&>(n))) {
+      out.push_back({&n3, Kind::MESH});
+      return;
+    }
+  } else if (typeid(n) == typeid(render::MultiMeshInstance3D)) {
+    if (whole_card_set(static_cast<render::MultiMeshInstance3D&>(n))) {
+      out.push_back({&n3, Kind::CARDS});
+      return;
+    }
+  }
+  for (Node& c : n.children()) collect(c, out);
+}
+
+std::vector<Piece> pieces_under(const std::vector<Node*>& roots) {
+  std::vector<Piece> out;
+  for (Node* r : roots) {
+    if (r) collect(*r, out);
+  }
+  return out;
+}
+
+std::shared_ptr<render::Material> own_material(const Piece& p) {
+  if (p.kind == Kind::CARDS) {
+    return static_cast<render::MultiMeshInstance3D*>(p.node)->material_override;
+  }
+  return static_cast<render::MeshInstance3D*>(p.node)->material_override;
+}
+
+std::shared_ptr<render::Material> cluster_material(const Piece& p) {
+  if (auto m = batch_material(*p.node)) return m;
+  return own_material(p);
+}
+
+std::shared_ptr<render::Mesh> piece_mesh(const Piece& p) {
+  if (p.kind == Kind::CARDS) {
+    return static_cast<render::MultiMeshInstance3D*>(p.node)->multimesh->mesh;
+  }
+  return static_cast<render::MeshInstance3D*>(p.node)->mesh;
+}
+
+std::optional<glm::vec4> tint_of(const Node& n) {
+  if (!n.has_meta(TINT)) return std::nullopt;
+  const Value& v = n.get_meta(TINT);
+  if (v.is_text()) return Kit::color(v.as_text());
+  if (v.type() == Value::Type::VEC3) return glm::vec4(glm::vec3(v.as_vec3()), 1.0f);
+  return std::nullopt;
+}
+
+int64_t centi(float metres) {
+  return std::llround(static_cast<double>(metres) * 100.0);
+}
+
+using Key =
+    std::tuple<int64_t, int64_t, const void*, const void*, bool, bool, int64_t, int64_t, uint32_t>;
+
+struct Group {
+  Piece sample;
+  std::shared_ptr<render::Material> material;
+  std::vector<Node3D*> members;
+  std::vector<glm::mat4> transforms;
+  std::vector<glm::vec4> colors;
+  bool tinted = false;
+};
+
+render::MultiMeshInstance3D& emit(Node3D& host, const Group& g) {
+  const auto& sample = static_cast<const render::VisualInstance3D&>(*g.sample.node);
+  const bool colors = g.sample.kind == Kind::CARDS || g.tinted;
+  glm::vec3 centre(0.0f);
+  for (const glm::mat4& t : g.transforms) centre += glm::vec3(t[3]);
+  centre /= static_cast<float>(g.transforms.size());
+
+  auto mm = std::make_shared<render::MultiMesh>();
+  mm->mesh = piece_mesh(g.sample);
+  mm->use_colors = colors;
+  std::vector<glm::mat4> shifted = g.transforms;
+  double reach = 0.0, scale_sum = 0.0;
+  for (glm::mat4& t : shifted) {
+    t[3] -= glm::vec4(centre, 0.0f);
+    reach = std::max(reach, static_cast<double>(glm::length(glm::vec3(t[3]))));
+    const glm::vec3 s(glm::length(glm::vec3(t[0])), glm::length(glm::vec3(t[1])),
+                      glm::length(glm::vec3(t[2])));
+    scale_sum += glm::length(s) / std::sqrt(3.0);
+  }
+  const double diagonal = glm::length(mm->mesh->aabb().size());
+  const double piece = diagonal * scale_sum / static_cast<double>(shifted.size());
+  mm->set_instances(std::move(shifted), colors ? g.colors : std::vector<glm::vec4>{}, {});
+
+  auto view = std::make_unique<render::MultiMeshInstance3D>(CLUSTER_NAME);
+  view->multimesh = std::move(mm);
+  view->material_override = g.material;
+  view->cast_shadow = sample.cast_shadow;
+  view->visibility_range_begin = sample.visibility_range_begin;
+  view->visibility_range_end = sample.visibility_range_end;
+  view->layers = sample.layers;
+  view->set_position(centre);
+  view->set_meta("piece", piece);
+  view->set_meta("reach", reach);
+  return host.add_child(std::move(view));
+}
+
+void destroy(Node& n) {
+  if (Node* parent = n.parent()) {
+    std::unique_ptr<Node> owned = parent->remove_child(n);  // freed here, not at frame end
+  }
+}
+
+// The part's transform in the holder's space: through the world when the holder is in one,
+// else through the local transforms up to the holder.
+glm::mat4 relative_to(const Node3D& holder, const Node3D& part) {
+  if (holder.is_inside_tree())
+    return glm::inverse(holder.global_transform()) * part.global_transform();
+  glm::mat4 m(1.0f);
+  for (const Node* n = &part; n && n != &holder; n = n->parent()) {
+    if (const Node3D* n3 = n->as_node3d()) m = n3->transform() * m;
+  }
+  return m;
+}
+
+}  // namespace
+
+void set_batch_material(Node& piece, std::shared_ptr<render::Material> material) {
+  if (!material) {
+    piece.remove_meta(BATCH_MATERIAL);
+    return;
+  }
+  Registry& r = registry();
+  std::lock_guard guard(r.lock);
+  auto [it, added] = r.key_of.try_emplace(material.get(), r.next);
+  if (added) {
+    r.by_key[r.next] = material;
+    ++r.next;
+  }
+  piece.set_meta(BATCH_MATERIAL, it->second);
+}
+
+std::shared_ptr<render::Material> batch_material(const Node& piece) {
+  if (!piece.has_meta(BATCH_MATERIAL)) return nullptr;
+  const Value& v = piece.get_meta(BATCH_MATERIAL);
+  if (!v.is_int()) return nullptr;
+  Registry& r = registry();
+  std::lock_guard guard(r.lock);
+  auto it = r.by_key.find(v.as_int());
+  return it == r.by_key.end() ? nullptr : it->second;
+}
+
+size_t candidates(const std::vector<Node*>& roots) {
+  return pieces_under(roots).size();
+}
+
+std::vector<render::MultiMeshInstance3D*> merge(Node3D& host, const std::vector<Node*>& roots,
+                                                double cell) {
+  std::vector<render::MultiMeshInstance3D*> clusters;
+  const std::vector<Piece> pieces = pieces_under(roots);
+  if (pieces.empty() || !(cell > 0.0)) return clusters;
+  const glm::mat4 to_host = glm::inverse(host.global_transform());
+
+  std::map<Key, size_t> index;
+  std::vector<Group> groups;
+  for (const Piece& p : pieces) {
+    const glm::mat4 t = to_host * p.node->global_transform();
+    const auto& view = static_cast<const render::VisualInstance3D&>(*p.node);
+    auto material = cluster_material(p);
+    const Key key{static_cast<int64_t>(std::floor(t[3].x / cell)),
+                  static_cast<int64_t>(std::floor(t[3].z / cell)),
+                  piece_mesh(p).get(),
+                  material.get(),
+                  view.cast_shadow,
+                  p.kind == Kind::CARDS,
+                  centi(view.visibility_range_end),
+                  centi(view.visibility_range_begin),
+                  view.layers};
+    auto [it, added] = index.try_emplace(key, groups.size());
+    if (added) {
+      Group fresh;
+      fresh.sample = p;
+      fresh.material = std::move(material);
+      groups.push_back(std::move(fresh));
+    }
+    Group& g = groups[it->second];
+    g.members.push_back(p.node);
+    if (p.kind == Kind::MESH) {
+      g.transforms.push_back(t);
+      const auto tint = tint_of(*p.node);
+      if (tint) g.tinted = true;
+      g.colors.push_back(tint.value_or(glm::vec4(1.0f)));
+    } else {
+      const auto& mm = *static_cast<render::MultiMeshInstance3D*>(p.node)->multimesh;
+      const bool has_colors = mm.use_colors && mm.colors().size() == mm.instance_count();
+      for (size_t i = 0; i < mm.instance_count(); ++i) {
+        g.transforms.push_back(t * mm.instance_transform(i));
+        g.colors.push_back(has_colors ? mm.instance_color(i) : glm::vec4(1.0f));
+      }
+    }
+  }
+
+  for (const Group& g : groups) {
+    if (g.members.size() < MIN_GROUP || g.transforms.empty()) continue;
+    clusters.push_back(&emit(host, g));
+    for (Node3D* m : g.members) destroy(*m);
+  }
+  return clusters;
+}
+
+std::vector<render::MeshInstance3D*> bake(Node3D& holder,
+                                          const std::vector<render::MeshInstance3D*>& parts) {
+  struct Bin {
+    std::shared_ptr<render::Material> material;
+    std::vector<render::MeshInstance3D*> parts;
+  };
+  std::vector<Bin> bins;
+  for (render::MeshInstance3D* p : parts) {
+    if (!p) continue;
+    auto it = std::find_if(bins.begin(), bins.end(),
+                           [&](const Bin& b) { return b.material == p->material_override; });
+    if (it == bins.end()) {
+      bins.push_back({p->material_override, {}});
+      it = std::prev(bins.end());
+    }
+    it->parts.push_back(p);
+  }
+
+  std::vector<render::MeshInstance3D*> out;
+  for (const Bin& b : bins) {
+    auto mesh = std::make_shared<render::Mesh>();
+    for (render::MeshInstance3D* p : b.parts) {
+      if (p->mesh) mesh->append(*p->mesh, relative_to(holder, *p));
+    }
+    auto view = std::make_unique<render::MeshInstance3D>("Horneado", std::move(mesh), b.material);
+    view->cast_shadow = b.parts.front()->cast_shadow;
+    out.push_back(&holder.add_child(std::move(view)));
+    for (render::MeshInstance3D* p : b.parts) destroy(*p);
+  }
+  return out;
+}
+
+}  // namespace zerav::StaticBatch
