@@ -108,7 +108,6 @@ void Main::ready() {
     driver.game = this;
     bot = &driver;
   }
-  hud->show_menu("");
   // 13. Connect at once, or from the menu.
   if (UserArgs::has(args, "autoconnect")) {
     connect_to_server(UserArgs::get(args, "host", UserArgs::DEFAULT_HOST),

@@ -7,6 +7,7 @@
 #include "shared/classes.hpp"
 #include "ui/ui_style.hpp"
 
+#include <SDL.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -109,6 +110,7 @@ Hud::Hud() : ui::CanvasLayer("HUD", 0) {
   set_theme(hud_theme());
   build_game_layer();
   build_menu();
+  build_title();
   for (const auto& [id, title] : SCREENS) {
     auto& s = root_->make_child<GameScreen>(std::string(id), std::string(title));
     screens.emplace(std::string(id), &s);
@@ -161,8 +163,36 @@ void Hud::build_menu() {
   play.set_custom_minimum_size({0, 48});
   play.pressed.connect(*this, [this] {
     const auto name = files::read_user_text("player_name.txt");
-    connect_requested.emit("localhost", name ? text::trim(*name) : std::string());
+    connect_requested.emit(host_.empty() ? std::string("localhost") : host_,
+                           name ? text::trim(*name) : std::string());
   });
+  auto& back = col.make_child<ui::Button>("Volver", "Volver");
+  back.set_custom_minimum_size({0, 40});
+  back.pressed.connect(*this, [this] {
+    menu_->hide();
+    title_screen->show();
+  });
+  menu_->hide();
+}
+
+// The title screen is the only interface shown at start; entering a server moves on to the
+// hero choice (the menu stands in for it until class select arrives).
+void Hud::build_title() {
+  title_screen = &root_->make_child<TitleScreen>();
+  title_screen->entered.connect(*this, [this](const Dict& server, const std::string& host) {
+    server_ = server;
+    host_ = host;
+    title_screen->hide();
+    menu_message_.clear();
+    menu_label_->set_text("");
+    menu_->show();
+  });
+  title_screen->quit_pressed.connect(*this, [] {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  title_screen->quality_pressed.connect(*this, [this] { quality_pressed.emit(); });
 }
 
 void Hud::enter_tree() {
@@ -199,6 +229,7 @@ void Hud::show_menu(std::string_view message) {
   menu_label_->set_text(message);
   game_->hide();
   close_screens();
+  title_screen->hide();
   menu_->show();
 }
 
@@ -208,6 +239,7 @@ void Hud::show_game(std::string_view name) {
   ping_label_->set_text("");
   auto_attack_ = auto_gather_ = false;
   menu_->hide();
+  title_screen->hide();
   game_->show();
 }
 

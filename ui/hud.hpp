@@ -13,6 +13,7 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/label.hpp"
+#include "ui/title_screen.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -132,6 +133,7 @@ class Hud : public ui::CanvasLayer {
   std::map<std::string, GameScreen*, std::less<>> screens;
   DialogBox* dialog = nullptr;
   DeathPanel* death = nullptr;
+  TitleScreen* title_screen = nullptr;
   glm::vec2 stick{0.0f};  // the touch stick's direction, until the stick arrives
 
   // --- Display operations ---------------------------------------------------------------------
@@ -176,6 +178,11 @@ class Hud : public ui::CanvasLayer {
   // The region map's teleport: every screen closes first.
   void teleport_to(std::string_view node);
 
+  // The start-up road: the server chosen on the title screen and the address to connect to.
+  const Dict& chosen_server() const { return server_; }
+  const std::string& host() const { return host_; }
+  bool menu_shown() const { return menu_->is_visible(); }
+
   ui::Control& root() { return *root_; }
   ui::Control& game_layer() { return *game_; }
 
@@ -187,6 +194,7 @@ class Hud : public ui::CanvasLayer {
   void hook_button(ui::BaseButton& b);
   void build_game_layer();
   void build_menu();
+  void build_title();
 
   ui::Control* root_ = nullptr;
   ui::Control* game_ = nullptr;
@@ -197,6 +205,8 @@ class Hud : public ui::CanvasLayer {
   ui::Label* ping_label_ = nullptr;
   ui::Label* notice_label_ = nullptr;
   std::string menu_message_;
+  Dict server_;
+  std::string host_;
   std::string hero_;
   uint64_t notice_serial_ = 0;
   bool auto_attack_ = false, auto_gather_ = false;
