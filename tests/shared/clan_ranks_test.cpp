@@ -115,6 +115,9 @@ TEST(ClanRanks, Invitations) {
   EXPECT_EQ(ClanRanks::invited_to(invites, "guest", 69.9), "1") << "the newer invitation holds";
   EXPECT_EQ(ClanRanks::invited_to(invites, "guest", 70.0), "");
   EXPECT_EQ(ClanRanks::invited_to(invites, "nobody", 0), "");
+  Dict full = clan_of_size(29);
+  full = ClanRanks::set_rank(full, "lead", "m1", "elder").registry;
+  EXPECT_EQ(ClanRanks::invite(full, Dict{}, "m1", "guest", 0).error, "El clan está completo");
 }
 
 TEST(ClanRanks, DonationsRaiseLevelsAndNeverSwallowCrystals) {

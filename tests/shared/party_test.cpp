@@ -44,6 +44,17 @@ TEST(Party, InviteAndAccept) {
   EXPECT_EQ(late.error, "La invitación ya venció");
   EXPECT_FALSE(late.registry.get_dict("invites").has("12")) << "and it is gone";
   EXPECT_EQ(Party::accept(pending, 12, 29.9).party, 1);
+
+  // The invitee joined another party meanwhile, or the inviter no longer leads his.
+  Dict stale = Party::invite(pending, 14, 20, 0).registry;  // 14 has no party yet
+  stale = Party::invite(stale, 13, 14, 0).registry;
+  stale = Party::accept(stale, 14, 1).registry;  // party 2: 13 leads 14
+  EXPECT_EQ(Party::accept(stale, 20, 3).error, "Ese grupo ya no te puede sumar");
+  Dict other = Party::invite(pending, 13, 14, 0).registry;
+  other = Party::accept(other, 14, 1).registry;
+  Dict twice = Party::invite(other, 10, 14, 2).registry;
+  twice["invites"].dict().set("14", Dict{{"from", 10}, {"until", 60.0}});
+  EXPECT_EQ(Party::accept(twice, 14, 3).error, "Ya estás en un grupo");
 }
 
 TEST(Party, ASixthMemberIsRefusedAtAccept) {
