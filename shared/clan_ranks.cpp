@@ -10,16 +10,6 @@ namespace zerav::ClanRanks {
 
 namespace {
 
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
-
-const Dict& sub(const Dict& d, std::string_view key) {
-  const Value& v = d.get(key);
-  return v.is_dict() ? v.dict() : empty_dict();
-}
-
 Dict& sub_mut(Dict& d, std::string_view key) {
   Value& v = d[key];
   if (!v.is_dict()) v = Dict{};
@@ -62,7 +52,7 @@ std::string rank_of(const Dict& registry, std::string_view member) {
   if (id == 0) return "";
   const Dict& clan = Clans::clan(registry, id);
   if (clan.get_text("leader") == member) return "leader";
-  const std::string rank = sub(clan, "ranks").get_text(member);
+  const std::string rank = clan.sub("ranks").get_text(member);
   return rank == "sub" || rank == "elder" ? rank : "member";
 }
 
@@ -94,8 +84,8 @@ bool is_open(const Dict& clan) {
 
 std::string heir(const Dict& clan) {
   const std::string leader = clan.get_text("leader");
-  const Dict& ranks = sub(clan, "ranks");
-  const Dict& members = sub(clan, "members");
+  const Dict& ranks = clan.sub("ranks");
+  const Dict& members = clan.sub("members");
   for (std::string_view wanted : {"sub", "elder"}) {
     for (const auto& m : members)
       if (m.key != leader && ranks.get_text(m.key) == wanted) return m.key;
@@ -140,7 +130,7 @@ Outcome set_rank(const Dict& registry, std::string_view actor, std::string_view 
   if (!is_given_rank(rank)) return {registry, "Ese rango no existe"};
   if (actor == target) return {registry, "No podés cambiar tu propio rango"};
   std::vector<std::string> given;
-  for (const auto& r : sub(Clans::clan(registry, id), "ranks")) given.push_back(r.value.as_text());
+  for (const auto& r : Clans::clan(registry, id).sub("ranks")) given.push_back(r.value.as_text());
   const std::string error =
       rank_error(rank_of(registry, actor), rank_of(registry, target), rank, rank_counts(given));
   if (!error.empty()) return {registry, error};
@@ -200,7 +190,7 @@ InviteOutcome invite(const Dict& registry, const Dict& invites, std::string_view
     return {invites, "Tu rango no puede invitar"};
   if (Clans::clan_of(registry, invitee) != 0) return {invites, "Ya está en un clan"};
   const Dict& clan = Clans::clan(registry, id);
-  if (static_cast<int64_t>(sub(clan, "members").size()) >= capacity(clan)) {
+  if (static_cast<int64_t>(clan.sub("members").size()) >= capacity(clan)) {
     return {invites, "El clan está completo"};
   }
   Dict out = invites;
@@ -209,7 +199,7 @@ InviteOutcome invite(const Dict& registry, const Dict& invites, std::string_view
 }
 
 std::string invited_to(const Dict& invites, std::string_view invitee, double now) {
-  const Dict& invitation = sub(invites, invitee);
+  const Dict& invitation = invites.sub(invitee);
   if (invitation.empty() || !(invitation.get_float("until") > now)) return "";
   return invitation.get_text("clan");
 }

@@ -19,11 +19,6 @@ const Dict& empty_dict() {
   return empty;
 }
 
-const Dict& sub(const Dict& d, std::string_view key) {
-  const Value& v = d.get(key);
-  return v.is_dict() ? v.dict() : empty_dict();
-}
-
 // A record inside a copy being changed, made a record when it is missing or of another kind.
 Dict& sub_mut(Dict& d, std::string_view key) {
   Value& v = d[key];
@@ -91,13 +86,13 @@ std::string id_text(int64_t clan_id) {
 
 const Dict& clan(const Dict& registry, int64_t clan_id) {
   if (clan_id <= 0) return empty_dict();
-  return sub(sub(registry, "clans"), id_text(clan_id));
+  return (registry.sub("clans")).sub(id_text(clan_id));
 }
 
 int64_t clan_of(const Dict& registry, std::string_view member) {
-  for (const auto& e : sub(registry, "clans")) {
+  for (const auto& e : registry.sub("clans")) {
     if (!e.value.is_dict()) continue;
-    if (sub(e.value.dict(), "members").has(member)) return parse_id(e.key);
+    if ((e.value.dict()).sub("members").has(member)) return parse_id(e.key);
   }
   return 0;
 }
@@ -107,7 +102,7 @@ std::string name_of(const Dict& registry, int64_t clan_id) {
 }
 
 int64_t find_by_name(const Dict& registry, std::string_view name) {
-  for (const auto& e : sub(registry, "clans")) {
+  for (const auto& e : registry.sub("clans")) {
     if (!e.value.is_dict()) continue;
     if (text::equal_ignore_case(e.value.dict().get_text("name"), name)) return parse_id(e.key);
   }
@@ -117,7 +112,7 @@ int64_t find_by_name(const Dict& registry, std::string_view name) {
 Named member_named(const Dict& registry, int64_t clan_id, std::string_view name) {
   Named found;
   int matches = 0;
-  for (const auto& m : sub(clan(registry, clan_id), "members")) {
+  for (const auto& m : clan(registry, clan_id).sub("members")) {
     if (m.value.is_dict() && m.value.dict().get_text("name") == name) {
       if (++matches == 1) found.key = m.key;
     }
@@ -158,7 +153,7 @@ Outcome join(const Dict& registry, std::string_view member, const Dict& info,
   if (!invited && !ClanRanks::is_open(target)) {
     return {registry, "Ese clan entra solo por invitación"};
   }
-  if (static_cast<int64_t>(sub(target, "members").size()) >= ClanRanks::capacity(target)) {
+  if (static_cast<int64_t>(target.sub("members").size()) >= ClanRanks::capacity(target)) {
     return {registry, "Ese clan está completo"};
   }
   Dict out = registry;
@@ -175,7 +170,7 @@ Outcome leave(const Dict& registry, std::string_view member) {
   Dict out = registry;
   Dict& c = *clan_mut(out, id);
   drop_member(c, member);
-  if (sub(c, "members").empty()) {
+  if (c.sub("members").empty()) {
     sub_mut(out, "clans").erase(id_text(id));
     if (Value* owners = out.find("owners"); owners && owners->is_list()) {
       for (Value& o : owners->list())
@@ -214,14 +209,14 @@ Dict crown(const Dict& registry, int64_t clan_id) {
   Dict out = registry;
   out.set("lords", clan_id);
   Dict& unclaimed = sub_mut(out, "unclaimed");
-  for (const auto& m : sub(clan(registry, clan_id), "members")) {
+  for (const auto& m : clan(registry, clan_id).sub("members")) {
     unclaimed.set(m.key, num::sat_add(unclaimed.get_int(m.key), SIEGE_REWARD));
   }
   return out;
 }
 
 Claim claim(const Dict& registry, std::string_view member) {
-  const int64_t waiting = sub(registry, "unclaimed").get_int(member);
+  const int64_t waiting = registry.sub("unclaimed").get_int(member);
   if (waiting <= 0) return {registry, 0};
   Dict out = registry;
   sub_mut(out, "unclaimed").erase(member);
@@ -243,7 +238,7 @@ bool taxed(const Dict& registry, std::string_view member) {
 
 TaxShare share_tax(const Dict& registry, int64_t crystals) {
   const int64_t lords = registry.get_int("lords");
-  std::vector<std::string> keys = sub(clan(registry, lords), "members").keys();
+  std::vector<std::string> keys = clan(registry, lords).sub("members").keys();
   if (keys.empty() || crystals <= 0) return {registry, Dict{}};
   std::sort(keys.begin(), keys.end());
   const auto n = static_cast<int64_t>(keys.size());
@@ -276,22 +271,22 @@ Dict clan_record(const Dict& registry, std::string_view viewer,
   const int64_t id = clan_of(registry, viewer);
   if (id == 0) {
     List rows;
-    for (const auto& e : sub(registry, "clans")) {
+    for (const auto& e : registry.sub("clans")) {
       if (!e.value.is_dict()) continue;
       const Dict& c = e.value.dict();
       rows.emplace_back(Dict{{"name", c.get_text("name")},
                              {"level", ClanRanks::level_of(c)},
-                             {"count", static_cast<int64_t>(sub(c, "members").size())},
+                             {"count", static_cast<int64_t>(c.sub("members").size())},
                              {"capacity", ClanRanks::capacity(c)},
                              {"open", ClanRanks::is_open(c)}});
     }
     return Dict{{"name", ""}, {"list", std::move(rows)}};
   }
   const Dict& c = clan(registry, id);
-  const Dict& donated = sub(c, "donated");
+  const Dict& donated = c.sub("donated");
   List members;
-  for (const auto& m : sub(c, "members")) {
-    const Dict& info = m.value.is_dict() ? m.value.dict() : empty_dict();
+  for (const auto& m : c.sub("members")) {
+    const Dict& info = m.value.dict_or_empty();
     const bool is_online = std::find(online.begin(), online.end(), m.key) != online.end();
     members.emplace_back(Dict{{"name", info.get_text("name")},
                               {"level", info.get_int("level", 1)},
@@ -354,7 +349,7 @@ Dict sanitize(const Value& raw, int veins) {
     const int64_t id = parse_id(e.key);
     if (id <= 0 || !e.value.is_dict()) continue;
     const Dict& c = e.value.dict();
-    const Dict& stored_members = sub(c, "members");
+    const Dict& stored_members = c.sub("members");
     if (stored_members.empty()) continue;
     const int64_t level = num::clamp_int(c.get_int("level", 1), 1, ClanRanks::MAX_LEVEL);
     const int64_t room = ClanRanks::BASE_MEMBERS + ClanRanks::MEMBERS_PER_LEVEL * (level - 1);

@@ -13,16 +13,6 @@ namespace zerav::Party {
 
 namespace {
 
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
-
-const Dict& sub(const Dict& d, std::string_view key) {
-  const Value& v = d.get(key);
-  return v.is_dict() ? v.dict() : empty_dict();
-}
-
 Dict& sub_mut(Dict& d, std::string_view key) {
   Value& v = d[key];
   if (!v.is_dict()) v = Dict{};
@@ -63,7 +53,7 @@ Dict new_registry() {
 }
 
 int64_t party_of(const Dict& registry, int64_t peer) {
-  for (const auto& p : sub(registry, "parties")) {
+  for (const auto& p : registry.sub("parties")) {
     if (p.value.is_dict() && contains(list_ids(p.value.dict().get("members")), peer)) {
       return parse_id(p.key);
     }
@@ -72,11 +62,11 @@ int64_t party_of(const Dict& registry, int64_t peer) {
 }
 
 std::vector<int64_t> members(const Dict& registry, int64_t party) {
-  return list_ids(sub(sub(registry, "parties"), key_of(party)).get("members"));
+  return list_ids((registry.sub("parties")).sub(key_of(party)).get("members"));
 }
 
 int64_t leader_of(const Dict& registry, int64_t party) {
-  return sub(sub(registry, "parties"), key_of(party)).get_int("leader");
+  return (registry.sub("parties")).sub(key_of(party)).get_int("leader");
 }
 
 bool allies(const Dict& registry, int64_t a, int64_t b) {
@@ -94,7 +84,7 @@ Outcome invite(const Dict& registry, int64_t inviter, int64_t invitee, double no
     return {registry, "Tu grupo está completo"};
   }
   if (party_of(registry, invitee) != 0) return {registry, "Ya está en un grupo"};
-  const Dict& pending = sub(sub(registry, "invites"), key_of(invitee));
+  const Dict& pending = (registry.sub("invites")).sub(key_of(invitee));
   if (!pending.empty() && pending.get_float("until") > now) {
     return {registry, "Ya tiene una invitación pendiente"};
   }
@@ -105,7 +95,7 @@ Outcome invite(const Dict& registry, int64_t inviter, int64_t invitee, double no
 }
 
 Outcome accept(const Dict& registry, int64_t invitee, double now) {
-  const Dict pending = sub(sub(registry, "invites"), key_of(invitee));
+  const Dict pending = (registry.sub("invites")).sub(key_of(invitee));
   // Every refusal here also drops the invitation.
   Dict out = registry;
   sub_mut(out, "invites").erase(key_of(invitee));
@@ -136,7 +126,7 @@ Outcome accept(const Dict& registry, int64_t invitee, double now) {
 }
 
 Outcome decline(const Dict& registry, int64_t invitee) {
-  const Dict& pending = sub(sub(registry, "invites"), key_of(invitee));
+  const Dict& pending = (registry.sub("invites")).sub(key_of(invitee));
   if (pending.empty()) return {registry, "No tenés invitaciones"};
   Outcome result{registry, "", 0, pending.get_int("from")};
   sub_mut(result.registry, "invites").erase(key_of(invitee));
@@ -175,9 +165,9 @@ Left kick(const Dict& registry, int64_t leader, int64_t target) {
 
 Expired expire(const Dict& registry, double now) {
   Expired result{registry, {}};
-  const Dict& invites = sub(registry, "invites");
+  const Dict& invites = registry.sub("invites");
   for (const auto& i : invites) {
-    const Dict& inv = i.value.is_dict() ? i.value.dict() : empty_dict();
+    const Dict& inv = i.value.dict_or_empty();
     if (!(inv.get_float("until") > now)) {
       result.expired.push_back({parse_id(i.key), inv.get_int("from")});
     }

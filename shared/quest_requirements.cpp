@@ -11,16 +11,6 @@ namespace zerav::QuestRequirements {
 
 namespace {
 
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
-
-const Dict& sub(const Dict& d, std::string_view key) {
-  const Value& v = d.get(key);
-  return v.is_dict() ? v.dict() : empty_dict();
-}
-
 Dict entry(std::string_view action, std::string text) {
   return Dict{{"action", action}, {"text", std::move(text)}};
 }
@@ -29,7 +19,7 @@ Dict entry(std::string_view action, std::string text) {
 
 Dict snapshot(int64_t level, int64_t power, const Dict& progress, const Dict& gear) {
   int64_t enhance = 0;
-  for (const auto& e : sub(gear, "equipped")) {
+  for (const auto& e : gear.sub("equipped")) {
     enhance = std::max(enhance, Items::find(gear, e.value.as_int()).get_int("plus"));
   }
   return Dict{{"level", level}, {"pc", power}, {"progress", progress}, {"enhance", enhance}};
@@ -40,7 +30,7 @@ List missing(const Dict& requirements, const Dict& have) {
   const int64_t level = have.get_int("level");
   const int64_t pc = have.get_int("pc");
   const int64_t enhance = have.get_int("enhance");
-  const Dict& progress = sub(have, "progress");
+  const Dict& progress = have.sub("progress");
   if (const int64_t need = requirements.get_int("min_level"); level < need) {
     out.emplace_back(entry("hunt", fmt::format("Nivel {} (tenés {})", need, level)));
   }
@@ -56,8 +46,8 @@ List missing(const Dict& requirements, const Dict& have) {
     out.emplace_back(
         entry("meridian", fmt::format("Meridianos Nv. {} (tenés {})", need, meridian)));
   }
-  const Dict& pillars = sub(progress, "pillars");
-  for (const auto& p : sub(requirements, "pillar_requirements")) {
+  const Dict& pillars = progress.sub("pillars");
+  for (const auto& p : requirements.sub("pillar_requirements")) {
     const int64_t need = p.value.as_int();
     const int64_t got = pillars.get_int(p.key);
     if (got < need) {
@@ -65,11 +55,11 @@ List missing(const Dict& requirements, const Dict& have) {
                                                     Progression::pillar_name(p.key), need, got)));
     }
   }
-  const Dict& skill = sub(requirements, "min_skill_level");
+  const Dict& skill = requirements.sub("min_skill_level");
   if (!skill.empty()) {
     const int64_t need_level = skill.get_int("level");
     const int64_t need_count = skill.get_int("count");
-    const Dict& skills = sub(progress, "skills");
+    const Dict& skills = progress.sub("skills");
     int64_t qualify = 0;
     for (std::string_view t : TECHNIQUES)
       if (skills.get_int(t) >= need_level) ++qualify;
