@@ -71,11 +71,17 @@ TitleScreen::TitleScreen() : ui::Control("Titulo") {
     audio::mixer().set_bus_mute(audio::Mixer::MASTER, !on);
     queue_redraw();
   });
-  change_plate->pressed.connect(*this, [this] { change_requested.emit(server); });
+  change_plate->pressed.connect(*this, [this] { picker->open(server); });
   quit_plate->pressed.connect(*this, [this] { quit_pressed.emit(); });
   options_plate->pressed.connect(*this, [this] { quality_pressed.emit(); });
   server = Servers::last();
-  if (auto saved = files::read_user_text(HOST_SAVED)) host_text = text::trim(*saved);
+  picker = &make_child<ServerPicker>();
+  finder = &make_child<CharacterFinder>();
+  picker->picked.connect(*this, [this](const Dict& chosen) {
+    if (pick(chosen)) picker->hide();
+  });
+  picker->find_requested.connect(*this, [this] { finder->open(); });
+  finder->connect_requested.connect(*this, [this](const Dict& entry) { choose_character(entry); });
   layout();
 }
 
@@ -149,6 +155,18 @@ bool TitleScreen::pick(const Dict& chosen) {
   return ok && chosen.get_text("status") != "custom";
 }
 
+bool TitleScreen::covered() const {
+  return picker->is_visible() || finder->is_visible();
+}
+
+void TitleScreen::choose_character(const Dict& entry) {
+  finder->hide();
+  picker->hide();
+  server = Servers::find(entry.get_text("server"));
+  queue_redraw();
+  character_chosen.emit(server, entry);
+}
+
 void TitleScreen::enter() {
   if (!Servers::can_enter(server)) {
     set_notice(NOT_AVAILABLE);
@@ -156,10 +174,10 @@ void TitleScreen::enter() {
   }
   std::string host = server.get_text("host");
   if (server.get_text("status") == "custom") {
-    host = text::trim(host_text);
+    host = text::trim(picker->host_edit->text());
     if (host.empty()) {
       set_notice(ASK_HOST);
-      change_requested.emit(server);
+      picker->open(server);
       return;
     }
     files::write_user_text(HOST_SAVED, host);  // a failed write goes on with the typed host
@@ -178,7 +196,7 @@ void TitleScreen::gui_input(input::InputEvent& e) {
                     e.scancode == SDL_SCANCODE_SPACE);
   if (!click && !key) return;
   e.handled = true;
-  if (!covered) enter();
+  if (!covered()) enter();
 }
 
 // --- Drawing ------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "engine/core/value.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/control.hpp"
+#include "ui/character_finder.hpp"
+#include "ui/server_picker.hpp"
 
 #include <array>
 #include <string>
@@ -45,19 +47,19 @@ class TitleScreen : public ui::Control {
   Signal<const Dict&, const Dict&> character_chosen;
   Signal<> quit_pressed;
   Signal<> quality_pressed;
-  // The change plate: the server picker opens over the screen with the current server.
-  Signal<const Dict&> change_requested;
 
   Dict server;
-  // The host typed for a custom server (the picker's host field once it is shown).
-  std::string host_text;
-  // While the picker or the finder is over the screen, the title itself takes no entering.
-  bool covered = false;
+  // Full-screen layers over the title; while either is shown the title takes no entering.
+  ServerPicker* picker = nullptr;
+  CharacterFinder* finder = nullptr;
+  bool covered() const;
 
   void enter();
   // A server chosen over the screen: kept, the notice set, the band refreshed; true when a
   // picker showing it may close (enterable and not a custom one).
   bool pick(const Dict& chosen);
+  // A character chosen in the finder: both layers close and the road goes to that character.
+  void choose_character(const Dict& entry);
   void set_notice(std::string_view text);
   const std::string& notice() const { return notice_; }
   std::string band_name() const;

@@ -81,13 +81,12 @@ TEST_F(TitleTest, LayoutFollowsTheWindow) {
 
 TEST_F(TitleTest, EnteringFollowsTheServerStatus) {
   Title t;
-  int entered = 0, asked = 0;
+  int entered = 0;
   std::string host;
   t.entered.connect(t, [&](const Dict&, const std::string& h) {
     ++entered;
     host = h;
   });
-  t.change_requested.connect(t, [&](const Dict&) { ++asked; });
 
   t.server = Dict{};
   EXPECT_EQ(t.band_name(), "Sin servidor");
@@ -106,11 +105,12 @@ TEST_F(TitleTest, EnteringFollowsTheServerStatus) {
   // A custom server without a typed host asks for one and opens the picker.
   EXPECT_FALSE(t.pick(server("MANUAL", "custom")));
   EXPECT_EQ(t.notice(), "");
-  t.host_text = "   ";
+  t.picker->host_edit->set_text("   ");
   t.enter();
   EXPECT_EQ(t.notice(), TitleScreen::ASK_HOST);
-  EXPECT_EQ(asked, 1);
-  t.host_text = "  10.1.2.3:24565 ";
+  EXPECT_TRUE(t.picker->is_visible()) << "the picker opens to take the address";
+  t.picker->hide();
+  t.picker->host_edit->set_text("  10.1.2.3:24565 ");
   t.enter();
   EXPECT_EQ(host, "10.1.2.3:24565");
   EXPECT_EQ(files::read_user_text("server_host.txt").value_or(""), "10.1.2.3:24565");
@@ -144,7 +144,7 @@ TEST_F(TitleTest, KeysAndClicksEnterOnlyWhenUncovered) {
   tap.type = input::EventType::TOUCH;
   tap.pressed = true;
   for (bool covered : {true, false}) {
-    t.covered = covered;
+    t.finder->set_visible(covered);
     for (auto e : {key(SDL_SCANCODE_RETURN), key(SDL_SCANCODE_KP_ENTER), key(SDL_SCANCODE_SPACE),
                    click, tap}) {
       t.gui_input(e);
