@@ -273,14 +273,14 @@ Dict roll_loot(const Dict& boss, RandomSource& rng) {
   const Dict& have = loot.sub("currencies");
   Dict currencies;
   for (std::string_view key : CURRENCIES) currencies.set(key, whole(have, key));
-  const Dict& spec = loot.sub("pieces");
-  const int low = std::max(0, GradeDb::index_of(spec.get_text("grade_min")));
-  int high = GradeDb::index_of(spec.get_text("grade_max"));
+  const Dict& rule = loot.sub("pieces");
+  const int low = std::max(0, GradeDb::index_of(rule.get_text("grade_min")));
+  int high = GradeDb::index_of(rule.get_text("grade_max"));
   if (high < low) high = low;
-  const double divine = spec.get_float("divine_chance", 0.0);
+  const double divine = rule.get_float("divine_chance", 0.0);
   std::vector<double> weights;
-  for (const Value& w : spec.sub_list("rarity_weights")) weights.push_back(w.as_float());
-  const int64_t count = std::clamp<int64_t>(whole(spec, "count"), 0, MAX_PIECES);
+  for (const Value& w : rule.sub_list("rarity_weights")) weights.push_back(w.as_float());
+  const int64_t count = std::clamp<int64_t>(whole(rule, "count"), 0, MAX_PIECES);
   List pieces;
   for (int64_t i = 0; i < count; ++i) {
     int64_t grade = rng.range_int(low, high);

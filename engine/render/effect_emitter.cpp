@@ -99,9 +99,9 @@ void EffectEmitter3D::start_due() {
 }
 
 void EffectEmitter3D::start_emitter(size_t index) {
-  const EffectEmitterSpec& spec = effect_->emitters[index];
-  auto& p = make_child<CPUParticles3D>(spec.name.empty() ? "Emisor" : spec.name);
-  apply(spec, p);
+  const EffectEmitterSpec& emitter = effect_->emitters[index];
+  auto& p = make_child<CPUParticles3D>(emitter.name.empty() ? "Emisor" : emitter.name);
+  apply(emitter, p);
   p.seed = emitter_seed(seed, index);
   p.speed_scale = speed_;
   p.restart();

@@ -168,9 +168,9 @@ EffectParse parse_effect(const Value& root) {
   for (size_t i = 0; i < emitters->list().size(); ++i) {
     const Value& e = emitters->list()[i];
     if (!e.is_dict()) return refused(fmt::format("emisor {}: no es un objeto", i + 1));
-    EffectEmitterSpec spec;
-    if (!read_emitter(e.dict(), i, spec, err)) return refused(err);
-    file.emitters.push_back(std::move(spec));
+    EffectEmitterSpec emitter;
+    if (!read_emitter(e.dict(), i, emitter, err)) return refused(err);
+    file.emitters.push_back(std::move(emitter));
   }
   return EffectParse{std::move(file), {}};
 }
