@@ -173,9 +173,9 @@ TEST_F(BadInput, OverlongTextsAndMalformedArgumentsInEveryCall) {
                                     {Value(FloatArray(500, 1.0f))}};
   int sent = 0;
   for (const auto& [call, args] : calls) sent += h.send(wire::SERVER_PEER, call, args);
-  for (const Net::CallSpec& spec : Net::CALLS) {
-    if (!spec.name.starts_with("c_")) continue;
-    for (const List& args : shapes) sent += h.send(wire::SERVER_PEER, spec.name, args);
+  for (const Net::CallSpec& call : Net::CALLS) {
+    if (!call.name.starts_with("c_")) continue;
+    for (const List& args : shapes) sent += h.send(wire::SERVER_PEER, call.name, args);
   }
   EXPECT_GT(sent, 80);
   drive_for({bad.get(), good.get()}, 1.0);

@@ -146,7 +146,7 @@ inline std::shared_ptr<Clip> figure_idle() {
 }  // namespace detail
 
 // Model nodes: "Figura" (root) > "Armature" > "Skeleton" and "Cuerpo" (the skinned body).
-inline Model make_figure(const FigureSpec& spec = {}) {
+inline Model make_figure(const FigureSpec& shape = {}) {
   detail::FigureBuilder f;
   const glm::vec4 skin(0.86f, 0.67f, 0.52f, 1), trousers(0.16f, 0.17f, 0.24f, 1),
       boots(0.1f, 0.07f, 0.05f, 1), hair(0.08f, 0.06f, 0.05f, 1);
@@ -168,7 +168,7 @@ inline Model make_figure(const FigureSpec& spec = {}) {
     foot[s] = f.bone(n + "Foot", leg[s], {0, -0.42f, -0.02f});
     toe[s] = f.bone(n + "ToeBase", foot[s], {0, -0.05f, 0.13f});
   }
-  if (spec.fingers) {
+  if (shape.fingers) {
     for (int s = 0; s < 2; ++s) {
       const float side = s == 0 ? 1.0f : -1.0f;
       const std::string n = s == 0 ? "Left" : "Right";
@@ -195,14 +195,14 @@ inline Model make_figure(const FigureSpec& spec = {}) {
     f.bone("HeadTop", head, {0, 0.2f, 0});
   }
   f.segment(hips, f.at(hips) + glm::vec3(0, -0.08f, 0), f.at(spine1), 0.15f, 0.14f, trousers);
-  f.segment(spine1, f.at(spine1), f.at(spine2), 0.14f, 0.16f, spec.tunic, spine);
-  f.segment(spine2, f.at(spine2), f.at(neck), 0.17f, 0.13f, spec.tunic, spine1);
+  f.segment(spine1, f.at(spine1), f.at(spine2), 0.14f, 0.16f, shape.tunic, spine);
+  f.segment(spine2, f.at(spine2), f.at(neck), 0.17f, 0.13f, shape.tunic, spine1);
   f.segment(neck, f.at(neck) - glm::vec3(0, 0.02f, 0), f.at(head), 0.05f, 0.05f, skin, spine2);
   f.segment(head, f.at(head), f.at(head) + glm::vec3(0, 0.24f, 0.01f), 0.1f, 0.09f, skin, neck);
   f.segment(head, f.at(head) + glm::vec3(0, 0.15f, -0.01f),
             f.at(head) + glm::vec3(0, 0.26f, -0.02f), 0.105f, 0.08f, hair);
   for (int s = 0; s < 2; ++s) {
-    f.segment(arm[s], f.at(arm[s]), f.at(fore[s]), 0.055f, 0.045f, spec.tunic, spine2);
+    f.segment(arm[s], f.at(arm[s]), f.at(fore[s]), 0.055f, 0.045f, shape.tunic, spine2);
     f.segment(fore[s], f.at(fore[s]), f.at(hand[s]), 0.045f, 0.035f, skin, arm[s]);
     f.segment(hand[s], f.at(hand[s]), f.at(hand[s]) + glm::vec3(0, -0.1f, 0.01f), 0.035f, 0.03f,
               skin, fore[s]);
