@@ -17,8 +17,11 @@ $(TEST_DIR)/build.ninja:
 test-build: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+# The leak checker's stop-the-world pass can crash at exit while a GL driver thread that uses
+# dynamic TLS is going away; with the TLS interception off it no longer races those threads.
 test: test-build format-check
-	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory world-check; fi
 	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30; fi
