@@ -2,6 +2,7 @@
 // voice caps, the ambient duck, the bus graph, loops, start-up, and an offline mix through the
 // whole graph.
 #include "audio/sfx.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include "audio/synth.hpp"
 #include "audio/volumes.hpp"
@@ -39,14 +40,10 @@ Sfx::StreamPtr make_stream(double seconds, float level, float hz = 0.0f, int16_t
   return audio::pcm_stream(std::move(pcm), 1);
 }
 
-class SfxTest : public ::testing::Test {
+class SfxTest : public test::UserDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zerav_sfx_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    files::set_user_dir_override(dir_);
+    UserDirTest::SetUp();
     audio::mixer().reset();
     Volumes::reset();
     Sfx::reset();
@@ -65,8 +62,7 @@ class SfxTest : public ::testing::Test {
     Sfx::reset();
     audio::mixer().reset();
     Volumes::reset();
-    files::set_user_dir_override({});
-    fs::remove_all(dir_);
+    UserDirTest::TearDown();
   }
   // Each id gets one file without suffix.
   void give_files(std::initializer_list<std::string> ids) {
@@ -79,7 +75,6 @@ class SfxTest : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
   double now_ = 100.0;
   double length_ = 1.0;
   std::set<std::string> files_;

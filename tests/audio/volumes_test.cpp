@@ -1,5 +1,6 @@
 // Volume levels: dB conversion, loading old and new files, applying to buses, saving.
 #include "audio/volumes.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include "engine/audio/mixer.hpp"
 #include "engine/core/config.hpp"
@@ -24,14 +25,10 @@ void capture(log::Level, std::string_view line) {
   g_lines.emplace_back(line);
 }
 
-class VolumesTest : public ::testing::Test {
+class VolumesTest : public test::UserDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zerav_volumes_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    files::set_user_dir_override(dir_);
+    UserDirTest::SetUp();
     audio::mixer().reset();
     Volumes::reset();
     g_lines.clear();
@@ -39,13 +36,11 @@ class VolumesTest : public ::testing::Test {
   }
   void TearDown() override {
     log::set_sink(nullptr);
-    files::set_user_dir_override({});
     audio::mixer().reset();
     Volumes::reset();
-    fs::remove_all(dir_);
+    UserDirTest::TearDown();
   }
   void write(const std::string& text) { std::ofstream(Volumes::SETTINGS()) << text; }
-  fs::path dir_;
 };
 
 TEST_F(VolumesTest, DbForPercent) {

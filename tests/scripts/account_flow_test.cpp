@@ -1,6 +1,7 @@
 // The account flow's replies, retries and cached session tokens, with a link that records
 // what would go to the server.
 #include "scripts/account_flow.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
@@ -41,20 +42,8 @@ Dict reply(bool ok, std::string text, bool retry = false, bool expired = false) 
   return d;
 }
 
-class Flow : public ::testing::Test {
+class Flow : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_flow_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    std::filesystem::remove_all(dir_);
-  }
   AccountFlow& make(std::vector<std::string> args) {
     auto f = std::make_unique<AccountFlow>();
     f->args = UserArgs::parse(args);
@@ -75,7 +64,6 @@ class Flow : public ::testing::Test {
   std::string address = "127.0.0.1:24565";
   bool up = true;
   std::vector<std::string> joined;
-  std::filesystem::path dir_;
 };
 
 TEST_F(Flow, RetriesCountTwoToSixThenFail) {

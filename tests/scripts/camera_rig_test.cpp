@@ -1,6 +1,7 @@
 // The camera rig's maths: shake requests, the comfort switch, orbit limits, zoom, landing
 // kicks, boss framing, following and the spring arm against the collision world.
 #include "scripts/camera_rig.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include "engine/core/files.hpp"
 #include "engine/physics/collision_world.hpp"
@@ -17,24 +18,11 @@ using namespace zerav;
 
 namespace {
 
-class Rig : public ::testing::Test {
+class Rig : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_rig_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    std::filesystem::remove_all(dir_);
-  }
   static void settle(CameraRig& rig, double seconds = 10.0) {
     for (int i = 0; i < int(seconds * 60.0); ++i) rig.step(1.0 / 60.0);
   }
-  std::filesystem::path dir_;
 };
 
 struct Visual final : Node3D, VisualPositioned {

@@ -1,6 +1,7 @@
 // User arguments, the addresses they give, and the identity token's file rules.
 #include "scripts/user_args.hpp"
 #include "scripts/identity.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include "engine/core/files.hpp"
 #include "shared/graphics.hpp"
@@ -107,22 +108,9 @@ TEST(UserArgs, CameraView) {
   }
 }
 
-class IdentityFile : public ::testing::Test {
+class IdentityFile : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_identity_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    std::filesystem::remove_all(dir_);
-  }
   std::filesystem::path file() const { return dir_ / "identity.txt"; }
-  std::filesystem::path dir_;
 };
 
 TEST_F(IdentityFile, MadeOncePrivateAndWithoutLineEnd) {

@@ -1,5 +1,6 @@
 // AUTO settings: cleaning, potion wishes, allowed skills, auto.cfg round trips and the cache.
 #include "shared/auto_rules.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,10 @@ void capture(log::Level, std::string_view line) {
   log_lines().emplace_back(line);
 }
 
-class AutoRulesTest : public ::testing::Test {
+class AutoRulesTest : public test::UserDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zerav_auto_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    files::set_user_dir_override(dir_);
+    UserDirTest::SetUp();
     AutoRules::forget_current();
     log_lines().clear();
     log::set_sink(capture);
@@ -42,11 +38,9 @@ class AutoRulesTest : public ::testing::Test {
   void TearDown() override {
     log::set_sink(nullptr);
     AutoRules::forget_current();
-    files::set_user_dir_override({});
-    fs::remove_all(dir_);
+    UserDirTest::TearDown();
   }
   void write(std::string_view text) { ASSERT_TRUE(files::write_atomic(dir_ / "auto.cfg", text)); }
-  fs::path dir_;
 };
 
 Dict skills(bool skill, bool whirl, bool bolt, bool ultimate) {

@@ -1,5 +1,6 @@
 // The local character list in characters.json.
 #include "shared/characters.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,25 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LocalFilesTest : public ::testing::Test {
+class LocalFilesTest : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zerav_local_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    fs::remove_all(dir_);
-  }
   void write(std::string_view name, std::string_view text) {
     ASSERT_TRUE(files::write_atomic(dir_ / name, text));
   }
   std::string read(std::string_view name) { return files::read_text(dir_ / name).value_or(""); }
-  fs::path dir_;
 };
 
 Dict entry(std::string_view server, std::string_view name, int64_t last, int64_t level = 5) {

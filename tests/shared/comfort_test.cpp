@@ -1,5 +1,6 @@
 // The comfort switches in comodidad.cfg.
 #include "shared/comfort.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,24 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LocalFilesTest : public ::testing::Test {
+class LocalFilesTest : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zerav_comfort_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    fs::remove_all(dir_);
-  }
   void write(std::string_view name, std::string_view text) {
     ASSERT_TRUE(files::write_atomic(dir_ / name, text));
   }
-  fs::path dir_;
 };
 
 TEST_F(LocalFilesTest, SwitchesKeepEachOther) {

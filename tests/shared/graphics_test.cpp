@@ -1,6 +1,7 @@
 // Graphics profiles: ids, render scales, the view settings, graficos.cfg and the broadcast to
 // the nodes of the profile group.
 #include "shared/graphics.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,26 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace G = Graphics;
 
-class GraphicsTest : public ::testing::Test {
+class GraphicsTest : public test::UserDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zerav_graphics_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    files::set_user_dir_override(dir_);
+    UserDirTest::SetUp();
     G::reset();
   }
   void TearDown() override {
     G::reset();
-    files::set_user_dir_override({});
-    fs::remove_all(dir_);
+    UserDirTest::TearDown();
   }
   void write(std::string_view text) {
     ASSERT_TRUE(files::write_atomic(dir_ / "graficos.cfg", text));
   }
-  fs::path dir_;
 };
 
 // A presentation node of the test's own that records every profile it is told.

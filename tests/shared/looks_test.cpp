@@ -1,5 +1,6 @@
 // Look codes: canonical form, clamping, malformed codes, presets and the per-hero look file.
 #include "shared/looks.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -63,22 +64,9 @@ TEST(Looks, PresetsMatchTheirCodes) {
   EXPECT_EQ(Looks::preset(Looks::PRESETS.size() + 1), Looks::preset(1));  // never throws
 }
 
-class LooksFile : public ::testing::Test {
+class LooksFile : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_looks_" + std::to_string(::getpid()) + "_" +
-            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
+  void TearDown() override { UserDirTest::TearDown(); }
 };
 
 TEST_F(LooksFile, LastAndRemember) {
