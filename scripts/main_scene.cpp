@@ -11,7 +11,9 @@
 #include "scripts/bot_driver.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/identity.hpp"
+#include "scripts/navigation.hpp"
 #include "scripts/target_pick.hpp"
+#include "scripts/traveler.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/classes.hpp"
 #include "shared/looks.hpp"
@@ -137,9 +139,9 @@ void Main::build_navigation() {
   // 5. The movement-target marker, navigation, the path follower and the town figures.
   marker = &make_child<Node3D>("Destino");
   marker->set_visible(false);
-  navigation = &make_child<Node3D>("Navegacion");
+  navigation = &make_child<NavigationRegion>();
   auto follower = std::make_unique<PathFollower>();
-  follower->game = this;
+  follower->game = PathFollower::game_of(*this);
   traveler = &add_child(std::move(follower));
   folk = &make_child<TownFolk>();
   traveler->arrived.connect(*this, [this] {

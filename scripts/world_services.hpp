@@ -1,7 +1,6 @@
 // Stand-ins for the world nodes the main scene controller builds at start-up whose real
 // versions arrive with their own subsystems: the valley, companion and mount views, weather,
-// status-effect overlays, the AUTO pilot, the movement-target marker, the
-// navigation region, the path follower, the town figures and the music and ambience
+// status-effect overlays, the AUTO pilot, the town figures and the music and ambience
 // directors. Each offers the operations the controller calls, with the smallest behaviour
 // that keeps the client whole (the valley draws a plain ground and sky; the rest hold state).
 #pragma once
@@ -59,15 +58,6 @@ class AutoPilot : public Node {
   bool gather = false;
   void set_kind(std::string_view kind, bool on);
   void reset() { enabled = attack = gather = false; }
-};
-
-class PathFollower : public Node {
- public:
-  PathFollower() : Node("Ruta") {}
-  Main* game = nullptr;
-  bool active = false;
-  void stop() { active = false; }
-  Signal<> arrived;
 };
 
 // The town figures follow the graphics profile like the valley does.
