@@ -107,6 +107,68 @@ std::optional<CPUParticles3D::Shape> shape_named(std::string_view s) {
   return std::nullopt;
 }
 
+std::optional<EffectEmitterSpec::Kind> kind_named(std::string_view s) {
+  using Kind = EffectEmitterSpec::Kind;
+  if (s == "particles") return Kind::PARTICLES;
+  if (s == "ribbon") return Kind::RIBBON;
+  if (s == "sprite") return Kind::SPRITE;
+  return std::nullopt;
+}
+
+std::optional<InputTarget> target_named(std::string_view s) {
+  if (s == "length") return InputTarget::LENGTH;
+  if (s == "width") return InputTarget::WIDTH;
+  if (s == "alpha") return InputTarget::ALPHA;
+  if (s == "scale") return InputTarget::SCALE;
+  if (s == "velocity") return InputTarget::VELOCITY;
+  if (s == "amount") return InputTarget::AMOUNT;
+  return std::nullopt;
+}
+
+bool read_inputs(const Dict& d, Reader& r, EffectEmitterSpec& e) {
+  const Value* v = d.find("inputs");
+  if (!v) return true;
+  if (!v->is_list() || v->list().size() > 8)
+    return r.fail("«inputs» debe ser una lista de hasta 8 enlaces");
+  for (const Value& b : v->list()) {
+    if (!b.is_dict()) return r.fail("«inputs»: cada enlace es un objeto");
+    InputBinding out;
+    Reader br{b.dict(), r.err, r.where};
+    const Value* t = b.dict().find("target");
+    const auto target = t && t->is_text() ? target_named(t->as_text()) : std::nullopt;
+    if (!target) return r.fail("«inputs»: «target» desconocido");
+    out.target = *target;
+    if (!b.dict().find("input")) return r.fail("«inputs»: falta «input»");
+    if (!(br.integer("input", out.input, 0, EffectFile::INPUTS - 1) &&
+          br.num("factor", out.factor, -EffectFile::MAX_EXTENT, EffectFile::MAX_EXTENT) &&
+          br.num("offset", out.offset, -EffectFile::MAX_EXTENT, EffectFile::MAX_EXTENT)))
+      return false;
+    e.inputs.push_back(out);
+  }
+  return true;
+}
+
+bool read_shapes(const Dict& d, Reader& r, EffectEmitterSpec& e) {
+  constexpr float X = EffectFile::MAX_EXTENT;
+  if (const Value* t = d.find("texture")) {
+    if (!t->is_text() || !is_effect_path(t->as_text()))
+      return r.fail("«texture» debe ser una ruta dentro de la carpeta de datos");
+    e.texture = t->as_text();
+  }
+  const bool ok = r.num("length", e.length, 0.0f, X) && r.num("width", e.width, 0.0f, X) &&
+                  r.num("width_end", e.width_end, 0.0f, X) &&
+                  r.integer("segments", e.segments, 1, EffectFile::MAX_SEGMENTS) &&
+                  r.integer("hframes", e.hframes, 1, EffectFile::MAX_FRAMES) &&
+                  r.integer("vframes", e.vframes, 1, EffectFile::MAX_FRAMES) &&
+                  r.num("fps", e.fps, 0.0f, 240.0f) &&
+                  r.num("pixel_size", e.pixel_size, 0.0001f, 1.0f) &&
+                  r.flag("billboard", e.billboard);
+  if (!ok) return false;
+  if (e.kind == EffectEmitterSpec::Kind::SPRITE && e.texture.empty())
+    return r.fail("un emisor «sprite» necesita «texture»");
+  return true;
+}
+
 bool read_emitter(const Dict& d, size_t index, EffectEmitterSpec& e, std::string& err) {
   Reader r{d, err, fmt::format("emisor {}", index + 1)};
   constexpr float S = EffectFile::MAX_SPEED, X = EffectFile::MAX_EXTENT;
@@ -114,6 +176,15 @@ bool read_emitter(const Dict& d, size_t index, EffectEmitterSpec& e, std::string
     if (!n->is_text() || n->as_text().size() > 64) return r.fail("«name» debe ser un texto corto");
     e.name = n->as_text();
   }
+  if (const Value* k = d.find("kind")) {
+    const auto kind = k->is_text() ? kind_named(k->as_text()) : std::nullopt;
+    if (!kind) return r.fail("«kind» desconocido");
+    e.kind = *kind;
+  }
+  if (!(r.integer("trigger", e.trigger, 0, EffectFile::INPUTS - 1) &&
+        r.flag("additive", e.additive) && r.flag("soft", e.soft) && read_inputs(d, r, e) &&
+        read_shapes(d, r, e)))
+    return false;
   if (const Value* s = d.find("shape")) {
     const auto shape = s->is_text() ? shape_named(s->as_text()) : std::nullopt;
     if (!shape) return r.fail("«shape» desconocida");

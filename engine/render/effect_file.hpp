@@ -1,7 +1,7 @@
-// Effect files: our own versioned JSON description of a particle effect (one or more emitters
-// built on CPUParticles3D), read through a checked loader. A malformed or out-of-range file is
-// refused whole with one logged line; nothing in a file can crash the game or reach outside the
-// data folder.
+// Effect files: our own versioned JSON description of a particle effect (one or more emitters:
+// CPU particles, a ribbon or a sprite-sheet animation), read through a checked loader. A malformed
+// or out-of-range file is refused whole with one logged line; nothing in a file can crash the game
+// or reach outside the data folder.
 #pragma once
 
 #include "engine/render/particles.hpp"
@@ -16,8 +16,26 @@
 
 namespace zerav::render {
 
+// What a dynamic input drives: the value becomes base x (offset + factor x input).
+enum class InputTarget : uint8_t { LENGTH, WIDTH, ALPHA, SCALE, VELOCITY, AMOUNT };
+
+struct InputBinding {
+  int input = 0;  // 0..3
+  InputTarget target = InputTarget::ALPHA;
+  float factor = 1.0f;
+  float offset = 0.0f;
+};
+
 struct EffectEmitterSpec {
+  enum class Kind : uint8_t { PARTICLES, RIBBON, SPRITE };
   std::string name;
+  Kind kind = Kind::PARTICLES;
+  // 0..3: the emitter waits for that trigger and starts over each time it comes; -1: starts on
+  // play after its delay.
+  int trigger = -1;
+  std::vector<InputBinding> inputs;
+  bool additive = true;  // particles and sprites: add light rather than cover
+  bool soft = true;      // particles: a soft round dot rather than a flat square
   int amount = 8;
   float lifetime = 1.0f;
   float lifetime_randomness = 0.0f;
@@ -37,6 +55,18 @@ struct EffectEmitterSpec {
   Curve scale_curve;
   ColorRamp color_ramp;
   bool local_coords = false;
+  // Ribbon: a strip from the emitter along its +y axis, faded by the colour ramp over its life
+  // (looping when not one-shot).
+  float length = 1.0f;
+  float width = 0.2f;
+  float width_end = -1.0f;  // negative: as `width`
+  int segments = 8;
+  // Sprite: frames of a sheet under data/, played at `fps` (looping when not one-shot).
+  std::string texture;
+  int hframes = 1, vframes = 1;
+  float fps = 12.0f;
+  float pixel_size = 0.01f;
+  bool billboard = true;
 };
 
 struct EffectFile {
@@ -50,6 +80,9 @@ struct EffectFile {
   static constexpr float MAX_SPEED = 1000.0f;   // velocities and gravity, m/s
   static constexpr float MAX_EXTENT = 1000.0f;  // radii, extents, scales
   static constexpr size_t MAX_BYTES = 256 * 1024;
+  static constexpr int INPUTS = 4;  // dynamic inputs and triggers are numbered 0..3
+  static constexpr int MAX_SEGMENTS = 64;
+  static constexpr int MAX_FRAMES = 64;  // per side of a sprite sheet
 
   int version = VERSION;
   std::vector<EffectEmitterSpec> emitters;

@@ -150,4 +150,85 @@ TEST(EffectEmitter, AutoplayAndAutoFree) {
   EXPECT_FALSE(none.is_playing());
 }
 
+// A beam: a ribbon whose length follows input 0 and whose alpha follows input 1, a looping
+// glow box along the same length, and a flash that only comes on trigger 2.
+std::shared_ptr<const EffectFile> beam() {
+  auto e = std::make_shared<EffectFile>();
+  EffectEmitterSpec ribbon;
+  ribbon.kind = EffectEmitterSpec::Kind::RIBBON;
+  ribbon.one_shot = false;
+  ribbon.lifetime = 0.5f;
+  ribbon.segments = 4;
+  ribbon.inputs = {{0, InputTarget::LENGTH, 1.0f, 0.0f}, {1, InputTarget::ALPHA, 1.0f, 0.0f}};
+  EffectEmitterSpec glow;
+  glow.amount = 8;
+  glow.one_shot = false;
+  glow.shape = CPUParticles3D::Shape::BOX;
+  glow.extents = {0.1f, 0.5f, 0.1f};
+  glow.inputs = {{0, InputTarget::LENGTH, 1.0f, 0.0f}};
+  EffectEmitterSpec flash;
+  flash.amount = 5;
+  flash.lifetime = 0.2f;
+  flash.explosiveness = 1.0f;
+  flash.trigger = 2;
+  e->emitters = {ribbon, glow, flash};
+  return e;
+}
+
+TEST(EffectEmitter, DynamicInputsDriveTheBoundValues) {
+  Played p(beam());
+  p.fx->set_dynamic_input(0, 4.0f);
+  p.fx->set_dynamic_input(1, 0.5f);
+  p.fx->play();
+  p.run(0.1);
+  const auto ribbons = p.fx->ribbons();
+  ASSERT_EQ(ribbons.size(), 1u);
+  ASSERT_EQ(ribbons[0]->points.size(), 5u);
+  EXPECT_NEAR(ribbons[0]->points.back().position.y, 4.0f, 1e-4f);
+  EXPECT_NEAR(ribbons[0]->points[0].color.a, 0.5f, 1e-4f);
+  ASSERT_EQ(p.fx->emitters().size(), 1u);
+  EXPECT_NEAR(p.fx->emitters()[0]->box_extents.y, 2.0f, 1e-4f);  // half of 4 m, set at once
+  p.fx->set_dynamic_input(0, 1.0f);
+  EXPECT_NEAR(p.fx->emitters()[0]->box_extents.y, 0.5f, 1e-4f);
+  p.run(0.1);
+  EXPECT_NEAR(ribbons[0]->points.back().position.y, 1.0f, 1e-4f);
+  p.fx->set_dynamic_input(7, 3.0f);  // no such input: ignored
+  EXPECT_EQ(p.fx->dynamic_input(7), 0.0f);
+}
+
+TEST(EffectEmitter, TriggersStartTheirEmittersOverAndDoNotHoldTheEnd) {
+  Played p(beam());
+  p.fx->play();
+  p.run(0.1);
+  EXPECT_EQ(p.fx->emitters().size(), 1u);  // the flash waits for its trigger
+  p.fx->send_trigger(1);                   // nobody listens to 1
+  EXPECT_EQ(p.fx->emitters().size(), 1u);
+  p.fx->send_trigger(2);
+  ASSERT_EQ(p.fx->emitters().size(), 2u);
+  p.run(0.05);
+  EXPECT_EQ(p.fx->emitters()[1]->alive_count(), 5u);
+  p.run(0.1);
+  p.fx->send_trigger(2);  // starts over: a fresh burst, still one flash node
+  ASSERT_EQ(p.fx->emitters().size(), 2u);
+  p.run(0.02);
+  EXPECT_EQ(p.fx->emitters()[1]->alive_count(), 5u);
+  p.run(1.0);
+  EXPECT_EQ(p.finished, 0);  // the looping ribbon and glow hold it
+  p.fx->stop();
+  p.run(1.5);
+  EXPECT_EQ(p.finished, 1);
+  EXPECT_FALSE(p.fx->is_playing());
+}
+
+TEST(EffectEmitter, HaltDropsEverythingAtOnceWithoutANotice) {
+  Played p(hit());
+  p.fx->play();
+  p.run(0.1);
+  p.fx->halt();
+  EXPECT_EQ(p.fx->alive_count(), 0u);
+  EXPECT_EQ(p.fx->child_count(), 0u);
+  p.run(1.0);
+  EXPECT_EQ(p.finished, 0);
+}
+
 }  // namespace

@@ -84,6 +84,16 @@ TEST(EffectFile, MalformedOrOutOfRangeFilesAreRefused) {
       {"an empty ramp", with_emitter(R"("color_ramp": [])")},
       {"a ramp stop too short", with_emitter(R"("color_ramp": [[0, 1, 1]])")},
       {"a long name", with_emitter("\"name\": \"" + std::string(100, 'x') + "\"")},
+      {"an unknown kind", with_emitter(R"("kind": "smoke")")},
+      {"a trigger past the last", with_emitter(R"("trigger": 4)")},
+      {"an input past the last", with_emitter(R"("inputs": [{"input": 4, "target": "alpha"}])")},
+      {"an input without a target", with_emitter(R"("inputs": [{"input": 0}])")},
+      {"an input driving nothing known",
+       with_emitter(R"("inputs": [{"input": 0, "target": "hue"}])")},
+      {"a sprite without its sheet", with_emitter(R"("kind": "sprite")")},
+      {"a sheet outside the data folder",
+       with_emitter(R"("kind": "sprite", "texture": "data/../secreto.png")")},
+      {"a ribbon of no segments", with_emitter(R"("kind": "ribbon", "segments": 0)")},
   };
   for (const auto& [what, text] : cases) {
     const EffectParse r = parse_effect_text(text);
@@ -93,6 +103,16 @@ TEST(EffectFile, MalformedOrOutOfRangeFilesAreRefused) {
   std::string many = R"({"version": 1, "emitters": [)";
   for (int i = 0; i <= EffectFile::MAX_EMITTERS; ++i) many += i ? ",{}" : "{}";
   EXPECT_FALSE(parse_effect_text(many + "]}").effect) << "too many emitters";
+
+  const EffectParse beam = parse_effect_text(with_emitter(
+      R"("kind": "ribbon", "trigger": 1, "inputs": [{"input": 0, "target": "length"}])"));
+  ASSERT_TRUE(beam.effect) << beam.error;
+  const EffectEmitterSpec& e = beam.effect->emitters[0];
+  EXPECT_EQ(e.kind, EffectEmitterSpec::Kind::RIBBON);
+  EXPECT_EQ(e.trigger, 1);
+  ASSERT_EQ(e.inputs.size(), 1u);
+  EXPECT_EQ(e.inputs[0].target, InputTarget::LENGTH);
+  EXPECT_EQ(e.inputs[0].factor, 1.0f);
 }
 
 TEST(EffectFile, PathsStayInsideTheDataFolder) {
@@ -180,6 +200,25 @@ TEST_F(EffectFolder, TheLibraryLoadsOnWorkersAndLogsOnCollect) {
   EXPECT_NE(captured()[0].find("JSON mal formado"), std::string::npos) << captured()[0];
   lib.request("data/vfx/malo.json");  // a refused file is not asked for again
   EXPECT_EQ(lib.pending(), 0u);
+}
+
+TEST_F(EffectFolder, TheLibraryLooksAgainForAMissingFileAndLoadsAtOnceWhenAsked) {
+  EffectLibrary lib;
+  lib.request("data/vfx/tarde.json");
+  lib.wait();
+  EXPECT_FALSE(lib.get("data/vfx/tarde.json"));
+  lib.request("data/vfx/tarde.json");  // missing a moment ago: left alone for now
+  EXPECT_EQ(lib.pending(), 0u);
+  put("data/vfx/tarde.json", GOOD);
+  lib.retry_ms = 0;
+  lib.request("data/vfx/tarde.json");
+  EXPECT_EQ(lib.pending(), 1u);
+  ASSERT_TRUE(lib.load_now("data/vfx/tarde.json"));  // waits for the load on its way
+  EXPECT_EQ(lib.pending(), 0u);
+  put("data/vfx/otro.json", GOOD);
+  EXPECT_TRUE(lib.load_now("data/vfx/otro.json"));  // never asked for: read right here
+  EXPECT_FALSE(lib.load_now("data/../fuera.json"));
+  EXPECT_EQ(captured().size(), 2u);  // the first miss and the path outside data/
 }
 
 }  // namespace
