@@ -14,6 +14,7 @@
 #include "scripts/navigation.hpp"
 #include "scripts/target_pick.hpp"
 #include "scripts/traveler.hpp"
+#include "scripts/vfx.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/classes.hpp"
 #include "shared/looks.hpp"
@@ -28,6 +29,7 @@
 
 #include <fmt/format.h>
 #include <sys/utsname.h>
+#include <glm/geometric.hpp>
 
 #include <cmath>
 #include <ctime>
@@ -77,7 +79,14 @@ void Main::ready() {
   hub_ = Net::find_hub(*this);
   hub_link_.set_hub(hub_);
   build_world();
-  // 3. Screen cues of the effect player arrive with the effect player (it is not built yet).
+  // 3. The effect player; its screen cues shake the rig when near.
+  vfx = &Vfx::ensure(*this);
+  vfx->scene = this;
+  vfx->screen_cue.connect(*this,
+                          [this](const std::string&, const Dict& screen, const glm::vec3& at) {
+                            if (glm::distance(at, rig->global_position()) < CUE_REACH)
+                              rig->shake(static_cast<float>(screen.get_float("shake", 0.0)));
+                          });
   // 4. The `cam` view.
   if (auto cam = UserArgs::cam(args)) {
     rig->set_view(cam->x, cam->y);

@@ -44,6 +44,7 @@ class MusicDirector;
 class AmbienceDirector;
 class Hud;
 class AccountFlow;
+class Vfx;
 
 class Main : public Node3D {
  public:
@@ -80,6 +81,7 @@ class Main : public Node3D {
   MusicDirector* _music = nullptr;
   AmbienceDirector* _ambience = nullptr;
   Node* bot = nullptr;
+  Vfx* vfx = nullptr;
 
   std::string graphics;
   std::string my_hero;

@@ -28,6 +28,8 @@ void apply(const EffectEmitterSpec& s, CPUParticles3D& p) {
   p.shape = s.shape;
   p.sphere_radius = s.radius;
   p.ring_radius = s.radius;
+  p.ring_axis = s.axis;
+  p.ring_height = 0.0f;
   p.box_extents = s.extents;
   p.direction = s.direction;
   p.spread = s.spread;

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 
 namespace zerav::render {
@@ -190,20 +192,22 @@ bool read_emitter(const Dict& d, size_t index, EffectEmitterSpec& e, std::string
     if (!shape) return r.fail("«shape» desconocida");
     e.shape = *shape;
   }
-  bool ok =
-      r.integer("amount", e.amount, 1, EffectFile::MAX_AMOUNT) &&
-      r.num("lifetime", e.lifetime, 0.01f, EffectFile::MAX_LIFETIME) &&
-      r.num("lifetime_randomness", e.lifetime_randomness, 0.0f, 1.0f) &&
-      r.flag("one_shot", e.one_shot) && r.num("explosiveness", e.explosiveness, 0.0f, 1.0f) &&
-      r.num("delay", e.delay, 0.0f, EffectFile::MAX_DELAY) && r.num("radius", e.radius, 0.0f, X) &&
-      r.vec3("extents", e.extents, 0.0f, X) && r.vec3("direction", e.direction, -1.0f, 1.0f) &&
-      r.num("spread", e.spread, 0.0f, 180.0f) && r.num("velocity_min", e.velocity_min, 0.0f, S) &&
-      r.num("velocity_max", e.velocity_max, 0.0f, S) && r.vec3("gravity", e.gravity, -S, S) &&
-      r.num("damping_min", e.damping_min, 0.0f, S) &&
-      r.num("damping_max", e.damping_max, 0.0f, S) && r.num("scale_min", e.scale_min, 0.0f, X) &&
-      r.num("scale_max", e.scale_max, 0.0f, X) && r.color("color", e.color) &&
-      r.flag("local_coords", e.local_coords);
+  bool ok = r.integer("amount", e.amount, 1, EffectFile::MAX_AMOUNT) &&
+            r.num("lifetime", e.lifetime, 0.01f, EffectFile::MAX_LIFETIME) &&
+            r.num("lifetime_randomness", e.lifetime_randomness, 0.0f, 1.0f) &&
+            r.flag("one_shot", e.one_shot) && r.num("explosiveness", e.explosiveness, 0.0f, 1.0f) &&
+            r.num("delay", e.delay, 0.0f, EffectFile::MAX_DELAY) &&
+            r.num("radius", e.radius, 0.0f, X) && r.vec3("extents", e.extents, 0.0f, X) &&
+            r.vec3("axis", e.axis, -1.0f, 1.0f) && r.vec3("direction", e.direction, -1.0f, 1.0f) &&
+            r.num("spread", e.spread, 0.0f, 180.0f) &&
+            r.num("velocity_min", e.velocity_min, 0.0f, S) &&
+            r.num("velocity_max", e.velocity_max, 0.0f, S) && r.vec3("gravity", e.gravity, -S, S) &&
+            r.num("damping_min", e.damping_min, 0.0f, S) &&
+            r.num("damping_max", e.damping_max, 0.0f, S) &&
+            r.num("scale_min", e.scale_min, 0.0f, X) && r.num("scale_max", e.scale_max, 0.0f, X) &&
+            r.color("color", e.color) && r.flag("local_coords", e.local_coords);
   if (!ok) return false;
+  if (glm::length(e.axis) < 0.01f) return r.fail("«axis» no puede ser nulo");
   if (e.velocity_min > e.velocity_max) return r.fail("«velocity_min» mayor que «velocity_max»");
   if (e.damping_min > e.damping_max) return r.fail("«damping_min» mayor que «damping_max»");
   if (e.scale_min > e.scale_max) return r.fail("«scale_min» mayor que «scale_max»");

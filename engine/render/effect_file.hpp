@@ -43,7 +43,8 @@ struct EffectEmitterSpec {
   float explosiveness = 0.0f;
   float delay = 0.0f;  // seconds after play before this emitter starts
   CPUParticles3D::Shape shape = CPUParticles3D::Shape::POINT;
-  float radius = 1.0f;  // sphere and ring
+  float radius = 1.0f;      // sphere and ring
+  glm::vec3 axis{0, 1, 0};  // the ring's axis: by default it lies flat on the ground
   glm::vec3 extents{1.0f};
   glm::vec3 direction{0, 1, 0};
   float spread = 45.0f;
