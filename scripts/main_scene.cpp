@@ -15,6 +15,7 @@
 #include "scripts/target_pick.hpp"
 #include "scripts/traveler.hpp"
 #include "scripts/vfx.hpp"
+#include "scripts/world_input.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/classes.hpp"
 #include "shared/looks.hpp"
@@ -93,6 +94,7 @@ void Main::ready() {
     rig->distance = cam->z;
   }
   build_navigation();
+  world_input = std::make_unique<WorldInput>(*this);
   // 6 and 9. Requests and server messages.
   wire_hud();
   wire_hub();
@@ -146,8 +148,7 @@ void Main::build_world() {
 
 void Main::build_navigation() {
   // 5. The movement-target marker, navigation, the path follower and the town figures.
-  marker = &make_child<Node3D>("Destino");
-  marker->set_visible(false);
+  marker = &add_child(WorldInput::build_marker());
   navigation = &make_child<NavigationRegion>();
   auto follower = std::make_unique<PathFollower>();
   follower->game = PathFollower::game_of(*this);
@@ -200,7 +201,8 @@ void Main::wire_hud() {
   h.trip_requested.connect(
       *this, [this](glm::vec3 point, const std::string&, const std::string&) { move_to(point); });
   h.story_pressed.connect(*this, [] {});
-  h.story_shortcut.connect(*this, [this](const std::string& action) { hud->open_screen(action); });
+  h.story_shortcut.connect(*this,
+                           [this](const std::string& action) { world_input->shortcut(action); });
   h.story_buy.connect(*this, [this](const std::string& kind, const std::string& id) {
     link_->c_story("buy", id.empty() ? kind : kind + ":" + id);
   });
@@ -429,6 +431,10 @@ void Main::_flush_queue() {
   auto out = LocalControl::flush(_attacks, clock::ticks_ms());
   _attacks = std::move(out.state);
   if (!out.fire.empty()) do_action(out.fire);
+}
+
+void Main::_unhandled_input(input::InputEvent& e) {
+  world_input->unhandled(e);
 }
 
 void Main::move_to(const glm::vec3& point) {

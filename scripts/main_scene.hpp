@@ -34,6 +34,9 @@ class WorldNode;
 namespace Net {
 class Hub;
 }
+namespace input {
+struct InputEvent;
+}
 class Valley;
 class CameraRig;
 class Weather;
@@ -45,6 +48,7 @@ class AmbienceDirector;
 class Hud;
 class AccountFlow;
 class Vfx;
+class WorldInput;
 
 class Main : public Node3D {
  public:
@@ -108,6 +112,10 @@ class Main : public Node3D {
   LocalControl::Attacks _attacks;
   // The action to take when the path follower arrives (talk to an NPC, mine ...), or "".
   std::string pending_arrival;
+  // The clicked player target (peer id), -1 for none.
+  int64_t _player_target = -1;
+  // Keys, buttons and motion the interface left, clicks and the developer previews.
+  std::unique_ptr<WorldInput> world_input;
 
   // --- Operations -----------------------------------------------------------------------------
   void connect_to_server(const std::string& host, const std::string& player_name);
@@ -120,6 +128,8 @@ class Main : public Node3D {
   bool _attack_ready(const std::string& action);
   double _cooldown_left(const std::string& action, int64_t now) const;
   void _flush_queue();
+  // An event the interface did not take (the program routes them here).
+  void _unhandled_input(input::InputEvent& e);
   void move_to(const glm::vec3& point);
   void stop_moving();
   const List& beasts() const { return beast_rows; }
@@ -145,6 +155,7 @@ class Main : public Node3D {
   void exit_tree() override;
 
  private:
+  friend class WorldInput;
   void process(double delta) override;
   void physics_process(double delta) override;
   void build_world();

@@ -1,0 +1,195 @@
+#include "scripts/world_input.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/physics/collision_world.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/scene.hpp"
+#include "engine/ui/gui.hpp"
+#include "scripts/camera_rig.hpp"
+#include "scripts/main_scene.hpp"
+#include "scripts/traveler.hpp"
+#include "shared/boss_chest_manager.hpp"
+#include "shared/classes.hpp"
+#include "shared/npc_db.hpp"
+#include "shared/world.hpp"
+#include "ui/hud.hpp"
+
+namespace zerav {
+
+using InputBindings::Command;
+
+void WorldInput::unhandled(input::InputEvent& e) {
+  using input::EventType;
+  switch (e.type) {
+    case EventType::KEY:
+      key(e);
+      return;
+    case EventType::MOUSE_WHEEL:
+      if (e.wheel.y == 0.0f) return;
+      game_.rig->zoom(e.wheel.y > 0.0f ? -InputBindings::WHEEL_ZOOM : InputBindings::WHEEL_ZOOM);
+      e.handled = true;
+      return;
+    case EventType::MOUSE_BUTTON:
+      if (e.button == input::MOUSE_RIGHT) {
+        pointer.right_held = e.pressed;
+      } else if (e.button == input::MOUSE_LEFT && e.pressed) {
+        pointer = InputBindings::press_left(pointer, e.position);
+      } else if (e.button == input::MOUSE_LEFT) {
+        const auto r = InputBindings::release_left(pointer);
+        pointer = r.state;
+        if (r.click) click(e.position);
+      }
+      return;
+    case EventType::MOUSE_MOTION: {
+      const auto m = InputBindings::move(pointer, e.position, input::Input::is_touchscreen(),
+                                         game_.rig->mouse_look);
+      pointer = m.state;
+      if (m.orbit) game_.rig->orbit(e.relative);
+      return;
+    }
+    default:
+      return;  // touches arrive again as the mouse events made from them
+  }
+}
+
+void WorldInput::key(input::InputEvent& e) {
+  if (!e.pressed || e.repeat) return;
+  if (game_.hud->is_typing()) return;
+  const InputBindings::KeyBinding b = InputBindings::bind_key(e.scancode, game_.joined());
+  switch (b.command) {
+    case Command::NONE:
+      return;
+    case Command::OPEN_SCREEN:
+      if (game_.rig->mouse_look) game_.rig->toggle_mouse_look();
+      game_.hud->open_screen(b.name);
+      break;
+    case Command::ESCAPE:
+      if (game_.hud->close_screens()) break;
+      [[fallthrough]];
+    case Command::RELEASE_MOUSE_LOOK:
+      if (!game_.rig->mouse_look) return;
+      game_.rig->toggle_mouse_look();
+      break;
+    case Command::OPEN_CHAT:
+      log::info("la entrada del chat todavía no está en el HUD");
+      break;
+    case Command::TOGGLE_MOUSE_LOOK:
+      game_.rig->toggle_mouse_look();
+      break;
+    case Command::PREVIEW_EFFECTS:
+      preview_effects();
+      break;
+    case Command::PREVIEW_FORGE:
+      preview_forge();
+      break;
+    case Command::PREVIEW_LOOT:
+      preview_loot();
+      break;
+    case Command::TOGGLE_GRAPHICS:
+      game_._toggle_quality();
+      break;
+    case Command::ACTION:
+      game_.do_action(std::string(b.name));
+      break;
+  }
+  e.handled = true;
+}
+
+glm::vec2 WorldInput::view_size() const {
+  if (const ui::Gui* gui = ui::Gui::of(game_.tree())) return glm::vec2(gui->pixel_size());
+  return {1280.0f, 720.0f};
+}
+
+// Where the camera looks (its -z axis).
+glm::vec3 WorldInput::camera_forward() const {
+  return -glm::vec3(game_.rig->camera().global_transform()[2]);
+}
+
+void WorldInput::click(glm::vec2 screen) {
+  game_.traveler->stop();
+  const render::Camera3D& cam = game_.rig->camera();
+  const glm::vec2 size = view_size();
+  const glm::dvec3 from(cam.project_ray_origin(screen, size));
+  const glm::dvec3 dir(cam.project_ray_normal(screen, size));
+  const auto hit = game_.world->collision().ray(from, from + dir * InputBindings::CLICK_RAY_LENGTH,
+                                                InputBindings::CLICK_LAYER);
+  if (!hit) return;  // the sky
+  const InputBindings::Click c =
+      InputBindings::choose_click(glm::vec3(hit->position), game_.players, game_.my_id);
+  game_._player_target = c.player;
+  switch (c.kind) {
+    case InputBindings::ClickKind::PLAYER:
+      return;
+    case InputBindings::ClickKind::NPC:
+      // The talk on arrival comes with the story walks; until then the visit only walks there.
+      game_.pending_arrival.clear();
+      if (const NpcDb::Npc* npc = NpcDb::find(c.npc)) {
+        game_.traveler->start(InputBindings::visit_point(npc->pos));
+      }
+      log::info("visita a {}: el diálogo al llegar todavía no existe", c.npc);
+      return;
+    case InputBindings::ClickKind::GROUND:
+      game_.pending_arrival.clear();
+      game_.traveler->walk(c.point);
+      return;
+  }
+}
+
+void WorldInput::shortcut(const std::string& action) {
+  game_.hud->dialog->close();
+  if (action == "forge" || action == "board") {
+    game_.hud->open_screen(action);
+  } else if (action == "hunt" || action == "meridian" || action == "skills" ||
+             action == "pillars") {
+    // Hunting at a camp and visits with their talk come with the story walks.
+    log::info("atajo {}: los paseos de la historia todavía no existen", action);
+  }
+}
+
+void WorldInput::preview_loot(double seconds) {
+  if (!game_.joined() || !game_.me) return;
+  preview_chest = InputBindings::next_in_cycle(preview_chest, InputBindings::LOOT_CYCLE.size());
+  const std::string_view kind = InputBindings::LOOT_CYCLE[size_t(preview_chest)];
+  const glm::vec3 at = InputBindings::ahead(game_.me->global_position(), camera_forward(),
+                                            InputBindings::LOOT_AHEAD);
+  log::info(
+      "prueba de cofre {} ({}, {:.0f} s en {:.1f}, {:.1f}): el cofre disputado todavía no "
+      "se muestra",
+      kind, BossChests::title_of_kind(kind), seconds, at.x, at.z);
+}
+
+void WorldInput::preview_forge() {
+  if (!game_.joined()) return;
+  preview_forge_case =
+      InputBindings::next_in_cycle(preview_forge_case, InputBindings::FORGE_CYCLE.size());
+  const auto& c = InputBindings::FORGE_CYCLE[size_t(preview_forge_case)];
+  log::info("prueba de fragua {} nivel {} +{}: la animación del resultado todavía no existe",
+            c.result, c.level, c.plus);
+}
+
+void WorldInput::preview_effects() {
+  if (!game_.joined() || !game_.me) return;
+  // The hero effect profiles keep the heroes' own order.
+  preview_hero = InputBindings::next_in_cycle(preview_hero, Classes::HEROES.size());
+  const std::string_view hero = Classes::HEROES[size_t(preview_hero)].id;
+  const glm::vec3 at = InputBindings::ahead(game_.me->global_position(), camera_forward(),
+                                            InputBindings::EFFECT_AHEAD);
+  log::info(
+      "prueba de efectos de {} en {:.1f}, {:.1f} ({}): los efectos de técnica todavía no "
+      "existen",
+      hero, at.x, at.z, InputBindings::effect_notice(hero, InputBindings::EFFECT_STEPS[0]));
+}
+
+std::unique_ptr<Node3D> WorldInput::build_marker() {
+  auto mat = std::make_shared<render::StandardMaterial>();
+  mat->state.unshaded = true;
+  mat->albedo_color = {0xec / 255.0f, 0xe8 / 255.0f, 0xf0 / 255.0f, 1.0f};
+  auto ring = std::make_unique<render::MeshInstance3D>(
+      "Destino", render::mesh_of(render::torus_surface(0.3f, 0.4f, 32, 8)), mat);
+  ring->cast_shadow = false;
+  ring->set_visible(false);
+  return ring;
+}
+
+}  // namespace zerav

@@ -1,0 +1,199 @@
+// The world input of the main scene controller without a server: keys in their order, the
+// previews' gates, wheel zoom, and clicks that pick a player or walk the ground.
+#include "scripts/world_input.hpp"
+
+#include "engine/core/files.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/physics/collision_world.hpp"
+#include "scripts/account_flow.hpp"
+#include "scripts/camera_rig.hpp"
+#include "scripts/main_scene.hpp"
+#include "scripts/traveler.hpp"
+#include "shared/graphics.hpp"
+#include "shared/net.hpp"
+#include "shared/world.hpp"
+#include "ui/hud.hpp"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace zerav;
+
+namespace {
+
+struct Recorder final : ServerLink {
+  std::vector<std::pair<std::string, List>> calls;
+  bool send(std::string_view call, const List& args) override {
+    calls.emplace_back(std::string(call), args);
+    return true;
+  }
+};
+
+input::InputEvent key(SDL_Scancode k, bool repeat = false) {
+  input::InputEvent e;
+  e.type = input::EventType::KEY;
+  e.scancode = k;
+  e.pressed = true;
+  e.repeat = repeat;
+  return e;
+}
+
+input::InputEvent button(int which, bool pressed, glm::vec2 at) {
+  input::InputEvent e;
+  e.type = input::EventType::MOUSE_BUTTON;
+  e.button = which;
+  e.pressed = pressed;
+  e.position = at;
+  return e;
+}
+
+class WorldInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zerav_input_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    files::set_user_dir_override(dir_);
+    Graphics::reset();
+    tree_ = std::make_unique<SceneTree>();
+    tree_->root().make_child<Net::Hub>();
+    m = &tree_->root().make_child<Main>(std::vector<std::string>{"--token=prueba"});
+    m->set_link(&link);
+    m->account->link = &link;
+  }
+  void TearDown() override {
+    tree_.reset();
+    files::set_user_dir_override({});
+    Graphics::reset();
+    std::filesystem::remove_all(dir_);
+  }
+  void send(input::InputEvent e) { m->_unhandled_input(e); }
+  void join() {
+    m->_on_welcomed(1);
+    me = &m->make_child<Node3D>("Yo");
+    m->me = me;
+  }
+  // Puts the camera at `eye` looking at `at`.
+  void aim(glm::vec3 eye, glm::vec3 at) {
+    m->rig->camera().set_global_transform(
+        glm::inverse(glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f))));
+  }
+  // Where a click at a screen point meets the world, as the controller casts it.
+  std::optional<glm::vec3> ground_at(glm::vec2 screen) {
+    const render::Camera3D& cam = m->rig->camera();
+    const glm::vec2 size(1280.0f, 720.0f);
+    const glm::dvec3 from(cam.project_ray_origin(screen, size));
+    const auto hit = m->world->collision().ray(
+        from, from + glm::dvec3(cam.project_ray_normal(screen, size)) * 200.0, 1);
+    if (!hit) return std::nullopt;
+    return glm::vec3(hit->position);
+  }
+  std::unique_ptr<SceneTree> tree_;
+  Main* m = nullptr;
+  Node3D* me = nullptr;
+  Recorder link;
+  std::filesystem::path dir_;
+};
+
+TEST_F(WorldInputTest, GraphicsKeyWorksOnTheMenuAndPreviewsWaitForTheGame) {
+  const std::string before = m->graphics;
+  send(key(SDL_SCANCODE_F10));
+  EXPECT_NE(m->graphics, before);
+  for (SDL_Scancode k : {SDL_SCANCODE_F7, SDL_SCANCODE_F8, SDL_SCANCODE_F9}) send(key(k));
+  EXPECT_EQ(m->world_input->preview_chest, -1);
+  EXPECT_EQ(m->world_input->preview_forge_case, -1);
+  EXPECT_EQ(m->world_input->preview_hero, -1);
+  m->_on_welcomed(1);  // joined, no local avatar yet: only the forge preview runs
+  for (SDL_Scancode k : {SDL_SCANCODE_F7, SDL_SCANCODE_F8, SDL_SCANCODE_F9}) send(key(k));
+  EXPECT_EQ(m->world_input->preview_chest, -1);
+  EXPECT_EQ(m->world_input->preview_forge_case, 0);
+  EXPECT_EQ(m->world_input->preview_hero, -1);
+  m->me = &m->make_child<Node3D>("Yo");
+  for (int i = 0; i < 7; ++i) send(key(SDL_SCANCODE_F7));
+  EXPECT_EQ(m->world_input->preview_chest, 0);  // six kinds, then the first again
+  send(key(SDL_SCANCODE_F9, true));             // repeats do nothing
+  EXPECT_EQ(m->world_input->preview_hero, -1);
+}
+
+TEST_F(WorldInputTest, EscapeClosesAScreenFirstThenReleasesMouseLook) {
+  join();
+  send(key(SDL_SCANCODE_TAB));
+  ASSERT_TRUE(m->rig->mouse_look);
+  send(key(SDL_SCANCODE_I));  // a screen key releases mouse look and opens its screen
+  EXPECT_FALSE(m->rig->mouse_look);
+  EXPECT_TRUE(m->hud->screens.at("gear")->is_visible());
+  send(key(SDL_SCANCODE_TAB));
+  send(key(SDL_SCANCODE_ESCAPE));
+  EXPECT_FALSE(m->hud->screens.at("gear")->is_visible());
+  EXPECT_TRUE(m->rig->mouse_look);
+  send(key(SDL_SCANCODE_ESCAPE));
+  EXPECT_FALSE(m->rig->mouse_look);
+}
+
+TEST_F(WorldInputTest, ActionKeysAndTheWheel) {
+  join();
+  send(key(SDL_SCANCODE_SPACE));
+  ASSERT_FALSE(link.calls.empty());
+  EXPECT_EQ(link.calls.back().first, "c_action");
+  EXPECT_EQ(link.calls.back().second[0].as_text(), "jump");
+  const float d = m->rig->distance;
+  input::InputEvent wheel;
+  wheel.type = input::EventType::MOUSE_WHEEL;
+  wheel.wheel = {0.0f, 1.0f};
+  send(wheel);
+  EXPECT_FLOAT_EQ(m->rig->distance, d - 1.0f);
+  wheel.wheel = {0.0f, -1.0f};
+  send(wheel);
+  EXPECT_FLOAT_EQ(m->rig->distance, d);
+}
+
+TEST_F(WorldInputTest, ClickPicksAPlayerOrWalksTheGround) {
+  join();
+  aim({0.0f, 12.0f, 12.0f}, {0.0f, 0.0f, 0.0f});
+  const glm::vec2 centre(640.0f, 420.0f);
+  const auto hit = ground_at(centre);
+  ASSERT_TRUE(hit) << "the camera looks at the ground";
+  Dict other;
+  other.set("id", int64_t(5));
+  other.set("pos", glm::vec3(hit->x + 0.5f, 0.0f, hit->z));
+  m->players = {Value(other)};
+  send(button(input::MOUSE_LEFT, true, centre));
+  send(button(input::MOUSE_LEFT, false, centre));
+  EXPECT_EQ(m->_player_target, 5);
+  EXPECT_FALSE(m->traveler->active());
+
+  m->players = {};
+  m->pending_arrival = "mine";
+  send(button(input::MOUSE_LEFT, true, centre));
+  send(button(input::MOUSE_LEFT, false, centre));
+  EXPECT_EQ(m->_player_target, -1);
+  EXPECT_TRUE(m->pending_arrival.empty());
+  ASSERT_TRUE(m->traveler->active());
+  EXPECT_TRUE(m->traveler->quiet());
+  EXPECT_NEAR(m->traveler->path().back().x, hit->x, 1e-3f);
+  EXPECT_NEAR(m->traveler->path().back().z, hit->z, 1e-3f);
+
+  // The sky stops the walk and picks nothing.
+  m->_player_target = 5;
+  aim({0.0f, 3.0f, 0.0f}, {0.0f, 40.0f, -30.0f});
+  ASSERT_FALSE(ground_at({640.0f, 0.0f}));
+  send(button(input::MOUSE_LEFT, true, {640.0f, 0.0f}));
+  send(button(input::MOUSE_LEFT, false, {640.0f, 0.0f}));
+  EXPECT_FALSE(m->traveler->active());
+  EXPECT_EQ(m->_player_target, 5);
+}
+
+TEST_F(WorldInputTest, TheMarkerIsAHiddenRing) {
+  ASSERT_NE(m->marker, nullptr);
+  EXPECT_EQ(m->marker->name(), "Destino");
+  EXPECT_FALSE(m->marker->is_visible());
+  EXPECT_NE(dynamic_cast<render::MeshInstance3D*>(m->marker), nullptr);
+}
+
+}  // namespace
