@@ -237,6 +237,8 @@ void Main::wire_hub() {
   n.self_received.connect(*this, [this](const Dict& d) {
     last_self = d;
     _attacks = LocalControl::on_self(_attacks, d, clock::ticks_ms());
+    hud->remember_character(hud->selected_hero(), d.get_int("level", 1),
+                            int64_t(d.get_float("power")), hud->zone_label);
   });
   n.monsters_received.connect(*this, [this](const FloatArray& packed) {
     beast_rows = TargetPick::accepted_monsters(MonsterNet::unpack(packed));
@@ -252,6 +254,7 @@ void Main::wire_hub() {
   n.daily_received.connect(*this, [this](const Dict& d) { hud->set_record("daily", d); });
   n.clan_received.connect(*this, [this](const Dict& d) {
     my_clan = d.get_text("name");
+    hud->set_clan_name(my_clan);
     hud->set_record("clan", d);
   });
   n.war_received.connect(*this, [this](const Dict& d) { on_war(d); });

@@ -4,13 +4,18 @@
 #include "engine/core/files.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/ui/gui.hpp"
+#include "shared/characters.hpp"
 #include "shared/classes.hpp"
+#include "shared/looks.hpp"
+#include "ui/skin_picker.hpp"
 #include "ui/ui_style.hpp"
 
 #include <SDL.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 namespace zerav {
 
@@ -109,7 +114,7 @@ Hud::Hud() : ui::CanvasLayer("HUD", 0) {
   root_->set_mouse_filter(ui::MouseFilter::IGNORE);
   set_theme(hud_theme());
   build_game_layer();
-  build_menu();
+  build_start_screens();
   build_title();
   for (const auto& [id, title] : SCREENS) {
     auto& s = root_->make_child<GameScreen>(std::string(id), std::string(title));
@@ -117,7 +122,6 @@ Hud::Hud() : ui::CanvasLayer("HUD", 0) {
   }
   dialog = &root_->make_child<DialogBox>();
   death = &root_->make_child<DeathPanel>();
-  hero_ = last_hero();
 }
 
 void Hud::build_game_layer() {
@@ -142,50 +146,70 @@ void Hud::build_game_layer() {
   game_->hide();
 }
 
-void Hud::build_menu() {
-  menu_ = &root_->make_child<ui::Control>("Menu");
-  menu_->set_anchors_preset(ui::Preset::FULL_RECT);
-  auto& centre = menu_->make_child<ui::CenterContainer>("Centro");
-  centre.set_anchors_preset(ui::Preset::FULL_RECT);
-  auto& panel = centre.make_child<ui::PanelContainer>("Panel");
-  panel.set_custom_minimum_size({460, 0});
-  auto& col = panel.make_child<ui::VBoxContainer>("Columna");
-  col.add_theme_constant_override("separation", 14);
-  auto& title = label(col, "Titulo", 28, UI::GOLD_LIGHT);
-  title.set_text("Zerav");
-  title.set_uppercase(true);
-  title.add_theme_font_override("font", UI::serif());
-  title.set_h_align(ui::HAlign::CENTER);
-  menu_label_ = &label(col, "Mensaje", 16, UI::BONE);
-  menu_label_->set_autowrap(true);
-  menu_label_->set_h_align(ui::HAlign::CENTER);
-  auto& play = col.make_child<ui::Button>("Jugar", "Jugar");
-  play.set_custom_minimum_size({0, 48});
-  play.pressed.connect(*this, [this] {
-    const auto name = files::read_user_text("player_name.txt");
-    connect_requested.emit(host_.empty() ? std::string("localhost") : host_,
-                           name ? text::trim(*name) : std::string());
-  });
-  auto& back = col.make_child<ui::Button>("Volver", "Volver");
-  back.set_custom_minimum_size({0, 40});
-  back.pressed.connect(*this, [this] {
-    menu_->hide();
+// The four start-up screens, in the order class select, character select, look editor, title;
+// the routing between them follows the player's way to the game.
+void Hud::build_start_screens() {
+  class_select = &root_->make_child<ClassSelect>();
+  class_select->hide();
+  character_select = &root_->make_child<CharacterSelect>();
+  customize = &root_->make_child<CustomizeScreen>();
+
+  character_select->back_requested.connect(*this, [this] {
+    character_select->hide();
     title_screen->show();
   });
-  menu_->hide();
+  character_select->create_requested.connect(*this, [this] {
+    character_select->hide();
+    open_creation();
+  });
+  character_select->start_requested.connect(*this, [this](const Dict& entry) {
+    select_hero(entry.get_text("hero"));
+    const std::string hero = class_select->selected;
+    hero_chosen.emit(hero);
+    connect_requested.emit(host_, entry.get_text("name"));
+  });
+  character_select->delete_requested.connect(*this, [this](const Dict& entry) {
+    Characters::remove(entry.get_text("server"), entry.get_text("name"));
+    open_entry_point();
+  });
+
+  class_select->back_requested.connect(*this, [this] {
+    class_select->hide();
+    title_screen->show();
+  });
+  class_select->hero_chosen.connect(*this, [this](const std::string& id) {
+    for (std::string_view s : {"gear", "forge", "market"}) screens.at(std::string(s))->hero = id;
+    hero_chosen.emit(id);
+  });
+  class_select->customize_requested.connect(*this, [this](const std::string& name) {
+    pending_name_ = name;
+    class_select->hide();
+    const std::string hero = class_select->selected;
+    customize->open(hero, SkinPicker::last_skin(), Looks::last(hero));
+  });
+
+  customize->back_requested.connect(*this, [this] {
+    customize->hide();
+    class_select->show();
+  });
+  customize->create_requested.connect(*this, [this](const std::string& look) {
+    Looks::remember(customize->hero, look);
+    connect_requested.emit(host_, pending_name_);
+  });
 }
 
-// The title screen is the only interface shown at start; entering a server moves on to the
-// hero choice (the menu stands in for it until class select arrives).
+// The title screen is the only interface shown at start.
 void Hud::build_title() {
   title_screen = &root_->make_child<TitleScreen>();
   title_screen->entered.connect(*this, [this](const Dict& server, const std::string& host) {
-    server_ = server;
+    choose_server(server);
     host_ = host;
-    title_screen->hide();
-    menu_message_.clear();
-    menu_label_->set_text("");
-    menu_->show();
+    open_entry_point();
+  });
+  title_screen->character_chosen.connect(*this, [this](const Dict& server, const Dict& entry) {
+    choose_server(server);
+    host_ = server.get_text("host");
+    show_character(entry);
   });
   title_screen->quit_pressed.connect(*this, [] {
     SDL_Event quit{};
@@ -193,6 +217,36 @@ void Hud::build_title() {
     SDL_PushEvent(&quit);
   });
   title_screen->quality_pressed.connect(*this, [this] { quality_pressed.emit(); });
+}
+
+void Hud::choose_server(const Dict& server) {
+  server_ = server;
+  realm_ = server.get_text("name");
+}
+
+void Hud::open_entry_point() {
+  const List mine = Characters::in_server(server_.get_text("id"));
+  if (mine.empty() || !mine.front().is_dict()) {
+    character_select->hide();
+    open_creation();
+    return;
+  }
+  class_select->hide();
+  show_character(mine.front().dict());
+}
+
+void Hud::open_creation() {
+  title_screen->hide();
+  class_select->set_status("");
+  class_select->show();
+}
+
+void Hud::show_character(const Dict& entry) {
+  title_screen->hide();
+  class_select->hide();
+  character_select->set_status("");
+  character_select->show_character(entry, server_.get_text("name"));
+  character_select->show();
 }
 
 void Hud::enter_tree() {
@@ -226,21 +280,60 @@ void Hud::hook_button(ui::BaseButton& b) {
 
 void Hud::show_menu(std::string_view message) {
   menu_message_ = std::string(message);
-  menu_label_->set_text(message);
   game_->hide();
   close_screens();
+  death->update(false, 0.0, false);
   title_screen->hide();
-  menu_->show();
+  customize->hide();
+  if (!message.empty() && !character_select->entry.empty() && !server_.empty()) {
+    class_select->hide();
+    character_select->show();
+    character_select->set_status(message);
+    return;
+  }
+  character_select->hide();
+  class_select->show();
+  class_select->set_status(message);
 }
 
 void Hud::show_game(std::string_view name) {
+  class_select->hide();
+  title_screen->hide();
+  character_select->hide();
+  customize->hide();
+  game_->show();
+  display_name_ = std::string(name);
   name_label_->set_text(name);
   status_label_->set_text("");
   ping_label_->set_text("");
   auto_attack_ = auto_gather_ = false;
-  menu_->hide();
-  title_screen->hide();
-  game_->show();
+}
+
+void Hud::remember_character(std::string_view hero, int64_t level, int64_t power,
+                             std::string_view zone) {
+  const double monotonic =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  remember_character_at(hero, level, power, zone, monotonic, int64_t(std::time(nullptr)));
+}
+
+bool Hud::remember_character_at(std::string_view hero, int64_t level, int64_t power,
+                                std::string_view zone, double monotonic, int64_t unix_seconds) {
+  const std::string server = server_.get_text("id");
+  if (server.empty() || display_name_.empty()) return false;
+  if (saved_once_ && monotonic - saved_at_ < double(SAVE_EVERY)) return false;
+  saved_once_ = true;
+  saved_at_ = monotonic;
+  Dict entry;
+  entry.set("server", server);
+  entry.set("name", display_name_);
+  entry.set("hero", std::string(hero));
+  entry.set("level", level);
+  entry.set("power", power);
+  entry.set("clan", my_clan_);
+  entry.set("zone", std::string(zone));
+  entry.set("last", unix_seconds);
+  Characters::upsert(entry);
+  return true;
 }
 
 bool Hud::in_game() const {
@@ -299,12 +392,13 @@ bool Hud::is_typing() const {
 }
 
 std::string Hud::last_hero() const {
-  const auto text = files::read_user_text("hero.txt");
-  return Classes::sanitize(text ? text::trim(*text) : std::string());
+  return ClassSelect::last_hero();
 }
 
 void Hud::select_hero(std::string_view id) {
-  hero_ = Classes::sanitize(id);
+  class_select->select(id);
+  const std::string hero = class_select->selected;
+  for (std::string_view s : {"gear", "forge", "market"}) screens.at(std::string(s))->hero = hero;
 }
 
 void Hud::open_screen(std::string_view id) {

@@ -13,6 +13,9 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/label.hpp"
+#include "ui/character_select.hpp"
+#include "ui/class_select.hpp"
+#include "ui/customize_screen.hpp"
 #include "ui/title_screen.hpp"
 
 #include <glm/vec2.hpp>
@@ -134,6 +137,11 @@ class Hud : public ui::CanvasLayer {
   DialogBox* dialog = nullptr;
   DeathPanel* death = nullptr;
   TitleScreen* title_screen = nullptr;
+  ClassSelect* class_select = nullptr;
+  CharacterSelect* character_select = nullptr;
+  CustomizeScreen* customize = nullptr;
+  // The zone label last shown in the zone banner ("" before the first).
+  std::string zone_label;
   glm::vec2 stick{0.0f};  // the touch stick's direction, until the stick arrives
 
   // --- Display operations ---------------------------------------------------------------------
@@ -156,7 +164,17 @@ class Hud : public ui::CanvasLayer {
   bool is_typing() const;
   std::string last_hero() const;
   void select_hero(std::string_view id);
-  const std::string& selected_hero() const { return hero_; }
+  const std::string& selected_hero() const { return class_select->selected; }
+  // Saves the played character to the local list, at most once every SAVE_EVERY seconds of a
+  // monotonic clock (a wall clock set back must not stop the saving).
+  static constexpr int64_t SAVE_EVERY = 15;
+  void remember_character(std::string_view hero, int64_t level, int64_t power,
+                          std::string_view zone);
+  // The same with the clocks given: monotonic seconds and unix seconds. True when it saved.
+  bool remember_character_at(std::string_view hero, int64_t level, int64_t power,
+                             std::string_view zone, double monotonic, int64_t unix_seconds);
+  void set_clan_name(std::string_view name) { my_clan_ = std::string(name); }
+  const std::string& display_name() const { return display_name_; }
   void set_auto(bool attack, bool gather) {
     auto_attack_ = attack;
     auto_gather_ = gather;
@@ -181,7 +199,9 @@ class Hud : public ui::CanvasLayer {
   // The start-up road: the server chosen on the title screen and the address to connect to.
   const Dict& chosen_server() const { return server_; }
   const std::string& host() const { return host_; }
-  bool menu_shown() const { return menu_->is_visible(); }
+  const std::string& pending_name() const { return pending_name_; }
+  // The chosen server's name, for the zone banner's channel and the plates' realm.
+  const std::string& realm() const { return realm_; }
 
   ui::Control& root() { return *root_; }
   ui::Control& game_layer() { return *game_; }
@@ -193,13 +213,15 @@ class Hud : public ui::CanvasLayer {
   void hook_buttons();
   void hook_button(ui::BaseButton& b);
   void build_game_layer();
-  void build_menu();
+  void build_start_screens();
   void build_title();
+  void choose_server(const Dict& server);
+  void open_entry_point();
+  void open_creation();
+  void show_character(const Dict& entry);
 
   ui::Control* root_ = nullptr;
   ui::Control* game_ = nullptr;
-  ui::Control* menu_ = nullptr;
-  ui::Label* menu_label_ = nullptr;
   ui::Label* name_label_ = nullptr;
   ui::Label* status_label_ = nullptr;
   ui::Label* ping_label_ = nullptr;
@@ -207,7 +229,9 @@ class Hud : public ui::CanvasLayer {
   std::string menu_message_;
   Dict server_;
   std::string host_;
-  std::string hero_;
+  std::string pending_name_, display_name_, my_clan_, realm_;
+  double saved_at_ = 0.0;
+  bool saved_once_ = false;
   uint64_t notice_serial_ = 0;
   bool auto_attack_ = false, auto_gather_ = false;
   bool hooked_ = false;

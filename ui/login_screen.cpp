@@ -89,7 +89,10 @@ LoginScreen::LoginScreen() : ui::Control("Cuenta") {
 }
 
 void LoginScreen::on_visibility() {
-  if (!is_visible() && !dismissed_) cancelled.emit();
+  if (is_visible()) return;
+  // Typed passwords never outlive the form, however it was closed.
+  clear_passwords();
+  if (!dismissed_) cancelled.emit();
 }
 
 void LoginScreen::gui_input(input::InputEvent& e) {
@@ -141,7 +144,12 @@ void LoginScreen::show_error(std::string_view message) {
 }
 
 void LoginScreen::finish(std::string_view username) {
-  remember_user(username);
+  // The name comes from the server: only one that passes the name rule is kept.
+  if (AccountRules::username_problem(username).empty()) {
+    remember_user(username);
+  } else {
+    log::warn("El servidor envió un usuario inválido; no se recuerda");
+  }
   dismiss();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/files.hpp"
 #include "engine/core/unicode.hpp"
 #include "shared/characters.hpp"
+#include "shared/rules.hpp"
 #include "shared/servers.hpp"
 #include "ui/title_screen.hpp"
 #include "ui/ui_style.hpp"
@@ -113,7 +114,8 @@ ServerPicker::ServerPicker() : ui::Control("Servidores") {
   host_edit->set_custom_minimum_size({300, 0});
   const auto saved = files::read_user_text(TitleScreen::HOST_SAVED);
   const std::string typed = saved ? text::trim(*saved) : std::string();
-  host_edit->set_text(typed.empty() ? ONLINE_HOST : std::string_view(typed));
+  // Without a typed host the field offers the public server's host (a setting).
+  host_edit->set_text(typed.empty() ? Rules::online_host() : typed);
   bottom.make_child<ui::Control>("Espacio").set_h_size_flags(ui::SIZE_EXPAND_FILL);
   auto& refresh = bottom.make_child<ui::Button>("Actualizar", "Actualizar");
   refresh.pressed.connect(*this, [this] { rebuild(); });

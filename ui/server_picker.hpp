@@ -24,8 +24,6 @@ class ServerPicker : public ui::Control {
                                                            "Mi servidor"};
   static constexpr std::string_view ALL_REGIONS = "Todas las regiones";
   static constexpr std::string_view HOST_PLACEHOLDER = "Dirección: 127.0.0.1 o 127.0.0.1:24565";
-  // The default host of the host field when no custom host was typed yet.
-  static constexpr std::string_view ONLINE_HOST = "127.0.0.1";
   static ui::Color dot_color(std::string_view status);
 
   ServerPicker();

@@ -226,4 +226,28 @@ TEST(LoginChecks, LocalProblemsStopTheRequest) {
   EXPECT_EQ(s.status(), "Creando la cuenta...");
 }
 
+TEST_F(Flow, OnlyAValidUserNameIsRememberedAndPasswordsNeverOutliveTheForm) {
+  auto& f = make({});
+  LoginScreen& s = *f.screen;
+  // A name from the server that breaks the name rule is not written.
+  for (const char* bad : {"a\nb", "ñandú", "x", "nombre=[otro]"}) {
+    s.finish(bad);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / LoginScreen::SAVED)) << bad;
+  }
+  s.finish("Maestro_1");
+  EXPECT_EQ(LoginScreen::remembered_user(), "Maestro_1");
+  // However the form closes, what was typed as a password is gone.
+  for (int close = 0; close < 3; ++close) {
+    s.ask();
+    s.set_mode(true);
+    s.pass_edit->set_text("secreta123");
+    s.confirm_edit->set_text("secreta123");
+    if (close == 0) s.hide();     // Esc or "Cerrar (Esc)"
+    if (close == 1) s.dismiss();  // the flow
+    if (close == 2) s.finish("Maestro_1");
+    EXPECT_EQ(s.pass_edit->text(), "") << close;
+    EXPECT_EQ(s.confirm_edit->text(), "") << close;
+  }
+}
+
 }  // namespace

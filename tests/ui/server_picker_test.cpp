@@ -6,6 +6,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/label.hpp"
 #include "shared/characters.hpp"
+#include "shared/rules.hpp"
 #include "shared/servers.hpp"
 #include "ui/character_finder.hpp"
 
@@ -101,7 +102,7 @@ TEST_F(PickerTest, CardsCountCharactersAndTheHostFieldFollowsTheSelection) {
   p.set_tab(0);
   p.press(Servers::find("MANUAL"));
   EXPECT_TRUE(p.host_edit->is_visible());
-  EXPECT_EQ(p.host_edit->text(), ServerPicker::ONLINE_HOST) << "no typed host yet";
+  EXPECT_EQ(p.host_edit->text(), Rules::online_host()) << "no typed host yet";
   p.press(Servers::find("SUR-1"));  // cannot be entered, still pressable
   EXPECT_FALSE(p.host_edit->is_visible());
   EXPECT_EQ(picked, 2);

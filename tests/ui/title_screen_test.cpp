@@ -165,12 +165,12 @@ TEST_F(TitleTest, HudOpensOnTheTitleAndEnteringMovesOn) {
   Hud& hud = *main.hud;
   ASSERT_NE(hud.title_screen, nullptr);
   EXPECT_TRUE(hud.title_screen->is_visible());
-  EXPECT_FALSE(hud.menu_shown());
+  EXPECT_FALSE(hud.class_select->is_visible());
   EXPECT_FALSE(hud.in_game());
   hud.title_screen->server = server("LOCAL", "online", "127.0.0.1");
   hud.title_screen->enter();
   EXPECT_FALSE(hud.title_screen->is_visible());
-  EXPECT_TRUE(hud.menu_shown());
+  EXPECT_TRUE(hud.class_select->is_visible()) << "no saved character: creation";
   EXPECT_EQ(hud.host(), "127.0.0.1");
   EXPECT_EQ(hud.chosen_server().get_text("id"), "LOCAL");
   hud.show_menu("Conectando...");
