@@ -112,6 +112,12 @@ class AvatarView : public Node3D, public VisualPositioned {
   void predict(std::string_view kind, std::optional<glm::vec3> at);
   // Seconds since the stored prediction of `action`, or -1 (none, another action, too old).
   double _predicted_elapsed(std::string_view action);
+  // The weapon draw stored with the prediction of `action`, else 0; and dropping it (the strike
+  // that arrives after a prediction uses it up).
+  double predicted_draw(std::string_view action) const {
+    return predicted_ && predicted_->action == action ? predicted_->draw : 0.0;
+  }
+  void clear_prediction() { predicted_.reset(); }
   void _face(const glm::vec3& point);
   void hop(std::string_view kind);
   glm::vec3 visual_position() const override;
