@@ -76,7 +76,7 @@ struct GpuMesh : GpuSlot {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLuint batch_vao = 0;  // with the renderer's instance stream, for batched instances
     GLuint skin_vbo = 0;   // bone influences of a skinned surface
-    bool skinned = false, skin8 = false;
+    bool skinned = false, skin8 = false, skin_rigid = false;
     bool indexed = false;
     GLsizei count = 0;
     GLenum mode = GL_TRIANGLES;

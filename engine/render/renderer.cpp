@@ -236,6 +236,7 @@ GpuMesh::Part* Renderer::Impl::mesh_part(const Mesh& mesh, size_t surface) {
       if (fresh) set_vertex_attributes();
       part.skinned = s.skin && skin_gl::upload(*s.skin, n, part.skin_vbo, usage);
       part.skin8 = part.skinned && s.skin->eight_weights();
+      part.skin_rigid = part.skinned && s.skin->rigid();
       part.indexed = !s.indices.empty();
       if (part.indexed) {
         if (part.ebo == 0) {
@@ -1037,8 +1038,10 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   const bool skinned = item.skin && part->skinned && !batched && !item.multimesh &&
                        !item.skin->matrices.empty() &&
                        item.skin->matrices.size() <= SkinPalette::MAX_BONES;
-  const uint32_t skin_features =
-      skinned ? (glsl::SKINNED | (part->skin8 ? uint32_t{glsl::SKIN8} : 0u)) : 0u;
+  const uint32_t skin_features = skinned
+                                     ? (glsl::SKINNED | (part->skin8 ? uint32_t{glsl::SKIN8} : 0u) |
+                                        (part->skin_rigid ? uint32_t{glsl::SKIN_RIGID} : 0u))
+                                     : 0u;
   Program* prog = item_program(mat, item.multimesh || batched, skin_features);
   if (!prog) return;
   size_t instances = 1;

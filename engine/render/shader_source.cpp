@@ -28,6 +28,7 @@ std::string defines(uint32_t f) {
   add(SHADER_MATERIAL, "ZERAV_SHADER_MATERIAL");
   add(SKINNED, "ZERAV_SKINNED");
   add(SKIN8, "ZERAV_SKIN8");
+  add(SKIN_RIGID, "ZERAV_SKIN_RIGID");
   return d;
 }
 
@@ -172,10 +173,14 @@ void main() {
 #ifdef ZERAV_SKINNED
   {
     // The weighted bone matrices carry the rest shape into the pose, before vertex() runs.
+#ifdef ZERAV_SKIN_RIGID
+    mat4 skin = zerav_bones[int(a_joints.x)];
+#else
     mat4 skin = zerav_bones[int(a_joints.x)] * a_weights.x +
                 zerav_bones[int(a_joints.y)] * a_weights.y +
                 zerav_bones[int(a_joints.z)] * a_weights.z +
                 zerav_bones[int(a_joints.w)] * a_weights.w;
+#endif
 #ifdef ZERAV_SKIN8
     skin += zerav_bones[int(a_joints2.x)] * a_weights2.x +
             zerav_bones[int(a_joints2.y)] * a_weights2.y +

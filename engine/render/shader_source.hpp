@@ -37,8 +37,9 @@ enum Feature : uint32_t {
   TRIPLANAR = 1u << 12,
   DEPTH_PASS = 1u << 13,  // the shadow pass: depth only, through zerav_shadow_vp
   SHADER_MATERIAL = 1u << 14,
-  SKINNED = 1u << 15,  // bone influences at locations 10-11 and the ZeravBones block
-  SKIN8 = 1u << 16,    // a second set of four at 12-13
+  SKINNED = 1u << 15,     // bone influences at locations 10-11 and the ZeravBones block
+  SKIN8 = 1u << 16,       // a second set of four at 12-13
+  SKIN_RIGID = 1u << 17,  // one influence per vertex, weight 1: the first joint alone
 };
 
 // Texture units the back end keeps for itself; materials use the units below them.

@@ -26,6 +26,14 @@ bool weights_ok(const std::vector<glm::vec4>& weights) {
 
 }  // namespace
 
+bool SurfaceSkin::rigid() const {
+  if (eight_weights()) return false;
+  for (const glm::vec4& w : weights) {
+    if (w.x != 1.0f || w.y != 0.0f || w.z != 0.0f || w.w != 0.0f) return false;
+  }
+  return !weights.empty();
+}
+
 bool SurfaceSkin::valid(size_t vertex_count, size_t palette_size) const {
   if (joints.size() != vertex_count || weights.size() != vertex_count) return false;
   if (!joints2.empty() || !weights2.empty()) {

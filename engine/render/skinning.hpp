@@ -20,6 +20,9 @@ struct SurfaceSkin {
   std::vector<glm::vec4> weights2;
 
   bool eight_weights() const { return !weights2.empty(); }
+  // Every vertex follows one joint alone (weight 1 on its first, none on the others): the
+  // vertex stage then reads one bone matrix instead of four.
+  bool rigid() const;
   // False when an array has the wrong length for `vertex_count`, a joint is at or beyond
   // `palette_size`, or a weight is not finite.
   bool valid(size_t vertex_count, size_t palette_size) const;

@@ -1,5 +1,6 @@
 // GPU skinning under the offscreen driver: the generated figure drawn mid-stride with its legs
-// apart, the same frame from eight influences per vertex, and a figure without bones at rest.
+// apart, the same frame from eight influences per vertex and from rigid (one-bone) influences,
+// and a figure without bones at rest.
 #include "engine/anim/model.hpp"
 #include "engine/anim/player.hpp"
 #include "engine/render/renderer.hpp"
@@ -144,6 +145,45 @@ TEST_F(GlSkinning, EightInfluencesDrawLikeFour) {
   }
   EXPECT_LT(differ, 10);
   EXPECT_GT(leg_span(b), 0);
+}
+
+// Each vertex on its strongest joint alone: drawn through the one-bone path, and through the
+// weighted path as the same joint twice at half weight, the frames agree.
+TEST_F(GlSkinning, RigidInfluencesDrawLikeWeightedOnes) {
+  anim::Model base = anim::testing::make_figure();
+  const auto variant = [&](bool rigid) {
+    anim::Model m = base;
+    auto mesh = std::make_shared<Mesh>(*base.meshes[0]);
+    auto& skin = *(mesh->surfaces[0].skin = std::make_shared<SurfaceSkin>(*mesh->surfaces[0].skin));
+    for (size_t v = 0; v < skin.weights.size(); ++v) {
+      int best = 0;
+      for (int k = 1; k < 4; ++k)
+        if (skin.weights[v][k] > skin.weights[v][best]) best = k;
+      const uint16_t j = skin.joints[v][best];
+      skin.joints[v] = glm::u16vec4(j, rigid ? 0 : j, 0, 0);
+      skin.weights[v] = rigid ? glm::vec4(1, 0, 0, 0) : glm::vec4(0.5f, 0.5f, 0, 0);
+    }
+    EXPECT_EQ(skin.rigid(), rigid);
+    m.meshes[0] = mesh;
+    return m;
+  };
+  stage(variant(true));
+  pose("run", 0.3f);
+  const Image a = draw();
+  figure->free();
+  figure = &world_->root().add_child(anim::instance(variant(false)));
+  pose("run", 0.3f);
+  const Image b = draw();
+  ASSERT_TRUE(save_png(a, file("rigido.png")));
+  int differ = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const glm::vec4 d = glm::abs(a.color(x, y) - b.color(x, y));
+      if (d.r + d.g + d.b > 0.05f) ++differ;
+    }
+  }
+  EXPECT_LT(differ, 10);
+  EXPECT_GT(leg_span(a), 0);
 }
 
 }  // namespace
