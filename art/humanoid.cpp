@@ -13,6 +13,7 @@
 #include "art/back_carry.hpp"
 #include "art/character_assets.hpp"
 #include "art/clip_markers.hpp"
+#include "art/figure_mesh.hpp"
 #include "art/kit.hpp"
 #include "art/weapons.hpp"
 #include "engine/anim/model.hpp"
@@ -21,6 +22,7 @@
 #include "shared/classes.hpp"
 #include "shared/items.hpp"
 #include "shared/looks.hpp"
+#include "shared/skins.hpp"
 
 namespace zerav {
 
@@ -358,6 +360,19 @@ void Humanoid::build_procedural() {
   }
   build_weapon();
   build_sockets();
+  // One skinned mesh for the whole figure; the joints stay and pose it.
+  const render::MeshInstance3D* blade = blade_;
+  std::shared_ptr<render::Material> built = blade_ ? blade_->material_override : nullptr;
+  FigureMesh::Options merging;
+  merging.blade = blade;
+  merging.centre = joints_.hips;
+  merging.solid = weapon_;
+  merging.share_key = hero + "/" + Skins::sanitize(skin);
+  figure_ = FigureMesh::merge(*this, merging);
+  if (figure_ && figure_->has_blade()) {
+    blade_ = nullptr;
+    figure_blade_ = std::move(built);
+  }
 }
 
 Node3D& Humanoid::hanging_pivot(Node3D& parent, glm::vec3 offset, float rest) {
@@ -565,8 +580,27 @@ Node3D* Humanoid::cast_point() const {
   return nullptr;
 }
 
+bool Humanoid::has_blade() const {
+  return blade_ || (figure_ && figure_->has_blade());
+}
+
+std::shared_ptr<render::Material> Humanoid::blade_material() const {
+  if (blade_) return blade_->material_override;
+  return figure_blade_;
+}
+
+void Humanoid::show_blade(std::shared_ptr<render::Material> shown) {
+  if (blade_) {
+    blade_->material_override = std::move(shown);
+    return;
+  }
+  if (!figure_ || !figure_->has_blade()) return;
+  figure_blade_ = std::move(shown);
+  figure_->set_blade(dynamic_cast<const render::StandardMaterial*>(figure_blade_.get()));
+}
+
 void Humanoid::set_weapon(int rarity) {
-  if (rarity == rarity_ || !blade_) return;
+  if (rarity == rarity_ || !has_blade()) return;
   rarity_ = rarity;
   const size_t r = static_cast<size_t>(std::clamp(rarity, 0, Items::RARITIES - 1));
   const std::string_view hex = rarity == 0 ? Weapons::STEEL : Items::RARITY_COLORS[r];
@@ -574,7 +608,7 @@ void Humanoid::set_weapon(int rarity) {
   if (glowing_) {
     saved_blade_ = mat;
   } else {
-    blade_->material_override = mat;
+    show_blade(mat);
   }
 }
 
@@ -792,6 +826,7 @@ void Humanoid::step(double delta) {
   }
   pose(delta);
   pose_weapons(delta);
+  if (figure_) figure_->update();
 }
 
 void Humanoid::add_weapon_pose(WeaponPose stage, std::function<void(double)> run) {
@@ -812,14 +847,14 @@ void Humanoid::pose_weapons(double delta) {
 }
 
 void Humanoid::apply_mining_glow() {
-  if (!blade_) return;
+  if (!has_blade()) return;
   const bool mine = state == "mine";
   if (mine && !glowing_) {
-    saved_blade_ = blade_->material_override;
-    blade_->material_override = Kit::material("b790ff", 3.0);
+    saved_blade_ = blade_material();
+    show_blade(Kit::material("b790ff", 3.0));
     glowing_ = true;
   } else if (!mine && glowing_) {
-    blade_->material_override = saved_blade_;
+    show_blade(saved_blade_);
     saved_blade_.reset();
     glowing_ = false;
   }

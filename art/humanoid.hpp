@@ -27,6 +27,7 @@
 namespace zerav {
 
 class BackCarry;
+class FigureMesh;
 
 // The nodes that adjust a held weapon after animation, in the one order every body runs them:
 // the seat in the hand is restored first, then these stages in this order, then the carriers
@@ -142,7 +143,10 @@ class Humanoid : public Node3D {
   const std::vector<ClothPivot>& cloth() const { return cloth_; }
   double drag() const { return drag_; }
   double clock() const { return clock_; }
-  render::MeshInstance3D* blade() const { return blade_; }
+  // The material the blade shows now (rarity, mining glow), on a rig or on the figure.
+  std::shared_ptr<render::Material> blade_material() const;
+  // The procedural figure's merged mesh; null on a rig.
+  FigureMesh* figure() const { return figure_; }
   Node3D* weapon_node() const { return weapon_; }
   std::string_view weapon_kind() const;
 
@@ -195,7 +199,12 @@ class Humanoid : public Node3D {
   std::vector<ClothPivot> cloth_;
   std::vector<std::pair<std::string, Node3D*>> sockets_;
   Node3D* weapon_ = nullptr;
+  // The blade part on a rig; on the figure the blade is merged and only its look is kept.
   render::MeshInstance3D* blade_ = nullptr;
+  FigureMesh* figure_ = nullptr;
+  std::shared_ptr<render::Material> figure_blade_;
+  bool has_blade() const;
+  void show_blade(std::shared_ptr<render::Material> shown);
   std::shared_ptr<render::Material> saved_blade_;
   bool glowing_ = false;
   int rarity_ = 0;

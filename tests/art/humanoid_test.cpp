@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "art/figure_mesh.hpp"
 #include "art/kit.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/render/scene.hpp"
 #include "shared/classes.hpp"
 
 namespace zerav {
@@ -64,23 +67,59 @@ TEST(ProceduralBody, WeaponsInTheRightHands) {
 TEST(ProceduralBody, RarityAndMiningGlowOnTheBlade) {
   Node3D root("raiz");
   Humanoid& b = body_of(root, "kaelen");
-  const auto built = b.blade()->material_override;
+  const auto built = b.blade_material();
   b.set_weapon(0);
-  EXPECT_EQ(b.blade()->material_override, built) << "rarity 0 is the starting rarity";
+  EXPECT_EQ(b.blade_material(), built) << "rarity 0 is the starting rarity";
   b.set_weapon(2);
   b.set_weapon(0);
-  EXPECT_EQ(b.blade()->material_override, Kit::material("dfe6f5", 0.15, 0.9));
+  EXPECT_EQ(b.blade_material(), Kit::material("dfe6f5", 0.15, 0.9));
   b.set_weapon(3);
-  EXPECT_EQ(b.blade()->material_override, Kit::material("ffc24a", 1.2, 0.9));
+  EXPECT_EQ(b.blade_material(), Kit::material("ffc24a", 1.2, 0.9));
   b.state = "mine";
   b.step(FRAME);
-  EXPECT_EQ(b.blade()->material_override, Kit::material("b790ff", 3.0));
+  EXPECT_EQ(b.blade_material(), Kit::material("b790ff", 3.0));
   b.state = "idle";
   b.step(FRAME);
-  EXPECT_EQ(b.blade()->material_override, Kit::material("ffc24a", 1.2, 0.9));
+  EXPECT_EQ(b.blade_material(), Kit::material("ffc24a", 1.2, 0.9));
   const std::string before = b.look;
   b.set_look("no es un código");
   EXPECT_EQ(b.look, before) << "a bad code is the default look";
+}
+
+// Every hero's figure, weapon included, reaches the renderer as one mesh with one material
+// (the orb's see-through shell apart), in the view and in the sun's shadow alike, and poses.
+TEST(ProceduralBody, DrawsAsOneMeshInOneMaterial) {
+  for (const Classes::HeroEntry& e : Classes::HEROES) {
+    for (const char* skin : {"basica", "jade"}) {
+      SceneTree tree;
+      auto& cam = tree.root().make_child<render::Camera3D>("Cam");
+      cam.set_position({0.0f, 1.2f, 4.0f});
+      cam.look_at({0.0f, 1.0f, 0.0f});
+      cam.make_current();
+      auto& sun = tree.root().make_child<render::DirectionalLight3D>("Sol");
+      sun.look_at({-0.5f, -1.0f, -0.7f});
+      sun.shadow_enabled = true;
+      Humanoid& b = body_of(tree.root().make_child<Node3D>("Mundo"), e.id, skin);
+      ASSERT_TRUE(b.figure()) << e.id;
+      const render::Viewport view(tree.root());
+      const render::Frame f = view.build_frame();
+      ASSERT_EQ(f.opaque.size(), 1u) << e.id << " " << skin;
+      EXPECT_EQ(f.opaque[0].owner, reinterpret_cast<uintptr_t>(b.figure()));
+      EXPECT_EQ(f.opaque[0].skin, b.figure()->skin_palette.get());
+      EXPECT_EQ(f.transparent.size(), e.weapon == std::string_view("orb") ? 1u : 0u) << e.id;
+      ASSERT_FALSE(f.shadow.cascades.empty());
+      EXPECT_EQ(f.shadow.cascades[0].casters.size(), 1u) << e.id;
+      // The palette moves with the joints.
+      const glm::mat4 before = b.figure()->skin_palette->matrices.back();
+      b.play_action("attack");
+      run_frames(b, 6);
+      EXPECT_NE(b.figure()->skin_palette->matrices.back(), before) << e.id;
+    }
+  }
+  // Bodies of one hero in one skin share the merged mesh.
+  Node3D root("raiz");
+  EXPECT_EQ(body_of(root, "kaelen").figure()->mesh, body_of(root, "kaelen").figure()->mesh);
+  EXPECT_NE(body_of(root, "kaelen").figure()->mesh, body_of(root, "kaelen", "jade").figure()->mesh);
 }
 
 TEST(ProceduralBody, FlipAndWhirlTurnTheHipsOnceAndReset) {

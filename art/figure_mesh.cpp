@@ -1,0 +1,308 @@
+#include "art/figure_mesh.hpp"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <typeinfo>
+#include <utility>
+
+namespace zerav {
+
+namespace {
+
+using render::StandardMaterial;
+
+// The transform of `node` in the frame of `root`, and whether the node and every node between
+// them is visible. A node not under `root` stands at its own transform.
+glm::mat4 relative(const Node3D& node, const Node3D& root, bool* visible = nullptr) {
+  glm::mat4 m(1.0f);
+  bool shown = true;
+  for (const Node3D* n = &node; n && n != &root;) {
+    shown = shown && n->is_visible();
+    m = n->transform() * m;
+    const Node* up = n->parent();
+    n = up ? up->as_node3d() : nullptr;
+  }
+  if (visible) *visible = shown;
+  return m;
+}
+
+// Metres from `from` to `node` along the chain of joints between them: no pose of the chain can
+// carry the node farther than this from `from`.
+float reach(const Node3D& node, const Node3D& from) {
+  float r = 0.0f;
+  for (const Node3D* n = &node; n && n != &from;) {
+    r += glm::length(glm::vec3(n->transform()[3]));
+    const Node* up = n->parent();
+    n = up ? up->as_node3d() : nullptr;
+  }
+  return r;
+}
+
+// Whether a surface has an open edge (one used by a single triangle), by position so that
+// seams of split vertices do not count: only an open shape can show its inside.
+bool open_shape(const render::Surface& s) {
+  const auto key = [&](uint32_t v) {
+    const glm::vec3 p = s.positions[v] * 1.0e4f;
+    return std::array<long, 3>{std::lround(p.x), std::lround(p.y), std::lround(p.z)};
+  };
+  std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> edges;
+  const size_t count = s.indices.empty() ? s.positions.size() : s.indices.size();
+  const auto at = [&](size_t i) {
+    return s.indices.empty() ? static_cast<uint32_t>(i) : s.indices[i];
+  };
+  for (size_t i = 0; i + 2 < count; i += 3) {
+    for (size_t k = 0; k < 3; ++k) {
+      auto a = key(at(i + k)), b = key(at(i + (k + 1) % 3));
+      if (a == b) continue;
+      if (b < a) std::swap(a, b);
+      ++edges[{a, b}];
+    }
+  }
+  return std::any_of(edges.begin(), edges.end(), [](const auto& e) { return e.second == 1; });
+}
+
+enum class Facing { KEPT, TURNED, NORMALS, OUTWARD };
+
+// Sets which way the triangles of one part face: kept as they are, turned round (a mirrored
+// part), toward their normals, or toward their normals and then, when that makes the shape face
+// inward (its signed volume about its centre is negative), all turned out, normals with them.
+void orient(std::vector<glm::vec3>& pos, std::vector<glm::vec3>& nrm, std::vector<uint32_t>& tris,
+            Facing how) {
+  if (how == Facing::KEPT) return;
+  for (size_t i = 0; i < tris.size(); i += 3) {
+    bool turn = how == Facing::TURNED;
+    if (!turn) {
+      const glm::vec3 a = pos[tris[i]], b = pos[tris[i + 1]], c = pos[tris[i + 2]];
+      const glm::vec3 toward = nrm[tris[i]] + nrm[tris[i + 1]] + nrm[tris[i + 2]];
+      turn = glm::dot(glm::cross(b - a, c - a), toward) < 0.0f;
+    }
+    if (turn) std::swap(tris[i + 1], tris[i + 2]);
+  }
+  if (how != Facing::OUTWARD || pos.empty()) return;
+  glm::vec3 centre(0.0f);
+  for (const glm::vec3& p : pos) centre += p;
+  centre /= static_cast<float>(pos.size());
+  double volume = 0.0;
+  for (size_t i = 0; i < tris.size(); i += 3) {
+    const glm::vec3 a = pos[tris[i]] - centre, b = pos[tris[i + 1]] - centre,
+                    c = pos[tris[i + 2]] - centre;
+    volume += glm::dot(a, glm::cross(b, c));
+  }
+  if (volume >= 0.0) return;
+  for (glm::vec3& n : nrm) n = -n;
+  for (size_t i = 0; i < tris.size(); i += 3) std::swap(tris[i + 1], tris[i + 2]);
+}
+
+bool near(float a, float b) {
+  return std::fabs(a - b) < 1e-4f;
+}
+
+bool mergeable_material(const render::Material* m) {
+  if (!m || m->kind() != render::Material::Kind::STANDARD) return false;
+  const auto& s = static_cast<const StandardMaterial&>(*m);
+  const render::RenderState& rs = s.state;
+  if (rs.blend != render::BlendMode::OPAQUE || rs.unshaded || !rs.depth_test || !rs.depth_write ||
+      rs.render_priority != 0)
+    return false;
+  if (s.albedo_texture || s.normal_enabled || s.uv1_triplanar || s.distance_fade ||
+      s.vertex_color_use_as_albedo || s.billboard != render::BillboardMode::DISABLED)
+    return false;
+  if (!near(s.albedo_color.a, 1.0f) || !near(s.metallic_specular, 0.5f)) return false;
+  if (s.emission_enabled && glm::length(s.emission - glm::vec3(s.albedo_color)) > 1e-3f)
+    return false;
+  if (rs.cull == render::CullMode::FRONT) return false;
+  if (s.rim_enabled &&
+      (!near(s.rim, FigureMesh::RIM_AMOUNT) || !near(s.rim_tint, FigureMesh::RIM_TINT)))
+    return false;
+  return true;
+}
+
+struct Look {
+  glm::vec4 color;
+  glm::vec2 uv;
+};
+
+Look look_of(const StandardMaterial& m, bool blade) {
+  const int flags = (m.rim_enabled ? FigureMesh::RIM : 0) | (blade ? FigureMesh::BLADE : 0);
+  const float glow = m.emission_enabled ? m.emission_energy : 0.0f;
+  const float metal = std::clamp(m.metallic, 0.0f, 1.0f);
+  return {glm::vec4(glm::vec3(m.albedo_color), glow),
+          glm::vec2(static_cast<float>(flags) + 0.5f + 0.25f * metal,
+                    std::clamp(m.roughness, 0.0f, 1.0f))};
+}
+
+// Merged meshes by key while a figure holds them.
+std::map<std::string, std::weak_ptr<render::Mesh>>& shared_meshes() {
+  static auto* cache = new std::map<std::string, std::weak_ptr<render::Mesh>>;
+  return *cache;
+}
+
+}  // namespace
+
+FigureMesh::FigureMesh(std::string name) : render::MeshInstance3D(std::move(name)) {}
+
+std::shared_ptr<render::ShaderMaterial> FigureMesh::material() {
+  // Never destroyed, as the kit's caches: its programs must not go after the renderer at exit.
+  static auto* held = new std::shared_ptr<render::ShaderMaterial>;
+  if (!*held) {
+    if (auto shader = render::Shader::load(SHADER))
+      *held = std::make_shared<render::ShaderMaterial>(std::move(shader));
+  }
+  return *held;
+}
+
+bool FigureMesh::mergeable(const render::MeshInstance3D& part) {
+  if (typeid(part) != typeid(render::MeshInstance3D)) return false;
+  if (!part.mesh || !part.is_visible() || !part.cast_shadow || part.material_overlay ||
+      part.transparency > 0.0f || !part.instance_parameters().empty() || part.skin_palette ||
+      part.visibility_range_begin > 0.0f || part.visibility_range_end > 0.0f ||
+      !part.mesh->lods.empty())
+    return false;
+  for (size_t s = 0; s < part.mesh->surfaces.size(); ++s) {
+    const render::Surface& surface = part.mesh->surfaces[s];
+    if (surface.primitive != render::PrimitiveType::TRIANGLES || surface.skin || !surface.valid())
+      return false;
+    if (!mergeable_material(part.active_material(s).get())) return false;
+  }
+  return true;
+}
+
+FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
+  auto mat = material();
+  if (!mat) return nullptr;
+  std::vector<render::MeshInstance3D*> parts;
+  root.for_each_descendant([&](Node& n) {
+    auto* mi = dynamic_cast<render::MeshInstance3D*>(&n);
+    if (mi && mergeable(*mi)) parts.push_back(mi);
+  });
+  if (parts.empty()) return nullptr;
+
+  auto figure = std::make_unique<FigureMesh>();
+  figure->root_ = &root;
+  std::map<const Node3D*, uint16_t> bone_of;
+  render::Surface out;
+  out.skin = std::make_shared<render::SurfaceSkin>();
+  render::SurfaceSkin& skin = *out.skin;
+  const Node3D& middle = options.centre ? *options.centre : root;
+  const glm::vec3 middle_at(relative(middle, root)[3]);
+  float radius = 0.0f;  // the farthest any pose can carry a vertex from the middle
+  for (render::MeshInstance3D* part : parts) {
+    const Node* up = part->parent();
+    const Node3D* bone = up ? up->as_node3d() : nullptr;
+    if (!bone) bone = &root;
+    auto [it, fresh] = bone_of.emplace(bone, static_cast<uint16_t>(figure->bones_.size()));
+    const glm::mat4 bind = relative(*bone, root);
+    if (fresh) {
+      figure->bones_.push_back(const_cast<Node3D*>(bone));
+      figure->inverse_bind_.push_back(glm::inverse(bind));
+    }
+    const uint16_t joint = it->second;
+    const glm::mat4& unbind = figure->inverse_bind_[joint];
+    const float bone_reach = middle.is_ancestor_of(*bone) || bone == &middle
+                                 ? reach(*bone, middle)
+                                 : reach(*bone, root) + glm::length(middle_at);
+    const glm::mat4 m = bind * part->transform();
+    const glm::mat3 normal_m = glm::inverseTranspose(glm::mat3(m));
+    const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
+    const bool is_blade = part == options.blade;
+    if (is_blade) figure->has_blade_ = true;
+    const bool solid = options.solid && options.solid->is_ancestor_of(*part);
+    for (size_t s = 0; s < part->mesh->surfaces.size(); ++s) {
+      const render::Surface& src = part->mesh->surfaces[s];
+      const auto& sm = static_cast<const StandardMaterial&>(*part->active_material(s));
+      const Look look = look_of(sm, is_blade);
+      const bool two_sided = sm.state.cull == render::CullMode::DISABLED;
+      const bool both = two_sided && !solid && open_shape(src);
+      std::vector<glm::vec3> pos, nrm;
+      std::vector<uint32_t> tris;
+      for (size_t v = 0; v < src.positions.size(); ++v) {
+        pos.push_back(glm::vec3(m * glm::vec4(src.positions[v], 1.0f)));
+        const glm::vec3 n = v < src.normals.size() ? normal_m * src.normals[v] : glm::vec3(0.0f);
+        nrm.push_back(glm::length(n) > 1e-12f ? glm::normalize(n) : glm::vec3(0.0f));
+      }
+      const size_t count = src.indices.empty() ? src.positions.size() : src.indices.size();
+      for (size_t i = 0; i < count - count % 3; ++i)
+        tris.push_back(src.indices.empty() ? static_cast<uint32_t>(i) : src.indices[i]);
+      orient(pos, nrm, tris,
+             two_sided ? (both ? Facing::NORMALS : Facing::OUTWARD)
+                       : (mirrored ? Facing::TURNED : Facing::KEPT));
+      for (const float facing : {1.0f, -1.0f}) {
+        if (facing < 0.0f && !both) break;
+        const auto base = static_cast<uint32_t>(out.positions.size());
+        for (size_t v = 0; v < pos.size(); ++v) {
+          out.positions.push_back(pos[v]);
+          out.normals.push_back(nrm[v] * facing);
+          out.colors.push_back(look.color);
+          out.uvs.push_back(look.uv);
+          skin.joints.emplace_back(joint, 0, 0, 0);
+          skin.weights.emplace_back(1.0f, 0.0f, 0.0f, 0.0f);
+          radius = std::max(radius,
+                            bone_reach + glm::length(glm::vec3(unbind * glm::vec4(pos[v], 1.0f))));
+        }
+        // The copy facing the other way is wound the other way.
+        for (size_t i = 0; i < tris.size(); i += 3) {
+          out.indices.push_back(base + tris[i]);
+          out.indices.push_back(base + tris[facing > 0.0f ? i + 1 : i + 2]);
+          out.indices.push_back(base + tris[facing > 0.0f ? i + 2 : i + 1]);
+        }
+      }
+    }
+  }
+  if (figure->bones_.size() > render::SkinPalette::MAX_BONES) return nullptr;
+  radius += 0.3f;  // the middle joint itself moves (hip height, sway)
+  figure->custom_aabb =
+      render::Aabb::of(middle_at - glm::vec3(radius), middle_at + glm::vec3(radius));
+
+  std::shared_ptr<render::Mesh> mesh;
+  std::string key;
+  if (!options.share_key.empty()) {
+    key = options.share_key + "/" + std::to_string(out.positions.size()) + "/" +
+          std::to_string(figure->bones_.size());
+    if (auto found = shared_meshes().find(key); found != shared_meshes().end())
+      mesh = found->second.lock();
+  }
+  if (!mesh) {
+    out.material = mat;
+    mesh = std::make_shared<render::Mesh>();
+    mesh->add_surface(std::move(out));
+    if (!key.empty()) shared_meshes()[key] = mesh;
+  }
+  figure->mesh = std::move(mesh);
+  figure->skin_palette = std::make_shared<render::SkinPalette>();
+  figure->skin_palette->matrices.assign(figure->bones_.size(), glm::mat4(1.0f));
+
+  for (render::MeshInstance3D* part : parts) part->parent()->remove_child(*part);
+  FigureMesh& added = root.add_child(std::move(figure));
+  added.update();
+  return &added;
+}
+
+void FigureMesh::update() {
+  if (!root_ || !skin_palette) return;
+  std::vector<glm::mat4>& out = skin_palette->matrices;
+  out.resize(bones_.size());
+  for (size_t i = 0; i < bones_.size(); ++i) {
+    bool shown = true;
+    const glm::mat4 now = relative(*bones_[i], *root_, &shown);
+    out[i] = shown ? now * inverse_bind_[i] : glm::mat4(0.0f);
+  }
+  ++skin_palette->version;
+}
+
+void FigureMesh::set_blade(const render::StandardMaterial* look) {
+  if (!look) {
+    set_instance_shader_parameter("blade_surface", glm::vec4(0.0f));
+    return;
+  }
+  const float glow = look->emission_enabled ? look->emission_energy : 0.0f;
+  set_instance_shader_parameter("blade_look", glm::vec4(glm::vec3(look->albedo_color), glow));
+  set_instance_shader_parameter("blade_surface",
+                                glm::vec4(look->metallic, look->roughness, 1.0f, 0.0f));
+}
+
+}  // namespace zerav
