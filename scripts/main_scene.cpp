@@ -8,9 +8,11 @@
 #include "engine/core/unicode.hpp"
 #include "engine/ui/gui.hpp"
 #include "scripts/account_flow.hpp"
+#include "scripts/avatar.hpp"
 #include "scripts/bot_driver.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/identity.hpp"
+#include "scripts/monster.hpp"
 #include "scripts/navigation.hpp"
 #include "scripts/target_pick.hpp"
 #include "scripts/traveler.hpp"
@@ -20,6 +22,7 @@
 #include "shared/classes.hpp"
 #include "shared/looks.hpp"
 #include "shared/monster_net.hpp"
+#include "shared/movement.hpp"
 #include "shared/net.hpp"
 #include "shared/rules.hpp"
 #include "shared/secure_link.hpp"
@@ -35,6 +38,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <utility>
 
 #ifndef ZERAV_VERSION
@@ -224,8 +228,7 @@ void Main::wire_hub() {
   Net::Hub& n = *hub_;
   n.welcomed.connect(*this, [this](int64_t peer) { _on_welcomed(peer); });
   n.snapshot_received.connect(*this, [this](const Bytes& rows, const List& veins) {
-    players = PlayerNet::unpack(rows, profiles);
-    vein_charges = veins;
+    _on_snapshot(PlayerNet::unpack(rows, profiles), veins);
   });
   n.profiles_received.connect(*this, [this](const List& list) {
     for (const Value& v : list) {
@@ -240,9 +243,7 @@ void Main::wire_hub() {
     hud->remember_character(hud->selected_hero(), d.get_int("level", 1),
                             int64_t(d.get_float("power")), hud->zone_label);
   });
-  n.monsters_received.connect(*this, [this](const FloatArray& packed) {
-    beast_rows = TargetPick::accepted_monsters(MonsterNet::unpack(packed));
-  });
+  n.monsters_received.connect(*this, [this](const FloatArray& packed) { _on_monsters(packed); });
   n.event_received.connect(*this, [this](const std::string& kind, const Dict& data) {
     // The event presentation arrives with the views; a notice is shown already.
     if (kind == "notice") hud->notify(data.get_text("text"));
@@ -362,9 +363,7 @@ void Main::process(double delta) {
 void Main::physics_process(double delta) {
   _update_ping(delta);
   _flush_queue();
-  if (!_joined) return;
-  // The per-tick control arrives with local prediction; the bot's input is sent already.
-  if (bot) link_->c_input(bot_move, bot_held);
+  _control_tick(delta);
 }
 
 void Main::_update_ping(double delta) {
@@ -414,6 +413,16 @@ void Main::do_action(const std::string& action) {
     rig->zoom(rig->distance < 10.0f ? 6.0f : -6.0f);
     return;
   }
+  if (me) {
+    if (action == "jump") {
+      const std::string kind = Movement::jump(me->body(), me->state);
+      if (!kind.empty()) me->hop(kind);
+    } else if (action == "fly") {
+      Movement::toggle_flight(me->body(), me->state);
+    } else if (action == "dash") {
+      Movement::dash(me->state);
+    }
+  }
   // A refused attack is silent: too early is dropped or buffered.
   if (LocalControl::is_attack(action) && !_attack_ready(action)) return;
   link_->c_action(action);
@@ -422,7 +431,15 @@ void Main::do_action(const std::string& action) {
 bool Main::_attack_ready(const std::string& action) {
   auto out = LocalControl::press(_attacks, action, clock::ticks_ms());
   _attacks = std::move(out.state);
-  return out.press == LocalControl::Press::READY;
+  if (out.press != LocalControl::Press::READY) return false;
+  // The strike animation starts now, toward the target; the server still decides.
+  if (me && !my_data.get_bool("dead")) {
+    std::optional<glm::vec3> at;
+    if (auto it = monsters.find(_target_id); it != monsters.end()) at = it->second->position();
+    me->predict(action, at);
+    Movement::root(me->state, action);
+  }
+  return true;
 }
 
 double Main::_cooldown_left(const std::string& action, int64_t now) const {

@@ -49,6 +49,11 @@ class Hud;
 class AccountFlow;
 class Vfx;
 class WorldInput;
+class AvatarView;
+class MonsterView;
+namespace input {
+class Input;
+}
 
 class Main : public Node3D {
  public:
@@ -92,14 +97,26 @@ class Main : public Node3D {
   std::string _player_name = "Discípulo";
   bool _joined = false;
   int64_t my_id = 0;
-  Node3D* me = nullptr;
+  AvatarView* me = nullptr;
+  // The held keys the tick reads (the program's input; none in headless runs).
+  const input::Input* keys = nullptr;
   double _ping_wait = 0.0;
   bool _touch_jump = false;
   glm::vec2 bot_move{0.0f};
   bool bot_held = false;
 
-  std::map<int64_t, Node3D*> avatars;
-  std::map<int64_t, Node3D*> monsters;
+  std::map<int64_t, AvatarView*> avatars;
+  std::map<int64_t, MonsterView*> monsters;
+  // The own row with the self record merged over it; the own zone and mining channel of the
+  // previous own entry; the current targets and the last danger warning.
+  Dict my_data;
+  int64_t _target_id = -1;
+  int64_t _player_target = -1;
+  std::string _my_zone_id;
+  int _my_zone = -1;
+  double _my_channel = 0.0;
+  std::string _danger_key;
+  int64_t _boss_fight_ms = -1;
   PlayerNet::Profiles profiles;
   Dict last_self;
   List players;
@@ -130,6 +147,17 @@ class Main : public Node3D {
   void _flush_queue();
   // An event the interface did not take (the program routes them here).
   void _unhandled_input(input::InputEvent& e);
+  // Local control (scripts/main_control.cpp): the fixed-rate tick's control steps.
+  void _control_tick(double delta);
+  void _reconcile(glm::vec2 move, double delta);
+  void _arrive(int domain);
+  void _zone_changes(const Dict& entry);
+  // Snapshots and monster rows (scripts/main_views.cpp).
+  void _on_snapshot(const List& rows, const List& veins);
+  void _on_monsters(const FloatArray& packed);
+  void _update_target();
+  MonsterView* _pick_target();
+  bool _beast_alive(int64_t id) const;
   void move_to(const glm::vec3& point);
   void stop_moving();
   const List& beasts() const { return beast_rows; }

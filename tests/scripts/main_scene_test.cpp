@@ -5,6 +5,7 @@
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "scripts/account_flow.hpp"
+#include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/graphics.hpp"
@@ -183,7 +184,7 @@ TEST_F(MainScene, WelcomePingAndDisconnect) {
   EXPECT_EQ(m.my_id, 5);
   EXPECT_TRUE(m.hud->in_game());
   EXPECT_EQ(m.valley->domain(), 0);
-  auto& view = m.make_child<Node3D>("Avatar");
+  auto& view = m.make_child<AvatarView>();
   m.avatars[5] = &view;
   m.me = &view;
   m._on_disconnected(Main::SERVER_CLOSED);

@@ -1,0 +1,221 @@
+// The main scene controller's views: applying the snapshot's player rows to the avatar views,
+// the monster rows to the monster views, and keeping the target bar on the right monster.
+#include "scripts/avatar.hpp"
+#include "scripts/camera_rig.hpp"
+#include "scripts/main_scene.hpp"
+#include "scripts/monster.hpp"
+#include "scripts/target_pick.hpp"
+#include "scripts/world_services.hpp"
+
+#include "audio/sfx.hpp"
+#include "engine/core/clock.hpp"
+#include "shared/boss_fight.hpp"
+#include "shared/classes.hpp"
+#include "shared/domains.hpp"
+#include "shared/looks.hpp"
+#include "shared/monster_net.hpp"
+#include "shared/spot_spawns.hpp"
+#include "shared/world.hpp"
+#include "ui/hud.hpp"
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace zerav {
+
+namespace {
+
+AvatarView::Info info_of(const Dict& e) {
+  AvatarView::Info info;
+  info.name = e.get_text("name");
+  info.hp = e.get_float("hp");
+  info.max_hp = e.get_float("max_hp", 1.0);
+  info.dead = e.get_bool("dead");
+  info.level = int(e.get_int("level", 1));
+  info.weapon = int(e.get_int("weapon"));
+  info.hostile = e.get_bool("hostile");
+  info.clan = e.get_text("clan");
+  info.wanted = e.get_bool("wanted");
+  info.clan_name = e.get_text("clan_name");
+  info.title = e.get_text("title");
+  return info;
+}
+
+}  // namespace
+
+void Main::_on_snapshot(const List& rows, const List& veins) {
+  if (!_joined) return;
+  players = rows;
+  vein_charges = veins;
+  std::set<int64_t> seen;
+  for (const Value& v : rows) {
+    if (!v.is_dict()) continue;
+    const int64_t id = v.dict().get_int("id", -1);
+    const bool own = id == my_id;
+    seen.insert(id);
+    // The own view waits for the first self record.
+    if (own && last_self.empty()) continue;
+    Dict entry = v.dict();
+    if (own) {
+      for (const auto& [key, value] : last_self) entry.set(key, value);
+    }
+    const glm::vec3 pos = entry.get_vec3("pos");
+    AvatarView* view = nullptr;
+    if (auto it = avatars.find(id); it != avatars.end()) {
+      view = it->second;
+    } else {
+      auto fresh = std::make_unique<AvatarView>();
+      fresh->is_local = own;
+      fresh->hero = entry.get_text("hero", std::string(Classes::DEFAULT));
+      fresh->skin = entry.get_text("skin", "basica");
+      fresh->look = entry.get_text("look", std::string(Looks::DEFAULT));
+      if (fresh->look.empty()) fresh->look = std::string(Looks::DEFAULT);
+      if (world && world->built()) fresh->collision = &world->collision();
+      fresh->set_position(pos);
+      fresh->server_position = pos;
+      view = &add_child(std::move(fresh));
+      view->place(glm::dvec3(pos));
+      avatars[id] = view;
+      if (own) {
+        me = view;
+        view->landed.connect(*rig, [this](double s) { rig->land(float(s)); });
+        rig->follow(view);
+        rig->jump_to(pos + glm::vec3(0.0f, CameraRig::FOLLOW_RISE, 0.0f));
+      }
+    }
+    const std::string look = entry.get_text("look", std::string(Looks::DEFAULT));
+    view->restyle(entry.get_text("skin", "basica"),
+                  look.empty() ? std::string(Looks::DEFAULT) : look);
+    view->server_position = pos;
+    view->server_yaw = entry.get_float("yaw");
+    view->mining = entry.get_float("channel") > 0.0;
+    view->flying = own ? view->state.flying : entry.get_bool("flying");
+    view->set_info(info_of(entry));
+    if (!own) continue;
+    // The own entry.
+    my_data = entry;
+    _attacks.data_ms = clock::ticks_ms();
+    hud->death->update(entry.get_bool("dead"), entry.get_float("down_left"), Domains::is_room(pos));
+    _zone_changes(entry);
+    _my_channel = entry.get_float("channel");
+    const auto danger = TargetPick::danger(_danger_key, pos, int(entry.get_int("level", 1)));
+    _danger_key = danger.key;
+    if (!danger.warning.empty()) {
+      hud->alert(danger.warning.get_text("text"));
+      Sfx::ui(this, "ui_error", -6.0);
+    }
+    std::vector<BossFight::Boss> bosses;
+    for (const Value& b : beast_rows) {
+      const Dict& row = b.dict();
+      auto it = monsters.find(row.get_int("id", -1));
+      if (it == monsters.end() || !it->second->is_boss()) continue;
+      bosses.push_back(
+          {row.get_vec3("pos"), row.get_float("hp"), it->second->max_hp(), row.get_bool("dead")});
+    }
+    const int64_t now = clock::ticks_ms();
+    const double since =
+        _boss_fight_ms < 0 ? 0.0 : std::min(1.0, double(now - _boss_fight_ms) / 1000.0);
+    _boss_fight_ms = now;
+    boss_fight = BossFight::step(boss_fight, pos, bosses, since);
+    _music->follow(pos, boss_fight.on);
+    rig->boss_view = BossFight::boss_view(boss_fight, pos, bosses);
+    rig->fast = view->flying || view->state.dash_left > 0.0;
+    _update_target();
+  }
+  for (auto it = avatars.begin(); it != avatars.end();) {
+    if (seen.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second == me) {
+      me = nullptr;
+      rig->follow(nullptr);
+    }
+    it->second->queue_free();
+    it = avatars.erase(it);
+  }
+}
+
+void Main::_on_monsters(const FloatArray& packed) {
+  if (!_joined) return;
+  beast_rows = TargetPick::accepted_monsters(MonsterNet::unpack(packed));
+  std::set<int64_t> seen;
+  for (const Value& v : beast_rows) {
+    const Dict& row = v.dict();
+    const int64_t id = row.get_int("id");
+    seen.insert(id);
+    MonsterView* view = nullptr;
+    if (auto it = monsters.find(id); it != monsters.end()) {
+      view = it->second;
+    } else {
+      auto fresh = std::make_unique<MonsterView>();
+      fresh->kind = row.get_text("kind", "wolf");
+      fresh->spot_info = SpotSpawns::info(id);
+      fresh->fixed_level = std::max(1, SpotSpawns::fixed_level(id));
+      fresh->set_position(row.get_vec3("pos"));
+      fresh->server_position = row.get_vec3("pos");
+      view = &add_child(std::move(fresh));
+      monsters[id] = view;
+    }
+    view->sync(row);
+    if (me) view->set_awake(me->position());
+  }
+  for (auto& [id, view] : monsters) {
+    if (!seen.count(id)) view->hide();
+  }
+}
+
+bool Main::_beast_alive(int64_t id) const {
+  for (const Value& v : beast_rows) {
+    const Dict& row = v.dict();
+    if (row.get_int("id", -1) == id) return !row.get_bool("dead") && monsters.count(id);
+  }
+  return false;
+}
+
+MonsterView* Main::_pick_target() {
+  if (!me) return nullptr;
+  List with_view;
+  for (const Value& v : beast_rows) {
+    if (monsters.count(v.dict().get_int("id", -1))) with_view.push_back(v);
+  }
+  const Dict found =
+      TargetPick::choose(_target_id, me->position(), with_view, TargetPick::keep_radius(my_hero),
+                         TargetPick::TARGET_RADIUS);
+  _target_id = found.empty() ? -1 : found.get_int("id", -1);
+  if (_target_id < 0) return nullptr;
+  return monsters.at(_target_id);
+}
+
+void Main::_update_target() {
+  if (!me) return;
+  const Dict player =
+      TargetPick::keep_player(_player_target, me->position(), players, TargetPick::PLAYER_KEEP);
+  if (!player.empty()) {
+    hud->set_record("target", Dict{{"kind", "p"}, {"id", _player_target}});
+    return;
+  }
+  _player_target = -1;
+  MonsterView* found = _pick_target();
+  if (!found) {
+    hud->set_record("target", Dict{});
+    return;
+  }
+  const bool elite = found->kind == "golem";
+  Dict bar;
+  bar.set("kind", "m");
+  bar.set("id", _target_id);
+  bar.set("title", fmt::format("{}{}  Nv. {}", elite ? "Élite  " : "", found->display_name(),
+                               found->level()));
+  bar.set("ratio", found->hp / std::max(found->max_hp(), 1.0));
+  bar.set("text", fmt::format("{} / {}", int64_t(std::ceil(found->hp)),
+                              int64_t(std::round(found->max_hp()))));
+  bar.set("color", elite ? "d98a2b" : "c0392b");
+  hud->set_record("target", bar);
+}
+
+}  // namespace zerav

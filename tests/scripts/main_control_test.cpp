@@ -1,0 +1,198 @@
+// The controller's views and local control without a server: snapshots create, feed and free
+// avatar views (the own one only after the first self record), monster rows create views
+// that hide rather than go, and the fixed tick sends camera-turned key input, moves the local
+// body, keeps it out of every boss body and snaps it back when the server is far away.
+#include "scripts/avatar.hpp"
+#include "scripts/camera_rig.hpp"
+#include "scripts/main_scene.hpp"
+#include "scripts/monster.hpp"
+#include "scripts/target_pick.hpp"
+
+#include "engine/core/files.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/input/input.hpp"
+#include "shared/boss_body.hpp"
+#include "shared/graphics.hpp"
+#include "shared/monster_net.hpp"
+#include "shared/net.hpp"
+#include "shared/spot_spawns.hpp"
+#include "shared/terrain.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace zerav;
+
+namespace {
+
+struct Recorder final : ServerLink {
+  std::vector<std::pair<std::string, List>> calls;
+  bool send(std::string_view call, const List& args) override {
+    calls.emplace_back(std::string(call), args);
+    return true;
+  }
+  std::vector<List> of(std::string_view call) const {
+    std::vector<List> out;
+    for (const auto& [c, a] : calls)
+      if (c == call) out.push_back(a);
+    return out;
+  }
+};
+
+class Control : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zerav_control_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    files::set_user_dir_override(dir_);
+    Graphics::reset();
+    tree_.root().make_child<Net::Hub>();
+    main_ = &tree_.root().make_child<Main>(std::vector<std::string>{"--token=t"});
+    main_->set_link(&link_);
+    main_->keys = &keys_;
+    main_->_on_welcomed(2);
+  }
+  void TearDown() override {
+    files::set_user_dir_override({});
+    Graphics::reset();
+    std::filesystem::remove_all(dir_);
+  }
+  static Dict row(int64_t id, glm::vec3 pos, const std::string& name = "Ana") {
+    Dict r;
+    r.set("id", id);
+    r.set("pos", glm::dvec3(pos));
+    r.set("yaw", 0.0);
+    r.set("hp", 100.0);
+    r.set("max_hp", 100.0);
+    r.set("name", name);
+    r.set("hero", "kaelen");
+    r.set("level", 3);
+    return r;
+  }
+  void key(SDL_Scancode code, bool down) {
+    input::InputEvent e;
+    e.type = input::EventType::KEY;
+    e.scancode = code;
+    e.pressed = down;
+    keys_.apply(e);
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) tree_.step(1.0 / 60.0);
+  }
+  // Joins with the self record and the own row at a point of open, flat ground.
+  AvatarView& join_at(glm::vec3 at) {
+    main_->last_self = Dict{{"speed_mult", 1.0}};
+    main_->_on_snapshot(List{Value(row(2, at))}, {});
+    return *main_->me;
+  }
+  SceneTree tree_;
+  Main* main_ = nullptr;
+  Recorder link_;
+  input::Input keys_;
+  std::filesystem::path dir_;
+};
+
+const glm::vec3 TOWN = Terrain::on_ground(0.0, 6.0);
+
+TEST_F(Control, OwnViewWaitsForTheSelfRecordAndMissingRowsAreFreed) {
+  Main& m = *main_;
+  m._on_snapshot(List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(3, 0, 0), "Lyra"))}, {});
+  EXPECT_EQ(m.me, nullptr) << "no own avatar before the first self record";
+  ASSERT_EQ(m.avatars.size(), 1u);
+  EXPECT_FALSE(m.avatars.at(7)->is_local);
+  AvatarView& me = join_at(TOWN);
+  EXPECT_TRUE(me.is_local);
+  EXPECT_EQ(m.rig->target, &me);
+  EXPECT_EQ(m.avatars.size(), 1u) << "the snapshot without Lyra frees her view";
+  EXPECT_EQ(m.my_data.get_float("speed_mult"), 1.0) << "the self record merged over the row";
+}
+
+TEST_F(Control, MonsterRowsBeyondTheIdSpaceAreDroppedAndAbsentOnesHidden) {
+  Main& m = *main_;
+  join_at(TOWN);
+  const int64_t end = TargetPick::monster_id_end();
+  auto pack = [&](std::vector<int64_t> ids) {
+    List entries;
+    for (int64_t id : ids) {
+      Dict e;
+      e.set("id", id);
+      e.set("pos", glm::dvec3(TOWN + glm::vec3(4, 0, 0)));
+      e.set("hp", 50.0);
+      entries.push_back(e);
+    }
+    return MonsterNet::pack(entries, TOWN);
+  };
+  m._on_monsters(pack({0, end}));
+  ASSERT_EQ(m.monsters.size(), 1u);
+  EXPECT_TRUE(m.monsters.at(0)->is_visible());
+  m._on_monsters(pack({}));
+  EXPECT_FALSE(m.monsters.at(0)->is_visible()) << "hidden, not freed";
+  m._on_monsters(pack({0}));
+  EXPECT_TRUE(m.monsters.at(0)->is_visible());
+}
+
+TEST_F(Control, KeysAreTurnedByTheCameraAndSentEveryTick) {
+  Main& m = *main_;
+  AvatarView& me = join_at(TOWN);
+  struct Case {
+    float yaw;
+    glm::vec2 want;
+  };
+  key(SDL_SCANCODE_W, true);
+  for (const Case c : {Case{0.0f, {0.0f, -1.0f}}, Case{1.5707964f, {-1.0f, 0.0f}}}) {
+    m.rig->set_view(c.yaw, m.rig->pitch);
+    link_.calls.clear();
+    ticks(3);
+    const auto inputs = link_.of("c_input");
+    ASSERT_GE(inputs.size(), 2u);
+    const glm::dvec2 sent = inputs.back()[0].as_vec2();
+    EXPECT_NEAR(sent.x, c.want.x, 1e-5) << c.yaw;
+    EXPECT_NEAR(sent.y, c.want.y, 1e-5) << c.yaw;
+  }
+  key(SDL_SCANCODE_W, false);
+  const glm::vec3 before = me.position();
+  key(SDL_SCANCODE_D, true);
+  m.rig->set_view(0.0f, m.rig->pitch);
+  me.server_position = before + glm::vec3(0.5f, 0, 0);  // the server agrees closely
+  ticks(30);
+  EXPECT_GT(me.position().x, before.x + 1.0f) << "the body moved by the shared step";
+}
+
+TEST_F(Control, AFarServerPositionSnapsTheBody) {
+  Main& m = *main_;
+  AvatarView& me = join_at(TOWN);
+  me.server_position = TOWN + glm::vec3(6.0f, 0.0f, 0.0f);
+  ticks(1);
+  EXPECT_NEAR(me.position().x, me.server_position.x, 1e-3);
+  (void)m;
+}
+
+TEST_F(Control, TheBodyIsKeptOutOfALairBoss) {
+  Main& m = *main_;
+  // The lair boss is the last spot monster; its row says it stands where the player does.
+  const int64_t lair = SpotSpawns::fixed_count() + SpotSpawns::count() - 1;
+  ASSERT_TRUE(SpotSpawns::info(lair).get_bool("boss"));
+  AvatarView& me = join_at(TOWN);
+  Dict e;
+  e.set("id", lair);
+  e.set("pos", glm::dvec3(TOWN + glm::vec3(0.3f, 0, 0)));
+  e.set("hp", 500.0);
+  m._on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
+  ASSERT_NE(m.monsters.at(lair)->kind, "boss") << "a lair boss is not of kind boss";
+  ticks(1);
+  const glm::vec3 boss = m.monsters.at(lair)->position();
+  const double flat = glm::length(glm::vec2(me.position().x - boss.x, me.position().z - boss.z));
+  // Pushed onto the body's edge from 0.3 m inside it; the same tick's reconciliation then eases
+  // it a tenth of the way back toward the server's (unpushed) position.
+  EXPECT_GT(flat, 0.85 * BossBody::radius(""));
+}
+
+}  // namespace
