@@ -6,6 +6,7 @@
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
+#include "scripts/traveler.hpp"
 #include "scripts/world_services.hpp"
 
 #include "audio/sfx.hpp"

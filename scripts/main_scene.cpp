@@ -458,12 +458,15 @@ void Main::_unhandled_input(input::InputEvent& e) {
 }
 
 void Main::move_to(const glm::vec3& point) {
+  // The local prediction walks there too, as the server does.
+  if (me) me->state.target = glm::dvec3(point);
   marker->set_position(point);
   marker->set_visible(true);
   link_->c_target(point);
 }
 
 void Main::stop_moving() {
+  if (me) me->state.target.reset();
   marker->set_visible(false);
   if (_joined && me) link_->c_target(me->global_position());
 }

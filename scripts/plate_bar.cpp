@@ -16,7 +16,8 @@ constexpr glm::vec4 BACK{0.05f, 0.04f, 0.04f, 0.8f};
 constexpr glm::vec4 FILLED{0.85f, 0.2f, 0.16f, 1.0f};
 
 std::shared_ptr<render::Material> bar_material() {
-  static const auto mat = [] {
+  // Never destroyed: GPU copies must not outlive the driver's delete queue at exit.
+  static const auto* mat = new std::shared_ptr<render::StandardMaterial>([] {
     auto m = std::make_shared<render::StandardMaterial>();
     m->vertex_color_use_as_albedo = true;
     m->billboard = render::BillboardMode::ENABLED;
@@ -27,8 +28,8 @@ std::shared_ptr<render::Material> bar_material() {
     m->state.cull = render::CullMode::DISABLED;
     m->state.render_priority = PlateBar::PRIORITY;
     return m;
-  }();
-  return mat;
+  }());
+  return *mat;
 }
 
 void add_quad(render::Surface& s, float x0, float x1, float h, glm::vec4 colour) {
@@ -44,8 +45,8 @@ void add_quad(render::Surface& s, float x0, float x1, float h, glm::vec4 colour)
 
 // Backing first, so the filled share draws over it without a depth test.
 std::shared_ptr<render::Mesh> bar_mesh(glm::vec2 size, int step) {
-  static std::map<std::tuple<float, float, int>, std::shared_ptr<render::Mesh>> cache;
-  auto& slot = cache[{size.x, size.y, step}];
+  static auto* cache = new std::map<std::tuple<float, float, int>, std::shared_ptr<render::Mesh>>;
+  auto& slot = (*cache)[{size.x, size.y, step}];
   if (slot) return slot;
   render::Surface s;
   const float half_w = size.x * 0.5f, half_h = size.y * 0.5f;

@@ -1,5 +1,6 @@
 #include "scripts/traveler.hpp"
 
+#include "scripts/avatar.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/navigation.hpp"
 #include "shared/rules.hpp"
