@@ -14,9 +14,10 @@ namespace zerav::render::gl {
 
 uint64_t g_generation = 0;
 bool g_context_alive = false;
+// Never destroyed: meshes held by function statics elsewhere may be released after it at exit.
 std::vector<std::pair<GlKind, GLuint>>& delete_queue() {
-  static std::vector<std::pair<GlKind, GLuint>> q;
-  return q;
+  static auto* q = new std::vector<std::pair<GlKind, GLuint>>;
+  return *q;
 }
 
 void queue_delete(uint64_t generation, GlKind kind, GLuint name) {

@@ -1,0 +1,206 @@
+// A client frame under SDL's offscreen driver at 1280x720 with 32 players (the local one
+// included) and 60 monsters in view: the main scene controller fed one snapshot and one monster
+// message, then every frame the whole tree steps (avatar and monster views, hero and creature
+// bodies, labels) and the world draws through the camera rig with the profile's settings.
+// The parts are timed apart too: the tree's step, gathering the frame, and drawing it. With
+// ZERAV_PASS_TIMES set the draw reports each pass's time; with ZERAV_RENDER_SHOT set to a file
+// name the whole frame saves its last picture there as PNG.
+#include "engine/app/app.hpp"
+#include "engine/core/files.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/scene.hpp"
+#include "engine/render/texture.hpp"
+#include "scripts/avatar.hpp"
+#include "scripts/camera_rig.hpp"
+#include "scripts/main_scene.hpp"
+#include "scripts/monster.hpp"
+#include "shared/classes.hpp"
+#include "shared/monster_net.hpp"
+#include "shared/net.hpp"
+#include "shared/terrain.hpp"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace zerav;
+using namespace zerav::render;
+
+namespace {
+
+constexpr glm::ivec2 SIZE{1280, 720};
+constexpr int PLAYERS = 32;
+constexpr int MONSTERS = 60;
+constexpr double DT = 1.0 / 60.0;
+
+app::App* shared_app() {
+  static app::App* app = [] {
+    globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
+    app::AppConfig cfg;
+    cfg.mode = app::DisplayMode::OFFSCREEN;
+    cfg.size = SIZE;
+    cfg.vsync = false;
+    auto a = std::make_unique<app::App>(cfg);
+    if (!a->open()) a.reset();
+    return a.release();
+  }();
+  return app;
+}
+
+struct NoLink final : ServerLink {
+  bool send(std::string_view, const List&) override { return true; }
+};
+
+// The town with the crowd in front of the camera: players in rows, monsters behind them.
+struct ClientScene {
+  SceneTree tree;
+  Main* main = nullptr;
+  NoLink link;
+  std::unique_ptr<Viewport> viewport;
+
+  ClientScene() {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("zerav_client_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    files::set_user_dir_override(dir);
+    tree.root().make_child<Net::Hub>();
+    main = &tree.root().make_child<Main>(std::vector<std::string>{"--token=banco"});
+    main->set_link(&link);
+    main->_on_welcomed(1);
+    main->last_self = Dict{{"speed_mult", 1.0}};
+    List rows;
+    for (int i = 0; i < PLAYERS; ++i) {
+      const double x = (i % 8) * 2.2 - 7.7, z = -double(i / 8) * 2.5;
+      Dict r;
+      r.set("id", int64_t{i + 1});
+      r.set("pos", glm::dvec3(Terrain::on_ground(x, z)));
+      r.set("yaw", 0.3 * i);
+      r.set("hp", 80.0);
+      r.set("max_hp", 100.0);
+      r.set("name", "Jugador " + std::to_string(i + 1));
+      r.set("hero", std::string(Classes::HEROES[size_t(i) % Classes::HEROES.size()].id));
+      r.set("level", int64_t{1 + i % 20});
+      rows.push_back(r);
+    }
+    main->_on_snapshot(rows, {});
+    List beasts;
+    for (int i = 0; i < MONSTERS; ++i) {
+      const double x = (i % 12) * 2.6 - 14.3, z = -14.0 - double(i / 12) * 3.0;
+      Dict e;
+      e.set("id", int64_t{i});
+      e.set("pos", glm::dvec3(Terrain::on_ground(x, z)));
+      e.set("hp", 40.0);
+      beasts.push_back(e);
+    }
+    main->_on_monsters(MonsterNet::pack(beasts, glm::vec3(0.0f)));
+    main->rig->set_view(0.0f, -0.42f);
+    main->rig->distance = 14.0f;
+    viewport = std::make_unique<Viewport>(tree.root(), SIZE);
+    for (int i = 0; i < 60; ++i) step();
+  }
+  ~ClientScene() { files::set_user_dir_override({}); }
+  // One frame of play: players walk small circles, the monsters pace.
+  void step() {
+    const double t = tree.time();
+    int k = 0;
+    for (auto& [id, view] : main->avatars) {
+      if (view == main->me) continue;
+      const double a = t * 1.5 + k++;
+      view->server_position +=
+          glm::vec3(float(std::cos(a) * 0.06), 0.0f, float(std::sin(a) * 0.06));
+      view->server_yaw = a;
+    }
+    tree.step(DT);
+  }
+};
+
+ClientScene& scene() {
+  static ClientScene* s = new ClientScene();
+  return *s;
+}
+
+Renderer* renderer(benchmark::State& state) {
+  app::App* app = shared_app();
+  if (!app) {
+    state.SkipWithError("no GL context under the offscreen driver");
+    return nullptr;
+  }
+  return app->renderer();
+}
+
+void report(benchmark::State& state, const Renderer& r) {
+  state.counters["draw_calls"] = double(r.stats().draw_calls);
+  state.counters["shadow_draw_calls"] = double(r.stats().shadow_draw_calls);
+  state.counters["triangles"] = double(r.stats().triangles);
+}
+
+// The whole frame: tree step, gathering and drawing.
+void BM_ClientFrame(benchmark::State& state) {
+  Renderer* r = renderer(state);
+  if (!r) return;
+  ClientScene& s = scene();
+  r->set_pass_timing(std::getenv("ZERAV_PASS_TIMES") != nullptr);
+  for (auto _ : state) {
+    s.step();
+    Frame f = s.viewport->build_frame(s.tree.time());
+    r->draw(f, SIZE, 0);
+    glFinish();
+  }
+  report(state, *r);
+  if (std::getenv("ZERAV_PASS_TIMES")) {
+    for (int p = 0; p < int(Pass::COUNT); ++p) {
+      state.counters[std::string("ms_") + pass_name(Pass(p))] = r->stats().pass_ms[size_t(p)];
+    }
+  }
+  r->set_pass_timing(false);
+  if (const char* shot = std::getenv("ZERAV_RENDER_SHOT")) {
+    RenderTarget target;
+    target.ensure(SIZE);
+    Frame f = s.viewport->build_frame(s.tree.time());
+    r->draw(f, SIZE, target.fbo());
+    save_png(r->read_frame(), shot);
+  }
+}
+
+// The tree's step alone: views, bodies, labels, the rig.
+void BM_ClientTreeStep(benchmark::State& state) {
+  ClientScene& s = scene();
+  for (auto _ : state) s.step();
+}
+
+// Gathering the frame alone (culling, sorting, batching).
+void BM_ClientBuildFrame(benchmark::State& state) {
+  ClientScene& s = scene();
+  for (auto _ : state) {
+    Frame f = s.viewport->build_frame(s.tree.time());
+    benchmark::DoNotOptimize(f.opaque.data());
+  }
+}
+
+// Drawing one gathered frame alone.
+void BM_ClientDraw(benchmark::State& state) {
+  Renderer* r = renderer(state);
+  if (!r) return;
+  ClientScene& s = scene();
+  Frame f = s.viewport->build_frame(s.tree.time());
+  for (auto _ : state) {
+    r->draw(f, SIZE, 0);
+    glFinish();
+  }
+  report(state, *r);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ClientTreeStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientBuildFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_MAIN();
