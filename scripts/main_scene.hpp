@@ -36,7 +36,8 @@ class Hub;
 }
 namespace input {
 struct InputEvent;
-}
+class Input;
+}  // namespace input
 class Valley;
 class CameraRig;
 class Weather;
@@ -51,9 +52,6 @@ class Vfx;
 class WorldInput;
 class AvatarView;
 class MonsterView;
-namespace input {
-class Input;
-}
 
 class Main : public Node3D {
  public:
@@ -108,10 +106,9 @@ class Main : public Node3D {
   std::map<int64_t, AvatarView*> avatars;
   std::map<int64_t, MonsterView*> monsters;
   // The own row with the self record merged over it; the own zone and mining channel of the
-  // previous own entry; the current targets and the last danger warning.
+  // previous own entry; the monster target and the last danger warning.
   Dict my_data;
   int64_t _target_id = -1;
-  int64_t _player_target = -1;
   std::string _my_zone_id;
   int _my_zone = -1;
   double _my_channel = 0.0;

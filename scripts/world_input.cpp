@@ -6,6 +6,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/scene.hpp"
 #include "engine/ui/gui.hpp"
+#include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/traveler.hpp"

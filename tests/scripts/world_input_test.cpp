@@ -6,6 +6,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/collision_world.hpp"
 #include "scripts/account_flow.hpp"
+#include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/traveler.hpp"
@@ -76,8 +77,9 @@ class WorldInputTest : public ::testing::Test {
   void send(input::InputEvent e) { m->_unhandled_input(e); }
   void join() {
     m->_on_welcomed(1);
-    me = &m->make_child<Node3D>("Yo");
-    m->me = me;
+    auto& view = m->make_child<AvatarView>();
+    view.set_name("Yo");
+    me = m->me = &view;
   }
   // Puts the camera at `eye` looking at `at`.
   void aim(glm::vec3 eye, glm::vec3 at) {
@@ -114,7 +116,7 @@ TEST_F(WorldInputTest, GraphicsKeyWorksOnTheMenuAndPreviewsWaitForTheGame) {
   EXPECT_EQ(m->world_input->preview_chest, -1);
   EXPECT_EQ(m->world_input->preview_forge_case, 0);
   EXPECT_EQ(m->world_input->preview_hero, -1);
-  m->me = &m->make_child<Node3D>("Yo");
+  m->me = &m->make_child<AvatarView>();
   for (int i = 0; i < 7; ++i) send(key(SDL_SCANCODE_F7));
   EXPECT_EQ(m->world_input->preview_chest, 0);  // six kinds, then the first again
   send(key(SDL_SCANCODE_F9, true));             // repeats do nothing
