@@ -92,6 +92,7 @@ struct Renderer::Impl {
   GLuint stream_buffer = 0;
   std::vector<float> stream_data;
   skin_gl::BoneBuffer bones;  // the bone matrices of the skinned item being drawn
+  std::vector<const SkinPalette*> batch_palettes;
   std::unordered_map<uint32_t, Program> standard_programs;
   PostChain post;
   bool has_anisotropy = false;
@@ -271,6 +272,7 @@ GLuint Renderer::Impl::batch_vao(GpuMesh::Part& part) {
     glBindVertexArray(part.batch_vao);
     bind_vertex_attributes(part);
     set_instance_attributes(stream_buffer);
+    if (part.skinned) skin_gl::point(part.skin_vbo, part.skin8);
     glBindVertexArray(0);
   }
   return part.batch_vao;
@@ -848,13 +850,22 @@ void Renderer::Impl::background_pass(const Frame& frame) {
 
 namespace {
 
+// A palette the vertex stage can take, or none.
+size_t bones_of(const DrawItem& item) {
+  if (!item.skin) return 0;
+  const size_t n = item.skin->matrices.size();
+  return n <= SkinPalette::MAX_BONES ? n : 0;
+}
+
 // Items drawn as instances of one call: same surface, material and winding, nothing of their
-// own (overlays, parameters, blending).
+// own (overlays, parameters, blending); skinned items also need palettes of one size, which
+// the call reads one after another.
 bool batchable(const DrawItem& a, const DrawItem& b) {
-  return !a.multimesh && !b.multimesh && !a.skin && !b.skin && !a.overlay && !b.overlay &&
-         !a.instance_params && !b.instance_params && !a.transparent && !b.transparent &&
-         a.mesh == b.mesh && a.surface == b.surface && a.material == b.material &&
-         a.priority == b.priority &&
+  if ((a.skin != nullptr) != (b.skin != nullptr)) return false;
+  if (a.skin && (bones_of(a) == 0 || bones_of(a) != bones_of(b))) return false;
+  return !a.multimesh && !b.multimesh && !a.overlay && !b.overlay && !a.instance_params &&
+         !b.instance_params && !a.transparent && !b.transparent && a.mesh == b.mesh &&
+         a.surface == b.surface && a.material == b.material && a.priority == b.priority &&
          (glm::determinant(glm::mat3(a.transform)) < 0.0f) ==
              (glm::determinant(glm::mat3(b.transform)) < 0.0f);
 }
@@ -870,7 +881,11 @@ void Renderer::Impl::draw_items(const std::vector<DrawItem>& items, bool batch) 
   }
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
-    while (j < items.size() && j - i < MAX_BATCH && batchable(items[i], items[j])) ++j;
+    // Skinned instances share the one bone block.
+    const size_t palette = bones_of(items[i]);
+    const size_t most =
+        palette > 0 ? std::max<size_t>(1, SkinPalette::MAX_BONES / palette) : MAX_BATCH;
+    while (j < items.size() && j - i < most && batchable(items[i], items[j])) ++j;
     draw_item(items[i], &items[i], j - i);
     i = j;
   }
@@ -1033,9 +1048,9 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   // Geometry first: a surface that cannot be drawn costs no state changes.
   GpuMesh::Part* part = mesh_part(*item.mesh, item.surface);
   if (!part) return;
-  // Skinned items are never batched (each has its own bones); without a usable palette the
-  // surface draws at rest.
-  const bool skinned = item.skin && part->skinned && !batched && !item.multimesh &&
+  // A batch of skinned items reads its palettes one after another; without a usable palette
+  // the surface draws at rest.
+  const bool skinned = item.skin && part->skinned && !item.multimesh &&
                        !item.skin->matrices.empty() &&
                        item.skin->matrices.size() <= SkinPalette::MAX_BONES;
   const uint32_t skin_features = skinned
@@ -1048,7 +1063,16 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   const GLuint vao = item_geometry(item, *part, batch, batch_count, instances);
   if (!vao) return;
   use_program(*prog);
-  if (skinned) bones.use(*item.skin);
+  if (skinned && batched) {
+    batch_palettes.clear();
+    for (size_t i = 0; i < batch_count; ++i) batch_palettes.push_back(batch[i].skin);
+    bones.use(batch_palettes.data(), batch_palettes.size());
+    glUniform1i(prog->location("zerav_bone_stride"),
+                static_cast<GLint>(item.skin->matrices.size()));
+  } else if (skinned) {
+    bones.use(*item.skin);
+    glUniform1i(prog->location("zerav_bone_stride"), 0);
+  }
   if (pass.material != &mat || pass.params_dirty) {
     pass.material = &mat;
     pass.params_dirty = false;

@@ -124,6 +124,8 @@ layout(location = 13) in vec4 a_weights2;
 layout(std140) uniform ZeravBones {
   mat4 zerav_bones[256];
 };
+// Instances of a batch read their palettes one after another, this many bones apart.
+uniform int zerav_bone_stride;
 #endif
 uniform mat4 zerav_model;
 uniform vec4 zerav_instance_color;
@@ -173,19 +175,24 @@ void main() {
 #ifdef ZERAV_SKINNED
   {
     // The weighted bone matrices carry the rest shape into the pose, before vertex() runs.
-#ifdef ZERAV_SKIN_RIGID
-    mat4 skin = zerav_bones[int(a_joints.x)];
+#ifdef ZERAV_INSTANCED
+    int first = gl_InstanceID * zerav_bone_stride;
 #else
-    mat4 skin = zerav_bones[int(a_joints.x)] * a_weights.x +
-                zerav_bones[int(a_joints.y)] * a_weights.y +
-                zerav_bones[int(a_joints.z)] * a_weights.z +
-                zerav_bones[int(a_joints.w)] * a_weights.w;
+    int first = 0;
+#endif
+#ifdef ZERAV_SKIN_RIGID
+    mat4 skin = zerav_bones[first + int(a_joints.x)];
+#else
+    mat4 skin = zerav_bones[first + int(a_joints.x)] * a_weights.x +
+                zerav_bones[first + int(a_joints.y)] * a_weights.y +
+                zerav_bones[first + int(a_joints.z)] * a_weights.z +
+                zerav_bones[first + int(a_joints.w)] * a_weights.w;
 #endif
 #ifdef ZERAV_SKIN8
-    skin += zerav_bones[int(a_joints2.x)] * a_weights2.x +
-            zerav_bones[int(a_joints2.y)] * a_weights2.y +
-            zerav_bones[int(a_joints2.z)] * a_weights2.z +
-            zerav_bones[int(a_joints2.w)] * a_weights2.w;
+    skin += zerav_bones[first + int(a_joints2.x)] * a_weights2.x +
+            zerav_bones[first + int(a_joints2.y)] * a_weights2.y +
+            zerav_bones[first + int(a_joints2.z)] * a_weights2.z +
+            zerav_bones[first + int(a_joints2.w)] * a_weights2.w;
 #endif
     VERTEX = (skin * vec4(VERTEX, 1.0)).xyz;
     NORMAL = mat3(skin) * NORMAL;

@@ -32,18 +32,24 @@ bool upload(const SurfaceSkin& skin, size_t vertex_count, GLuint& vbo, GLenum us
   if (vbo == 0) glGenBuffers(1, &vbo);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), usage);
-  const auto s = static_cast<GLsizei>(stride);
+  point(vbo, sets == 2);
+  return true;
+}
+
+void point(GLuint vbo, bool eight_weights) {
+  const size_t sets = eight_weights ? 2 : 1;
+  const auto stride = static_cast<GLsizei>(SET_BYTES * sets);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
   for (size_t k = 0; k < sets; ++k) {
     const GLuint loc = JOINTS_LOCATION + static_cast<GLuint>(2 * k);
     const size_t base = k * SET_BYTES;
     glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, 4, GL_UNSIGNED_SHORT, GL_FALSE, s,
+    glVertexAttribPointer(loc, 4, GL_UNSIGNED_SHORT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(base));
     glEnableVertexAttribArray(loc + 1);
-    glVertexAttribPointer(loc + 1, 4, GL_FLOAT, GL_FALSE, s,
+    glVertexAttribPointer(loc + 1, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(base + 8));
   }
-  return true;
 }
 
 void bind_block(GLuint program) {
@@ -56,14 +62,24 @@ BoneBuffer::~BoneBuffer() {
 }
 
 void BoneBuffer::use(const SkinPalette& palette) {
+  upload(palette.matrices.data(), palette.matrices.size());
+}
+
+void BoneBuffer::use(const SkinPalette* const* palettes, size_t count) {
+  joined_.clear();
+  for (size_t i = 0; i < count; ++i)
+    joined_.insert(joined_.end(), palettes[i]->matrices.begin(), palettes[i]->matrices.end());
+  upload(joined_.data(), joined_.size());
+}
+
+void BoneBuffer::upload(const glm::mat4* matrices, size_t count) {
   constexpr GLsizeiptr BYTES = SkinPalette::MAX_BONES * sizeof(glm::mat4);
   if (ubo_ == 0) glGenBuffers(1, &ubo_);
   glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
   // A fresh store per draw: the driver need not wait for the draw that read the last one.
   glBufferData(GL_UNIFORM_BUFFER, BYTES, nullptr, GL_STREAM_DRAW);
-  const size_t n = std::min(palette.matrices.size(), SkinPalette::MAX_BONES);
-  glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(glm::mat4)),
-                  palette.matrices.data());
+  const size_t n = std::min(count, SkinPalette::MAX_BONES);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(glm::mat4)), matrices);
   glBindBufferBase(GL_UNIFORM_BUFFER, BONES_BINDING, ubo_);
 }
 

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace zerav::render::skin_gl {
 
@@ -18,6 +19,9 @@ constexpr GLuint BONES_BINDING = 3;
 // Fills `vbo` (made when 0) with the influences of `skin` and points the attributes of the
 // bound vertex array at it. False (nothing bound) when the skin does not fit `vertex_count`.
 bool upload(const SurfaceSkin& skin, size_t vertex_count, GLuint& vbo, GLenum usage);
+// Points the attributes of the bound vertex array at an uploaded influence buffer (another
+// vertex array of the same surface, such as its batch array).
+void point(GLuint vbo, bool eight_weights);
 
 // Ties a program's `ZeravBones` block (when it has one) to the binding point.
 void bind_block(GLuint program);
@@ -31,9 +35,14 @@ class BoneBuffer {
   BoneBuffer& operator=(const BoneBuffer&) = delete;
   // Uploads the palette (at most SkinPalette::MAX_BONES matrices) and binds the buffer.
   void use(const SkinPalette& palette);
+  // The palettes of a batch one after another (at most SkinPalette::MAX_BONES matrices in
+  // all): instance i reads its bones from i times the palette size on.
+  void use(const SkinPalette* const* palettes, size_t count);
 
  private:
+  void upload(const glm::mat4* matrices, size_t count);
   GLuint ubo_ = 0;
+  std::vector<glm::mat4> joined_;
 };
 
 }  // namespace zerav::render::skin_gl

@@ -56,9 +56,8 @@ class GlHeroes : public GlRender {
     }
   }
 
-  Image draw_big() {
+  Image draw_big(glm::ivec2 size = {1280, 480}) {
     if (!target_) target_ = std::make_unique<RenderTarget>();
-    const glm::ivec2 size{1280, 480};
     target_->ensure(size);
     viewport_->set_size(size);
     Frame f = viewport_->build_frame();
@@ -96,6 +95,44 @@ TEST_F(GlHeroes, EightHeroesIdleRunningAndStriking) {
       EXPECT_GT(glm::length(glm::vec3(c) - bg), 0.02f) << Classes::HEROES[i].id;
     }
   }
+}
+
+// Two bodies of one hero in one skin share their merged mesh and draw in one call, each in
+// its own pose, as each looks drawn alone.
+TEST_F(GlHeroes, TwinsOfOneHeroDrawInOneCall) {
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
+  sun.look_at({-0.5f, -1.0f, -0.7f});
+  viewport_->environment.ambient_color = {0.42f, 0.42f, 0.5f};
+  viewport_->environment.background_color = {0.16f, 0.2f, 0.26f};
+  for (float x : {-0.6f, 0.6f}) {
+    auto body = std::make_unique<Humanoid>();
+    body->hero = "kaelen";
+    body->set_position({x, 0.0f, 0.0f});
+    bodies.push_back(&world_->root().add_child(std::move(body)));
+  }
+  add_camera({0.0f, 1.2f, 4.2f}, {0.0f, 0.95f, 0.0f});
+  run("idle", 0.0, 10);
+  bodies[1]->play_action("attack");
+  for (int f = 0; f < 8; ++f) bodies[1]->step(1.0 / 60.0);
+  const Image both = draw_big({320, 240});
+  const uint64_t calls_both = app_->renderer()->stats().draw_calls;
+  bodies[1]->set_visible(false);
+  const Image left = draw_big({320, 240});
+  const uint64_t calls_left = app_->renderer()->stats().draw_calls;
+  bodies[1]->set_visible(true);
+  bodies[0]->set_visible(false);
+  const Image right = draw_big({320, 240});
+  ASSERT_TRUE(save_png(both, file("gemelos.png")));
+  EXPECT_EQ(calls_both, calls_left);
+  int differ = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const Image& expected = x < 160 ? left : right;
+      const glm::vec4 d = glm::abs(both.color(x, y) - expected.color(x, y));
+      if (d.r + d.g + d.b > 0.05f) ++differ;
+    }
+  }
+  EXPECT_LT(differ, 20);
 }
 
 }  // namespace

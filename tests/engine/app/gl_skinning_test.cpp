@@ -186,4 +186,38 @@ TEST_F(GlSkinning, RigidInfluencesDrawLikeWeightedOnes) {
   EXPECT_GT(leg_span(a), 0);
 }
 
+// Two figures of one skinned mesh in different poses: drawn together they take one call, and
+// each looks as it does drawn alone.
+TEST_F(GlSkinning, FiguresOfOneMeshDrawInOneCallEachInItsOwnPose) {
+  const anim::Model model = anim::testing::make_figure();
+  stage(model);
+  Node3D* running = figure;
+  running->set_position({0.0f, 0.0f, -0.75f});
+  pose("run", 0.2f);
+  Node3D& resting = world_->root().add_child(anim::instance(model));
+  resting.set_position({0.0f, 0.0f, 0.75f});
+  const glm::ivec2 size{320, 240};
+  const Image both = draw_at(size);
+  const uint64_t calls_both = app_->renderer()->stats().draw_calls;
+  resting.set_visible(false);
+  const Image alone = draw_at(size);
+  const uint64_t calls_alone = app_->renderer()->stats().draw_calls;
+  resting.set_visible(true);
+  running->set_visible(false);
+  const Image other = draw_at(size);
+  ASSERT_TRUE(save_png(both, file("dos_figuras.png")));
+  EXPECT_EQ(calls_both, calls_alone) << "the second figure joins the first one's call";
+  // Each pixel of the pair is that of the figure there, or the sky where neither is.
+  int differ = 0;
+  for (int y = 0; y < size.y; ++y) {
+    for (int x = 0; x < size.x; ++x) {
+      const Image& expected = body(alone, x, y) ? alone : other;
+      const glm::vec4 d = glm::abs(both.color(x, y) - expected.color(x, y));
+      if (d.r + d.g + d.b > 0.05f) ++differ;
+    }
+  }
+  EXPECT_LT(differ, 10);
+  EXPECT_GT(leg_span(alone), 2 * leg_span(other)) << "the running one strides, the other stands";
+}
+
 }  // namespace
