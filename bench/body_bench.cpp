@@ -57,7 +57,8 @@ struct Crowd {
     for (int i = 0; i < BODIES; ++i) {
       auto b = std::make_unique<Humanoid>();
       b->hero = std::string(Classes::HEROES[static_cast<size_t>(i) % Classes::HEROES.size()].id);
-      b->skin = i % 2 == 0 ? "basica" : "jade";
+      // Each hero in both skins: rows 0 and 2 plain, rows 1 and 3 jade.
+      b->skin = (i / 8) % 2 == 0 ? "basica" : "jade";
       b->set_position(
           {static_cast<float>(i % 8) * 1.6f - 5.6f, 0.0f, static_cast<float>(i / 8) * -2.0f});
       Humanoid& body = root.add_child(std::move(b));
