@@ -19,6 +19,7 @@
 #include "engine/anim/model.hpp"
 #include "engine/core/files.hpp"
 #include "engine/import/model_import.hpp"
+#include "engine/render/ribbon.hpp"
 #include "shared/classes.hpp"
 #include "shared/items.hpp"
 #include "shared/looks.hpp"
@@ -767,7 +768,34 @@ void Humanoid::enter_state_machine(std::string_view action) {
   }
 }
 
+void Humanoid::set_level(int level) {
+  lod = level;
+  lod_saved_ = 0.0;
+  // A far body's tree waits to be told; the two-hand aim sleeps beyond the near range.
+  if (tree_)
+    tree_->update =
+        level == 2 ? anim::AnimationTree::Update::MANUAL : anim::AnimationTree::Update::EVERY_FRAME;
+}
+
+void Humanoid::level_of_detail(double delta) {
+  ++lod_frames_;
+  if (lod_frames_ % LOD_EVERY == 0) {
+    const render::Camera3D* camera = render::current_camera(*this);
+    const float d = camera ? glm::distance(camera->eye_position(), global_position()) : 0.0f;
+    const int level = d < LOD_MID ? 0 : (d < LOD_FAR ? 1 : 2);
+    if (level != lod) set_level(level);
+  }
+  if (lod != 2 || !tree_) return;
+  lod_saved_ += delta;
+  if (lod_frames_ % FAR_STEP == 0) {
+    // A third of the frames, the whole time: far bodies keep their pace.
+    tree_->advance(static_cast<float>(lod_saved_));
+    lod_saved_ = 0.0;
+  }
+}
+
 void Humanoid::rig_frame(double delta) {
+  level_of_detail(delta);
   const bool armed_running =
       action_time_ > 0.0 &&
       std::find(ARMED_ACTIONS.begin(), ARMED_ACTIONS.end(), action_) != ARMED_ACTIONS.end();
@@ -842,7 +870,10 @@ void Humanoid::add_carrier(BackCarry& carrier) {
 
 void Humanoid::pose_weapons(double delta) {
   for (BackCarry* c : carriers_) c->restore_seat();
-  for (auto& [stage, run] : weapon_poses_) run(delta);
+  for (auto& [stage, run] : weapon_poses_) {
+    if (stage == WeaponPose::TWO_HAND_AIM && model_ && lod > 0) continue;
+    run(delta);
+  }
   for (BackCarry* c : carriers_) c->blend(delta);
 }
 

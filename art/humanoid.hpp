@@ -61,6 +61,12 @@ class Humanoid : public Node3D {
   static constexpr std::string_view SHEATH_LEATHER = "2a1f1c";
   static constexpr std::string_view SHEATH_METAL = "b08d4a";
   static constexpr float TIP_REACH = 1.6f;
+  // Level of detail on a rig: near below LOD_MID metres from the camera, middle below LOD_FAR,
+  // far beyond; measured every LOD_EVERY frames; a far body animates every FAR_STEP frames.
+  static constexpr float LOD_MID = 18.0f;
+  static constexpr float LOD_FAR = 38.0f;
+  static constexpr int LOD_EVERY = 10;
+  static constexpr int FAR_STEP = 3;
   static constexpr glm::vec3 ORB_OFFSET{-0.09f, 0.0f, 0.2f};
   static constexpr std::string_view RECOLOR_SHADER = "assets/shaders/body_recolor.glsl";
   // The painted look texture, once a non-default look was set on a rig.
@@ -157,6 +163,8 @@ class Humanoid : public Node3D {
   void begin_action(std::string_view action);
   void enter_state_machine(std::string_view action);
   void rig_frame(double delta);
+  void level_of_detail(double delta);
+  void set_level(int level);
   Node3D* rig_point(std::string name, std::string_view suffix);
   Node3D& seat(Node3D& hand, int side, std::string name);
   void build_rig_weapon();
@@ -195,6 +203,9 @@ class Humanoid : public Node3D {
   render::ShaderRectTarget* recolour_ = nullptr;
   std::shared_ptr<render::StandardMaterial> painted_;
   int holster_seen_ = -1;
+  // Frames counted for the level of detail, and the time a far body's tree has not yet had.
+  uint64_t lod_frames_ = 0;
+  double lod_saved_ = 0.0;
   Joints joints_;
   std::vector<ClothPivot> cloth_;
   std::vector<std::pair<std::string, Node3D*>> sockets_;

@@ -7,6 +7,7 @@
 #include "art/back_carry.hpp"
 #include "art/character_assets.hpp"
 #include "engine/anim/model.hpp"
+#include "engine/render/scene.hpp"
 #include "shared/looks.hpp"
 #include "tests/engine/anim/figure_fixture.hpp"
 
@@ -53,6 +54,53 @@ TEST(RigBody, LookIsPaintedOnlyForANonDefaultCode) {
   auto plain = rig_body("kaelen", false);
   plain->set_look("120,100,100,0,");
   EXPECT_EQ(plain->recolour_target(), nullptr);
+}
+
+// The level follows the camera's distance, measured on every tenth frame: near, middle (20 m:
+// the two-hand aim sleeps) and far (40 m: the tree is told to move every third frame, by all
+// the time since it last moved).
+TEST(RigBody, LevelOfDetailFollowsTheCameraEveryTenthFrame) {
+  constexpr double DT = 1.0 / 60.0;
+  Node3D world("mundo");
+  auto& cam = world.make_child<render::Camera3D>("Cam");
+  cam.set_position({0.0f, 0.0f, 20.0f});
+  cam.make_current();
+  Humanoid& b = world.add_child(rig_body("thorne", false));
+  int aims = 0;
+  b.add_weapon_pose(WeaponPose::TWO_HAND_AIM, [&](double) { ++aims; });
+  for (int f = 1; f <= 9; ++f) b.step(DT);
+  EXPECT_EQ(b.lod, 0) << "first measured on the tenth frame";
+  EXPECT_EQ(aims, 9);
+  b.step(DT);  // frame 10
+  EXPECT_EQ(b.lod, 1);
+  EXPECT_EQ(aims, 9) << "the two-hand aim sleeps beyond 18 m";
+  EXPECT_EQ(b.tree()->update, anim::AnimationTree::Update::EVERY_FRAME);
+  cam.set_position({0.0f, 0.0f, 40.0f});
+  for (int f = 11; f <= 19; ++f) b.step(DT);
+  EXPECT_EQ(b.lod, 1) << "only every tenth frame";
+  b.step(DT);  // frame 20
+  EXPECT_EQ(b.lod, 2);
+  EXPECT_EQ(b.tree()->update, anim::AnimationTree::Update::MANUAL);
+  const auto* idle =
+      dynamic_cast<const anim::ClipNode*>(Assets::playback(b.tree())->state_node("idle"));
+  ASSERT_TRUE(idle);
+  const uint64_t updates = b.tree()->updates();
+  const float clock = idle->time();
+  b.step(DT);  // frame 21: the time of frames 20 and 21
+  EXPECT_EQ(b.tree()->updates(), updates + 1);
+  EXPECT_NEAR(idle->time() - clock, 2.0 * DT, 1e-5);
+  b.step(DT);
+  b.step(DT);
+  EXPECT_EQ(b.tree()->updates(), updates + 1);
+  b.step(DT);  // frame 24
+  EXPECT_EQ(b.tree()->updates(), updates + 2);
+  EXPECT_NEAR(idle->time() - clock, 5.0 * DT, 1e-5);
+  // Back near: the tree updates itself again and the aim wakes.
+  cam.set_position({0.0f, 0.0f, 5.0f});
+  for (int f = 25; f <= 30; ++f) b.step(DT);
+  EXPECT_EQ(b.lod, 0);
+  EXPECT_EQ(b.tree()->update, anim::AnimationTree::Update::EVERY_FRAME);
+  EXPECT_EQ(aims, 10);
 }
 
 TEST(RigBody, TalismanInTheLeftHandAndTheDaggersCarriers) {
