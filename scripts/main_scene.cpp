@@ -27,6 +27,7 @@
 #include "shared/rules.hpp"
 #include "shared/secure_link.hpp"
 #include "shared/skins.hpp"
+#include "shared/terrain.hpp"
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
@@ -460,7 +461,9 @@ void Main::_unhandled_input(input::InputEvent& e) {
 void Main::move_to(const glm::vec3& point) {
   // The local prediction walks there too, as the server does.
   if (me) me->state.target = glm::dvec3(point);
-  marker->set_position(point);
+  // The ring marks where the walk ends: the route's last point while following one.
+  const glm::vec3 end = traveler->active() ? traveler->path().back() : point;
+  marker->set_position(Terrain::on_ground(end.x, end.z) + glm::vec3(0.0f, MARKER_LIFT, 0.0f));
   marker->set_visible(true);
   link_->c_target(point);
 }

@@ -62,6 +62,7 @@ class Main : public Node3D {
   static constexpr std::string_view CONNECTING = "Conectando...";
   static constexpr double PING_SECONDS = 1.0;
   static constexpr double CUE_REACH = 14.0;
+  static constexpr float MARKER_LIFT = 0.08f;  // the target ring floats this far over the ground
   // The file (PEM) named here is trusted as a certificate authority, besides the system's: a
   // private server's own authority, or the certificate `make play` made for its local server.
   static constexpr std::string_view TRUST_ENV = "ZERAV_TLS_CA";

@@ -79,19 +79,11 @@ class MainGame : public PathFollower::Game {
     if (!main_.me) return std::nullopt;
     return main_.me->global_position();
   }
-  // The marker stands at the movement target while there is one.
   std::optional<glm::vec3> target() const override {
-    if (!main_.marker || !main_.marker->is_visible()) return std::nullopt;
-    return main_.marker->position();
+    if (!main_.me || !main_.me->state.target) return std::nullopt;
+    return glm::vec3(*main_.me->state.target);
   }
-  bool dead() const override {
-    for (const Value& row : main_.players) {
-      if (row.is_dict() && row.dict().get_int("id") == main_.my_id) {
-        return row.dict().get_bool("dead");
-      }
-    }
-    return false;
-  }
+  bool dead() const override { return main_.my_data.get_bool("dead"); }
   std::vector<glm::vec3> route(const glm::vec3& from, const glm::vec3& to) override {
     auto* region = dynamic_cast<NavigationRegion*>(main_.navigation);
     return region ? region->route(from, to) : std::vector<glm::vec3>{};
