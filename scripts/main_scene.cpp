@@ -168,6 +168,8 @@ void Main::build_navigation() {
 void Main::wire_hud() {
   Hud& h = *hud;
   h.connect_requested.connect(*this, [this](const std::string& host, const std::string& name) {
+    // The plates leave the chosen server's name out.
+    AvatarView::realm = hud->realm();
     connect_to_server(host, name);
   });
   h.hero_chosen.connect(*this, [this](const std::string& id) {

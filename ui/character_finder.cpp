@@ -65,7 +65,11 @@ CharacterFinder::CharacterFinder() : ui::Control("Buscador") {
   table.set_anchors(0.06f, 0.2f, 0.94f, 0.9f);
   table.set_offsets(0, 0, 0, 0);
   table.add_theme_constant_override("separation", 6);
-  auto& header = table.make_child<ui::HBoxContainer>("Cabecera");
+  // The header keeps the rows' inner margin so that the captions stand over their columns.
+  auto& frame = table.make_child<ui::PanelContainer>("Marco");
+  const ui::Color clear(0.0f, 0.0f, 0.0f, 0.0f);
+  frame.add_theme_stylebox_override("panel", UI::box(clear, 6, clear));
+  auto& header = frame.make_child<ui::HBoxContainer>("Cabecera");
   header.set_custom_minimum_size({0, 40});
   for (const auto& col : COLUMNS) cell(header, col.caption, col.share, UI::MUTED);
   auto& scroll = table.make_child<ui::ScrollContainer>("Desplazar");

@@ -30,14 +30,14 @@ CharacterSelect::CharacterSelect() : ui::Control("SeleccionDePersonaje") {
 
   auto& panel = make_child<ui::PanelContainer>("Detalles");
   StartKit::place(panel, 0.03f, 0.17f, 0.27f, 0.6f);
-  panel.add_theme_stylebox_override("panel", UI::box(ui::with_alpha(ui::rgb(0x0d0f1a), 0.9f), 16));
+  panel.add_theme_stylebox_override("panel", UI::box(ui::with_alpha(ui::rgb(0x0d0f1a), 0.9f), 12));
   auto& grid = panel.make_child<ui::GridContainer>("Tabla");
   grid.set_columns(2);
   grid.add_theme_constant_override("h_separation", 24);
   grid.add_theme_constant_override("v_separation", 12);
   for (size_t i = 0; i < CAPTIONS.size(); ++i) {
-    StartKit::caption(grid, CAPTIONS[i], 16, UI::MUTED);
-    auto& v = StartKit::caption(grid, "", 17, UI::BONE);
+    StartKit::caption(grid, CAPTIONS[i], 15, UI::MUTED);
+    auto& v = StartKit::caption(grid, "", 16, UI::BONE);
     v.set_h_align(ui::HAlign::RIGHT);
     v.set_h_size_flags(ui::SIZE_EXPAND_FILL);
     v.set_autowrap(true);

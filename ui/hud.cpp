@@ -263,7 +263,9 @@ void Hud::hook_buttons() {
   for_each_descendant([this](Node& n) {
     if (auto* b = dynamic_cast<ui::BaseButton*>(&n)) hook_button(*b);
   });
-  ui::on_control_added<ui::BaseButton>(*gui, [this](ui::BaseButton& b) {
+  // The interface outlives the HUD (a new game controller makes a new HUD): the hook goes
+  // with this HUD.
+  button_hook_ = ui::on_control_added<ui::BaseButton>(*gui, [this](ui::BaseButton& b) {
     if (is_ancestor_of(b)) hook_button(b);
   });
 }

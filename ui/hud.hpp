@@ -235,6 +235,7 @@ class Hud : public ui::CanvasLayer {
   uint64_t notice_serial_ = 0;
   bool auto_attack_ = false, auto_gather_ = false;
   bool hooked_ = false;
+  ScopedConnection button_hook_;
 };
 
 // The HUD's interface theme (font size 16, bone text, the panel, button and field boxes).

@@ -11,19 +11,6 @@ namespace zerav {
 
 namespace {
 
-// The dimmed backdrop and the framed page behind the form.
-struct Page : ui::Control {
-  Page() : ui::Control("Pagina") { set_mouse_filter(ui::MouseFilter::STOP); }
-  void draw(ui::Canvas& c) override {
-    c.draw_rect(ui::Rect2({0, 0}, size()), ui::Color(0.0f, 0.0f, 0.0f, 0.55f));
-    const glm::vec2 panel{560.0f, 560.0f};
-    const ui::Rect2 r((size() - panel) * 0.5f, panel);
-    UI::frame(c, r, 12.0f);
-    UI::title_plate(c, ui::Rect2(r.position + glm::vec2(150.0f, -16.0f), {260.0f, 32.0f}),
-                    "Tu cuenta", 15.0f);
-  }
-};
-
 ui::Label& caption(ui::Control& parent, std::string_view name, std::string_view t, float size,
                    const ui::Color& colour) {
   auto& l = parent.make_child<ui::Label>(std::string(name), std::string(t));
@@ -45,15 +32,11 @@ ui::LineEdit& field(ui::Control& parent, std::string_view name, std::string plac
 
 }  // namespace
 
-LoginScreen::LoginScreen() : ui::Control("Cuenta") {
-  set_anchors_preset(ui::Preset::FULL_RECT);
-  auto& page = make_child<Page>();
-  page.set_anchors_preset(ui::Preset::FULL_RECT);
-  auto& centre = make_child<ui::CenterContainer>("Centro");
-  centre.set_anchors_preset(ui::Preset::FULL_RECT);
-  centre.set_mouse_filter(ui::MouseFilter::IGNORE);
-  auto& col = centre.make_child<ui::VBoxContainer>("Columna");
+LoginScreen::LoginScreen() : BaseScreen("Cuenta") {
+  build("Tu cuenta");
+  auto& col = body->make_child<ui::VBoxContainer>("Columna");
   col.set_custom_minimum_size({FIELD_WIDTH, 0.0f});
+  col.set_v_size_flags(ui::SIZE_SHRINK_CENTER);
   col.add_theme_constant_override("separation", 12);
   mode_title_ = &caption(col, "Modo", "", 26, UI::GOLD_LIGHT);
   mode_title_->add_theme_font_override("font", UI::serif());
@@ -63,20 +46,13 @@ LoginScreen::LoginScreen() : ui::Control("Cuenta") {
   pass_edit = &field(col, "Clave", "Al menos 8 caracteres", AccountRules::PASSWORD_MAX, true);
   confirm_label_ = &caption(col, "EtiquetaRepetir", "Repetí la contraseña", 16, UI::GOLD_LIGHT);
   confirm_edit = &field(col, "Repetir", "La misma contraseña", AccountRules::PASSWORD_MAX, true);
-  submit_ = &col.make_child<ui::Button>("Enviar");
-  submit_->set_custom_minimum_size({48.0f, 48.0f});
-  submit_->set_focus_mode(ui::FocusMode::NONE);
-  switch_ = &col.make_child<ui::Button>("Cambiar");
+  submit_ = &button(col.make_child<ui::Button>("Enviar"), "", [this] { submit(); });
+  switch_ =
+      &button(col.make_child<ui::Button>("Cambiar"), "", [this] { set_mode(!register_mode_); });
   switch_->set_flat(true);
-  switch_->set_focus_mode(ui::FocusMode::NONE);
   status_label_ = &caption(col, "Estado", "", 16, UI::BONE);
   status_label_->set_autowrap(true);
-  auto& close = col.make_child<ui::Button>("Cerrar", "Cerrar (Esc)");
-  close.set_focus_mode(ui::FocusMode::NONE);
 
-  submit_->pressed.connect(*this, [this] { submit(); });
-  switch_->pressed.connect(*this, [this] { set_mode(!register_mode_); });
-  close.pressed.connect(*this, [this] { hide(); });
   for (ui::LineEdit* f : {user_edit, pass_edit, confirm_edit}) {
     f->text_submitted.connect(*this, [this](const std::string&) { submit(); });
     f->cancelled.connect(*this, [this] { hide(); });
@@ -95,6 +71,13 @@ void LoginScreen::on_visibility() {
   if (!dismissed_) cancelled.emit();
 }
 
+void LoginScreen::draw(ui::Canvas& c) {
+  // The form lies over a start-up screen with a title row of its own: the page's backdrop is
+  // laid twice so that nothing of that screen reads through.
+  BaseScreen::draw(c);
+  BaseScreen::draw(c);
+}
+
 void LoginScreen::gui_input(input::InputEvent& e) {
   if (e.is_cancel()) {
     hide();
@@ -109,7 +92,7 @@ void LoginScreen::clear_passwords() {
 
 void LoginScreen::ask(std::string_view message) {
   dismissed_ = false;
-  show();
+  open();
   clear_passwords();
   submit_->set_disabled(false);
   show_status(message, !message.empty());

@@ -1,6 +1,6 @@
-// The account form "Tu cuenta": log in to an account or register one, with the account rules
-// checked before anything is sent. It never talks to the network: the account flow drives it
-// and receives its one request signal.
+// The account form "Tu cuenta", on the base screen: log in to an account or register one, with
+// the account rules checked before anything is sent. It never talks to the network: the
+// account flow drives it and receives its one request signal.
 #pragma once
 
 #include "engine/core/signal.hpp"
@@ -8,13 +8,14 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "ui/screen.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace zerav {
 
-class LoginScreen : public ui::Control {
+class LoginScreen : public BaseScreen {
  public:
   static constexpr std::string_view SAVED = "account.cfg";
   static constexpr float FIELD_WIDTH = 460.0f;
@@ -47,6 +48,7 @@ class LoginScreen : public ui::Control {
 
  protected:
   void gui_input(input::InputEvent& e) override;
+  void draw(ui::Canvas& c) override;
 
  private:
   void on_visibility();
