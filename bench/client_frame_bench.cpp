@@ -4,7 +4,8 @@
 // bodies, labels) and the world draws through the camera rig with the profile's settings.
 // The parts are timed apart too: the tree's step, gathering the frame, and drawing it. With
 // ZERAV_PASS_TIMES set the draw reports each pass's time; with ZERAV_RENDER_SHOT set to a file
-// name the whole frame saves its last picture there as PNG.
+// name the whole frame saves its last picture there as PNG; with ZERAV_FRAME_PARTS set the
+// gathered frame's heaviest meshes are printed (triangles times draws, and their size).
 #include "engine/app/app.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -24,11 +25,16 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zerav;
 using namespace zerav::render;
@@ -175,12 +181,43 @@ void BM_ClientTreeStep(benchmark::State& state) {
   for (auto _ : state) s.step();
 }
 
+// The meshes of a gathered frame that cost the most triangles.
+void print_parts(const Frame& f) {
+  struct Part {
+    size_t draws = 0, triangles = 0;
+    glm::vec3 size{0.0f};
+  };
+  std::map<const Mesh*, Part> parts;
+  for (const auto* list : {&f.opaque, &f.transparent}) {
+    for (const DrawItem& d : *list) {
+      if (!d.mesh || d.surface >= d.mesh->surfaces.size()) continue;
+      Part& p = parts[d.mesh];
+      const size_t instances = d.multimesh ? d.multimesh->instance_count() : 1;
+      p.draws += 1;
+      p.triangles += d.mesh->surfaces[d.surface].triangle_count() * instances;
+      p.size = d.mesh->aabb().size();
+    }
+  }
+  std::vector<std::pair<const Mesh*, Part>> sorted(parts.begin(), parts.end());
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.second.triangles > b.second.triangles; });
+  for (size_t i = 0; i < std::min<size_t>(12, sorted.size()); ++i) {
+    const Part& p = sorted[i].second;
+    std::fprintf(stderr, "%8zu triangles in %4zu draws, mesh %.2f x %.2f x %.2f m\n", p.triangles,
+                 p.draws, double(p.size.x), double(p.size.y), double(p.size.z));
+  }
+}
+
 // Gathering the frame alone (culling, sorting, batching).
 void BM_ClientBuildFrame(benchmark::State& state) {
   ClientScene& s = scene();
   for (auto _ : state) {
     Frame f = s.viewport->build_frame(s.tree.time());
     benchmark::DoNotOptimize(f.opaque.data());
+  }
+  static bool printed = false;
+  if (std::getenv("ZERAV_FRAME_PARTS") && !std::exchange(printed, true)) {
+    print_parts(s.viewport->build_frame(s.tree.time()));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "scripts/avatar.hpp"
 
 #include "art/corpse.hpp"
+#include "art/effects.hpp"
 #include "art/humanoid.hpp"
 #include "audio/combat_sounds.hpp"
 #include "audio/hurt_voice.hpp"
@@ -15,6 +16,7 @@
 #include "shared/domains.hpp"
 #include "shared/looks.hpp"
 #include "shared/rules.hpp"
+#include "shared/skins.hpp"
 #include "shared/terrain.hpp"
 #include "shared/weather.hpp"
 #include "shared/world.hpp"
@@ -74,7 +76,13 @@ void AvatarView::enter_tree() {
   set_process_priority(100);
   set_physics_process(true);
   build_model();
+  trail_ = &Effects::trail(*this, Effects::hex(_element(is_local ? "7fd8ff" : "b48cff")), 0.15f);
   build_plate();
+}
+
+std::string AvatarView::_element(std::string_view fallback) const {
+  const std::string chi = Skins::look(skin).get_text("chi");
+  return chi.empty() ? std::string(fallback) : chi;
 }
 
 void AvatarView::build_model() {
@@ -195,6 +203,8 @@ void AvatarView::_set_down(bool dead) {
   if (dead) {
     play_at(HurtVoice::hero_voice(hero), -3.0, 1.0);
     if (is_local) Sfx::ui(this, "cine_defeat", -8.0, "Music", 0.0);
+    burst_at("8c7a9e", 2.6, 0.1);
+    pillar_at("a68ae0", 0.55);
     if (name_) name_->modulate.a = 0.5f;
   } else {
     if (model) {
@@ -204,6 +214,7 @@ void AvatarView::_set_down(bool dead) {
       model->set_position({p.x, 0.0f, p.z});
     }
     if (name_) name_->modulate.a = 1.0f;
+    pillar_at("ffd27a", 0.8);
     play_at("tp_arrive", -6.0);
   }
 }
@@ -246,6 +257,7 @@ void AvatarView::hop(std::string_view kind) {
   if (kind != "double_jump") return;
   if (model) model->play_action("flip");
   play_at("double_jump", -3.0);
+  burst_at(_element("9fe4ff"), 3.0, 0.1);
 }
 
 // --- Drawing offset ---------------------------------------------------------------------------
@@ -283,6 +295,19 @@ double AvatarView::altitude() const {
 
 bool AvatarView::wind_playing() const {
   return wind_ && wind_->is_playing();
+}
+
+void AvatarView::burst_at(std::string_view colour, double reach, double rise) {
+  Node3D* world = parent_node3d();
+  if (!world || !is_inside_tree()) return;
+  Effects::burst(*world, position() + glm::vec3(0.0f, float(rise), 0.0f), Effects::hex(colour),
+                 float(reach));
+}
+
+void AvatarView::pillar_at(std::string_view colour, double radius) {
+  Node3D* world = parent_node3d();
+  if (!world || !is_inside_tree()) return;
+  Effects::pillar(*world, position(), Effects::hex(colour), float(radius));
 }
 
 void AvatarView::play_at(std::string_view sound, double volume_db, double rise) {
@@ -347,6 +372,7 @@ void AvatarView::step(double delta) {
 
   // 6. The flight trail.
   trail_on_ = flying && is_visible_in_tree();
+  if (trail_) trail_->set_emitting(trail_on_);
 
   // 7. Dash whoosh.
   const bool fast = speed_ > DASH_SPEED;
@@ -359,6 +385,7 @@ void AvatarView::step(double delta) {
     fall_speed_ = std::max(fall_speed_, -vertical);
   } else {
     if (fall_speed_ > LAND_MIN && fall_speed_ < LAND_MAX) {
+      burst_at("e8d7b0", 2.0 + 0.12 * fall_speed_, 0.08);
       if (model) model->play_action("land");
       landed.emit((fall_speed_ - LAND_MIN) * LAND_GAIN);
     }

@@ -34,6 +34,9 @@ class Label3D;
 namespace audio {
 class AudioPlayer3D;
 }
+namespace render {
+class CPUParticles3D;
+}
 
 class AvatarView : public Node3D, public VisualPositioned {
  public:
@@ -155,6 +158,8 @@ class AvatarView : public Node3D, public VisualPositioned {
   static std::string plate_line(std::string_view realm, std::string_view name,
                                 std::string_view clan_name, std::string_view title);
   static std::string rank_of(int level);
+  // The weapon skin's chi colour (six hex digits), else `fallback`.
+  std::string _element(std::string_view fallback) const;
 
  protected:
   void enter_tree() override;
@@ -166,6 +171,8 @@ class AvatarView : public Node3D, public VisualPositioned {
   void build_plate();
   void _set_down(bool dead);
   void play_at(std::string_view sound, double volume_db, double rise = 0.0);
+  void burst_at(std::string_view colour, double reach, double rise);
+  void pillar_at(std::string_view colour, double radius);
   std::string step_sound_here() const;
 
   std::unique_ptr<physics::CollisionWorld> own_world_;
@@ -174,6 +181,7 @@ class AvatarView : public Node3D, public VisualPositioned {
   ui::Label3D* name_ = nullptr;
   ui::Label3D* status_ = nullptr;
   PlateBar* bar_ = nullptr;
+  render::CPUParticles3D* trail_ = nullptr;
   audio::AudioPlayer3D* wind_ = nullptr;
   bool wind_made_ = false;
 

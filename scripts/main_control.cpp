@@ -38,20 +38,25 @@ void Main::_control_tick(double delta) {
   if (!_joined || !me || my_data.get_bool("dead")) return;
   glm::vec2 move = bot_move;
   bool held = bot_held;
-  if (!bot) {
+  // While a text field has the focus the keys type; the bot's hooks (zero by default) move.
+  if (!bot && !hud->is_typing()) {
     held = _touch_jump || (keys && keys->is_key_pressed(SDL_SCANCODE_SPACE));
     glm::vec2 k(0.0f);
     if (keys) {
       k = {axis(*keys, SDL_SCANCODE_A, SDL_SCANCODE_D),
            axis(*keys, SDL_SCANCODE_W, SDL_SCANCODE_S)};
     }
+    k += hud->stick;
     if (glm::length(k) > 1.0f) k = glm::normalize(k);
     // Turned by the camera's yaw: forward is away from the camera.
     const float c = std::cos(rig->yaw), s = std::sin(rig->yaw);
     move = {k.x * c + k.y * s, -k.x * s + k.y * c};
     if (move != glm::vec2(0.0f)) {
       traveler->stop();
-      if (auto_pilot->enabled) auto_pilot->reset();
+      if (auto_pilot->enabled) {
+        auto_pilot->enabled = false;
+        hud->set_auto(false, false);
+      }
     }
   }
   link_->c_input(move, held);

@@ -11,12 +11,15 @@
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
+#include "engine/ui/gui.hpp"
+#include "engine/ui/line_edit.hpp"
 #include "shared/boss_body.hpp"
 #include "shared/graphics.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/net.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/terrain.hpp"
+#include "ui/hud.hpp"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,20 @@ TEST_F(Control, KeysAreTurnedByTheCameraAndSentEveryTick) {
   me.server_position = before + glm::vec3(0.5f, 0, 0);  // the server agrees closely
   ticks(30);
   EXPECT_GT(me.position().x, before.x + 1.0f) << "the body moved by the shared step";
+}
+
+TEST_F(Control, TypingInTheChatSendsZeroMovementEveryTick) {
+  join_at(TOWN);
+  auto& gui = tree_.root().make_child<ui::Gui>();
+  auto& field = gui.make_child<ui::LineEdit>();
+  field.grab_focus();
+  ASSERT_TRUE(main_->hud->is_typing());
+  key(SDL_SCANCODE_W, true);
+  link_.calls.clear();
+  ticks(3);
+  const auto inputs = link_.of("c_input");
+  ASSERT_GE(inputs.size(), 2u);
+  for (const List& in : inputs) EXPECT_EQ(in[0].as_vec2(), glm::dvec2(0.0));
 }
 
 TEST_F(Control, AFarServerPositionSnapsTheBody) {

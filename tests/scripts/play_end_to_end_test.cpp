@@ -269,6 +269,14 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   for (auto& [id, v] : m.avatars)
     if (v != m.me) other = v;
   ASSERT_NE(other, nullptr);
+  // Back to the town, near enough to see the other player well.
+  key(SDL_SCANCODE_W, true);
+  run_until(
+      [&] { return flat(m.me->position(), other->position()) < 7.0; }, 25.0,
+      [&] {
+        face({other->position().x - m.me->position().x, other->position().z - m.me->position().z});
+      });
+  key(SDL_SCANCODE_W, false);
   run_until([] { return false; }, 1.0);
   glm::vec3 last = other->position();
   double largest = 0.0, travelled = 0.0;
