@@ -11,6 +11,7 @@
 #include "scripts/avatar.hpp"
 #include "scripts/bot_driver.hpp"
 #include "scripts/camera_rig.hpp"
+#include "scripts/event_stage.hpp"
 #include "scripts/identity.hpp"
 #include "scripts/monster.hpp"
 #include "scripts/navigation.hpp"
@@ -87,6 +88,8 @@ void Main::ready() {
   build_world();
   // 3. The effect player; its screen cues shake the rig when near.
   vfx = &Vfx::ensure(*this);
+  event_stage_ = std::make_unique<MainEventStage>(*this);
+  events_ = std::make_unique<ServerEvents>(*event_stage_);
   vfx->scene = this;
   vfx->screen_cue.connect(*this,
                           [this](const std::string&, const Dict& screen, const glm::vec3& at) {
@@ -247,10 +250,8 @@ void Main::wire_hub() {
                             int64_t(d.get_float("power")), hud->zone_label);
   });
   n.monsters_received.connect(*this, [this](const FloatArray& packed) { _on_monsters(packed); });
-  n.event_received.connect(*this, [this](const std::string& kind, const Dict& data) {
-    // The event presentation arrives with the views; a notice is shown already.
-    if (kind == "notice") hud->notify(data.get_text("text"));
-  });
+  n.event_received.connect(
+      *this, [this](const std::string& kind, const Dict& data) { events_->on_event(kind, data); });
   n.gear_received.connect(*this, [this](const Dict& d) {
     my_gear = d;
     hud->set_record("gear", d);

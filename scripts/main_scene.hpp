@@ -49,6 +49,8 @@ class AmbienceDirector;
 class Hud;
 class AccountFlow;
 class Vfx;
+class ServerEvents;
+class MainEventStage;
 class WorldInput;
 class AvatarView;
 class MonsterView;
@@ -90,6 +92,7 @@ class Main : public Node3D {
   AmbienceDirector* _ambience = nullptr;
   Node* bot = nullptr;
   Vfx* vfx = nullptr;
+  ServerEvents* events() const { return events_.get(); }
 
   std::string graphics;
   std::string my_hero;
@@ -195,6 +198,9 @@ class Main : public Node3D {
   void on_story(const Dict& data);
   void drop_peer();
 
+  // Server events and their show (scripts/server_events, scripts/event_stage).
+  std::unique_ptr<MainEventStage> event_stage_;
+  std::unique_ptr<ServerEvents> events_;
   std::unique_ptr<Net::Hub> own_hub_;
   Net::Hub* hub_ = nullptr;
   HubLink hub_link_;

@@ -15,5 +15,6 @@ void fragment() {
   float hot = mix(boost, 1.0, UV.y);  // the inner edge burns brightest
   vec3 c = to_linear(COLOR.rgb) * hot;
   ALBEDO = c * (0.75 + 0.5 * grain);
-  ALPHA = clamp(COLOR.a * shown * fade, 0.0, 1.0);
+  // The grain breaks the glow up a little, so wide halos read as heat rather than smoke.
+  ALPHA = clamp(COLOR.a * shown * fade * (0.65 + 0.35 * grain), 0.0, 1.0);
 }

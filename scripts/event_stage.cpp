@@ -1,0 +1,297 @@
+#include "scripts/event_stage.hpp"
+
+#include "art/boss_fx.hpp"
+#include "art/effects.hpp"
+#include "art/fire_slash.hpp"
+#include "art/hit_stop.hpp"
+#include "art/humanoid.hpp"
+#include "art/skill_fx.hpp"
+#include "audio/combat_sounds.hpp"
+#include "audio/hurt_voice.hpp"
+#include "audio/sfx.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/weak_ref.hpp"
+#include "scripts/avatar.hpp"
+#include "scripts/avatar_strike.hpp"
+#include "scripts/camera_rig.hpp"
+#include "scripts/main_scene.hpp"
+#include "scripts/vfx.hpp"
+#include "shared/terrain.hpp"
+#include "shared/world.hpp"
+#include "ui/hud.hpp"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zerav {
+
+namespace {
+
+float flat_distance(const glm::vec3& a, const glm::vec3& b) {
+  return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+}  // namespace
+
+Node3D& MainEventStage::stage_world() const {
+  return game_.world ? static_cast<Node3D&>(*game_.world) : static_cast<Node3D&>(game_);
+}
+
+Node3D* MainEventStage::avatar(int64_t peer) const {
+  const auto it = game_.avatars.find(peer);
+  return it == game_.avatars.end() ? nullptr : it->second;
+}
+
+Node3D* MainEventStage::monster(int64_t id) const {
+  const auto it = game_.monsters.find(id);
+  return it == game_.monsters.end() ? nullptr : it->second;
+}
+
+int64_t MainEventStage::my_id() const {
+  return game_.my_id;
+}
+
+int64_t MainEventStage::now_ms() const {
+  return clock::ticks_ms();
+}
+
+bool MainEventStage::has_avatar(int64_t peer) const {
+  return avatar(peer) != nullptr;
+}
+
+glm::vec3 MainEventStage::avatar_position(int64_t peer) const {
+  Node3D* v = avatar(peer);
+  return v ? v->global_position() : glm::vec3(0.0f);
+}
+
+std::string MainEventStage::hero_of(int64_t peer) const {
+  auto* v = dynamic_cast<AvatarView*>(avatar(peer));
+  return v ? v->hero : std::string();
+}
+
+bool MainEventStage::has_monster(int64_t id) const {
+  return monster(id) != nullptr;
+}
+
+bool MainEventStage::monster_is_boss(int64_t id) const {
+  return monster_kind(id) == "boss";
+}
+
+std::string MainEventStage::monster_kind(int64_t id) const {
+  Node3D* m = monster(id);
+  return m && m->has_meta("kind") ? m->get_meta("kind").as_text() : std::string("wolf");
+}
+
+float MainEventStage::ground_height(const glm::vec3& at) const {
+  return static_cast<float>(Terrain::height(at.x, at.z));
+}
+
+float MainEventStage::boss_hit_lift(const glm::vec3&) const {
+  return 0.0f;
+}
+
+double MainEventStage::own_max_hp() const {
+  return game_.last_self.get_float("max_hp", 100.0);
+}
+
+double MainEventStage::roll() {
+  return rng_.unit();
+}
+
+void MainEventStage::later(double seconds, std::function<void()> fn) {
+  game_.later(seconds, std::move(fn));
+}
+
+std::vector<double> MainEventStage::strike(int64_t peer, std::string_view kind,
+                                           std::optional<glm::vec3> at, std::string_view kind_fx) {
+  auto* v = dynamic_cast<AvatarView*>(avatar(peer));
+  if (!v) return {0.0};
+  AvatarStrike& s = AvatarStrike::of(*v);
+  if (v->is_local) {
+    CameraRig* rig = game_.rig;
+    s.hooks.shake = [rig](double strength) {
+      if (rig) rig->shake(static_cast<float>(strength));
+    };
+  }
+  StrikeTier tier;
+  tier.ultimate = kind_fx == "ultimate";
+  s.strike(kind, at, tier);
+  return s.impact_times(kind, at);
+}
+
+bool MainEventStage::own_impact(int64_t peer) const {
+  auto* v = dynamic_cast<AvatarView*>(avatar(peer));
+  return v && AvatarStrike::of(*v).own_impact();
+}
+
+void MainEventStage::skill_effect(int64_t peer, std::string_view kind_fx, const glm::vec3& ground,
+                                  double radius, double scale, int, bool hd) {
+  // The hero's own authored effect for the kind, where the manifest has one.
+  if (hd || !game_.vfx) return;
+  const std::string hero = hero_of(peer);
+  const float size = static_cast<float>(std::max(radius, 1.2) * scale);
+  std::string id;
+  float lift = 1.0f, k = 1.0f;
+  if (kind_fx == "whirl" || kind_fx == "bolt") {
+    id = SkillFx::slot_effect(hero, kind_fx);
+    lift = static_cast<float>(SkillFx::slot_lift(kind_fx));
+    k = std::clamp(size / 3.0f, 0.9f, 1.5f);
+  } else if (kind_fx == "skill") {
+    id = SkillFx::technique_effect(hero);
+    k = std::clamp(size / 1.6f, 1.0f, 1.6f);
+  } else if (kind_fx == "ultimate") {
+    id = SkillFx::ultimate_effect(hero);
+    lift = static_cast<float>(SkillFx::ultimate_lift(hero));
+    k = std::clamp(size / 3.0f, 0.8f, 1.6f);
+  }
+  if (!id.empty())
+    game_.vfx->play(id, ground + glm::vec3(0.0f, lift, 0.0f), glm::vec3(0.0f), glm::vec3(k));
+}
+
+void MainEventStage::feel(const Impact::Feel& f, int64_t peer, std::optional<glm::vec3> at,
+                          double reach, double delay) {
+  if (f.shake > 0.0 && game_.rig) game_.rig->shake(static_cast<float>(f.shake));
+  if (f.pause <= 0.0 || !game_.tree()) return;
+  std::vector<Node3D*> models;
+  if (auto* v = dynamic_cast<AvatarView*>(avatar(peer)); v && v->model) models.push_back(v->model);
+  if (at) {
+    for (auto& [id, m] : game_.monsters) {
+      Node3D* view = m;
+      if (view && view->is_visible_in_tree() &&
+          flat_distance(view->global_position(), *at) <= reach && view->child_count() > 0)
+        if (Node3D* body = view->child(0)->as_node3d()) models.push_back(body);
+    }
+  }
+  HitStop::apply(*game_.tree(), models, at ? delay : 0.0, f.pause);
+}
+
+void MainEventStage::sound(std::string_view id, const glm::vec3& at, double db,
+                           std::string_view bus, double jitter) {
+  Sfx::at(&stage_world(), id, at, db, bus, jitter);
+}
+
+void MainEventStage::ui_sound(std::string_view id, double db, std::string_view bus, double jitter) {
+  Sfx::ui(&game_, id, db, bus, jitter);
+}
+
+void MainEventStage::hit_sound(int64_t by, const glm::vec3& at) {
+  const std::string hero = by >= 0 ? hero_of(by) : std::string();
+  const std::string own = "hit_" + hero;
+  Sfx::at(&stage_world(), !hero.empty() && Sfx::variant_count(own) > 0 ? own : "hit", at);
+}
+
+void MainEventStage::hurt_voice(const Dict& hit, bool player_victim) {
+  const glm::vec3 pos(hit.get_vec3("pos"));
+  std::string voice;
+  if (player_victim) {
+    voice = std::string(HurtVoice::hero_voice(hero_of(hit.get_int("player", 0))));
+  } else {
+    voice = "mob_hurt";
+  }
+  Sfx::at(&stage_world(), voice, pos + glm::vec3(0.0f, 1.0f, 0.0f), -9.0);
+}
+
+void MainEventStage::number(const glm::vec3& at, const HitLook::Look& look) {
+  Effects::damage_number(stage_world(), at, look);
+}
+
+void MainEventStage::sparks(const glm::vec3& at, const glm::vec4& color, int amount) {
+  Effects::sparks(stage_world(), at, color, amount);
+}
+
+void MainEventStage::crit_spark(const glm::vec3& at) {
+  FireSlash::crit_spark(stage_world(), at);
+}
+
+void MainEventStage::burst(const glm::vec3& at, const glm::vec4& color, float reach) {
+  Effects::burst(stage_world(), at, color, reach);
+}
+
+void MainEventStage::pillar(const glm::vec3& at, const glm::vec4& color, float radius) {
+  Effects::pillar(stage_world(), at, color, radius);
+}
+
+void MainEventStage::glow_monsters(const glm::vec3& at, const glm::vec3& tint, bool crit) {
+  for (auto& [id, m] : game_.monsters) {
+    Node3D* view = m;
+    if (view && view->is_visible_in_tree() &&
+        flat_distance(view->global_position(), at) < ServerEvents::GLOW_REACH)
+      FireSlash::hit_glow(*view, tint, crit);
+  }
+}
+
+void MainEventStage::portal(const glm::vec3& at) {
+  Effects::burst(stage_world(), at, Effects::hex("9fd8ff"), 2.4f);
+}
+
+void MainEventStage::legendary_orb() {
+  if (Node3D* me = avatar(game_.my_id))
+    Effects::pillar(stage_world(), me->global_position(), Effects::hex("ffb347"), 0.5f);
+}
+
+void MainEventStage::shake(double strength) {
+  if (game_.rig) game_.rig->shake(static_cast<float>(strength));
+}
+
+void MainEventStage::lunge(int64_t, double) {}
+
+void MainEventStage::cone(int64_t id, double radius, double degrees, double alpha, double seconds,
+                          double lock) {
+  Node3D* m = monster(id);
+  if (!m) return;
+  WeakRef<Node3D> biter(m);
+  auto facing = [biter]() -> std::optional<double> {
+    const Node3D* b = biter.get();
+    if (!b) return std::nullopt;
+    return b->has_meta("server_yaw") ? b->get_meta("server_yaw").as_float()
+                                     : static_cast<double>(b->rotation().y);
+  };
+  BossFx::cone(stage_world(), m->global_position(), *facing(), radius, degrees, seconds, facing,
+               lock, alpha);
+}
+
+void MainEventStage::bite_lands(int64_t id, const Dict&) {
+  Node3D* m = monster(id);
+  if (!m || !m->is_visible_in_tree()) return;
+  const glm::vec3 at = m->global_position() + glm::vec3(0.0f, 0.8f, 0.0f);
+  if (monster_is_boss(id)) {
+    Sfx::at(&stage_world(), CombatSounds::boss_sound("", "slam"), at, -4.0, "Combat_Heavy");
+  } else {
+    Sfx::at(&stage_world(), CombatSounds::mob_sound("bite", "wolf"), at, -7.0);
+  }
+}
+
+void MainEventStage::notice(std::string_view text) {
+  if (game_.hud) game_.hud->notify(text);
+}
+
+void MainEventStage::achievement(std::string_view text) {
+  if (game_.hud) game_.hud->notify(text);
+}
+
+void MainEventStage::chat(std::string_view channel, std::string_view name, std::string_view text) {
+  if (!game_.hud) return;
+  Dict line;
+  line.set("channel", Value(std::string(channel)));
+  line.set("name", Value(std::string(name)));
+  line.set("text", Value(std::string(text)));
+  game_.hud->set_record("chat", Value(line));
+}
+
+void MainEventStage::loot(const Dict& item, bool crafted) {
+  if (game_.hud) game_.hud->notify((crafted ? "Fabricaste: " : "Botín: ") + item.get_text("name"));
+}
+
+void MainEventStage::set_travel(const List& visited) {
+  if (game_.hud) game_.hud->set_record("travel", Value(visited));
+}
+
+void MainEventStage::pass(std::string_view kind, const Dict& data) {
+  // The screens that own these payloads read them from the HUD's records.
+  if (game_.hud) game_.hud->set_record(kind, Value(data));
+}
+
+}  // namespace zerav

@@ -1,0 +1,74 @@
+// The stage server events are shown on in the running client: the controller's avatar and
+// monster views, its world node, rig, HUD and the sound player.
+#pragma once
+
+#include "engine/core/node3d.hpp"
+#include "engine/core/random.hpp"
+#include "scripts/server_events.hpp"
+
+namespace zerav {
+
+class Main;
+
+class MainEventStage : public EventStage {
+ public:
+  explicit MainEventStage(Main& game) : game_(game) {}
+
+  int64_t my_id() const override;
+  int64_t now_ms() const override;
+  bool has_avatar(int64_t peer) const override;
+  glm::vec3 avatar_position(int64_t peer) const override;
+  std::string hero_of(int64_t peer) const override;
+  bool has_monster(int64_t id) const override;
+  bool monster_is_boss(int64_t id) const override;
+  std::string monster_kind(int64_t id) const override;
+  float ground_height(const glm::vec3& at) const override;
+  float boss_hit_lift(const glm::vec3& pos) const override;
+  double own_max_hp() const override;
+  double roll() override;
+  bool chest_shown() const override { return false; }
+  void later(double seconds, std::function<void()> fn) override;
+  std::vector<double> strike(int64_t peer, std::string_view kind, std::optional<glm::vec3> at,
+                             std::string_view kind_fx) override;
+  bool own_impact(int64_t peer) const override;
+  bool layered(int64_t, std::string_view) const override { return false; }
+  void skill_effect(int64_t peer, std::string_view kind_fx, const glm::vec3& ground, double radius,
+                    double scale, int tier, bool hd) override;
+  void shout(int64_t, std::string_view) override {}
+  void feel(const Impact::Feel& feel, int64_t peer, std::optional<glm::vec3> at, double reach,
+            double delay) override;
+  void sound(std::string_view id, const glm::vec3& at, double db, std::string_view bus,
+             double jitter) override;
+  void ui_sound(std::string_view id, double db, std::string_view bus, double jitter) override;
+  void hit_sound(int64_t by, const glm::vec3& at) override;
+  void hurt_voice(const Dict& hit, bool player_victim) override;
+  void number(const glm::vec3& at, const HitLook::Look& look) override;
+  void sparks(const glm::vec3& at, const glm::vec4& color, int amount) override;
+  void crit_spark(const glm::vec3& at) override;
+  void burst(const glm::vec3& at, const glm::vec4& color, float reach) override;
+  void pillar(const glm::vec3& at, const glm::vec4& color, float radius) override;
+  void glow_monsters(const glm::vec3& at, const glm::vec3& tint, bool crit) override;
+  void portal(const glm::vec3& at) override;
+  void legendary_orb() override;
+  void shake(double strength) override;
+  void lunge(int64_t monster, double windup) override;
+  void cone(int64_t monster, double radius, double degrees, double alpha, double seconds,
+            double lock) override;
+  void bite_lands(int64_t monster, const Dict& bite) override;
+  void notice(std::string_view text) override;
+  void achievement(std::string_view text) override;
+  void chat(std::string_view channel, std::string_view name, std::string_view text) override;
+  void loot(const Dict& item, bool crafted) override;
+  void set_travel(const List& visited) override;
+  void pass(std::string_view kind, const Dict& data) override;
+
+ private:
+  Node3D* avatar(int64_t peer) const;
+  Node3D* monster(int64_t id) const;
+  Node3D& stage_world() const;
+
+  Main& game_;
+  Pcg32 rng_{2027};
+};
+
+}  // namespace zerav
