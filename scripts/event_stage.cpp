@@ -1,5 +1,6 @@
 #include "scripts/event_stage.hpp"
 
+#include "art/beast.hpp"
 #include "art/boss_fx.hpp"
 #include "art/effects.hpp"
 #include "art/fire_slash.hpp"
@@ -16,6 +17,7 @@
 #include "scripts/avatar_strike.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
+#include "scripts/monster.hpp"
 #include "scripts/vfx.hpp"
 #include "shared/terrain.hpp"
 #include "shared/world.hpp"
@@ -45,7 +47,7 @@ Node3D* MainEventStage::avatar(int64_t peer) const {
   return it == game_.avatars.end() ? nullptr : it->second;
 }
 
-Node3D* MainEventStage::monster(int64_t id) const {
+MonsterView* MainEventStage::monster(int64_t id) const {
   const auto it = game_.monsters.find(id);
   return it == game_.monsters.end() ? nullptr : it->second;
 }
@@ -77,19 +79,26 @@ bool MainEventStage::has_monster(int64_t id) const {
 }
 
 bool MainEventStage::monster_is_boss(int64_t id) const {
-  return monster_kind(id) == "boss";
+  const MonsterView* m = monster(id);
+  return m && m->is_boss();
 }
 
 std::string MainEventStage::monster_kind(int64_t id) const {
-  Node3D* m = monster(id);
-  return m && m->has_meta("kind") ? m->get_meta("kind").as_text() : std::string("wolf");
+  const MonsterView* m = monster(id);
+  return m ? m->kind : std::string("wolf");
 }
 
 float MainEventStage::ground_height(const glm::vec3& at) const {
   return static_cast<float>(Terrain::height(at.x, at.z));
 }
 
-float MainEventStage::boss_hit_lift(const glm::vec3&) const {
+float MainEventStage::boss_hit_lift(const glm::vec3& pos) const {
+  // A hit on a tall boss shows its number up on the body, not at its feet.
+  for (const auto& [id, m] : game_.monsters) {
+    if (m && m->is_visible_in_tree() && !m->boss_def.empty() &&
+        flat_distance(m->global_position(), pos) <= 1.5f)
+      return static_cast<float>(std::max(0.0, m->body_height() * 0.55 - 1.6));
+  }
   return 0.0f;
 }
 
@@ -159,10 +168,9 @@ void MainEventStage::feel(const Impact::Feel& f, int64_t peer, std::optional<glm
   if (auto* v = dynamic_cast<AvatarView*>(avatar(peer)); v && v->model) models.push_back(v->model);
   if (at) {
     for (auto& [id, m] : game_.monsters) {
-      Node3D* view = m;
-      if (view && view->is_visible_in_tree() &&
-          flat_distance(view->global_position(), *at) <= reach && view->child_count() > 0)
-        if (Node3D* body = view->child(0)->as_node3d()) models.push_back(body);
+      if (m && m->model && m->is_visible_in_tree() &&
+          flat_distance(m->global_position(), *at) <= reach)
+        models.push_back(m->model);
     }
   }
   HitStop::apply(*game_.tree(), models, at ? delay : 0.0, f.pause);
@@ -189,7 +197,17 @@ void MainEventStage::hurt_voice(const Dict& hit, bool player_victim) {
   if (player_victim) {
     voice = std::string(HurtVoice::hero_voice(hero_of(hit.get_int("player", 0))));
   } else {
+    // The hurt cry of the family of the monster that was struck, unless it is a boss.
     voice = "mob_hurt";
+    float best = 1.5f;
+    for (const auto& [id, m] : game_.monsters) {
+      if (!m || !m->is_visible_in_tree()) continue;
+      const float d = flat_distance(m->global_position(), pos);
+      if (d > best) continue;
+      best = d;
+      voice = m->is_boss() ? std::string("mob_hurt")
+                           : CombatSounds::mob_sound("hurt", m->spot_info.get_text("look", "wolf"));
+    }
   }
   Sfx::at(&stage_world(), voice, pos + glm::vec3(0.0f, 1.0f, 0.0f), -9.0);
 }
@@ -216,10 +234,9 @@ void MainEventStage::pillar(const glm::vec3& at, const glm::vec4& color, float r
 
 void MainEventStage::glow_monsters(const glm::vec3& at, const glm::vec3& tint, bool crit) {
   for (auto& [id, m] : game_.monsters) {
-    Node3D* view = m;
-    if (view && view->is_visible_in_tree() &&
-        flat_distance(view->global_position(), at) < ServerEvents::GLOW_REACH)
-      FireSlash::hit_glow(*view, tint, crit);
+    if (m && m->model && m->is_visible_in_tree() &&
+        flat_distance(m->global_position(), at) < ServerEvents::GLOW_REACH)
+      FireSlash::hit_glow(*m->model, tint, crit);
   }
 }
 
@@ -236,31 +253,34 @@ void MainEventStage::shake(double strength) {
   if (game_.rig) game_.rig->shake(static_cast<float>(strength));
 }
 
-void MainEventStage::lunge(int64_t, double) {}
+void MainEventStage::lunge(int64_t id, double windup) {
+  if (MonsterView* m = monster(id); m && m->model) m->model->lunge(windup);
+}
 
 void MainEventStage::cone(int64_t id, double radius, double degrees, double alpha, double seconds,
                           double lock) {
-  Node3D* m = monster(id);
+  MonsterView* m = monster(id);
   if (!m) return;
-  WeakRef<Node3D> biter(m);
+  WeakRef<MonsterView> biter(m);
   auto facing = [biter]() -> std::optional<double> {
-    const Node3D* b = biter.get();
+    const MonsterView* b = biter.get();
     if (!b) return std::nullopt;
-    return b->has_meta("server_yaw") ? b->get_meta("server_yaw").as_float()
-                                     : static_cast<double>(b->rotation().y);
+    return b->server_yaw;
   };
   BossFx::cone(stage_world(), m->global_position(), *facing(), radius, degrees, seconds, facing,
                lock, alpha);
 }
 
 void MainEventStage::bite_lands(int64_t id, const Dict&) {
-  Node3D* m = monster(id);
+  MonsterView* m = monster(id);
   if (!m || !m->is_visible_in_tree()) return;
   const glm::vec3 at = m->global_position() + glm::vec3(0.0f, 0.8f, 0.0f);
-  if (monster_is_boss(id)) {
-    Sfx::at(&stage_world(), CombatSounds::boss_sound("", "slam"), at, -4.0, "Combat_Heavy");
+  if (m->is_boss()) {
+    Sfx::at(&stage_world(), CombatSounds::boss_sound(m->boss_id(), "slam"), at, -4.0,
+            "Combat_Heavy");
   } else {
-    Sfx::at(&stage_world(), CombatSounds::mob_sound("bite", "wolf"), at, -7.0);
+    const std::string look = m->spot_info.get_text("look", "wolf");
+    Sfx::at(&stage_world(), CombatSounds::mob_sound("bite", look), at, -7.0);
   }
 }
 

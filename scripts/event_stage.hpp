@@ -9,6 +9,7 @@
 namespace zerav {
 
 class Main;
+class MonsterView;
 
 class MainEventStage : public EventStage {
  public:
@@ -64,7 +65,7 @@ class MainEventStage : public EventStage {
 
  private:
   Node3D* avatar(int64_t peer) const;
-  Node3D* monster(int64_t id) const;
+  MonsterView* monster(int64_t id) const;
   Node3D& stage_world() const;
 
   Main& game_;
