@@ -196,6 +196,7 @@ void Humanoid::build_on(std::unique_ptr<Node3D> model) {
     if (auto w = anim::instance_model(weapon_file))
       sockets_.front().second->add_child(std::move(w));
   }
+  build_quiver();
   build_rig_weapon();
   build_talisman();
   build_rig_holster();
@@ -661,6 +662,62 @@ void Humanoid::set_look(std::string_view code) {
   m.set_shader_parameter("hair", parts.hair.empty() ? glm::vec4(0.0f) : Kit::color(parts.hair));
   recolour_->request_render();
   mesh->set_surface_override_material(0, painted_);
+}
+
+void Humanoid::build_quiver() {
+  if (weapon_kind() != "bow" || !skeleton_) return;
+  auto* point = dynamic_cast<anim::BoneAttachment*>(socket("QuiverSocket"));
+  if (!point) return;
+  if (std::find(QUIVER_IN_MODEL.begin(), QUIVER_IN_MODEL.end(), hero) != QUIVER_IN_MODEL.end()) {
+    const int bone = skeleton_->find_bone(point->bone_name());
+    if (bone >= 0) build_model_arrows(*point, bone);
+    return;
+  }
+  auto& q = make_child<Quiver>("Carcaj");
+  q.spine = point;
+  q.body = this;
+  q.skin = skin;
+  q.build();
+  quiver_ = &q;
+}
+
+void Humanoid::build_model_arrows(Node3D& point, int bone) {
+  // Model coordinates into the skeleton's, then into the bone's rest frame.
+  glm::mat4 skeleton_in_model(1.0f);
+  for (const Node* n = skeleton_; n && n != model_; n = n->parent()) {
+    if (const Node3D* n3 = n->as_node3d()) skeleton_in_model = n3->transform() * skeleton_in_model;
+  }
+  const glm::mat4 into_bone =
+      glm::inverse(skeleton_->bone_global_rest(bone)) * glm::inverse(skeleton_in_model);
+  const glm::vec3 mouth = glm::vec3(into_bone * glm::vec4(QUIVER_MOUTH, 1.0f));
+  const glm::vec3 bottom = glm::vec3(into_bone * glm::vec4(QUIVER_BOTTOM, 1.0f));
+  const glm::vec3 axis = glm::normalize(mouth - bottom);
+  const float scale_x = glm::length(glm::vec3(skeleton_->global_transform()[0]));
+  const float unit = 1.0f / std::max(scale_x, 1e-6f);
+  // +y onto the quiver's axis.
+  const glm::vec3 side = std::fabs(axis.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1);
+  const glm::vec3 z = glm::normalize(glm::cross(side, axis));
+  const glm::vec3 x = glm::cross(axis, z);
+  auto& arrows = point.make_child<Node3D>("FlechasDelCarcaj");
+  glm::mat4 t(1.0f);
+  t[0] = glm::vec4(x * unit, 0.0f);
+  t[1] = glm::vec4(axis * unit, 0.0f);
+  t[2] = glm::vec4(z * unit, 0.0f);
+  t[3] = glm::vec4(mouth, 1.0f);
+  arrows.set_transform(t);
+  const Skins::SkinDef& skin_def = Weapons::skin_look(skin);
+  const auto shaft = Kit::material(skin_def.shaft.empty() ? "c9b48a" : skin_def.shaft);
+  const auto feather = Kit::material(skin_def.chi.empty() ? "7dffb0" : skin_def.chi, 0.9);
+  for (int i = 0; i < 5; ++i) {
+    const float a = 2.0f * PI * static_cast<float>(i) / 5.0f;
+    const glm::vec3 at(0.018f * std::cos(a), 0.0f, 0.018f * std::sin(a));
+    Kit::part(arrows, Kit::cylinder(0.005, 0.005, 0.2, 5), shaft, at + glm::vec3(0, 0.02f, 0))
+        .cast_shadow = false;
+    Kit::part(arrows, Kit::box({0.03f, 0.08f, 0.004f}), feather, at + glm::vec3(0, 0.1f, 0),
+              {0.0f, a, 0.0f})
+        .cast_shadow = false;
+  }
+  quiver_ = &arrows;
 }
 
 void Humanoid::build_talisman() {

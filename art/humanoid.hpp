@@ -68,10 +68,17 @@ class Humanoid : public Node3D {
   static constexpr int LOD_EVERY = 10;
   static constexpr int FAR_STEP = 3;
   static constexpr glm::vec3 ORB_OFFSET{-0.09f, 0.0f, 0.2f};
+  // Heroes whose rig carries its own quiver, and that quiver's mouth and bottom in the model's
+  // own coordinates (the arrows stand in its mouth).
+  static constexpr std::array<std::string_view, 1> QUIVER_IN_MODEL = {"vael"};
+  static constexpr glm::vec3 QUIVER_MOUTH{-0.21f, 1.52f, -0.16f};
+  static constexpr glm::vec3 QUIVER_BOTTOM{0.18f, 0.99f, -0.15f};
   static constexpr std::string_view RECOLOR_SHADER = "assets/shaders/body_recolor.glsl";
   // The painted look texture, once a non-default look was set on a rig.
   render::ShaderRectTarget* recolour_target() const { return recolour_; }
   Node3D* talisman() const { return talisman_; }
+  // A bow hero's quiver on a rig: the body's own, or the arrows in the rig's quiver.
+  Node3D* quiver() const { return quiver_; }
 
   // A node that hangs and sways with the body's motion (tabards, hair, ribbons).
   struct ClothPivot {
@@ -170,6 +177,8 @@ class Humanoid : public Node3D {
   void build_rig_weapon();
   void build_rig_holster();
   void build_talisman();
+  void build_quiver();
+  void build_model_arrows(Node3D& socket_point, int bone);
   void sync_holster_layers();
   render::MeshInstance3D* first_mesh() const;
   // The rig's own first mesh, found before the body hangs its parts on the skeleton.
@@ -196,6 +205,7 @@ class Humanoid : public Node3D {
   Node3D* off_holder_ = nullptr;
   std::string torso_action_;
   Node3D* talisman_ = nullptr;
+  Node3D* quiver_ = nullptr;
   // The look repainted into a texture: the rig's own texture, its first material and the
   // target that paints the recoloured copy.
   std::shared_ptr<render::Texture> unpainted_;

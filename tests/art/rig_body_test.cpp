@@ -103,6 +103,32 @@ TEST(RigBody, LevelOfDetailFollowsTheCameraEveryTenthFrame) {
   EXPECT_EQ(aims, 10);
 }
 
+// The bow hero's rig carries its own quiver: five arrows stand in its mouth, on the bone that
+// carries the quiver, casting no shadow.
+TEST(RigBody, ArrowsStandInTheRigsOwnQuiver) {
+  auto vael = rig_body("vael", false);
+  Node3D* arrows = vael->quiver();
+  ASSERT_TRUE(arrows);
+  EXPECT_EQ(arrows->name(), "FlechasDelCarcaj");
+  EXPECT_EQ(arrows->parent(), vael->socket("QuiverSocket"));
+  ASSERT_EQ(arrows->child_count(), 10u) << "a shaft and a feather each";
+  for (const Node& n : arrows->children())
+    EXPECT_FALSE(dynamic_cast<const render::MeshInstance3D&>(n).cast_shadow);
+  // At rest the arrows stand at the mouth, their +y along the quiver from bottom to mouth.
+  anim::Skeleton* skeleton = anim::first_skeleton(*vael->model());
+  ASSERT_TRUE(skeleton);
+  skeleton->reset_pose();
+  skeleton->update_pose();
+  const glm::mat4 model = vael->model()->global_transform();
+  const glm::vec3 mouth = glm::vec3(model * glm::vec4(Humanoid::QUIVER_MOUTH, 1.0f));
+  const glm::vec3 bottom = glm::vec3(model * glm::vec4(Humanoid::QUIVER_BOTTOM, 1.0f));
+  EXPECT_LT(glm::distance(arrows->global_position(), mouth), 1e-3f);
+  const glm::vec3 up = glm::normalize(glm::vec3(arrows->global_transform()[1]));
+  EXPECT_GT(glm::dot(up, glm::normalize(mouth - bottom)), 0.999f);
+  // Other heroes have no quiver.
+  EXPECT_EQ(rig_body("kaelen", false)->quiver(), nullptr);
+}
+
 TEST(RigBody, TalismanInTheLeftHandAndTheDaggersCarriers) {
   auto suyin = rig_body("suyin", false);
   ASSERT_TRUE(suyin->talisman());
