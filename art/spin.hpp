@@ -11,7 +11,9 @@ namespace zerav {
 class Spin : public Node3D {
  public:
   explicit Spin(std::string name = "Giro", double turn_speed = 1.0)
-      : Node3D(std::move(name)), speed(turn_speed) {}
+      : Node3D(std::move(name)), speed(turn_speed) {
+    set_behaviour(true);
+  }
 
   double speed;  // radians per second, right-handed about +z
 

@@ -4,21 +4,35 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
+#include <string>
 #include <utility>
 
+#include "art/domain_light.hpp"
 #include "art/kit.hpp"
+#include "art/nature.hpp"
+#include "art/near_fade.hpp"
+#include "art/props.hpp"
+#include "art/ruins.hpp"
+#include "art/shadow_governor.hpp"
+#include "art/spin.hpp"
+#include "art/static_batch.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/scene.hpp"
 #include "shared/domains.hpp"
+#include "shared/events_db.hpp"
 #include "shared/ground_patch.hpp"
+#include "shared/layout.hpp"
 #include "shared/rules.hpp"
+#include "shared/teleports.hpp"
 #include "shared/terrain.hpp"
 #include "shared/world_map_manager.hpp"
 
-namespace zerav::Valley {
+namespace zerav {
 namespace {
 
 constexpr double TAU = 6.283185307179586;
@@ -60,9 +74,37 @@ constexpr Band BANDS[3] = {{22, 80.0, 92.0, 18.0, 34.0, 8.0, "39435a"},
                            {20, 100.0, 125.0, 34.0, 60.0, 11.0, "33405f"},
                            {14, 145.0, 175.0, 55.0, 90.0, 17.0, "3c4f74"}};
 
+// The ground shader of a domain: grain, bumps, its veins' offsets from the centre (9999, 9999
+// for missing ones), its origin, and the refuge's soil or the stone and energy of the others.
+std::shared_ptr<render::ShaderMaterial> ground_material(int domain) {
+  const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(domain)];
+  auto m = std::make_shared<render::ShaderMaterial>(
+      render::Shader::load("assets/shaders/art/ground.glsl"));
+  m->set_shader_parameter("grain", Nature::noise_texture(0.02));
+  m->set_shader_parameter("bumps", Kit::grain_normal());
+  std::array<glm::vec2, 3> offsets = {glm::vec2(9999.0f), glm::vec2(9999.0f), glm::vec2(9999.0f)};
+  size_t n = 0;
+  for (const glm::vec3& v : Rules::VEINS) {
+    if (Domains::index_of(v) == domain && n < offsets.size()) {
+      offsets[n++] = glm::vec2(v.x - c.x, v.z - c.z);
+    }
+  }
+  m->set_shader_parameter("vein_a", offsets[0]);
+  m->set_shader_parameter("vein_b", offsets[1]);
+  m->set_shader_parameter("vein_c", offsets[2]);
+  m->set_shader_parameter("origin", glm::vec2(c.x, c.z));
+  if (domain == 0) {
+    m->set_shader_parameter("soil_curve", static_cast<float>(Valley::REFUGE_SOIL_CURVE));
+  } else {
+    m->set_shader_parameter("stone_color", glm::vec3(Kit::color("6f6478")));
+    m->set_shader_parameter("energy_color", glm::vec3(Kit::color("e0559a")));
+  }
+  return m;
+}
+
 }  // namespace
 
-double trail_distance(double x, double z) {
+double Valley::trail_distance(double x, double z) {
   const int d = domain_at(x, z);
   const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(d)];
   double best = std::numeric_limits<double>::infinity();
@@ -73,14 +115,14 @@ double trail_distance(double x, double z) {
   return best;
 }
 
-bool on_vein_floor(double x, double z) {
+bool Valley::on_vein_floor(double x, double z) {
   for (const glm::vec3& v : Rules::VEINS) {
     if (flat(x, z, v) < VEIN_FLOOR) return true;
   }
   return false;
 }
 
-glm::vec4 ground_color(double x, double z, double slope) {
+glm::vec4 Valley::ground_color(double x, double z, double slope) {
   using Terrain::smoothstep;
   const int d = domain_at(x, z);
   const bool ruins = d == 1;
@@ -99,7 +141,7 @@ glm::vec4 ground_color(double x, double z, double slope) {
   return c;
 }
 
-std::shared_ptr<render::Mesh> terrain_mesh(int domain) {
+std::shared_ptr<render::Mesh> Valley::terrain_mesh(int domain) {
   const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(std::clamp(domain, 0, 3))];
   const double half = Rules::half_of(domain);
   const double step = half > 60.0 ? 2.0 : 1.0;
@@ -126,14 +168,15 @@ std::shared_ptr<render::Mesh> terrain_mesh(int domain) {
   for (uint32_t iz = 0; iz + 1 < u; ++iz) {
     for (uint32_t ix = 0; ix + 1 < u; ++ix) {
       const uint32_t i = iz * u + ix;
-      s.indices.insert(s.indices.end(), {i, i + 1, i + u, i + 1, i + u + 1, i + u});
+      // Counter-clockwise seen from above: the engine's front faces.
+      s.indices.insert(s.indices.end(), {i, i + u, i + 1, i + 1, i + u, i + u + 1});
     }
   }
   s.generate_normals(true);
   return render::mesh_of(std::move(s));
 }
 
-Grass grass(int domain) {
+Valley::Grass Valley::grass(int domain) {
   const glm::vec3 o = Domains::CENTERS[static_cast<size_t>(std::clamp(domain, 0, 3))];
   Pcg32 rng(11);
   Grass g;
@@ -160,7 +203,7 @@ Grass grass(int domain) {
   return g;
 }
 
-std::vector<BushGroup> bushes(int domain) {
+std::vector<Valley::BushGroup> Valley::bushes(int domain) {
   const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(std::clamp(domain, 0, 3))];
   Pcg32 rng(37);
   std::vector<BushGroup> groups;
@@ -185,17 +228,17 @@ std::vector<BushGroup> bushes(int domain) {
   return groups;
 }
 
-std::string_view bush_tint(int variant) {
+std::string_view Valley::bush_tint(int variant) {
   constexpr std::string_view TINTS[3] = {"2f5236", "3f5f2f", "27473c"};
   return TINTS[static_cast<size_t>(((variant % 3) + 3) % 3)];
 }
 
-double peak_height_share(double angle) {
+double Valley::peak_height_share(double angle) {
   double diff = std::remainder(angle - LOW_BEARING, TAU);
   return 0.3 + 0.7 * Terrain::smoothstep(0.2, 0.55, std::abs(diff));
 }
 
-std::vector<Peak> peaks(int domain) {
+std::vector<Valley::Peak> Valley::peaks(int domain) {
   const int d = std::clamp(domain, 0, 3);
   const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(d)];
   const double grow = Rules::half_of(d) - Rules::MAP_HALF;
@@ -222,16 +265,16 @@ std::vector<Peak> peaks(int domain) {
   return out;
 }
 
-std::string_view band_color(int band) {
+std::string_view Valley::band_color(int band) {
   return BANDS[std::clamp(band, 0, 2)].color;
 }
 
-bool is_tall(const glm::vec3& size) {
+bool Valley::is_tall(const glm::vec3& size) {
   const double h = size.y;
   return h >= TALL_HEIGHT && h >= TALL_RATIO * std::max(size.x, size.z);
 }
 
-glm::vec3 piece_size(const render::MultiMesh& mm) {
+glm::vec3 Valley::piece_size(const render::MultiMesh& mm) {
   const glm::vec3 box = mm.mesh ? mm.mesh->aabb().size() : glm::vec3(0.0f);
   if (mm.instance_count() == 0) return box;
   const glm::mat4& t = mm.instance_transform(0);
@@ -239,9 +282,330 @@ glm::vec3 piece_size(const render::MultiMesh& mm) {
                          glm::length(glm::vec3(t[2])));
 }
 
-void cull(Node& node, float distance) {
+void Valley::cull(Node& node, float distance) {
   if (auto* v = node.as<render::VisualInstance3D>()) v->visibility_range_end = distance;
   for (Node& c : node.children()) cull(c, distance);
 }
 
-}  // namespace zerav::Valley
+// ---- The ring mesh and the travel stone ----------------------------------------------------
+
+std::shared_ptr<render::Mesh> Valley::ring_mesh(const glm::vec3& centre, double radius) {
+  constexpr int STEPS = 128;
+  render::Surface s;
+  for (int i = 0; i <= STEPS; ++i) {
+    const double a = TAU * i / STEPS;
+    for (const double r : {radius - 1.1, radius}) {
+      const double x = centre.x + std::cos(a) * r, z = centre.z + std::sin(a) * r;
+      s.positions.push_back(Terrain::on_ground(x, z) + glm::vec3(0.0f, 0.07f, 0.0f));
+      s.normals.emplace_back(0.0f, 1.0f, 0.0f);
+      s.uvs.emplace_back(static_cast<float>(i) / STEPS, r < radius ? 0.0f : 1.0f);
+    }
+  }
+  for (uint32_t i = 0; i < STEPS; ++i) {
+    const uint32_t in0 = 2 * i, out0 = 2 * i + 1, in1 = 2 * i + 2, out1 = 2 * i + 3;
+    s.indices.insert(s.indices.end(), {in0, in1, out0, in1, out1, out0});
+  }
+  return render::mesh_of(std::move(s));
+}
+
+std::unique_ptr<Node3D> Valley::travel_stone(const glm::vec3& at) {
+  auto root = std::make_unique<Node3D>("Piedra de viaje");
+  root->set_position(Terrain::on_ground(at.x, at.z));
+  const auto disc = [&](double radius_top, double radius_bottom, double tall,
+                        std::shared_ptr<render::Material> mat) {
+    Kit::part(*root, Kit::cylinder(radius_top, radius_bottom, tall, 24), std::move(mat),
+              {0.0f, 0.04f, 0.0f});
+  };
+  disc(1.5, 1.7, 0.16, Kit::material("5d6863", 0.0, 0.0, true));
+  disc(1.15, 1.15, 0.2, Kit::material(TRAVEL_TONE, TRAVEL_RING_GLOW));
+  disc(0.98, 0.98, 0.24, Kit::material("3f4a46", 0.0, 0.0, true));
+  auto& spin = root->make_child<Spin>("Giro");
+  spin.set_position({0.0f, 3.1f, 0.0f});
+  spin.set_rotation({-static_cast<float>(TAU / 4.0), 0.0f, 0.0f});
+  auto& holder = spin.make_child<Node3D>("Cristal");
+  holder.set_rotation({static_cast<float>(TAU / 4.0), 0.0f, 0.0f});
+  const auto crystal = Kit::material(TRAVEL_CRYSTAL_TONE, TRAVEL_CRYSTAL_GLOW);
+  Kit::part(holder, Kit::cylinder(0.0, 0.32, 0.6, 6), crystal, {0.0f, 0.3f, 0.0f});
+  Kit::part(holder, Kit::cylinder(0.32, 0.0, 0.6, 6), crystal, {0.0f, -0.3f, 0.0f});
+  return root;
+}
+
+// ---- The node -------------------------------------------------------------------------------
+
+Valley::Valley() : Node3D("Valle") {
+  set_behaviour(true);
+}
+
+Valley::~Valley() = default;
+
+void Valley::enter_tree() {
+  add_to_group(Graphics::PROFILE_GROUP);
+}
+
+void Valley::ready() {
+  build();
+}
+
+void Valley::build() {
+  if (built_) return;
+  built_ = true;
+  governor_ = &make_child<ShadowGovernor>();
+  // The effect warm-up belongs to the effect runtime, which is not in this tree yet.
+  for (int d = 0; d < 4; ++d) build_domain(d);
+  build_light();
+  build_props();
+  build_rings();
+  build_portals();
+  build_stones();
+  build_veins();
+  batch();
+  apply_quality();
+}
+
+void Valley::build_domain(int domain) {
+  const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(domain)];
+  auto& ground = make_child<render::MeshInstance3D>("Terreno", terrain_mesh(domain));
+  ground.material_override = ground_material(domain);
+  ground.set_position(c);
+  // The ground only receives shadows: on the software renderer a shadow pass over the whole
+  // terrain costs more than the rest of the frame, and the relief is gentle.
+  ground.cast_shadow = false;
+
+  const Grass g = grass(domain);
+  auto mm = std::make_shared<render::MultiMesh>();
+  mm->mesh = Nature::tuft();
+  mm->use_colors = true;
+  std::vector<glm::vec4> shades;
+  shades.reserve(g.shades.size());
+  for (float s : g.shades) shades.emplace_back(s, s, s, 1.0f);
+  mm->set_instances(g.transforms, std::move(shades), {});
+  auto& grass_view = make_child<render::MultiMeshInstance3D>("Pasto");
+  grass_view.multimesh = std::move(mm);
+  grass_view.material_override = Nature::grass_material();
+  grass_view.cast_shadow = false;
+  grass_views_.push_back(&grass_view);
+
+  for (const BushGroup& b : bushes(domain)) {
+    const auto crown = Nature::crown(b.variant, 36, 0.55);
+    glm::vec3 mean(0.0f);
+    for (const glm::mat4& t : b.bushes) mean += glm::vec3(t[3]);
+    mean /= static_cast<float>(b.bushes.size());
+    std::vector<glm::mat4> ts;
+    std::vector<glm::vec4> cs;
+    for (const glm::mat4& t : b.bushes) {
+      for (size_t i = 0; i < crown->instance_count(); ++i) {
+        glm::mat4 m = t * crown->instance_transform(i);
+        m[3] -= glm::vec4(mean, 0.0f);
+        ts.push_back(m);
+        cs.push_back(crown->use_colors ? crown->instance_color(i) : glm::vec4(1.0f));
+      }
+    }
+    auto bm = std::make_shared<render::MultiMesh>();
+    bm->mesh = crown->mesh;
+    bm->use_colors = true;
+    bm->set_instances(std::move(ts), std::move(cs), {});
+    auto& view = make_child<render::MultiMeshInstance3D>("Arbustos");
+    view.multimesh = std::move(bm);
+    view.material_override = Nature::foliage_material(glm::vec3(Kit::color(bush_tint(b.variant))),
+                                                      glm::vec3(Kit::color("7c9a4c")));
+    view.visibility_range_end = 55.0f;
+    view.set_position(mean);
+    bush_views_.push_back(&view);
+  }
+
+  for (const Peak& p : peaks(domain)) {
+    auto& view = make_child<render::MeshInstance3D>("Pico", Nature::peak(p.variant));
+    view.material_override =
+        Nature::rock_material(glm::vec3(Kit::color(band_color(p.band))), 0.95, 0.09, 0.66);
+    view.cast_shadow = false;
+    view.set_position(p.at);
+    view.set_rotation({0.0f, static_cast<float>(p.turn), 0.0f});
+    view.set_scale(
+        {static_cast<float>(p.width), static_cast<float>(p.height), static_cast<float>(p.width)});
+    peak_views_.push_back(&view);
+  }
+}
+
+void Valley::build_light() {
+  sky_ = DomainLight::sky_material();
+  env_ = &make_child<render::WorldEnvironment>("Entorno");
+  env_->environment = DomainLight::environment(sky_);
+  sun_ = &make_child<render::DirectionalLight3D>("Sol");
+  DomainLight::setup_sun(*sun_);
+  fill_ = &make_child<render::DirectionalLight3D>("Relleno");
+  DomainLight::setup_fill(*fill_);
+  set_domain(0);
+  apply_quality();
+}
+
+void Valley::build_props() {
+  int variant = 0;
+  for (const Layout::Prop& entry : Layout::props()) {
+    std::unique_ptr<Node3D> prop = Props::build(entry.kind, variant++);
+    prop->set_position(entry.position);
+    prop->set_rotation({0.0f, static_cast<float>(entry.yaw), 0.0f});
+    prop->set_scale(glm::vec3(static_cast<float>(entry.size)));
+    Node3D& placed = add_child(std::move(prop));
+    const glm::vec3 c = Domains::center_of(entry.position);
+    if (std::hypot(entry.position.x - c.x, entry.position.z - c.z) > FAR_PROP) {
+      cull(placed, static_cast<float>(FAR_PROP_RANGE));
+    } else {
+      near_props_.push_back(&placed);
+    }
+  }
+  // The lantern lights, only when the world starts at high detail.
+  if (!high_quality) return;
+  for (const Layout::Prop& entry : Layout::props()) {
+    if (entry.kind != "lantern") continue;
+    auto& light = make_child<render::OmniLight3D>("Farol");
+    light.color = glm::vec3(Kit::color("ffa24d"));
+    light.energy = 1.7f;
+    light.range = 6.0f;
+    light.set_position(entry.position + glm::vec3(0.0f, 1.8f, 0.0f));
+  }
+}
+
+void Valley::build_rings() {
+  const auto ring = [this](const glm::vec3& centre, double radius, glm::vec4 tint) {
+    auto mat = std::make_shared<render::ShaderMaterial>(
+        render::Shader::load("assets/shaders/art/ring.glsl"));
+    mat->set_shader_parameter("tint", tint);
+    mat->set_shader_parameter("segments", static_cast<float>(4.0 * radius));
+    auto& view = make_child<render::MeshInstance3D>("Anillo", ring_mesh(centre, radius), mat);
+    view.cast_shadow = false;
+  };
+  for (size_t d = 0; d < Domains::PORTALS.size(); ++d) {
+    ring(Domains::CENTERS[d], Rules::SAFE_RADIUS, {0.36f, 0.92f, 0.7f, 0.5f});
+  }
+  ring(Events::BOSS_SPOT, Rules::CONTESTED_RADIUS, {1.0f, 0.36f, 0.2f, 0.55f});
+  for (const glm::vec3& v : Rules::VEINS) {
+    ring(v, Rules::CONTESTED_RADIUS, {1.0f, 0.36f, 0.2f, 0.55f});
+  }
+}
+
+void Valley::build_portals() {
+  for (const Domains::Portal& p : Domains::PORTALS) Ruins::portal(*this, p);
+  Ruins::ponds(*this);
+}
+
+void Valley::build_stones() {
+  for (const Value& v : Teleports::nodes()) {
+    const Dict& n = v.dict();
+    const std::string kind = n.get_text("kind");
+    if (kind != "stone" && kind != "waypoint") continue;
+    add_child(travel_stone(glm::vec3(n.get_vec3("at"))));
+  }
+}
+
+void Valley::build_veins() {
+  for (const glm::vec3& v : Rules::VEINS) {
+    auto& vein = make_child<CrystalVein>();
+    vein.set_position(v);
+    veins.push_back(&vein);
+  }
+}
+
+void Valley::batch() {
+  std::set<const Node*> kept_out;
+  for (auto* v : grass_views_) kept_out.insert(v);
+  for (auto* v : bush_views_) kept_out.insert(v);
+  std::set<const Node*> near(near_props_.begin(), near_props_.end());
+  std::set<const Node*> peaks_set(peak_views_.begin(), peak_views_.end());
+  std::vector<Node*> rest;
+  for (Node& c : children()) {
+    if (auto* lamp = c.as<render::OmniLight3D>()) {
+      lamps_.push_back(lamp);
+      continue;
+    }
+    if (kept_out.count(&c) || near.count(&c) || peaks_set.count(&c)) continue;
+    rest.push_back(&c);
+  }
+  near_clusters_ = StaticBatch::merge(*this, {near_props_.begin(), near_props_.end()}, PROP_CELL);
+  std::vector<render::MultiMeshInstance3D*> clusters = near_clusters_;
+  for (auto* c : StaticBatch::merge(*this, rest)) clusters.push_back(c);
+  std::map<const render::Material*, std::shared_ptr<render::StandardMaterial>> fades;
+  for (render::MultiMeshInstance3D* c : clusters) {
+    const bool small = c->metas().get_float("piece") < SMALL_PIECE;
+    if (!small && c->multimesh && is_tall(piece_size(*c->multimesh))) {
+      const auto* std_mat =
+          dynamic_cast<const render::StandardMaterial*>(c->material_override.get());
+      if (std_mat && !std_mat->distance_fade) {
+        auto& faded = fades[std_mat];
+        if (!faded) faded = NearFade::faded(*std_mat);
+        c->material_override = faded;
+      }
+    }
+    if (((c->multimesh && c->multimesh->use_colors) || small) && c->cast_shadow) {
+      leaf_clusters_.push_back(c);
+    }
+  }
+  // Peaks: the ones left single, then the clusters.
+  std::vector<WeakRef<Node>> handles;
+  for (auto* p : peak_views_) handles.push_back(p->handle());
+  std::vector<Node*> peak_roots(peak_views_.begin(), peak_views_.end());
+  const auto peak_clusters = StaticBatch::merge(*this, peak_roots, PEAK_CELL);
+  peak_views_.clear();
+  for (const auto& h : handles) {
+    if (Node* n = h.get()) peak_views_.push_back(n->as<render::VisualInstance3D>());
+  }
+  for (auto* c : peak_clusters) peak_views_.push_back(c);
+}
+
+// ---- Light, profiles and quality ------------------------------------------------------------
+
+void Valley::set_domain(int index) {
+  domain_ = std::clamp(index, 0, 3);
+  if (!env_) return;
+  DomainLight::set_domain(domain_, env_->environment, *sun_, *fill_, *sky_);
+}
+
+void Valley::set_profile(std::string_view profile) {
+  const std::string p = Graphics::sanitize(profile);
+  if (p == profile_) return;
+  profile_ = p;
+  high_quality = Graphics::valley_high(p);
+  if (env_) apply_quality();
+}
+
+void Valley::toggle_quality() {
+  high_quality = !high_quality;
+  profile_.clear();
+  apply_quality();
+}
+
+void Valley::process(double delta) {
+  poll_countdown_ -= delta;
+  if (poll_countdown_ > 0.0) return;
+  poll_countdown_ = DomainLight::PROFILE_POLL;
+  const std::string saved = Graphics::saved();
+  if (saved == polled_) return;
+  polled_ = saved;
+  set_profile(saved);
+}
+
+void Valley::apply_quality() {
+  if (!env_) return;
+  const Graphics::WorldSpec& spec = DomainLight::spec_for(profile_, high_quality);
+  DomainLight::apply_quality(spec, high_quality, env_->environment, *sun_);
+  for (auto* g : grass_views_) {
+    const size_t n = g->multimesh->instance_count();
+    g->multimesh->set_visible_instance_count(
+        high_quality ? -1 : static_cast<int>(std::floor(static_cast<double>(n) * spec.grass)));
+  }
+  const auto prop_range = static_cast<float>(spec.prop_range);
+  for (auto* p : near_props_) cull(*p, high_quality ? 0.0f : prop_range);
+  for (auto* c : near_clusters_) {
+    c->visibility_range_end =
+        high_quality ? 0.0f : prop_range + static_cast<float>(c->metas().get_float("reach"));
+  }
+  for (auto* b : bush_views_) {
+    b->visibility_range_end = high_quality ? 55.0f : static_cast<float>(spec.bush_range);
+    b->cast_shadow = high_quality;
+  }
+  for (auto* c : leaf_clusters_) c->cast_shadow = high_quality;
+  for (auto* p : peak_views_)
+    p->visibility_range_end = high_quality ? 0.0f : DomainLight::LOW_PEAK_RANGE;
+  for (auto* l : lamps_) l->set_visible(spec.lamps);
+}
+
+}  // namespace zerav

@@ -1,6 +1,9 @@
-// The valley's ground and vegetation rules: the terrain mesh of a domain with its ground colours,
-// the grass, bush and mountain placements, and the size helpers batching uses. Every placement
-// is drawn from fixed seeds in a fixed order, so every client builds the same world.
+// The valley: the root of the whole visible world. Added to the world it builds, once and in a
+// fixed order, everything drawn in all four domains (terrain and ground colours, grass, bushes,
+// mountains, sky and lights, props, zone rings, portals, ponds, travel stones, crystal veins),
+// batches its static geometry and follows the graphics profile. Also the ground and vegetation
+// rules behind it: every placement is drawn from fixed seeds in a fixed order, so every client
+// builds the same world.
 #pragma once
 
 #include <glm/mat4x4.hpp>
@@ -9,79 +12,166 @@
 #include <glm/vec4.hpp>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/node.hpp"
+#include "art/crystal_vein.hpp"
+#include "engine/core/node3d.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/scene.hpp"
+#include "shared/graphics.hpp"
 
-namespace zerav::Valley {
+namespace zerav {
 
-inline constexpr double EXTENT_MARGIN = 30.0;
-inline constexpr double FAR_PROP = 46.0;
-inline constexpr double FAR_PROP_RANGE = 75.0;
-inline constexpr std::string_view GRASS = "36532f";
-inline constexpr std::string_view GRASS_DRY = "575c33";
-inline constexpr std::string_view RUIN_GRASS = "4a4260";
-inline constexpr std::string_view RUIN_GRASS_DRY = "6b4a55";
-inline constexpr std::string_view PATH = "7d674c";
-inline constexpr std::string_view PLAZA = "77726b";
-inline constexpr std::string_view ROCK = "6e6660";
-inline constexpr double REFUGE_SOIL_CURVE = 1.7;
-inline constexpr double BUSH_CELL = 32.0;
-inline constexpr double TALL_HEIGHT = 2.5;
-inline constexpr double TALL_RATIO = 1.5;
-inline constexpr double VEIN_FLOOR = 6.8;
-inline constexpr int GRASS_CANDIDATES = 9000;
-inline constexpr int BUSH_ATTEMPTS = 150;
+class ShadowGovernor;
 
-// The ground colour at (x, z) with slope `slope`, in the domain of the point.
-glm::vec4 ground_color(double x, double z, double slope);
-// Distance to the nearest trail (centre to a field spot) of the point's domain; infinite in a
-// domain without spots.
-double trail_distance(double x, double z);
-// Closer than 6.8 m (x and z) to any vein.
-bool on_vein_floor(double x, double z);
+class Valley : public Node3D, public Graphics::ProfileListener {
+ public:
+  static constexpr double EXTENT_MARGIN = 30.0;
+  static constexpr double FAR_PROP = 46.0;
+  static constexpr double FAR_PROP_RANGE = 75.0;
+  static constexpr std::string_view GRASS = "36532f";
+  static constexpr std::string_view GRASS_DRY = "575c33";
+  static constexpr std::string_view RUIN_GRASS = "4a4260";
+  static constexpr std::string_view RUIN_GRASS_DRY = "6b4a55";
+  static constexpr std::string_view PATH = "7d674c";
+  static constexpr std::string_view PLAZA = "77726b";
+  static constexpr std::string_view ROCK = "6e6660";
+  static constexpr double REFUGE_SOIL_CURVE = 1.7;
+  static constexpr double BUSH_CELL = 32.0;
+  static constexpr double TALL_HEIGHT = 2.5;
+  static constexpr double TALL_RATIO = 1.5;
+  static constexpr double VEIN_FLOOR = 6.8;
+  static constexpr int GRASS_CANDIDATES = 9000;
+  static constexpr int BUSH_ATTEMPTS = 150;
 
-// The terrain of one domain: positions local to its centre, vertex colours, normals.
-std::shared_ptr<render::Mesh> terrain_mesh(int domain);
+  // The ground colour at (x, z) with slope `slope`, in the domain of the point.
+  static glm::vec4 ground_color(double x, double z, double slope);
+  // Distance to the nearest trail (centre to a field spot) of the point's domain; infinite in a
+  // domain without spots.
+  static double trail_distance(double x, double z);
+  // Closer than 6.8 m (x and z) to any vein.
+  static bool on_vein_floor(double x, double z);
 
-struct Grass {
-  std::vector<glm::mat4> transforms;  // world space
-  std::vector<float> shades;
+  // The terrain of one domain: positions local to its centre, vertex colours, normals.
+  static std::shared_ptr<render::Mesh> terrain_mesh(int domain);
+
+  struct Grass {
+    std::vector<glm::mat4> transforms;  // world space
+    std::vector<float> shades;
+  };
+  // The tufts of one domain: the same pattern about every centre.
+  static Grass grass(int domain);
+
+  struct BushGroup {
+    glm::ivec2 cell{0};
+    int variant = 0;
+    std::vector<glm::mat4> bushes;  // world space
+  };
+  static std::vector<BushGroup> bushes(int domain);
+  // The foliage tints of the three bush variants.
+  static std::string_view bush_tint(int variant);
+
+  struct Peak {
+    int band = 0;     // 0 near, 1 middle, 2 far
+    int variant = 0;  // peak mesh variant
+    glm::vec3 at{0.0f};
+    double turn = 0.0;
+    double height = 0.0;  // after the low bearing's cut
+    double drawn_height = 0.0;
+    double width = 0.0;
+  };
+  static std::vector<Peak> peaks(int domain);
+  static std::string_view band_color(int band);
+  // The share of a peak's drawn height kept at ground angle `angle`.
+  static double peak_height_share(double angle);
+
+  // Height at least TALL_HEIGHT and at least TALL_RATIO times the larger of width and depth.
+  static bool is_tall(const glm::vec3& size);
+  // The mesh's box size times the scale of the first instance, axis by axis.
+  static glm::vec3 piece_size(const render::MultiMesh& mm);
+  // Sets `distance` as the far draw distance of `node` and every drawable below it.
+  static void cull(Node& node, float distance);
+
+  static constexpr std::string_view TRAVEL_TONE = "7fe0a8";
+  static constexpr double TRAVEL_RING_GLOW = 0.9;
+  static constexpr std::string_view TRAVEL_CRYSTAL_TONE = "1fae6a";
+  static constexpr double TRAVEL_CRYSTAL_GLOW = 1.4;
+  static constexpr double PROP_CELL = 32.0;
+  static constexpr double PEAK_CELL = 400.0;
+  static constexpr double SMALL_PIECE = 1.6;
+
+  // The band of a zone ring about `centre` (128 steps, 1.1 m wide, 0.07 m over the ground), in
+  // world space.
+  static std::shared_ptr<render::Mesh> ring_mesh(const glm::vec3& centre, double radius);
+  // A travel stone standing on the ground at the point's x and z.
+  static std::unique_ptr<Node3D> travel_stone(const glm::vec3& at);
+
+  Valley();
+  ~Valley() override;
+
+  // Vein i of the vein table, driven by the main scene by index.
+  std::vector<CrystalVein*> veins;
+  bool high_quality = Graphics::default_profile() == Graphics::HIGH;
+
+  // Builds the world now when it has not been built (entering the tree does it otherwise).
+  void build();
+  bool built() const { return built_; }
+  // The light of domain 0 to 3.
+  void set_domain(int index);
+  int domain() const { return domain_; }
+  void set_profile(std::string_view profile) override;
+  // Flips the world detail and forgets the profile.
+  void toggle_quality();
+  const std::string& profile() const { return profile_; }
+
+  // What the build made, for the quality step, tests and the benchmark.
+  render::WorldEnvironment* environment() const { return env_; }
+  render::DirectionalLight3D* sun() const { return sun_; }
+  render::DirectionalLight3D* fill() const { return fill_; }
+  const std::shared_ptr<render::ShaderMaterial>& sky() const { return sky_; }
+  const std::vector<render::MultiMeshInstance3D*>& grass_views() const { return grass_views_; }
+  const std::vector<render::MultiMeshInstance3D*>& bush_views() const { return bush_views_; }
+  const std::vector<render::VisualInstance3D*>& peak_views() const { return peak_views_; }
+  const std::vector<Node3D*>& near_props() const { return near_props_; }
+  const std::vector<render::MultiMeshInstance3D*>& near_clusters() const { return near_clusters_; }
+  const std::vector<render::MultiMeshInstance3D*>& leaf_clusters() const { return leaf_clusters_; }
+  const std::vector<render::OmniLight3D*>& lamps() const { return lamps_; }
+  ShadowGovernor* governor() const { return governor_; }
+
+ protected:
+  void enter_tree() override;
+  void ready() override;
+
+ private:
+  void process(double delta) override;
+  void build_domain(int domain);
+  void build_light();
+  void build_props();
+  void build_rings();
+  void build_portals();
+  void build_stones();
+  void build_veins();
+  void batch();
+  void apply_quality();
+
+  bool built_ = false;
+  int domain_ = 0;
+  std::string profile_;
+  std::string polled_;
+  double poll_countdown_ = 0.5;
+  render::WorldEnvironment* env_ = nullptr;
+  render::DirectionalLight3D* sun_ = nullptr;
+  render::DirectionalLight3D* fill_ = nullptr;
+  std::shared_ptr<render::ShaderMaterial> sky_;
+  ShadowGovernor* governor_ = nullptr;
+  std::vector<render::MultiMeshInstance3D*> grass_views_, bush_views_;
+  std::vector<render::VisualInstance3D*> peak_views_;
+  std::vector<Node3D*> near_props_;
+  std::vector<render::MultiMeshInstance3D*> near_clusters_, leaf_clusters_;
+  std::vector<render::OmniLight3D*> lamps_;
 };
-// The tufts of one domain: the same pattern about every centre.
-Grass grass(int domain);
 
-struct BushGroup {
-  glm::ivec2 cell{0};
-  int variant = 0;
-  std::vector<glm::mat4> bushes;  // world space
-};
-std::vector<BushGroup> bushes(int domain);
-// The foliage tints of the three bush variants.
-std::string_view bush_tint(int variant);
-
-struct Peak {
-  int band = 0;     // 0 near, 1 middle, 2 far
-  int variant = 0;  // peak mesh variant
-  glm::vec3 at{0.0f};
-  double turn = 0.0;
-  double height = 0.0;  // after the low bearing's cut
-  double drawn_height = 0.0;
-  double width = 0.0;
-};
-std::vector<Peak> peaks(int domain);
-std::string_view band_color(int band);
-// The share of a peak's drawn height kept at ground angle `angle`.
-double peak_height_share(double angle);
-
-// Height at least TALL_HEIGHT and at least TALL_RATIO times the larger of width and depth.
-bool is_tall(const glm::vec3& size);
-// The mesh's box size times the scale of the first instance, axis by axis.
-glm::vec3 piece_size(const render::MultiMesh& mm);
-// Sets `distance` as the far draw distance of `node` and every drawable below it.
-void cull(Node& node, float distance);
-
-}  // namespace zerav::Valley
+}  // namespace zerav

@@ -1,5 +1,6 @@
 #include "scripts/main_scene.hpp"
 
+#include "art/valley.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/files.hpp"
@@ -133,6 +134,12 @@ void Main::ready() {
   if (UserArgs::has(args, "autoconnect")) {
     connect_to_server(UserArgs::get(args, "host", UserArgs::DEFAULT_HOST),
                       UserArgs::get(args, "name", UserArgs::DEFAULT_NAME));
+  }
+}
+
+void Main::each_monster_view(const MonsterVisit& visit) const {
+  for (const auto& [id, view] : monsters) {
+    if (view) visit(id, *view, view->kind == "boss");
   }
 }
 

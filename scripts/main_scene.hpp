@@ -7,6 +7,7 @@
 // signals, report context.
 #pragma once
 
+#include "art/shadow_governor.hpp"
 #include "engine/core/node3d.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/value.hpp"
@@ -55,7 +56,7 @@ class WorldInput;
 class AvatarView;
 class MonsterView;
 
-class Main : public Node3D {
+class Main : public Node3D, public MonsterViews {
  public:
   static constexpr std::string_view CONNECT_FAILED =
       "No se pudo conectar. ¿Está encendido el servidor?";
@@ -109,6 +110,7 @@ class Main : public Node3D {
 
   std::map<int64_t, AvatarView*> avatars;
   std::map<int64_t, MonsterView*> monsters;
+  void each_monster_view(const MonsterVisit& visit) const override;
   // The own row with the self record merged over it; the own zone and mining channel of the
   // previous own entry; the monster target and the last danger warning.
   Dict my_data;

@@ -1,8 +1,8 @@
 // Stand-ins for the world nodes the main scene controller builds at start-up whose real
-// versions arrive with their own subsystems: the valley, companion and mount views, weather,
+// versions arrive with their own subsystems: companion and mount views, weather,
 // status-effect overlays, the AUTO pilot, the town figures and the music and ambience
 // directors. Each offers the operations the controller calls, with the smallest behaviour
-// that keeps the client whole (the valley draws a plain ground and sky; the rest hold state).
+// that keeps the client whole (they hold state).
 #pragma once
 
 #include "engine/core/node3d.hpp"
@@ -18,25 +18,6 @@
 namespace zerav {
 
 class Main;
-
-// The visible world: a ground plane, a sun and a sky per domain.
-class Valley : public Node3D, public Graphics::ProfileListener {
- public:
-  Valley();
-  void set_domain(int index);
-  int domain() const { return domain_; }
-  void set_profile(std::string_view profile) override { profile_ = std::string(profile); }
-  const std::string& profile() const { return profile_; }
-  render::WorldEnvironment& environment() { return *env_; }
-
- protected:
-  void enter_tree() override;
-
- private:
-  render::WorldEnvironment* env_ = nullptr;
-  int domain_ = 0;
-  std::string profile_;
-};
 
 class Weather : public Node3D {
  public:

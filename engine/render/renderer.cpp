@@ -508,6 +508,12 @@ std::unique_ptr<Renderer> Renderer::create() {
                       epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
   if (im.has_anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &im.max_anisotropy);
+  // The software rasterizer filters anisotropically at a cost of seconds per frame on ground
+  // seen at grazing angles; there plain trilinear filtering is used.
+  if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      name && std::string_view(name).find("llvmpipe") != std::string_view::npos) {
+    im.has_anisotropy = false;
+  }
   glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
   const bool ok = im.post.create();
   im.gradient_sky = std::make_shared<ShaderMaterial>(

@@ -64,6 +64,14 @@ TEST(ValleyGround, TerrainGridPerDomain) {
   // Positions are local to the centre and follow the shared height.
   const glm::vec3 p = room->surfaces[0].positions[157u * 40u + 90u];
   EXPECT_NEAR(p.y, Terrain::height(1200.0 + p.x, p.z), 1e-4);
+  // Every triangle faces the sky (front faces wind counter-clockwise seen from above).
+  const auto& s = open->surfaces[0];
+  for (size_t t = 0; t < s.indices.size(); t += 6 * 97) {
+    const glm::vec3 a = s.positions[s.indices[t]], b = s.positions[s.indices[t + 1]],
+                    c = s.positions[s.indices[t + 2]];
+    EXPECT_GT(glm::cross(b - a, c - a).y, 0.0f) << t;
+    EXPECT_GT(s.normals[s.indices[t]].y, 0.0f) << t;
+  }
 }
 
 TEST(ValleyGrass, RejectionRulesAndSamePatternPerDomain) {

@@ -2,6 +2,7 @@
 // request to exactly one remote call, welcome, ping and disconnect, and bad addresses.
 #include "scripts/main_scene.hpp"
 
+#include "art/valley.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "scripts/account_flow.hpp"

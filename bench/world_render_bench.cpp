@@ -1,0 +1,118 @@
+// The valley from the refuge at 1280 x 720 under SDL's offscreen driver, at each graphics
+// profile: the whole built world (four domains, props batched, grass, bushes, mountains, sky,
+// sun and fill, fog, glow, occlusion at "alto") with the profile's view settings and world
+// detail. Reports frame time, draw calls and triangles of every pass. With ZERAV_RENDER_SHOT set
+// to a folder, each profile's last frame is saved there as PNG.
+#include "art/valley.hpp"
+#include "engine/app/app.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/scene.hpp"
+#include "shared/graphics.hpp"
+#include "shared/terrain.hpp"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace zerav;
+using namespace zerav::render;
+
+namespace {
+
+constexpr glm::ivec2 SIZE{1280, 720};
+
+app::App* shared_app() {
+  static app::App* app = [] {
+    app::AppConfig cfg;
+    cfg.mode = app::DisplayMode::OFFSCREEN;
+    cfg.size = SIZE;
+    cfg.vsync = false;
+    auto a = std::make_unique<app::App>(cfg);
+    if (!a->open()) a.reset();
+    return a.release();
+  }();
+  return app;
+}
+
+// The view settings a profile gives the renderer, as the client hands them over.
+RenderSettings settings_for(std::string_view profile) {
+  const Graphics::Profile& p = Graphics::profile_of(profile);
+  RenderSettings s;
+  s.msaa = p.msaa;
+  s.fxaa = p.smaa;
+  s.anisotropy = p.anisotropy;
+  s.render_scale = static_cast<float>(Graphics::render_scale(profile, SIZE.y));
+  s.lod_bias = static_cast<float>(p.lod);
+  s.shadows = Graphics::world_spec(profile).shadows;
+  return s;
+}
+
+struct World {
+  SceneTree tree;
+  Valley* valley = nullptr;
+  Camera3D* cam = nullptr;
+  std::unique_ptr<Viewport> viewport;
+  World() {
+    valley = &tree.root().make_child<Valley>();
+    cam = &tree.root().make_child<Camera3D>("Cam");
+    // Behind the refuge's plaza, at a player's camera height, looking across the valley.
+    cam->set_position(Terrain::on_ground(-6.0, 22.0) + glm::vec3(0.0f, 5.5f, 0.0f));
+    cam->look_at(Terrain::on_ground(10.0, -30.0) + glm::vec3(0.0f, 1.0f, 0.0f));
+    cam->fov = 70.0f;
+    cam->make_current();
+    viewport = std::make_unique<Viewport>(tree.root(), SIZE);
+    valley->set_domain(0);
+  }
+};
+
+World& world() {
+  static World* w = new World();
+  return *w;
+}
+
+void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
+  app::App* app = shared_app();
+  if (!app || !app->renderer()) {
+    state.SkipWithError("no GL context under the offscreen driver");
+    return;
+  }
+  World& w = world();
+  w.valley->set_profile(profile);
+  Renderer& r = *app->renderer();
+  r.set_settings(settings_for(profile));
+  RenderTarget target;
+  target.ensure(SIZE);
+  double t = 0.0;
+  for (int i = 0; i < 3; ++i) r.draw(w.viewport->build_frame(t += 0.016), SIZE, target.fbo());
+  glFinish();
+  for (auto _ : state) {
+    r.draw(w.viewport->build_frame(t += 0.016), SIZE, target.fbo());
+    glFinish();
+  }
+  const FrameStats& s = r.stats();
+  state.counters["draw_calls"] = static_cast<double>(s.draw_calls);
+  state.counters["triangles"] = static_cast<double>(s.triangles);
+  state.counters["shadow_calls"] = static_cast<double>(s.shadow_draw_calls);
+  state.counters["shadow_tris"] = static_cast<double>(s.shadow_triangles);
+  if (const char* dir = std::getenv("ZERAV_RENDER_SHOT")) {
+    save_png(r.read_frame(), std::string(dir) + "/world_" + std::string(profile) + ".png");
+  }
+}
+
+BENCHMARK_CAPTURE(BM_ValleyFromRefuge, alto, "alto")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ValleyFromRefuge, equilibrado, "equilibrado")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ValleyFromRefuge, rendimiento, "rendimiento")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
