@@ -47,8 +47,8 @@ void CrystalVein::ready() {
                                {d * std::cos(a), 0.18f, d * std::sin(a)}, {0.0f, a, 0.0f},
                                {0.5f, 0.32f + 0.14f * static_cast<float>(i % 3), 0.45f}));
   }
-  parts.push_back(&Kit::part(rocks, Kit::rock(1), Kit::material("3f384c"), {0.0f, 0.25f, 0.0f},
-                             {}, {1.05f, 0.55f, 1.05f}));
+  parts.push_back(&Kit::part(rocks, Kit::rock(1), Kit::material("3f384c"), {0.0f, 0.25f, 0.0f}, {},
+                             {1.05f, 0.55f, 1.05f}));
   StaticBatch::bake(rocks, parts);
 
   // Eight shards: one tall in the middle, seven leaning out about it.
@@ -68,8 +68,8 @@ void CrystalVein::ready() {
     }
     parts.push_back(&Kit::part(shard, Kit::cylinder(w, 0.75 * w, h, 6), i % 3 == 0 ? core : glow,
                                {0.0f, h / 2.0f, 0.0f}));
-    parts.push_back(&Kit::part(shard, Kit::cylinder(0.0, w, 2.2 * w, 6), core,
-                               {0.0f, h + 1.1f * w, 0.0f}));
+    parts.push_back(
+        &Kit::part(shard, Kit::cylinder(0.0, w, 2.2 * w, 6), core, {0.0f, h + 1.1f * w, 0.0f}));
   }
   StaticBatch::bake(*crystals_, parts);
 

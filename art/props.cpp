@@ -75,8 +75,8 @@ void pine(Node3D& root, int variant) {
   Kit::part(root, Kit::cylinder(0.09, 0.2, 2.2, 9), bark, {-0.7f * lean, 2.9f, 0.0f},
             {0.0f, 0.0f, -1.6f * lean});
   constexpr std::array<std::string_view, 3> TINTS = {"264f3c", "345f3d", "1f4638"};
-  const auto leaves = Nature::foliage_material(hex(TINTS[static_cast<size_t>(cycle(variant, 3))]),
-                                               hex("6f9450"));
+  const auto leaves =
+      Nature::foliage_material(hex(TINTS[static_cast<size_t>(cycle(variant, 3))]), hex("6f9450"));
   struct Tier {
     glm::vec3 c;
     float w;
@@ -132,8 +132,7 @@ void gate(Node3D& root) {
     Kit::part(root, Kit::cylinder(0.24, 0.3, 4.6), Kit::material(LACQUER), {x, 2.5f, 0.0f});
   }
   Kit::part(root, Kit::box({7.4f, 0.35f, 0.4f}), Kit::material(LACQUER), {0.0f, 3.9f, 0.0f});
-  Kit::part(root, Kit::box({1.5f, 0.75f, 0.2f}), Kit::material(GOLD, 0.0, 0.7),
-            {0.0f, 4.4f, 0.0f});
+  Kit::part(root, Kit::box({1.5f, 0.75f, 0.2f}), Kit::material(GOLD, 0.0, 0.7), {0.0f, 4.4f, 0.0f});
   roof(root, {0.0f, 5.0f, 0.0f}, {8.8f, 1.6f}, 0.7f);
 }
 

@@ -54,7 +54,8 @@ void ponds(Node3D& world) {
       const auto d = static_cast<float>(rng.range(0.3, POND_RADIUS - 0.8));
       const glm::vec3 at = c + glm::vec3(std::cos(a) * d, 0.1f, std::sin(a) * d);
       Kit::part(world, Kit::cylinder(0.42, 0.42, 0.03, 12), pad, at);
-      if (i % 2 == 0) lotus(world, at + glm::vec3(0.0f, 0.08f, 0.0f), static_cast<float>(rng.unit() * TAU));
+      if (i % 2 == 0)
+        lotus(world, at + glm::vec3(0.0f, 0.08f, 0.0f), static_cast<float>(rng.unit() * TAU));
     }
   }
 }

@@ -103,9 +103,7 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
   }
 }
 
-BENCHMARK_CAPTURE(BM_ValleyFromRefuge, alto, "alto")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ValleyFromRefuge, alto, "alto")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ValleyFromRefuge, equilibrado, "equilibrado")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -2,6 +2,7 @@
 // drive), sends the input, predicts the local body with the shared movement step, keeps it out
 // of boss bodies and pulls it back toward the server's position; domain arrival and zone
 // notices; the local side of jumps, flight, dashes and predicted strikes.
+#include "art/valley.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"

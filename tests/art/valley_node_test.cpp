@@ -53,8 +53,9 @@ TEST(DomainLight, EachDomainsLightAndTheSkysSun) {
     int domain;
     const char *sun, *fill, *fog;
   };
-  for (const Case& c : {Case{1, "ffc3a0", "9a7adf", "5a3560"}, Case{2, "a8e8ff", "5fd0c0", "1d5a66"},
-                        Case{3, "ffb08a", "d0605a", "4a2430"}}) {
+  for (const Case& c :
+       {Case{1, "ffc3a0", "9a7adf", "5a3560"}, Case{2, "a8e8ff", "5fd0c0", "1d5a66"},
+        Case{3, "ffb08a", "d0605a", "4a2430"}}) {
     SCOPED_TRACE(c.domain);
     DomainLight::set_domain(c.domain, env, sun, fill, *sky);
     EXPECT_EQ(std::get<glm::vec3>(*sky->get_shader_parameter("sun_direction")), golden);
@@ -124,8 +125,9 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
     }
     ASSERT_FALSE(v.near_clusters().empty());
     for (auto* n : v.near_clusters()) {
-      EXPECT_FLOAT_EQ(n->visibility_range_end,
-                      c.high ? 0.0f : c.prop_range + static_cast<float>(n->metas().get_float("reach")));
+      EXPECT_FLOAT_EQ(
+          n->visibility_range_end,
+          c.high ? 0.0f : c.prop_range + static_cast<float>(n->metas().get_float("reach")));
     }
     EXPECT_EQ(v.sun()->shadow_splits, c.splits);
     EXPECT_FLOAT_EQ(v.sun()->shadow_max_distance, c.shadow_distance);
@@ -187,7 +189,8 @@ TEST_F(ValleyNode, BuildHoldsEveryPieceInPlace) {
     const double off = std::hypot(at.x - centre.x, at.z - centre.z);
     c.for_each_descendant([&](Node& d) {
       if (auto* vi = d.as<render::VisualInstance3D>()) {
-        EXPECT_FLOAT_EQ(vi->visibility_range_end, off > Valley::FAR_PROP ? 75.0f : vi->visibility_range_end);
+        EXPECT_FLOAT_EQ(vi->visibility_range_end,
+                        off > Valley::FAR_PROP ? 75.0f : vi->visibility_range_end);
       }
     });
   }
@@ -263,7 +266,8 @@ TEST(ShadowGovernor, MonsterShadowsByProfileAndDistance) {
   cam.make_current();
   auto& valley = host.make_child<Node3D>("Valle");
   auto& gov = valley.make_child<ShadowGovernor>();
-  auto monster = [&](int64_t id, float at, bool boss, bool shadow = true) -> render::MeshInstance3D& {
+  auto monster = [&](int64_t id, float at, bool boss,
+                     bool shadow = true) -> render::MeshInstance3D& {
     auto& view = host.make_child<Node3D>("Monstruo");
     view.set_position({at, 0.0f, 0.0f});
     if (boss) view.set_meta("boss", true);
