@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 namespace zerav {
 
 namespace {
@@ -67,8 +69,9 @@ CharacterFinder::CharacterFinder() : ui::Control("Buscador") {
   table.add_theme_constant_override("separation", 6);
   // The header keeps the rows' inner margin so that the captions stand over their columns.
   auto& frame = table.make_child<ui::PanelContainer>("Marco");
-  const ui::Color clear(0.0f, 0.0f, 0.0f, 0.0f);
-  frame.add_theme_stylebox_override("panel", UI::box(clear, 6, clear));
+  auto inset = std::make_shared<ui::StyleBoxEmpty>();
+  inset->set_content_margin_all(6.0f);
+  frame.add_theme_stylebox_override("panel", inset);
   auto& header = frame.make_child<ui::HBoxContainer>("Cabecera");
   header.set_custom_minimum_size({0, 40});
   for (const auto& col : COLUMNS) cell(header, col.caption, col.share, UI::MUTED);
