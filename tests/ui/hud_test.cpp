@@ -115,6 +115,17 @@ TEST(Hud, ButtonsAddedLaterStillSound) {
   EXPECT_FALSE(outside.has_meta("sonido"));
 }
 
+TEST(Hud, AFreedHudLeavesNoButtonHookBehind) {
+  // Quitting to start again frees the HUD while the interface lives on.
+  SceneTree tree;
+  tree.root().make_child<ui::Gui>();
+  tree.root().make_child<Hud>().free();
+  auto& next = tree.root().make_child<Hud>();
+  auto& late = next.root().make_child<ui::Button>("Tarde", "Tarde");
+  EXPECT_TRUE(late.has_meta("sonido"));
+  tree.root().make_child<ui::Button>("Fuera", "Fuera");
+}
+
 TEST(Hud, TypingInTheAccountForm) {
   SceneTree tree;
   tree.root().make_child<ui::Gui>();
