@@ -2,7 +2,8 @@
 // included) and 60 monsters in view: the main scene controller fed one snapshot and one monster
 // message, then every frame the whole tree steps (avatar and monster views, hero and creature
 // bodies, labels) and the world draws through the camera rig with the profile's settings.
-// The parts are timed apart too: the tree's step, gathering the frame, and drawing it. With
+// The parts are timed apart too: the tree's step, gathering the frame, drawing it, and drawing
+// it without the players, without the monsters, and without both. With
 // ZERAV_PASS_TIMES set the draw reports each pass's time; with ZERAV_RENDER_SHOT set to a file
 // name the whole frame saves its last picture there as PNG; with ZERAV_FRAME_PARTS set the
 // gathered frame's heaviest meshes are printed (triangles times draws, and their size).
@@ -234,10 +235,42 @@ void BM_ClientDraw(benchmark::State& state) {
   report(state, *r);
 }
 
+// Drawing without one group of views, to show what each costs.
+void draw_without(benchmark::State& state, bool players, bool monsters) {
+  Renderer* r = renderer(state);
+  if (!r) return;
+  ClientScene& s = scene();
+  for (auto& [id, v] : s.main->avatars) v->set_visible(!players);
+  for (auto& [id, v] : s.main->monsters) v->set_visible(!monsters);
+  Frame f = s.viewport->build_frame(s.tree.time());
+  for (auto _ : state) {
+    r->draw(f, SIZE, 0);
+    glFinish();
+  }
+  report(state, *r);
+  for (auto& [id, v] : s.main->avatars) v->set_visible(true);
+  for (auto& [id, v] : s.main->monsters) v->set_visible(true);
+}
+
+void BM_ClientDrawWithoutPlayers(benchmark::State& state) {
+  draw_without(state, true, false);
+}
+
+void BM_ClientDrawWithoutMonsters(benchmark::State& state) {
+  draw_without(state, false, true);
+}
+
+void BM_ClientDrawWorldOnly(benchmark::State& state) {
+  draw_without(state, true, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ClientTreeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientBuildFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ClientDrawWithoutPlayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ClientDrawWithoutMonsters)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ClientDrawWorldOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();
