@@ -13,8 +13,11 @@
 #include "audio/sfx.hpp"
 #include "engine/input/input.hpp"
 #include "shared/boss_body.hpp"
+#include "shared/combat.hpp"
 #include "shared/domains.hpp"
 #include "shared/movement.hpp"
+#include "shared/power_calc.hpp"
+#include "shared/progression.hpp"
 #include "shared/zone_manager.hpp"
 #include "ui/hud.hpp"
 
@@ -109,6 +112,14 @@ void Main::_arrive(int domain) {
   marker->set_visible(false);
   rig->jump_to(me->server_position + glm::vec3(0.0f, CameraRig::FOLLOW_RISE, 0.0f));
   valley->set_domain(domain);
+}
+
+bool Main::_may_strike(const std::string& action) const {
+  const int level = int(my_data.get_int("level", 1));
+  if (!Combat::unlocked(action, level) || my_data.get_bool("dead")) return false;
+  const double cost = PowerCalc::chi_cost(action, my_hero, level) *
+                      Progression::chi_factor(story.sub("progress"), action);
+  return my_data.get_float("chi") >= cost;
 }
 
 void Main::_zone_changes(const Dict& entry) {

@@ -444,7 +444,7 @@ bool Main::_attack_ready(const std::string& action) {
   _attacks = std::move(out.state);
   if (out.press != LocalControl::Press::READY) return false;
   // The strike animation starts now, toward the target; the server still decides.
-  if (me && !my_data.get_bool("dead")) {
+  if (me && _may_strike(action)) {
     std::optional<glm::vec3> at;
     if (auto it = monsters.find(_target_id); it != monsters.end()) at = it->second->position();
     me->predict(action, at);

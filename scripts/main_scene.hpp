@@ -155,6 +155,8 @@ class Main : public Node3D, public MonsterViews {
   void _reconcile(glm::vec2 move, double delta);
   void _arrive(int domain);
   void _zone_changes(const Dict& entry);
+  // The strike may start locally: unlocked at the level, alive, and chi for its cost.
+  bool _may_strike(const std::string& action) const;
   // Snapshots and monster rows (scripts/main_views.cpp).
   void _on_snapshot(const List& rows, const List& veins);
   void _on_monsters(const FloatArray& packed);

@@ -1,6 +1,7 @@
 // The main scene controller's views: applying the snapshot's player rows to the avatar views,
 // the monster rows to the monster views, and keeping the target bar on the right monster.
 #include "scripts/avatar.hpp"
+#include "scripts/avatar_strike.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
@@ -14,6 +15,7 @@
 #include "shared/domains.hpp"
 #include "shared/looks.hpp"
 #include "shared/monster_net.hpp"
+#include "shared/rules.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
@@ -79,6 +81,8 @@ void Main::_on_snapshot(const List& rows, const List& veins) {
       fresh->server_position = pos;
       view = &add_child(std::move(fresh));
       view->place(glm::dvec3(pos));
+      // Its strike and mining side knocks while the player mines, whether or not it strikes.
+      AvatarStrike::of(*view);
       avatars[id] = view;
       if (own) {
         me = view;
@@ -101,7 +105,27 @@ void Main::_on_snapshot(const List& rows, const List& veins) {
     _attacks.data_ms = clock::ticks_ms();
     hud->death->update(entry.get_bool("dead"), entry.get_float("down_left"), Domains::is_room(pos));
     _zone_changes(entry);
-    _my_channel = entry.get_float("channel");
+    // A finished extraction: the channel drops from near full.
+    const double channel = entry.get_float("channel");
+    if (_my_channel > 0.75 && channel < _my_channel - 0.5) AvatarStrike::of(*view).mined();
+    _my_channel = channel;
+    view->state.air += (entry.get_float("air", view->state.air) - view->state.air) * 0.2;
+    hud->set_record("players",
+                    Dict{{"rows", rows}, {"party_chi", last_self.get_dict("party_chi")}});
+    hud->set_record("player", Dict{{"entry", entry},
+                                   {"zone", int64_t(Rules::zone_at(pos))},
+                                   {"dash", view->state.dash_cooldown}});
+    hud->set_record("air", Dict{{"air", view->state.air}, {"flying", view->state.flying}});
+    const Dict& status = entry.sub("world");
+    hud->set_record("world", Dict{{"world", status},
+                                  {"notoriety", entry.get_int("notoriety")},
+                                  {"dominion", war.get_dict("dominion")}});
+    // The valley boss takes the boss the world names.
+    for (auto& [mid, beast] : monsters) {
+      if (mid >= SpotSpawns::fixed_count() || beast->kind != "boss") continue;
+      const std::string named = status.get_text("boss");
+      if (beast->boss_id() != named) beast->apply_boss(named);
+    }
     const auto danger = TargetPick::danger(_danger_key, pos, int(entry.get_int("level", 1)));
     _danger_key = danger.key;
     if (!danger.warning.empty()) {

@@ -14,6 +14,7 @@
 #include "engine/ui/gui.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "shared/boss_body.hpp"
+#include "shared/boss_encounter_manager.hpp"
 #include "shared/graphics.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/net.hpp"
@@ -181,6 +182,51 @@ TEST_F(Control, TypingInTheChatSendsZeroMovementEveryTick) {
   const auto inputs = link_.of("c_input");
   ASSERT_GE(inputs.size(), 2u);
   for (const List& in : inputs) EXPECT_EQ(in[0].as_vec2(), glm::dvec2(0.0));
+}
+
+TEST_F(Control, AStrikeIsPredictedOnlyWhenUnlockedAliveAndPaidFor) {
+  Main& m = *main_;
+  join_at(TOWN);
+  struct Case {
+    std::string kind;
+    int level;
+    double chi;
+    bool dead;
+    bool may;
+  };
+  const std::vector<Case> cases = {
+      {"attack", 1, 0.0, false, true},    // costs no chi
+      {"skill", 1, 0.0, false, false},    // not enough chi
+      {"skill", 1, 500.0, false, true},   //
+      {"whirl", 1, 500.0, false, false},  // unlocked at level 2
+      {"whirl", 2, 500.0, false, true},   //
+      {"attack", 5, 500.0, true, false},  // dead
+  };
+  for (const Case& c : cases) {
+    m.my_data.set("level", c.level);
+    m.my_data.set("chi", c.chi);
+    m.my_data.set("dead", c.dead);
+    EXPECT_EQ(m._may_strike(c.kind), c.may) << c.kind << " " << c.level << " " << c.chi;
+  }
+}
+
+TEST_F(Control, TheValleyBossTakesTheBossTheWorldNames) {
+  Main& m = *main_;
+  int64_t boss = -1;
+  for (int64_t id = 0; id < SpotSpawns::fixed_count() && boss < 0; ++id) {
+    if (SpotSpawns::kind_of(id) == "boss") boss = id;
+  }
+  ASSERT_GE(boss, 0);
+  join_at(TOWN);
+  Dict e;
+  e.set("id", boss);
+  e.set("pos", glm::dvec3(TOWN + glm::vec3(30, 0, 0)));
+  e.set("hp", 5000.0);
+  m._on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
+  const std::string named = BossEncounterManager::all()->front().dict().get_text("id");
+  m.last_self.set("world", Dict{{"boss", named}});
+  m._on_snapshot(List{Value(row(2, TOWN))}, {});
+  EXPECT_EQ(m.monsters.at(boss)->boss_id(), named);
 }
 
 TEST_F(Control, AFarServerPositionSnapsTheBody) {
