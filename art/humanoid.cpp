@@ -11,10 +11,12 @@
 
 #include "art/action_priority.hpp"
 #include "art/back_carry.hpp"
+#include "art/blade_trail.hpp"
 #include "art/character_assets.hpp"
 #include "art/clip_markers.hpp"
 #include "art/figure_mesh.hpp"
 #include "art/kit.hpp"
+#include "art/strike_timing.hpp"
 #include "art/weapons.hpp"
 #include "engine/anim/model.hpp"
 #include "engine/core/files.hpp"
@@ -200,6 +202,7 @@ void Humanoid::build_on(std::unique_ptr<Node3D> model) {
   build_rig_weapon();
   build_talisman();
   build_rig_holster();
+  build_trails();
   set_look(look);
   if (anim::StateMachine* m = Assets::playback(tree_)) m->start_state("idle");
 }
@@ -335,6 +338,33 @@ void Humanoid::build_rig_holster() {
   };
   carry(holder_, kind);
   if (off_holder_) carry(off_holder_, "dagger_left");
+}
+
+void Humanoid::build_trails() {
+  const std::string_view kind = weapon_kind();
+  const auto span =
+      std::find_if(TRAIL.begin(), TRAIL.end(), [&](const TrailSpan& t) { return t.kind == kind; });
+  if (span == TRAIL.end()) return;
+  const StrikeTiming::TrailStyle* style = StrikeTiming::trail_style(hero);
+  const Skins::SkinDef& skin_def = Weapons::skin_look(skin);
+  const std::string_view tone =
+      !skin_def.chi.empty() ? skin_def.chi : (style ? style->tone : std::string_view("dfefff"));
+  for (Node3D* held : {weapon_, off_holder_}) {
+    if (!held) continue;
+    auto& t = make_child<BladeTrail>(held == weapon_ ? "Estela" : "EstelaIzq");
+    t.weapon = held;
+    t.from = style && style->span ? static_cast<float>((*style->span)[0]) : span->from;
+    t.to = style && style->span ? static_cast<float>((*style->span)[1]) : span->to;
+    t.tone = glm::vec3(Kit::color(tone));
+    t.glow = style ? static_cast<float>(style->glow) : 1.0f;
+    t.life = trail_life_;
+    trails_.push_back(&t);
+  }
+}
+
+void Humanoid::set_trail_life(double seconds) {
+  trail_life_ = seconds;
+  for (BladeTrail* t : trails_) t->life = seconds;
 }
 
 void Humanoid::build_procedural() {
@@ -881,6 +911,11 @@ void Humanoid::rig_frame(double delta) {
   if (holder_) holder_->set_visible(state != "mine");
   if (off_holder_) off_holder_->set_visible(state != "mine");
   if (talisman_) talisman_->set_visible(state != "mine" && (!holster || holster->weight() > 0.5));
+  // Trails draw only inside the hero's trail window of the armed action still running (a
+  // cancel above may have ended it).
+  const bool trailing = armed_running && action_time_ > 0.0 &&
+                        StrikeTiming::trail_on(hero, action_, action_length_ - action_time_);
+  for (BladeTrail* t : trails_) t->active = trailing;
   apply_mining_glow();
   anim::StateMachine* m = Assets::playback(tree_);
   if (m && action_time_ <= 0.0 && m->has_state(state) && m->current_state() != state)

@@ -27,6 +27,7 @@
 namespace zerav {
 
 class BackCarry;
+class BladeTrail;
 class FigureMesh;
 
 // The nodes that adjust a held weapon after animation, in the one order every body runs them:
@@ -61,6 +62,17 @@ class Humanoid : public Node3D {
   static constexpr std::string_view SHEATH_LEATHER = "2a1f1c";
   static constexpr std::string_view SHEATH_METAL = "b08d4a";
   static constexpr float TIP_REACH = 1.6f;
+  // The stretch of the weapon a trail covers, metres from the grip, by weapon kind (a hero's
+  // own trail style may give its own); orb and bow draw no trail.
+  struct TrailSpan {
+    std::string_view kind;
+    float from, to;
+  };
+  static constexpr std::array<TrailSpan, 5> TRAIL = {{{"sword", 0.15f, 1.05f},
+                                                      {"dagger", 0.06f, 0.45f},
+                                                      {"spear", 1.1f, 1.55f},
+                                                      {"staff", 0.5f, 1.05f},
+                                                      {"fan", 0.16f, 0.36f}}};
   // Level of detail on a rig: near below LOD_MID metres from the camera, middle below LOD_FAR,
   // far beyond; measured every LOD_EVERY frames; a far body animates every FAR_STEP frames.
   static constexpr float LOD_MID = 18.0f;
@@ -136,7 +148,10 @@ class Humanoid : public Node3D {
   Node3D* cast_point() const;
   void set_weapon(int rarity);
   void set_look(std::string_view code);
-  void set_trail_life(double seconds) { trail_life_ = seconds; }
+  // How long each sample of every trail of the body lives.
+  void set_trail_life(double seconds);
+  // The weapon trails of a rig body: the main hand's, then the off hand's.
+  const std::vector<BladeTrail*>& trails() const { return trails_; }
 
   // One frame: action countdown, the pending draw, the holster, the pose, then the weapon
   // poses. process() calls it.
@@ -177,6 +192,7 @@ class Humanoid : public Node3D {
   void build_rig_weapon();
   void build_rig_holster();
   void build_talisman();
+  void build_trails();
   void build_quiver();
   void build_model_arrows(Node3D& socket_point, int bone);
   void sync_holster_layers();
@@ -230,6 +246,7 @@ class Humanoid : public Node3D {
   bool glowing_ = false;
   int rarity_ = 0;
   double trail_life_ = 0.35;
+  std::vector<BladeTrail*> trails_;
   std::vector<std::pair<WeaponPose, std::function<void(double)>>> weapon_poses_;
   std::vector<BackCarry*> carriers_;
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "art/back_carry.hpp"
+#include "art/blade_trail.hpp"
 #include "art/character_assets.hpp"
+#include "art/kit.hpp"
+#include "art/strike_timing.hpp"
 #include "engine/anim/model.hpp"
 #include "engine/render/scene.hpp"
 #include "shared/looks.hpp"
+#include "shared/skins.hpp"
 #include "tests/engine/anim/figure_fixture.hpp"
 
 namespace zerav {
@@ -19,7 +23,8 @@ render::MeshInstance3D* first_mesh(Node& n) {
   return n.find_as<render::MeshInstance3D>("Cuerpo");
 }
 
-std::unique_ptr<Humanoid> rig_body(std::string_view hero, bool textured) {
+std::unique_ptr<Humanoid> rig_body(std::string_view hero, bool textured,
+                                   std::string_view skin = Skins::DEFAULT) {
   auto model = anim::instance(anim::testing::make_figure({.fingers = true}));
   EXPECT_TRUE(Assets::animate(*model, {}, hero));
   if (textured) {
@@ -29,6 +34,7 @@ std::unique_ptr<Humanoid> rig_body(std::string_view hero, bool textured) {
   }
   auto b = std::make_unique<Humanoid>();
   b->hero = std::string(hero);
+  b->skin = std::string(skin);
   b->build_on(std::move(model));
   return b;
 }
@@ -143,6 +149,69 @@ TEST(RigBody, TalismanInTheLeftHandAndTheDaggersCarriers) {
   auto thorne = rig_body("thorne", false);
   ASSERT_TRUE(thorne->weapon_node());
   EXPECT_TRUE(thorne->weapon_node()->find_child("TipSocket"));
+}
+
+// Trails by weapon kind: span from the hero's style, else the kind's; tone from the skin's chi,
+// else the style's; one per held weapon; none for the orb and the bow.
+TEST(RigBody, TrailsFollowTheHeldWeapons) {
+  struct Case {
+    std::string_view hero, skin;
+    size_t trails;
+    float from, to;
+    std::string_view tone;
+    float glow;
+  };
+  const Case cases[] = {
+      {"kaelen", "basica", 1, 0.15f, 1.05f, "ffcc66", 1.3f},
+      {"kaelen", "dragon", 1, 0.15f, 1.05f, "ff6a1a", 1.3f},  // the skin's chi
+      {"thorne", "basica", 1, 0.45f, 1.65f, "59e0a0", 1.5f},  // the style's own span
+      {"sora", "basica", 2, 0.06f, 0.45f, "8a5cff", 1.4f},    // both daggers
+      {"lyra", "basica", 0, 0, 0, "", 0},
+      {"vael", "basica", 0, 0, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hero) + "/" + std::string(c.skin));
+    auto b = rig_body(c.hero, false, c.skin);
+    ASSERT_EQ(b->trails().size(), c.trails);
+    for (const BladeTrail* t : b->trails()) {
+      EXPECT_EQ(t->parent(), b.get());
+      EXPECT_FLOAT_EQ(t->from, c.from);
+      EXPECT_FLOAT_EQ(t->to, c.to);
+      EXPECT_EQ(t->tone, glm::vec3(Kit::color(c.tone)));
+      EXPECT_FLOAT_EQ(t->glow, c.glow);
+    }
+    if (c.trails == 2) {
+      EXPECT_EQ(b->trails()[0]->weapon.get(), b->weapon_node());
+      EXPECT_NE(b->trails()[1]->weapon.get(), b->weapon_node()) << "the off hand's";
+    }
+  }
+}
+
+// A trail is on only inside the hero's trail window of the armed action running, and every
+// trail of the body takes the life the strike sets.
+TEST(RigBody, TrailsDrawInsideTheStrikesWindow) {
+  constexpr double DT = 1.0 / 60.0;
+  auto b = rig_body("sora", false);
+  ASSERT_EQ(b->trails().size(), 2u);
+  b->set_trail_life(0.6);
+  for (const BladeTrail* t : b->trails()) EXPECT_EQ(t->life, 0.6);
+  b->engage();
+  for (int i = 0; i < 30; ++i) b->step(DT);  // the daggers are out
+  for (const BladeTrail* t : b->trails()) EXPECT_FALSE(t->active) << "not striking";
+  b->play_action("attack");
+  int on = 0, off = 0;
+  for (int i = 0; i < 90; ++i) {
+    b->step(DT);
+    const bool running = b->action() == "attack" && b->action_time() > 0.0;
+    const bool expected =
+        running && StrikeTiming::trail_on("sora", "attack", b->action_length() - b->action_time());
+    for (const BladeTrail* t : b->trails()) EXPECT_EQ(t->active, expected) << "frame " << i;
+    (expected ? on : off)++;
+  }
+  EXPECT_GT(on, 3);
+  EXPECT_GT(off, 3);
+  b->set_trail_life(0.35);
+  EXPECT_EQ(b->trails()[1]->life, 0.35);
 }
 
 }  // namespace
