@@ -87,6 +87,7 @@ void setup_sun(render::DirectionalLight3D& sun) {
   sun.shadow_blend_splits = true;
   sun.shadow_blur = 0.8f;
   sun.shadow_normal_bias = 1.2f;
+  sun.shadow_bias = 0.8f;
 }
 
 void setup_fill(render::DirectionalLight3D& fill) {

@@ -370,6 +370,8 @@ void Valley::build_domain(int domain) {
   // The ground only receives shadows: on the software renderer a shadow pass over the whole
   // terrain costs more than the rest of the frame, and the relief is gentle.
   ground.cast_shadow = false;
+  // Another domain's ground lies 400 m away behind its mountains: never drawn from here.
+  ground.visibility_range_end = static_cast<float>(OTHER_DOMAIN_RANGE);
 
   const Grass g = grass(domain);
   auto mm = std::make_shared<render::MultiMesh>();
@@ -383,6 +385,7 @@ void Valley::build_domain(int domain) {
   grass_view.multimesh = std::move(mm);
   grass_view.material_override = Nature::grass_material();
   grass_view.cast_shadow = false;
+  grass_view.visibility_range_end = static_cast<float>(OTHER_DOMAIN_RANGE);
   grass_views_.push_back(&grass_view);
 
   for (const BushGroup& b : bushes(domain)) {
@@ -548,7 +551,17 @@ void Valley::batch() {
   for (const auto& h : handles) {
     if (Node* n = h.get()) peak_views_.push_back(n->as<render::VisualInstance3D>());
   }
-  for (auto* c : peak_clusters) peak_views_.push_back(c);
+  for (auto* c : peak_clusters) {
+    peak_views_.push_back(c);
+    // At low detail a cluster draws a coarser copy of its peak: at 150 m and more the shape
+    // holds with a third of the triangles.
+    if (!c->multimesh || !c->multimesh->mesh) continue;
+    auto coarse = std::make_shared<render::Mesh>();
+    for (const render::Surface& s : c->multimesh->mesh->surfaces) {
+      coarse->add_surface(render::simplified(s, 0.3f, 0.04f));
+    }
+    peak_meshes_.push_back({c, c->multimesh->mesh, std::move(coarse)});
+  }
 }
 
 // ---- Light, profiles and quality ------------------------------------------------------------
@@ -606,6 +619,8 @@ void Valley::apply_quality() {
   for (auto* p : peak_views_)
     p->visibility_range_end = high_quality ? 0.0f : DomainLight::LOW_PEAK_RANGE;
   for (auto* l : lamps_) l->set_visible(spec.lamps);
+  for (const PeakMesh& p : peak_meshes_)
+    p.cluster->multimesh->mesh = high_quality ? p.full : p.coarse;
 }
 
 }  // namespace zerav

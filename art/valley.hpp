@@ -102,6 +102,9 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   static constexpr double PROP_CELL = 32.0;
   static constexpr double PEAK_CELL = 400.0;
   static constexpr double SMALL_PIECE = 1.6;
+  // Draw distance of a domain's ground and grass: far enough for every point of the domain,
+  // short of the next domain 400 m away.
+  static constexpr double OTHER_DOMAIN_RANGE = 220.0;
 
   // The band of a zone ring about `centre` (128 steps, 1.1 m wide, 0.07 m over the ground), in
   // world space.
@@ -172,6 +175,11 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   std::vector<Node3D*> near_props_;
   std::vector<render::MultiMeshInstance3D*> near_clusters_, leaf_clusters_;
   std::vector<render::OmniLight3D*> lamps_;
+  struct PeakMesh {
+    render::MultiMeshInstance3D* cluster;
+    std::shared_ptr<render::Mesh> full, coarse;
+  };
+  std::vector<PeakMesh> peak_meshes_;
 };
 
 }  // namespace zerav

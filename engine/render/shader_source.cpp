@@ -717,7 +717,13 @@ vec3 aces(vec3 x) {
 void main() {
   vec4 src = texture(scene, v_uv);
   vec3 c = src.rgb;
-  if (ao_on > 0.5) c *= texture(ao, v_uv).r;
+  if (ao_on > 0.5) {
+    // The occlusion is noisy per pixel by design: a small box of it smooths the noise away.
+    vec2 at = 1.0 / vec2(textureSize(ao, 0));
+    float o = texture(ao, v_uv + vec2(-at.x, -at.y)).r + texture(ao, v_uv + vec2(at.x, -at.y)).r +
+              texture(ao, v_uv + vec2(-at.x, at.y)).r + texture(ao, v_uv + vec2(at.x, at.y)).r;
+    c *= o * 0.25;
+  }
   if (glow_params.x > 0.5) {
     vec3 g = texture(glow, v_uv).rgb * glow_params.y;
     if (glow_params.z > 0.5) {

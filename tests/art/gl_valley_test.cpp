@@ -37,7 +37,7 @@ struct Shot {
   glm::vec2 eye, target;  // offsets from the centre on x and z
 };
 constexpr Shot SHOTS[4] = {
-    {{-6.0f, 22.0f}, {10.0f, -30.0f}},
+    {{3.0f, 19.0f}, {-7.0f, -30.0f}},
     {{4.0f, 20.0f}, {-6.0f, -30.0f}},
     {{-10.0f, 24.0f}, {6.0f, -10.0f}},
     {{8.0f, 24.0f}, {-4.0f, -10.0f}},
