@@ -16,6 +16,7 @@
 #include "engine/net/faults.hpp"
 #include "engine/render/texture.hpp"
 #include "shared/net.hpp"
+#include "shared/terrain.hpp"
 #include "tests/engine/app/gl_fixture.hpp"
 #include "ui/hud.hpp"
 
@@ -261,6 +262,9 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   const glm::vec3 seen = target.position();
   run_until([&] { return glm::distance(target.position(), seen) > 0.5f; }, 10.0);
   EXPECT_GT(glm::distance(target.position(), seen), 0.5f) << "the wolf moves on screen";
+  const glm::vec3 wolf_now = target.position();
+  EXPECT_NEAR(wolf_now.y, Terrain::height(wolf_now.x, wolf_now.z), 0.6)
+      << "it stands on the ground";
   face({target.position().x - m.me->position().x, target.position().z - m.me->position().z});
   run_until([] { return false; }, 0.5);
   shot("wolf.png");
