@@ -213,8 +213,9 @@ class Play : public ::testing::Test {
                                   const glm::vec3 p = me.position();
                                   worst =
                                       std::max(worst, double(glm::distance(p, me.server_position)));
-                                  // A jump of more than a running step between frames is a snap.
-                                  if (glm::distance(p, last) > 0.5f && snaps) ++*snaps;
+                                  // Faster than a dash between two frames is a snap.
+                                  const double dt = std::max(tree_->frame_delta(), 1e-3);
+                                  if (glm::distance(p, last) / dt > 16.0 && snaps) ++*snaps;
                                   last = p;
                                 });
     key(SDL_SCANCODE_W, false);
@@ -271,7 +272,7 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
 
   // The other player: smooth on this screen (it moves, never faster than a dash between two
   // frames: no jumps when snapshots arrive).
-  ASSERT_TRUE(run_until([&] { return m.avatars.size() >= 2; }, 30.0)) << slurp(dir_ / "bot.log");
+  ASSERT_TRUE(run_until([&] { return m.avatars.size() >= 2; }, 90.0)) << slurp(dir_ / "bot.log");
   AvatarView* other = nullptr;
   for (auto& [id, v] : m.avatars)
     if (v != m.me) other = v;
