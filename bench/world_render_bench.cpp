@@ -1,8 +1,9 @@
 // The valley from the refuge at 1280 x 720 under SDL's offscreen driver, at each graphics
 // profile: the whole built world (four domains, props batched, grass, bushes, mountains, sky,
 // sun and fill, fog, glow, occlusion at "alto") with the profile's view settings and world
-// detail. Reports frame time, draw calls and triangles of every pass. With ZERAV_RENDER_SHOT set
-// to a folder, each profile's last frame is saved there as PNG.
+// detail. Reports frame time, the CPU time of building the frame, draw calls and triangles of
+// every pass; with ZERAV_PASS_TIMES set also each pass's time. With ZERAV_RENDER_SHOT set to a
+// folder, each profile's last frame is saved there as PNG.
 #include "art/valley.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -14,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -89,9 +92,26 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
   double t = 0.0;
   for (int i = 0; i < 3; ++i) r.draw(w.viewport->build_frame(t += 0.016), SIZE, target.fbo());
   glFinish();
+  r.set_pass_timing(std::getenv("ZERAV_PASS_TIMES") != nullptr);
+  std::array<double, PASS_COUNT> pass_total{};
+  double build_ms = 0.0;
+  int frames = 0;
   for (auto _ : state) {
-    r.draw(w.viewport->build_frame(t += 0.016), SIZE, target.fbo());
+    const auto start = std::chrono::steady_clock::now();
+    const Frame f = w.viewport->build_frame(t += 0.016);
+    build_ms +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    r.draw(f, SIZE, target.fbo());
     glFinish();
+    for (size_t i = 0; i < PASS_COUNT; ++i) pass_total[i] += r.stats().pass_ms[i];
+    ++frames;
+  }
+  r.set_pass_timing(false);
+  // Mean milliseconds of building the frame on the CPU and of each pass that did something.
+  if (frames > 0) state.counters["ms_build"] = build_ms / frames;
+  for (size_t i = 0; i < PASS_COUNT && frames > 0 && std::getenv("ZERAV_PASS_TIMES"); ++i) {
+    const double ms = pass_total[i] / frames;
+    if (ms >= 0.05) state.counters[std::string("ms_") + pass_name(static_cast<Pass>(i))] = ms;
   }
   const FrameStats& s = r.stats();
   state.counters["draw_calls"] = static_cast<double>(s.draw_calls);
