@@ -300,7 +300,7 @@ void TitleScreen::draw_key_art(ui::Canvas& c, const ui::Rect2& art) const {
   const glm::vec2 moon = at(0.8f, 0.3f);
   // Many faint rings, so the glow fades without visible bands.
   for (int i = 36; i >= 1; --i)
-    c.draw_circle(moon, u * (0.05f + 0.005f * float(i)), ui::rgb(0xf2dc9a, 0.0062f));
+    c.draw_circle(moon, u * (0.05f + 0.005f * float(i)), ui::rgb(0xdfe4f4, 0.0062f));
   c.draw_circle(moon, u * 0.052f, ui::rgb(0xf7ecc8));
   c.draw_circle(moon + glm::vec2(u * 0.012f, -u * 0.008f), u * 0.01f, ui::rgb(0xe6d9b0));
   c.draw_circle(moon + glm::vec2(-u * 0.018f, u * 0.014f), u * 0.007f, ui::rgb(0xe6d9b0));
