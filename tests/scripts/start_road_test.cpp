@@ -98,18 +98,22 @@ class StartRoad : public ::testing::Test {
     ::unsetenv("ZERAV_TLS_CA");
     if (!dir_.empty()) fs::remove_all(dir_);
   }
+  // Waits step the game without drawing: only the pictures draw, so the test stays light on a
+  // machine that runs other real-time tests beside it.
   bool run_until(app::App& app, const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-      app.step(1.0 / 60.0);
+      app.tree().step(1.0 / 60.0);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
   }
-  // A few frames so the layout, the fades and the 3D views settle, then the picture.
+  // A few steps so the layout, the fades and the bodies settle, two drawn frames, then the
+  // picture.
   void picture(app::App& app, std::string_view name, int frames = 12) {
-    for (int i = 0; i < frames; ++i) app.step(1.0 / 60.0);
+    for (int i = 0; i < frames; ++i) app.tree().step(1.0 / 60.0);
+    for (int i = 0; i < 2; ++i) app.step(1.0 / 60.0);
     const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
     const fs::path out = (keep ? fs::path(keep) : dir_) / (std::string(name) + ".png");
     render::save_png(app.read_frame(), out.string());
