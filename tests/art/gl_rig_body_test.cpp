@@ -1,10 +1,12 @@
 // A generated rig wearing Kaelen's sword: at rest it draws, after a few calm seconds the sword
-// goes into its sheath at the hip, and an attack draws it again after the draw time.
+// goes into its sheath at the hip, and an attack draws it again after the draw time and swings
+// it with its trail.
 #include "art/humanoid.hpp"
 
 #include <gtest/gtest.h>
 
 #include "art/back_carry.hpp"
+#include "art/blade_trail.hpp"
 #include "art/character_assets.hpp"
 #include "engine/anim/model.hpp"
 #include "tests/engine/anim/figure_fixture.hpp"
@@ -83,7 +85,17 @@ TEST_F(GlRigBody, SwordDrawnSheathedAndDrawnAgain) {
   EXPECT_NEAR(body->action_length(), 0.8, 1e-6) << "the rig's fallback action time";
   shot("rig_espada_golpe.png");
   EXPECT_EQ(Assets::playback(body->tree())->current_state(), "attack");
+  // Inside the attack's trail window the sword leaves its ribbon; the body turns through the
+  // strike so the ribbon sweeps wide.
+  for (int f = 1; f <= 6; ++f) {
+    body->set_rotation({0.0f, -0.25f * static_cast<float>(f), 0.0f});
+    world_->step(1.0 / 30.0);
+  }
+  ASSERT_EQ(body->trails().size(), 1u);
+  EXPECT_GT(body->trails()[0]->vertex_pairs(), 0u);
+  shot("rig_espada_estela.png");
   run_for(1.0);
+  EXPECT_EQ(body->trails()[0]->vertex_pairs(), 0u) << "aged out after the strike";
   EXPECT_EQ(Assets::playback(body->tree())->current_state(), "idle");
 }
 
