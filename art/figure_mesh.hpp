@@ -31,6 +31,16 @@ class FigureMesh : public render::MeshInstance3D {
   static constexpr float RIM_AMOUNT = 0.4f;
   static constexpr float RIM_TINT = 0.55f;
 
+  // Coarser levels of the merged mesh, from these camera distances on (times the quality's
+  // detail bias): the full mesh up close (the hero viewer, the play camera at its usual arm),
+  // about a third of the triangles across a crowd with each part's open edges held (cloth hems
+  // and sleeves keep their outline), and as far as the parts' shapes let it go far off, edges
+  // free. Small closed parts (boxes, caps) stop the simplifier well above the far ratio asked.
+  static constexpr float LOD_NEAR_DISTANCE = 12.0f;
+  static constexpr float LOD_NEAR_RATIO = 0.35f;
+  static constexpr float LOD_FAR_DISTANCE = 28.0f;
+  static constexpr float LOD_FAR_RATIO = 0.15f;
+
   explicit FigureMesh(std::string name = "Figura");
 
   // Whether a part can join the merged mesh: a plain visible mesh view that casts its shadow,

@@ -522,6 +522,15 @@ Surface simplified(const Surface& surface, float ratio, float max_error, bool lo
   pick(src.normals, r.normals);
   pick(src.colors, r.colors);
   pick(src.uvs, r.uvs);
+  // The kept vertices keep their bone influences, so a coarser level still poses.
+  if (src.skin &&
+      src.skin->valid(src.positions.size(), std::numeric_limits<uint16_t>::max() + 1u)) {
+    r.skin = std::make_shared<SurfaceSkin>();
+    pick(src.skin->joints, r.skin->joints);
+    pick(src.skin->weights, r.skin->weights);
+    pick(src.skin->joints2, r.skin->joints2);
+    pick(src.skin->weights2, r.skin->weights2);
+  }
   r.indices.resize(out.size());
   for (size_t i = 0; i < out.size(); ++i) r.indices[i] = remap[out[i]];
   return r;

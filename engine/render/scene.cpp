@@ -251,8 +251,9 @@ void mesh_items(const MeshInstance3D& mi, float depth, const RenderSettings& qua
     item.surface = s;
     item.transform = mi.global_transform();
     item.instance_params = mi.instance_parameters().empty() ? nullptr : &mi.instance_parameters();
-    // A simplified detail level carries no bone influences: it draws at rest.
-    if (mi.skin_palette && mesh == mi.mesh.get()) item.skin = mi.skin_palette.get();
+    // A detail level poses with the same palette when its surface kept the bone influences.
+    if (mi.skin_palette && (mesh == mi.mesh.get() || mesh->surfaces[s].skin))
+      item.skin = mi.skin_palette.get();
     item.transparency = std::clamp(mi.transparency, 0.0f, 1.0f);
     item.transparent = item.transparency > 0.0f;
     item.depth = depth;

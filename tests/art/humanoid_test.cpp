@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "art/figure_mesh.hpp"
@@ -120,6 +123,63 @@ TEST(ProceduralBody, DrawsAsOneMeshInOneMaterial) {
   Node3D root("raiz");
   EXPECT_EQ(body_of(root, "kaelen").figure()->mesh, body_of(root, "kaelen").figure()->mesh);
   EXPECT_NE(body_of(root, "kaelen").figure()->mesh, body_of(root, "kaelen", "jade").figure()->mesh);
+}
+
+TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
+  SceneTree tree;
+  auto& cam = tree.root().make_child<render::Camera3D>("Cam");
+  cam.make_current();
+  auto& sun = tree.root().make_child<render::DirectionalLight3D>("Sol");
+  sun.look_at({-0.5f, -1.0f, -0.7f});
+  sun.shadow_enabled = true;
+  Humanoid& b = body_of(tree.root().make_child<Node3D>("Mundo"), "kaelen");
+  FigureMesh* f = b.figure();
+  ASSERT_TRUE(f);
+  const render::Mesh& full = *f->mesh;
+  ASSERT_EQ(full.lods.size(), 2u);
+  const render::Mesh& far = *full.lods[1].mesh;
+  EXPECT_LT(full.lods[0].mesh->triangle_count(), full.triangle_count() / 2);
+  EXPECT_LT(far.triangle_count(), full.lods[0].mesh->triangle_count());
+  // Every kept vertex follows the joint it followed in the full mesh.
+  std::map<std::tuple<float, float, float>, std::set<uint16_t>> joints_at;
+  const render::Surface& src = full.surfaces[0];
+  for (size_t v = 0; v < src.positions.size(); ++v)
+    joints_at[{src.positions[v].x, src.positions[v].y, src.positions[v].z}].insert(
+        src.skin->joints[v].x);
+  for (const render::MeshLod& lod : full.lods) {
+    const render::Surface& s = lod.mesh->surfaces[0];
+    ASSERT_TRUE(s.skin);
+    ASSERT_TRUE(s.skin->valid(s.vertex_count(), f->bone_count()));
+    for (size_t v = 0; v < s.positions.size(); ++v) {
+      const auto& at = joints_at[{s.positions[v].x, s.positions[v].y, s.positions[v].z}];
+      EXPECT_TRUE(at.count(s.skin->joints[v].x)) << v;
+    }
+  }
+  // Near keeps the full mesh; farther the coarser levels, posed by the same palette, in the
+  // shadow pass as well.
+  struct Case {
+    float distance;
+    const render::Mesh* mesh;
+  };
+  for (const Case& c : {Case{4.0f, &full}, Case{9.0f, &full},
+                        Case{FigureMesh::LOD_NEAR_DISTANCE + 2.0f, full.lods[0].mesh.get()},
+                        Case{FigureMesh::LOD_FAR_DISTANCE + 2.0f, &far}}) {
+    cam.set_position({0.0f, 1.0f, c.distance});
+    cam.look_at({0.0f, 1.0f, 0.0f});
+    const render::Frame frame = render::Viewport(tree.root()).build_frame();
+    ASSERT_EQ(frame.opaque.size(), 1u) << c.distance;
+    EXPECT_EQ(frame.opaque[0].mesh, c.mesh) << c.distance;
+    EXPECT_EQ(frame.opaque[0].skin, f->skin_palette.get()) << c.distance;
+    ASSERT_FALSE(frame.shadow.cascades.empty());
+    bool cast = false;
+    for (const render::ShadowCascade& sc : frame.shadow.cascades) {
+      for (const render::DrawItem& item : sc.casters) {
+        EXPECT_EQ(item.mesh, c.mesh) << c.distance;
+        cast = true;
+      }
+    }
+    EXPECT_TRUE(cast) << c.distance;
+  }
 }
 
 TEST(ProceduralBody, FlipAndWhirlTurnTheHipsOnceAndReset) {
