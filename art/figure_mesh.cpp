@@ -270,8 +270,7 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
     out.material = mat;
     mesh = std::make_shared<render::Mesh>();
     mesh->add_surface(std::move(out));
-    render::generate_lods(*mesh, {{LOD_NEAR_RATIO, LOD_NEAR_DISTANCE, 0.02f, true},
-                                  {LOD_FAR_RATIO, LOD_FAR_DISTANCE, 0.1f, false}});
+    render::generate_lods(*mesh, {{LOD_RATIO, LOD_DISTANCE, 0.02f, true}});
     if (!key.empty()) shared_meshes()[key] = mesh;
   }
   figure->mesh = std::move(mesh);

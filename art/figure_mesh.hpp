@@ -31,15 +31,14 @@ class FigureMesh : public render::MeshInstance3D {
   static constexpr float RIM_AMOUNT = 0.4f;
   static constexpr float RIM_TINT = 0.55f;
 
-  // Coarser levels of the merged mesh, from these camera distances on (times the quality's
-  // detail bias): the full mesh up close (the hero viewer, the play camera at its usual arm),
-  // about a third of the triangles across a crowd with each part's open edges held (cloth hems
-  // and sleeves keep their outline), and as far as the parts' shapes let it go far off, edges
-  // free. Small closed parts (boxes, caps) stop the simplifier well above the far ratio asked.
-  static constexpr float LOD_NEAR_DISTANCE = 12.0f;
-  static constexpr float LOD_NEAR_RATIO = 0.35f;
-  static constexpr float LOD_FAR_DISTANCE = 28.0f;
-  static constexpr float LOD_FAR_RATIO = 0.15f;
+  // A coarser level of the merged mesh from this camera distance on (times the quality's detail
+  // bias): the full mesh up close (the hero viewer, the play camera at its usual arm), about a
+  // third of the triangles across a crowd. Each part's open edges stay where they are so cloth
+  // hems and sleeves keep their outline. The parts are separate pieces, many small and closed
+  // (boxes, caps), so the simplifier stops near this ratio: a coarser level would have to cut
+  // into limbs and heads.
+  static constexpr float LOD_DISTANCE = 12.0f;
+  static constexpr float LOD_RATIO = 0.35f;
 
   explicit FigureMesh(std::string name = "Figura");
 

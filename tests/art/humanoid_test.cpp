@@ -136,10 +136,9 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
   FigureMesh* f = b.figure();
   ASSERT_TRUE(f);
   const render::Mesh& full = *f->mesh;
-  ASSERT_EQ(full.lods.size(), 2u);
-  const render::Mesh& far = *full.lods[1].mesh;
-  EXPECT_LT(full.lods[0].mesh->triangle_count(), full.triangle_count() / 2);
-  EXPECT_LT(far.triangle_count(), full.lods[0].mesh->triangle_count());
+  ASSERT_EQ(full.lods.size(), 1u);
+  const render::Mesh& far = *full.lods[0].mesh;
+  EXPECT_LT(far.triangle_count(), full.triangle_count() / 2);
   // Every kept vertex follows the joint it followed in the full mesh.
   std::map<std::tuple<float, float, float>, std::set<uint16_t>> joints_at;
   const render::Surface& src = full.surfaces[0];
@@ -162,8 +161,7 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
     const render::Mesh* mesh;
   };
   for (const Case& c : {Case{4.0f, &full}, Case{9.0f, &full},
-                        Case{FigureMesh::LOD_NEAR_DISTANCE + 2.0f, full.lods[0].mesh.get()},
-                        Case{FigureMesh::LOD_FAR_DISTANCE + 2.0f, &far}}) {
+                        Case{FigureMesh::LOD_DISTANCE + 2.0f, &far}, Case{40.0f, &far}}) {
     cam.set_position({0.0f, 1.0f, c.distance});
     cam.look_at({0.0f, 1.0f, 0.0f});
     const render::Frame frame = render::Viewport(tree.root()).build_frame();
