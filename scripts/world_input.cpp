@@ -1,5 +1,6 @@
 #include "scripts/world_input.hpp"
 
+#include "art/skill_fx.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/collision_world.hpp"
 #include "engine/render/material.hpp"
@@ -11,7 +12,6 @@
 #include "scripts/main_scene.hpp"
 #include "scripts/traveler.hpp"
 #include "shared/boss_chest_manager.hpp"
-#include "shared/classes.hpp"
 #include "shared/npc_db.hpp"
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
@@ -171,9 +171,8 @@ void WorldInput::preview_forge() {
 
 void WorldInput::preview_effects() {
   if (!game_.joined() || !game_.me) return;
-  // The hero effect profiles keep the heroes' own order.
-  preview_hero = InputBindings::next_in_cycle(preview_hero, Classes::HEROES.size());
-  const std::string_view hero = Classes::HEROES[size_t(preview_hero)].id;
+  preview_hero = InputBindings::next_in_cycle(preview_hero, SkillFx::PROFILES.size());
+  const std::string_view hero = SkillFx::PROFILES[size_t(preview_hero)].hero;
   const glm::vec3 at = InputBindings::ahead(game_.me->global_position(), camera_forward(),
                                             InputBindings::EFFECT_AHEAD);
   log::info(

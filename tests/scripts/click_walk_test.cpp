@@ -10,13 +10,16 @@
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/scene.hpp"
+#include "engine/render/texture.hpp"
 #include "scripts/camera_rig.hpp"
 #include "shared/graphics.hpp"
 #include "shared/layout.hpp"
 #include "shared/net.hpp"
 #include "shared/rules.hpp"
 #include "shared/terrain.hpp"
+#include "tests/engine/app/gl_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -68,6 +71,36 @@ std::optional<Layout::Prop> lone_prop(double least, double gap) {
     if (clear) return p;
   }
   return std::nullopt;
+}
+
+// The view from `eye` toward `at`, drawn offscreen; the target ring is drawn unshaded in its
+// bone colour around its point.
+void picture(Main& m, glm::vec3 eye, glm::vec3 at, const std::filesystem::path& file) {
+  app::App* app = test::shared_app();
+  if (!app) return;  // no GL context under the offscreen driver
+  const glm::ivec2 size{960, 540};
+  render::Camera3D& cam = m.rig->camera();
+  cam.set_global_transform(glm::inverse(glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f))));
+  render::Viewport view(m.tree()->root(), size);
+  render::RenderTarget target;
+  target.ensure(size);
+  render::Frame f = view.build_frame();
+  app->renderer()->draw(f, size, target.fbo());
+  const render::Image img = app->renderer()->read_frame();
+  if (const char* keep = std::getenv("ZERAV_KEEP_FRAMES"); keep && *keep) {
+    render::save_png(img, (std::filesystem::path(keep) / file.filename()).string());
+  }
+  // Along the ring's band: a bright bone pixel near some point of it.
+  int bone = 0;
+  for (int i = 0; i < 16; ++i) {
+    const float a = 6.2831853f * float(i) / 16.0f;
+    const glm::vec3 p =
+        m.marker->global_position() + 0.35f * glm::vec3(std::cos(a), 0, std::sin(a));
+    const glm::vec2 px = cam.unproject_position(p, glm::vec2(size));
+    const glm::u8vec4 c = img.at(int(px.x), int(px.y));
+    bone += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+  }
+  EXPECT_GE(bone, 8) << "the target ring shows on the ground";
 }
 
 TEST(ClickWalk, AClickBeyondAPropWalksAroundItToThePoint) {
@@ -123,6 +156,8 @@ TEST(ClickWalk, AClickBeyondAPropWalksAroundItToThePoint) {
     EXPECT_NEAR(m.marker->position().y, Terrain::height(goal.x, goal.z) + Main::MARKER_LIFT, 0.2f);
     ASSERT_TRUE(m.me->state.target);
     EXPECT_GT(std::abs(m.me->state.target->x - goal.x), 1.0) << "steering at the first corner";
+
+    picture(m, eye, goal, dir / "clic.png");
 
     // Twenty seconds at most; the server (not here) agrees with every step.
     double closest = 1e9;
