@@ -123,12 +123,7 @@ void WorldInput::click(glm::vec2 screen) {
     case InputBindings::ClickKind::PLAYER:
       return;
     case InputBindings::ClickKind::NPC:
-      // The talk on arrival comes with the story walks; until then the visit only walks there.
-      game_.pending_arrival.clear();
-      if (const NpcDb::Npc* npc = NpcDb::find(c.npc)) {
-        game_.traveler->start(InputBindings::visit_point(npc->pos));
-      }
-      log::info("visita a {}: el diálogo al llegar todavía no existe", c.npc);
+      visit(c.npc);
       return;
     case InputBindings::ClickKind::GROUND:
       game_.pending_arrival.clear();
@@ -141,11 +136,23 @@ void WorldInput::shortcut(const std::string& action) {
   game_.hud->dialog->close();
   if (action == "forge" || action == "board") {
     game_.hud->open_screen(action);
-  } else if (action == "hunt" || action == "meridian" || action == "skills" ||
-             action == "pillars") {
-    // Hunting at a camp and visits with their talk come with the story walks.
-    log::info("atajo {}: los paseos de la historia todavía no existen", action);
+  } else if (action == "meridian" || action == "skills") {
+    visit("lin_yue");
+  } else if (action == "pillars") {
+    visit("anciano_corvo");
+  } else if (action == "hunt") {
+    // Hunting at a vein's camp comes with the story walks.
+    log::info("atajo de caza: los paseos de la historia todavía no existen");
   }
+}
+
+void WorldInput::visit(std::string_view npc_id) {
+  const NpcDb::Npc* npc = NpcDb::find(npc_id);
+  if (!npc) return;
+  // The talk on arrival comes with the story walks; until then the visit only walks there.
+  game_.pending_arrival.clear();
+  game_.traveler->start(InputBindings::visit_point(npc->pos));
+  log::info("visita a {}: el diálogo al llegar todavía no existe", npc_id);
 }
 
 void WorldInput::preview_loot(double seconds) {

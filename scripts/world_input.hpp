@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zerav {
 
@@ -42,6 +43,8 @@ class WorldInput {
 
  private:
   void key(input::InputEvent& e);
+  // Walks to an NPC, stopping short of it.
+  void visit(std::string_view npc_id);
   glm::vec2 view_size() const;
   glm::vec3 camera_forward() const;
   Main& game_;

@@ -12,6 +12,8 @@
 #include "scripts/traveler.hpp"
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
+#include "shared/npc_db.hpp"
+#include "shared/rules.hpp"
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
 
@@ -189,6 +191,23 @@ TEST_F(WorldInputTest, ClickPicksAPlayerOrWalksTheGround) {
   send(button(input::MOUSE_LEFT, false, {640.0f, 0.0f}));
   EXPECT_FALSE(m->traveler->active());
   EXPECT_EQ(m->_player_target, 5);
+}
+
+TEST_F(WorldInputTest, DialogueShortcutsOpenScreensOrWalkToTheirNpc) {
+  join();
+  m->hud->dialog->open_for("drakkon");
+  m->world_input->shortcut("forge");
+  EXPECT_FALSE(m->hud->dialog->is_visible());
+  EXPECT_TRUE(m->hud->screens.at("forge")->is_visible());
+  m->hud->close_screens();
+  m->world_input->shortcut("pillars");
+  ASSERT_TRUE(m->traveler->active());
+  EXPECT_FALSE(m->traveler->quiet()) << "a visit says when it arrives";
+  const glm::vec3 corvo = NpcDb::find("anciano_corvo")->pos;
+  EXPECT_NEAR(Rules::flat_distance(m->traveler->path().back(), corvo), 1.6, 1e-3);
+  m->traveler->stop();
+  m->world_input->shortcut("nada");  // only hides the dialogue
+  EXPECT_FALSE(m->traveler->active());
 }
 
 TEST_F(WorldInputTest, TheMarkerIsAHiddenRing) {
