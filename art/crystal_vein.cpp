@@ -77,6 +77,10 @@ void CrystalVein::ready() {
   light_->color = glm::vec3(Kit::color(CRYSTAL));
   light_->energy = mining_ ? 2.0f : 1.2f;
   light_->range = 7.0f;
+  // Out of sight of the vein its light only costs: it fades out from 40 m.
+  light_->distance_fade_enabled = true;
+  light_->distance_fade_begin = 40.0f;
+  light_->distance_fade_length = 10.0f;
   light_->set_position({0.0f, 2.2f, 0.0f});
   set_active(active_);
 }

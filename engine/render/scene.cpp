@@ -421,6 +421,11 @@ Frame Viewport::build_frame(double time) const {
   for (const OmniLight3D* o : omnis) {
     float e = o->energy_from(eye);
     if (e <= 0.0f || o->range <= 0.0f) continue;
+    // A light whose reach lies wholly outside the view lights nothing that is seen.
+    const glm::vec3 at = o->global_position(), reach(o->range);
+    if (!frame.camera.orthographic && !frustum.intersects(Aabb::of(at - reach, at + reach))) {
+      continue;
+    }
     frame.point_lights.push_back({o->global_position(), o->color, e, o->range, o->attenuation});
   }
 
