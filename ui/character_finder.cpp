@@ -50,6 +50,7 @@ CharacterFinder::CharacterFinder() : ui::Control("Buscador") {
   set_anchors_preset(ui::Preset::FULL_RECT);
   auto& bg = make_child<ui::ColorRect>("Fondo", ui::rgb(0x080a12));
   bg.set_anchors_preset(ui::Preset::FULL_RECT);
+  bg.set_opaque_cover(true);
   auto& title = make_child<ui::Label>("Titulo");
   title.set_text("Encontrar mi personaje");
   title.add_theme_font_size_override("font_size", 30);

@@ -60,6 +60,7 @@ ServerPicker::ServerPicker() : ui::Control("Servidores") {
   set_anchors_preset(ui::Preset::FULL_RECT);
   auto& bg = make_child<ui::ColorRect>("Fondo", ui::rgb(0x080a12));
   bg.set_anchors_preset(ui::Preset::FULL_RECT);
+  bg.set_opaque_cover(true);
 
   auto& top = make_child<ui::HBoxContainer>("Arriba");
   top.set_anchors(0.02f, 0.0f, 0.98f, 0.14f);

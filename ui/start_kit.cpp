@@ -8,6 +8,7 @@ ui::ColorRect& background(ui::Control& screen, const ui::Color& colour) {
   auto& bg = screen.make_child<ui::ColorRect>("Fondo", colour);
   bg.set_anchors_preset(ui::Preset::FULL_RECT);
   bg.set_mouse_filter(ui::MouseFilter::IGNORE);
+  bg.set_opaque_cover(colour.a >= 1.0f);
   return bg;
 }
 

@@ -58,6 +58,7 @@ ui::Color TitleScreen::status_color(std::string_view status) {
 
 TitleScreen::TitleScreen() : ui::Control("Titulo") {
   set_anchors_preset(ui::Preset::FULL_RECT);
+  set_opaque_cover(true);  // the key art and its margins fill the window
   set_mouse_filter(ui::MouseFilter::STOP);
   sound_plate = &plate("Sonido", "Activar o silenciar el sonido");
   change_plate = &plate("Cambiar", "Elegir otro servidor");

@@ -159,13 +159,14 @@ void App::draw() {
   viewport_.quality = renderer_->settings();
   // Sub-views and rect targets first: the main frame may draw their textures.
   renderer_->draw_targets(tree_.root(), tree_.time());
-  render::Frame frame = viewport_.build_frame(tree_.time());
   if (config_.mode == DisplayMode::OFFSCREEN) {
     if (!target_) target_ = std::make_unique<render::RenderTarget>();
     target_->ensure(size_);
-    renderer_->draw(frame, size_, target_->fbo());
+  }
+  if (world_covered_ && world_covered_()) {
+    renderer_->draw_cleared(size_, output_fbo());
   } else {
-    renderer_->draw(frame, size_, 0);
+    renderer_->draw(viewport_.build_frame(tree_.time()), size_, output_fbo());
   }
   drawing_overlay.emit(size_, output_fbo());
 }

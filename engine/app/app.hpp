@@ -12,6 +12,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,9 @@ class App {
   // After the 3D frame is drawn, with the output size and framebuffer: the interface draws
   // over the frame from here.
   Signal<glm::ivec2, unsigned> drawing_overlay;
+  // Asked before each frame: true while the interface covers the whole window opaquely, and
+  // the 3D frame is then not drawn (sub-views and targets still are). Null: always drawn.
+  void set_world_cover(std::function<bool()> covered) { world_covered_ = std::move(covered); }
   // The framebuffer frames are drawn into (0: the window).
   unsigned output_fbo() const { return target_ ? target_->fbo() : 0; }
 
@@ -83,6 +87,7 @@ class App {
   std::unique_ptr<render::Renderer> renderer_;
   // Offscreen frames go here: the offscreen window's surface keeps its first size.
   std::unique_ptr<render::RenderTarget> target_;
+  std::function<bool()> world_covered_;
   void* window_ = nullptr;   // SDL_Window
   void* context_ = nullptr;  // SDL_GLContext
   bool sdl_video_ = false;

@@ -1294,6 +1294,20 @@ void RenderTarget::ensure(glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Renderer::draw_cleared(glm::ivec2 output_size, unsigned output_fbo) {
+  stats_ = FrameStats{0, 0, stats_.frames + 1, 0, 0};
+  output_size_ = output_size;
+  output_fbo_ = output_fbo;
+  glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
+  glViewport(0, 0, output_size.x, output_size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 Image Renderer::read_frame() const {
   if (output_size_.x <= 0 || output_size_.y <= 0) return {};
   Image img(output_size_.x, output_size_.y);

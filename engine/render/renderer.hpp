@@ -87,6 +87,9 @@ class Renderer {
   // Draws every sub-view and rect target below `root` that wants drawing this frame, inner
   // views first (an outer view may show an inner one's texture).
   void draw_targets(Node& root, double time);
+  // The output cleared to black with no 3D drawn (a window covered by the interface); the frame
+  // statistics read zero and read_frame() reads this output.
+  void draw_cleared(glm::ivec2 output_size, unsigned output_fbo = 0);
   // Draws a sub-view's frame into `target` (its size is the frame's), keeping the frame's
   // alpha; the texture then draws like any other (its top row first).
   void draw_to_texture(const Frame& frame, const Texture& target, int msaa = 0);

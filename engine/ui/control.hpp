@@ -134,6 +134,10 @@ class Control : public Node {
   // Children are cut to this control's rect.
   void set_clip_contents(bool on);
   bool clip_contents() const { return clip_contents_; }
+  // This control's own drawing fills its whole rect opaquely (a screen's backdrop): while one
+  // covers the window at full opacity, the 3D world behind the interface is not drawn.
+  void set_opaque_cover(bool on) { opaque_cover_ = on; }
+  bool opaque_cover() const { return opaque_cover_; }
 
   // --- Drawing --------------------------------------------------------------------------------
   // The control's drawing is kept and replayed; this asks for it to be made again.
@@ -236,6 +240,7 @@ class Control : public Node {
   glm::vec2 pivot_{0.0f};
   bool visible_ = true;
   bool clip_contents_ = false;
+  bool opaque_cover_ = false;
   bool hovered_ = false;
   Color modulate_{1.0f};
   Color self_modulate_{1.0f};

@@ -27,6 +27,7 @@ std::map<const SceneTree*, Gui*>& registry() {
 Gui::Gui() : Node("Gui") {}
 
 Gui::~Gui() {
+  if (app_) app_->set_world_cover(nullptr);
   for (auto it = registry().begin(); it != registry().end();) {
     it = it->second == this ? registry().erase(it) : std::next(it);
   }
@@ -144,6 +145,40 @@ void Gui::draw(render::Renderer& renderer, glm::ivec2 size, unsigned fbo) {
     drawer_failed_ = !drawer_;
   }
   if (drawer_) drawer_->draw(frame_, renderer, size, fbo);
+}
+
+bool Gui::covers(const Control& c, const Xform2D& parent, float alpha) const {
+  if (!c.visible_) return false;
+  const Xform2D xf = parent * c.transform();
+  const float a = alpha * c.modulate_.a;
+  if (a < 0.999f) return false;  // fading: the world shows through, and so through children
+  if (c.opaque_cover_ && c.self_modulate_.a >= 0.999f && xf.is_axis_aligned()) {
+    const glm::vec2 p0 = xf.apply({0.0f, 0.0f});
+    const glm::vec2 p1 = xf.apply(c.size());
+    const glm::vec2 lo = glm::min(p0, p1), hi = glm::max(p0, p1);
+    if (lo.x <= 0.5f && lo.y <= 0.5f && hi.x >= logical_size_.x - 0.5f &&
+        hi.y >= logical_size_.y - 0.5f) {
+      return true;
+    }
+  }
+  for (const Node& n : c.children()) {
+    if (const auto* child = dynamic_cast<const Control*>(&n)) {
+      if (covers(*child, xf, a)) return true;
+    }
+  }
+  return false;
+}
+
+bool Gui::covers_screen() const {
+  for (CanvasLayer* l : layers_in_order()) {
+    if (!l->is_visible() || l->additive()) continue;
+    for (const Node& n : l->children()) {
+      if (const auto* c = dynamic_cast<const Control*>(&n)) {
+        if (covers(*c, Xform2D{}, 1.0f)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 // ---- Hit testing ---------------------------------------------------------------------------
@@ -433,6 +468,8 @@ void Gui::draw_tooltip(Canvas& out) {
 void Gui::attach(app::App& app) {
   set_screen_size(app.size(), app.input().window_size());
   app.router().set_gui_handler([this](input::InputEvent& e) { input(e); });
+  app_ = &app;
+  app.set_world_cover([this] { return covers_screen(); });
   app.drawing_overlay.connect(*this, [this, &app](glm::ivec2 size, unsigned fbo) {
     if (app.renderer()) draw(*app.renderer(), size, fbo);
   });

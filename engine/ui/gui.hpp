@@ -62,6 +62,9 @@ class Gui : public Node {
   void compose(Canvas& out);
   // compose() and draw with GL over framebuffer `fbo`.
   void draw(render::Renderer& renderer, glm::ivec2 size, unsigned fbo);
+  // Whether a visible opaque cover (Control::set_opaque_cover) at full opacity spans the whole
+  // screen, so nothing of the 3D world would show.
+  bool covers_screen() const;
   uint64_t draw_calls() const { return drawer_ ? drawer_->draw_calls() : 0; }
   const Canvas& frame() const { return frame_; }
 
@@ -104,6 +107,8 @@ class Gui : public Node {
   void exit_tree() override;
 
  private:
+  bool covers(const Control& c, const Xform2D& parent, float alpha) const;
+  app::App* app_ = nullptr;
   void process(double delta) override;
   struct Finger {
     WeakRef<Control> control;

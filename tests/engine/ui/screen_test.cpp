@@ -2,6 +2,9 @@
 // sizes; each picture is checked for where its parts are drawn.
 #include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/scene.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/containers.hpp"
 #include "engine/ui/gui.hpp"
@@ -342,4 +345,55 @@ TEST(GuiApp, DrawsOverTheFrameAndTakesInputFirst) {
   app->router().set_gui_handler(nullptr);
   layer.free();
   gui.free();
+}
+
+// The world behind a screen that covers the whole window opaquely is not drawn at all; while the
+// cover fades, is hidden or leaves part of the window free, the world is drawn as usual.
+TEST(GuiApp, AnOpaqueFullWindowCoverSkipsTheWorld) {
+  app::App* app = shared_app();
+  if (!app || !app->renderer()) GTEST_SKIP() << "no GL context under the offscreen driver";
+  auto& root = app->tree().root();
+  auto& cam = root.make_child<render::Camera3D>("Cam");
+  cam.set_position({2.0f, 1.5f, 2.5f});
+  cam.look_at({0.0f, 0.0f, 0.0f});
+  cam.make_current();
+  render::StandardMaterial look;
+  root.make_child<render::MeshInstance3D>("Box", render::mesh_of(render::box_surface()),
+                                          render::shared_material(look));
+  auto& gui = root.make_child<Gui>();
+  gui.attach(*app);
+  auto& layer = root.make_child<CanvasLayer>("Capa", 0);
+  auto& cover = layer.make_child<ColorRect>("Fondo", rgb(0x2b48d9));
+  cover.set_anchors_preset(Preset::FULL_RECT);
+  cover.set_opaque_cover(true);
+
+  struct Case {
+    const char* what;
+    float alpha;
+    bool visible;
+    float right;  // anchor of the cover's right edge
+    bool world_drawn;
+  };
+  for (const Case& c :
+       {Case{"opaque over the window", 1.0f, true, 1.0f, false},
+        Case{"fading in", 0.5f, true, 1.0f, true}, Case{"hidden", 1.0f, false, 1.0f, true},
+        Case{"over half the window", 1.0f, true, 0.5f, true}}) {
+    cover.set_modulate(Color(1.0f, 1.0f, 1.0f, c.alpha));
+    cover.set_visible(c.visible);
+    cover.set_anchors(0.0f, 0.0f, c.right, 1.0f);
+    app->step(1.0 / 60.0);  // the cover is laid out in this frame
+    app->step(1.0 / 60.0);
+    EXPECT_EQ(app->renderer()->stats().draw_calls > 0, c.world_drawn) << c.what;
+    if (!c.world_drawn) {
+      const render::Image frame = app->read_frame();
+      ASSERT_FALSE(frame.empty());
+      EXPECT_NEAR(frame.color(frame.width / 2, frame.height / 2).b, 0xd9 / 255.0f, 0.02f);
+    }
+  }
+  layer.free();
+  gui.free();
+  app->tree().root().find_as<render::MeshInstance3D>("Box")->free();
+  cam.free();
+  app->step(1.0 / 60.0);  // the freed Gui leaves no question behind for the app to ask
+  app->step(1.0 / 60.0);
 }
