@@ -274,6 +274,7 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
     if (!key.empty()) shared_meshes()[key] = mesh;
   }
   figure->mesh = std::move(mesh);
+  figure->shadow_range_end = SHADOW_DISTANCE;
   figure->skin_palette = std::make_shared<render::SkinPalette>();
   figure->skin_palette->matrices.assign(figure->bones_.size(), glm::mat4(1.0f));
 

@@ -39,6 +39,8 @@ class FigureMesh : public render::MeshInstance3D {
   // into limbs and heads.
   static constexpr float LOD_DISTANCE = 12.0f;
   static constexpr float LOD_RATIO = 0.35f;
+  // Bodies farther than this cast no shadow: a few pixels of shade not worth a body's triangles.
+  static constexpr float SHADOW_DISTANCE = 30.0f;
 
   explicit FigureMesh(std::string name = "Figura");
 

@@ -447,7 +447,8 @@ Frame Viewport::build_frame(double time) const {
       ++frame.culled;
       return;
     }
-    if (shadows && vi.cast_shadow) casters.push_back({&vi, box, depth});
+    if (shadows && vi.cast_shadow && (vi.shadow_range_end <= 0.0f || depth < vi.shadow_range_end))
+      casters.push_back({&vi, box, depth});
     if ((vi.layers & frame.camera.cull_mask) == 0 || !frustum.intersects(box)) {
       ++frame.culled;
       return;

@@ -33,6 +33,8 @@ class VisualInstance3D : public Node3D {
   // the centre of its box.
   float visibility_range_begin = 0.0f;
   float visibility_range_end = 0.0f;
+  // When > 0, casts its shadow only while the camera is less than this from its box centre.
+  float shadow_range_end = 0.0f;
   float extra_cull_margin = 0.0f;
   std::optional<Aabb> custom_aabb;  // replaces the computed local box for culling
 

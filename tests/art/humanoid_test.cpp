@@ -155,13 +155,16 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
     }
   }
   // Near keeps the full mesh; farther the coarser levels, posed by the same palette, in the
-  // shadow pass as well.
+  // shadow pass as well until the body is too far to cast one.
   struct Case {
     float distance;
     const render::Mesh* mesh;
+    bool casts;
   };
-  for (const Case& c : {Case{4.0f, &full}, Case{9.0f, &full},
-                        Case{FigureMesh::LOD_DISTANCE + 2.0f, &far}, Case{40.0f, &far}}) {
+  for (const Case& c : {Case{4.0f, &full, true}, Case{9.0f, &full, true},
+                        Case{FigureMesh::LOD_DISTANCE + 2.0f, &far, true},
+                        Case{FigureMesh::SHADOW_DISTANCE - 2.0f, &far, true},
+                        Case{FigureMesh::SHADOW_DISTANCE + 2.0f, &far, false}}) {
     cam.set_position({0.0f, 1.0f, c.distance});
     cam.look_at({0.0f, 1.0f, 0.0f});
     const render::Frame frame = render::Viewport(tree.root()).build_frame();
@@ -176,7 +179,7 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
         cast = true;
       }
     }
-    EXPECT_TRUE(cast) << c.distance;
+    EXPECT_EQ(cast, c.casts) << c.distance;
   }
 }
 
