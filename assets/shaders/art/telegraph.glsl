@@ -15,7 +15,7 @@ void fragment() {
   float filled = step(v, progress);
   float front = smoothstep(0.06, 0.0, abs(v - progress)) * step(0.001, progress);
   vec4 c = area_color;
-  c.a += 0.35 * max(edge, rim);
+  c.a += 0.6 * max(edge, rim);  // the outline reads even while the fill is small
   c = mix(c, fill_color, filled);
   c.rgb += vec3(1.0, 0.6, 0.3) * front * 0.6;
   c.a = max(c.a, front * 0.8);
