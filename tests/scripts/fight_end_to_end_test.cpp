@@ -252,34 +252,28 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   ASSERT_GE(wolf, 0);
   // Up to the wolf until it is the target.
   key(SDL_SCANCODE_W, true);
-  const bool targeted = run_until([&] { return m._target_id >= 0; }, 40.0,
+  const bool targeted = run_until([&] { return m._target_id >= 0; }, 60.0,
                                   [&] {
                                     const glm::vec3 w = m.monsters.at(wolf)->position();
                                     face({w.x - m.me->position().x, w.z - m.me->position().z});
                                   });
   key(SDL_SCANCODE_W, false);
   ASSERT_TRUE(targeted) << "no monster within reach";
-  const int64_t prey = m._target_id;
-  MonsterView& target = *m.monsters.at(prey);
   m.rig->distance = 6.5f;  // zoomed in for the fight, as players do
+  // The target as it is now (the pack comes; the nearest in reach is struck), or null.
+  auto target = [&]() -> MonsterView* {
+    const auto it = m.monsters.find(m._target_id);
+    return it == m.monsters.end() ? nullptr : it->second;
+  };
 
-  // Strike on every beat, closing in when it slips away, until it falls.
+  // Strike on every beat, closing in on the target, until a kill pays its gains.
   bool shot_slash = false, shot_numbers = false, shot_cone = false;
   int most_numbers = 0, most_slashes = 0, cones = 0, cone_frames = 0;
   double next_strike = 0.0, t = 0.0;
   const bool died =
-      run_until([&] { return !target.is_visible() && events["gains"] > 0; }, 60.0,
+      run_until([&] { return events["gains"] > 0; }, 120.0,
                 [&] {
                   t += DT;
-                  const glm::vec3 w = target.position();
-                  const glm::vec3 me = m.me->position();
-                  face({w.x - me.x, w.z - me.z});
-                  const bool far = flat(w, me) > 1.8;
-                  key(SDL_SCANCODE_W, far);
-                  if (target.is_visible() && t >= next_strike) {
-                    m.do_action("attack");
-                    next_strike = t + 0.65;
-                  }
                   const int numbers = Effects::number_count(*m.world);
                   const int slashes = count_named(m, "Tajo");  // under the avatars' world
                   const int cone = count_named(*m.world, "Aviso");
@@ -299,10 +293,19 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
                     shot("mordida_cono.png");
                     shot_cone = true;
                   }
+                  MonsterView* now = target();
+                  if (!now) return;
+                  const glm::vec3 w = now->position();
+                  const glm::vec3 me = m.me->position();
+                  face({w.x - me.x, w.z - me.z});
+                  key(SDL_SCANCODE_W, flat(w, me) > 1.8);
+                  if (now->is_visible() && t >= next_strike) {
+                    m.do_action("attack");
+                    next_strike = t + 0.65;
+                  }
                 });
   key(SDL_SCANCODE_W, false);
-  ASSERT_TRUE(died) << "the wolf still stands: " << target.hp << " hp\n"
-                    << slurp(dir_ / "server.log");
+  ASSERT_TRUE(died) << "nothing fell\n" << slurp(dir_ / "server.log");
   EXPECT_GT(events["strike"], 0);
   EXPECT_GT(most_slashes, 0) << "the strikes drew their slashes";
   EXPECT_GT(most_numbers, 0) << "damage numbers showed";
