@@ -144,17 +144,20 @@ class Fight : public ::testing::Test {
     main_->keys = &keys_;
     return *main_;
   }
-  // Real time, one tick per frame, until `done` or the time runs out.
+  // Real time: each frame steps the tree by the time that really passed, as the game does.
   bool run_until(const std::function<bool()>& done, double seconds,
                  const std::function<void()>& each = {}) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    auto next = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < end) {
-      tree_->step(DT);
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    auto last = Clock::now();
+    while (Clock::now() < end) {
+      std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
+      const auto now = Clock::now();
+      frame_ = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
+      tree_->step(frame_);
+      last = now;
       if (each) each();
       if (done()) return true;
-      next += std::chrono::microseconds(16667);
-      std::this_thread::sleep_until(next);
     }
     return false;
   }
@@ -227,6 +230,7 @@ class Fight : public ::testing::Test {
   std::unique_ptr<SceneTree> tree_;
   Main* main_ = nullptr;
   input::Input keys_;
+  double frame_ = DT;  // the last frame's time
 };
 
 // Nodes under the world named `name` (slashes are "Tajo", warning cones "Aviso").
