@@ -264,9 +264,9 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   key(SDL_SCANCODE_W, false);
   ASSERT_TRUE(targeted) << "no monster within reach";
   m.rig->distance = 6.5f;  // zoomed in for the fight, as players do
-  // The target as it is now (the pack comes; the nearest in reach is struck), or null.
+  // The nearest living wolf (the pack comes; the server strikes the nearest in reach), or null.
   auto target = [&]() -> MonsterView* {
-    const auto it = m.monsters.find(m._target_id);
+    const auto it = m.monsters.find(nearest_wolf());
     return it == m.monsters.end() ? nullptr : it->second;
   };
 
