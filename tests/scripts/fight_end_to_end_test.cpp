@@ -25,6 +25,7 @@
 #include <glm/geometric.hpp>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,8 @@ class Fight : public ::testing::Test {
     server_ = ::fork();
     ASSERT_GE(server_, 0);
     if (server_ == 0) {
+      // Goes with the test even if the test dies, so no pipe of the runner stays open.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       FILE* f = std::freopen(log.c_str(), "w", stderr);
       (void)f;
       const std::string port = "--port=" + std::to_string(port_);
@@ -177,6 +180,7 @@ class Fight : public ::testing::Test {
   int64_t nearest_wolf() const {
     int64_t best = -1;
     double best_d = 1e9;
+    if (!main_->me) return best;  // dropped from the game: no view of our own
     for (const Value& v : main_->beasts()) {
       const Dict& r = v.dict();
       if (r.get_text("kind") != "wolf" || r.get_bool("dead")) continue;
@@ -258,6 +262,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   key(SDL_SCANCODE_W, true);
   const bool targeted = run_until([&] { return m._target_id >= 0; }, 60.0,
                                   [&] {
+                                    if (!m.me) return;
                                     const glm::vec3 w = m.monsters.at(wolf)->position();
                                     face({w.x - m.me->position().x, w.z - m.me->position().z});
                                   });
