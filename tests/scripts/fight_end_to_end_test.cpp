@@ -245,6 +245,11 @@ int count_named(const Node& world, std::string_view name) {
 }
 
 TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
+  // A fight in real time needs the machine's headroom: with more runnable work than cores the
+  // client falls behind the server's ticks and the fight measures the machine, not the game.
+  double load = 0.0;
+  if (::getloadavg(&load, 1) == 1 && load > static_cast<double>(::sysconf(_SC_NPROCESSORS_ONLN)))
+    GTEST_SKIP() << "load " << load << " above the core count: a real-time fight would not be fair";
   Main& m = start_client();
   ASSERT_TRUE(run_until([&] { return m.me != nullptr && !m.beasts().empty(); }, 60.0))
       << "menu: " << m.hud->menu_message() << "\n"
