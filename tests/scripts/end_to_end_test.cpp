@@ -8,6 +8,7 @@
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "shared/net.hpp"
+#include "tests/scripts/local_server.hpp"
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
 
@@ -31,18 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path server_binary() {
-  if (const char* env = std::getenv("ZERAV_SERVER_BIN")) return env;
-  // The test programs live in <build>/tests; the server in <build>/server.
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "server" / "zerav-server";
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::server_binary;
+using test::slurp;
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -53,12 +44,7 @@ class EndToEnd : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "user");
     files::set_user_dir_override(dir_ / "user");
-    const std::string cmd =
-        "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj /CN=localhost "
-        "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -addext basicConstraints=CA:FALSE "
-        "-addext extendedKeyUsage=serverAuth -keyout " +
-        (dir_ / "key.pem").string() + " -out " + (dir_ / "cert.pem").string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "openssl could not make the certificate";
+    ASSERT_TRUE(test::make_certificate(dir_)) << "openssl could not make the certificate";
     port_ = 20000 + ::getpid() % 20000;
     start_server();
   }
@@ -68,35 +54,8 @@ class EndToEnd : public ::testing::Test {
     ::unsetenv("ZERAV_TLS_CA");
     if (!dir_.empty()) fs::remove_all(dir_);
   }
-  void start_server() {
-    const fs::path log = dir_ / "server.log";
-    server_ = ::fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      FILE* f = std::freopen(log.c_str(), "w", stderr);
-      (void)f;
-      const std::string port = "--port=" + std::to_string(port_);
-      const std::string cert = "--tls-cert=" + (dir_ / "cert.pem").string();
-      const std::string key = "--tls-key=" + (dir_ / "key.pem").string();
-      const std::string data = "--data=" + (dir_ / "data").string();
-      ::execl(bin_.c_str(), bin_.c_str(), "--bind=127.0.0.1", port.c_str(), cert.c_str(),
-              key.c_str(), data.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // Ready once it says it listens.
-    for (int i = 0; i < 600; ++i) {
-      if (slurp(log).find("escucha") != std::string::npos) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    FAIL() << "the server did not start:\n" << slurp(log);
-  }
-  void stop_server() {
-    if (server_ <= 0) return;
-    ::kill(server_, SIGTERM);
-    int status = 0;
-    ::waitpid(server_, &status, 0);
-    server_ = -1;
-  }
+  void start_server() { test::start_server(bin_, dir_, port_, server_); }
+  void stop_server() { test::stop_process(server_); }
   // Steps the client's tree in real time until `done` or the time runs out.
   bool run_until(SceneTree& tree, const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -18,6 +18,7 @@
 #include "shared/net.hpp"
 #include "shared/terrain.hpp"
 #include "tests/engine/app/gl_fixture.hpp"
+#include "tests/scripts/local_server.hpp"
 #include "ui/hud.hpp"
 
 #include <gtest/gtest.h>
@@ -43,16 +44,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path build_dir() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::build_dir;
+using test::slurp;
 
 double flat(glm::vec3 a, glm::vec3 b) {
   return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -70,12 +63,7 @@ class Play : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "user");
     files::set_user_dir_override(dir_ / "user");
-    const std::string cmd =
-        "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj /CN=localhost "
-        "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -addext basicConstraints=CA:FALSE "
-        "-addext extendedKeyUsage=serverAuth -keyout " +
-        (dir_ / "key.pem").string() + " -out " + (dir_ / "cert.pem").string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(test::make_certificate(dir_));
     ::setenv("ZERAV_TLS_CA", (dir_ / "cert.pem").c_str(), 1);
     port_ = 24000 + (::getpid() * 7) % 16000;
     start_server();
@@ -87,34 +75,8 @@ class Play : public ::testing::Test {
     ::unsetenv("ZERAV_TLS_CA");
     if (!dir_.empty() && !std::getenv("ZERAV_KEEP_FRAMES")) fs::remove_all(dir_);
   }
-  static void stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-  }
-  void start_server() {
-    const fs::path log = dir_ / "server.log";
-    server_ = ::fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      FILE* f = std::freopen(log.c_str(), "w", stderr);
-      (void)f;
-      const std::string port = "--port=" + std::to_string(port_);
-      const std::string cert = "--tls-cert=" + (dir_ / "cert.pem").string();
-      const std::string key = "--tls-key=" + (dir_ / "key.pem").string();
-      const std::string data = "--data=" + (dir_ / "data").string();
-      ::execl(server_bin_.c_str(), server_bin_.c_str(), "--bind=127.0.0.1", port.c_str(),
-              cert.c_str(), key.c_str(), data.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int i = 0; i < 600; ++i) {
-      if (slurp(log).find("escucha") != std::string::npos) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    FAIL() << "the server did not start:\n" << slurp(log);
-  }
+  static void stop(pid_t& pid) { test::stop_process(pid); }
+  void start_server() { test::start_server(server_bin_, dir_, port_, server_); }
   // The game's own client with its compiled-in bot, headless, in a user folder of its own.
   void start_bot() {
     if (!fs::exists(client_bin_)) GTEST_SKIP() << "zerav is not built";

@@ -14,6 +14,7 @@
 #include "shared/looks.hpp"
 #include "shared/net.hpp"
 #include "shared/servers.hpp"
+#include "tests/scripts/local_server.hpp"
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
 
@@ -41,12 +42,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::slurp;
 
 class StartRoad : public ::testing::Test {
  protected:
@@ -60,40 +56,13 @@ class StartRoad : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "user");
     files::set_user_dir_override(dir_ / "user");
-    const std::string cmd =
-        "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj /CN=localhost "
-        "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -addext basicConstraints=CA:FALSE "
-        "-addext extendedKeyUsage=serverAuth -keyout " +
-        (dir_ / "key.pem").string() + " -out " + (dir_ / "cert.pem").string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "openssl could not make the certificate";
+    ASSERT_TRUE(test::make_certificate(dir_)) << "openssl could not make the certificate";
     ::setenv("ZERAV_TLS_CA", (dir_ / "cert.pem").c_str(), 1);
     port_ = 20000 + (::getpid() + 7919) % 20000;
-    const fs::path log = dir_ / "server.log";
-    server_ = ::fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      FILE* f = std::freopen(log.c_str(), "w", stderr);
-      (void)f;
-      const std::string port = "--port=" + std::to_string(port_);
-      const std::string cert = "--tls-cert=" + (dir_ / "cert.pem").string();
-      const std::string key = "--tls-key=" + (dir_ / "key.pem").string();
-      const std::string data = "--data=" + (dir_ / "data").string();
-      ::execl(bin_.c_str(), bin_.c_str(), "--bind=127.0.0.1", port.c_str(), cert.c_str(),
-              key.c_str(), data.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int i = 0; i < 600; ++i) {
-      if (slurp(log).find("escucha") != std::string::npos) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    FAIL() << "the server did not start:\n" << slurp(log);
+    test::start_server(bin_, dir_, port_, server_);
   }
   void TearDown() override {
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      int status = 0;
-      ::waitpid(server_, &status, 0);
-    }
+    test::stop_process(server_);
     files::set_user_dir_override({});
     ::unsetenv("ZERAV_TLS_CA");
     if (!dir_.empty()) fs::remove_all(dir_);
