@@ -138,20 +138,20 @@ void set_domain(int index, render::Environment& env, render::DirectionalLight3D&
   }
 }
 
-const Graphics::WorldSpec& spec_for(std::string_view profile, bool high_quality) {
+const Graphics::WorldQuality& quality_for(std::string_view profile, bool high_quality) {
   if (profile.empty()) {
-    return Graphics::world_spec(high_quality ? Graphics::HIGH : Graphics::BALANCED);
+    return Graphics::world_quality(high_quality ? Graphics::HIGH : Graphics::BALANCED);
   }
-  return Graphics::world_spec(profile);
+  return Graphics::world_quality(profile);
 }
 
-void apply_quality(const Graphics::WorldSpec& spec, bool high_quality, render::Environment& env,
-                   render::DirectionalLight3D& sun) {
+void apply_quality(const Graphics::WorldQuality& quality, bool high_quality,
+                   render::Environment& env, render::DirectionalLight3D& sun) {
   env.ssao_enabled = high_quality;
   env.volumetric_fog_enabled = high_quality;
-  sun.shadow_splits = spec.shadow_splits == 4 ? 4 : spec.shadow_splits == 2 ? 2 : 1;
-  sun.shadow_max_distance = static_cast<float>(spec.shadow_distance);
-  sun.shadow_enabled = spec.shadows;
+  sun.shadow_splits = quality.shadow_splits == 4 ? 4 : quality.shadow_splits == 2 ? 2 : 1;
+  sun.shadow_max_distance = static_cast<float>(quality.shadow_distance);
+  sun.shadow_enabled = quality.shadows;
   for (size_t i = GLOW_WIDE_LEVEL; i < env.glow_levels.size(); ++i) {
     env.glow_levels[i] = high_quality && i == GLOW_WIDE_LEVEL ? 1.0f : 0.0f;
   }

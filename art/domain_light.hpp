@@ -45,9 +45,9 @@ void set_domain(int index, render::Environment& env, render::DirectionalLight3D&
 
 // The world detail in force: the profile's, or with no profile "alto" at high detail and
 // "equilibrado" otherwise.
-const Graphics::WorldSpec& spec_for(std::string_view profile, bool high_quality);
+const Graphics::WorldQuality& quality_for(std::string_view profile, bool high_quality);
 // The environment and sun half of the quality step.
-void apply_quality(const Graphics::WorldSpec& spec, bool high_quality, render::Environment& env,
+void apply_quality(const Graphics::WorldQuality& spec, bool high_quality, render::Environment& env,
                    render::DirectionalLight3D& sun);
 
 }  // namespace zerav::DomainLight

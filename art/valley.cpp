@@ -598,27 +598,27 @@ void Valley::process(double delta) {
 
 void Valley::apply_quality() {
   if (!env_) return;
-  const Graphics::WorldSpec& spec = DomainLight::spec_for(profile_, high_quality);
-  DomainLight::apply_quality(spec, high_quality, env_->environment, *sun_);
+  const Graphics::WorldQuality& quality = DomainLight::quality_for(profile_, high_quality);
+  DomainLight::apply_quality(quality, high_quality, env_->environment, *sun_);
   for (auto* g : grass_views_) {
     const size_t n = g->multimesh->instance_count();
     g->multimesh->set_visible_instance_count(
-        high_quality ? -1 : static_cast<int>(std::floor(static_cast<double>(n) * spec.grass)));
+        high_quality ? -1 : static_cast<int>(std::floor(static_cast<double>(n) * quality.grass)));
   }
-  const auto prop_range = static_cast<float>(spec.prop_range);
+  const auto prop_range = static_cast<float>(quality.prop_range);
   for (auto* p : near_props_) cull(*p, high_quality ? 0.0f : prop_range);
   for (auto* c : near_clusters_) {
     c->visibility_range_end =
         high_quality ? 0.0f : prop_range + static_cast<float>(c->metas().get_float("reach"));
   }
   for (auto* b : bush_views_) {
-    b->visibility_range_end = high_quality ? 55.0f : static_cast<float>(spec.bush_range);
+    b->visibility_range_end = high_quality ? 55.0f : static_cast<float>(quality.bush_range);
     b->cast_shadow = high_quality;
   }
   for (auto* c : leaf_clusters_) c->cast_shadow = high_quality;
   for (auto* p : peak_views_)
     p->visibility_range_end = high_quality ? 0.0f : DomainLight::LOW_PEAK_RANGE;
-  for (auto* l : lamps_) l->set_visible(spec.lamps);
+  for (auto* l : lamps_) l->set_visible(quality.lamps);
   for (const PeakMesh& p : peak_meshes_)
     p.cluster->multimesh->mesh = high_quality ? p.full : p.coarse;
 }

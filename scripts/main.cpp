@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     s.anisotropy = q.anisotropy;
     s.render_scale = static_cast<float>(q.render_scale);
     s.lod_bias = static_cast<float>(q.lod_threshold);
-    s.shadows = Graphics::world_spec(profile).shadows;
+    s.shadows = Graphics::world_quality(profile).shadows;
     r->set_settings(s);
   };
   main.view_changed.connect(main, to_renderer);

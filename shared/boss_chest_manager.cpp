@@ -262,11 +262,11 @@ std::string roll_color(const Dict& weights, RandomSource& rng) {
 List resolve(const Dict& boss, RandomSource& rng, const List& luck) {
   List out;
   for (const Value& sv : boss.sub("contested_loot_table").sub_list("chests")) {
-    const Dict& chest_spec = sv.dict_or_empty();
-    int grade = std::max(0, grade_index(chest_spec.get_text("grade")));
-    std::string color = chest_spec.get_text("color");
+    const Dict& chest_row = sv.dict_or_empty();
+    int grade = std::max(0, grade_index(chest_row.get_text("grade")));
+    std::string color = chest_row.get_text("color");
     if (color == "roll") color = roll_color(spawn_weights(boss, grade, luck), rng);
-    if (color == "gold" && rng.unit() < chest_spec.get_float("divine_chance", 0.0)) {
+    if (color == "gold" && rng.unit() < chest_row.get_float("divine_chance", 0.0)) {
       grade = GradeDb::DIVINE;
     }
     out.push_back(Dict{{"color", color}, {"grade", grade}});
@@ -731,9 +731,9 @@ std::vector<std::string> validate_boss(const Dict& boss) {
   std::shared_ptr<const Value> hold;
   const int gold_min = gold_min_grade(table(hold));
   for (const Value& sv : chests) {
-    const Dict& chest_spec = sv.dict_or_empty();
-    const std::string color = chest_spec.get_text("color");
-    const int grade = grade_index(chest_spec.get_text("grade"));
+    const Dict& chest_row = sv.dict_or_empty();
+    const std::string color = chest_row.get_text("color");
+    const int grade = grade_index(chest_row.get_text("grade"));
     if ((!is_color(color) && color != "roll") || grade < 0) {
       out.push_back("cofre inválido");
     } else if (color == "gold" && grade < gold_min) {

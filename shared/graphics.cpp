@@ -68,7 +68,7 @@ const Profile& profile_of(std::string_view profile) {
   return PROFILES[index_of(profile)];
 }
 
-const WorldSpec& world_spec(std::string_view profile) {
+const WorldQuality& world_quality(std::string_view profile) {
   return WORLD[index_of(profile)];
 }
 

@@ -45,7 +45,7 @@ inline constexpr double MIN_SCALE = 0.5;
 inline constexpr double MAX_SCALE = 1.0;
 
 // World detail of one profile, read by the valley when the world is not at high detail.
-struct WorldSpec {
+struct WorldQuality {
   double grass = 1.0;            // share of grass instances drawn
   double prop_range = 0.0;       // props hidden beyond this many metres, 0 never
   double bush_range = 0.0;       // bushes hidden beyond this many metres
@@ -54,7 +54,7 @@ struct WorldSpec {
   bool shadows = true;
   bool lamps = true;
 };
-inline constexpr std::array<WorldSpec, 3> WORLD = {{
+inline constexpr std::array<WorldQuality, 3> WORLD = {{
     {1.0, 0.0, 55.0, 70.0, 4, true, true},
     {0.33, 45.0, 30.0, 30.0, 2, true, true},
     {0.15, 32.0, 22.0, 20.0, 1, false, false},
@@ -81,7 +81,7 @@ std::string saved();
 void save(std::string_view profile);
 
 const Profile& profile_of(std::string_view profile);
-const WorldSpec& world_spec(std::string_view profile);
+const WorldQuality& world_quality(std::string_view profile);
 bool valley_high(std::string_view profile);
 // The profile's scale, lowered to fit its height cap, within MIN_SCALE..MAX_SCALE.
 double render_scale(std::string_view profile, int height);

@@ -28,7 +28,7 @@ render::RenderSettings settings_for(std::string_view profile) {
   s.anisotropy = p.anisotropy;
   s.render_scale = static_cast<float>(Graphics::render_scale(profile, SIZE.y));
   s.lod_bias = static_cast<float>(p.lod);
-  s.shadows = Graphics::world_spec(profile).shadows;
+  s.shadows = Graphics::world_quality(profile).shadows;
   return s;
 }
 

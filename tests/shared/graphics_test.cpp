@@ -59,9 +59,9 @@ TEST_F(GraphicsTest, Ids) {
   EXPECT_EQ(G::display_name("equilibrado"), "Equilibrado");
   EXPECT_TRUE(G::valley_high("alto"));
   EXPECT_FALSE(G::valley_high("equilibrado"));
-  EXPECT_EQ(G::world_spec("rendimiento").shadow_splits, 1);
-  EXPECT_FALSE(G::world_spec("rendimiento").lamps);
-  EXPECT_DOUBLE_EQ(G::world_spec("nope").bush_range, 55.0);
+  EXPECT_EQ(G::world_quality("rendimiento").shadow_splits, 1);
+  EXPECT_FALSE(G::world_quality("rendimiento").lamps);
+  EXPECT_DOUBLE_EQ(G::world_quality("nope").bush_range, 55.0);
 }
 
 TEST_F(GraphicsTest, RenderScaleTable) {
