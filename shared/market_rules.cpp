@@ -154,7 +154,9 @@ Dict sanitize(const Value& raw) {
   if (!raw.is_dict()) return book;
   const Dict& in = raw.dict();
   // The stored `next` counts too, so that ids keep growing after the newest offers are gone.
-  int64_t next = std::max<int64_t>(1, whole(in.get("next"), 1));
+  // Ids from ID_LIMIT up are not believed (no counter gets there; a saturated one would leave no
+  // room for the next offer): such an offer is numbered anew like a repeated one.
+  int64_t next = std::clamp<int64_t>(whole(in.get("next"), 1), 1, ID_LIMIT);
   List listings;
   const Value& raw_listings = in.get("listings");
   if (raw_listings.is_list()) {
@@ -162,13 +164,13 @@ Dict sanitize(const Value& raw) {
       if (!o.is_dict()) continue;
       Value offer = clean_offer(o.dict());
       if (offer.is_nil()) continue;
-      next = std::max(next, num::sat_add(id_of(offer), 1));
+      if (id_of(offer) < ID_LIMIT) next = std::max(next, id_of(offer) + 1);
       listings.push_back(std::move(offer));
     }
   }
   std::unordered_set<int64_t> seen;
   for (Value& offer : listings) {
-    if (seen.insert(id_of(offer)).second) continue;
+    if (id_of(offer) < ID_LIMIT && seen.insert(id_of(offer)).second) continue;
     offer.dict().set("id", next);
     seen.insert(next);
     next = num::sat_add(next, 1);

@@ -17,6 +17,8 @@ inline constexpr int64_t FEE_PERCENT = 5;
 inline constexpr int MAX_PER_SELLER = 8;
 inline constexpr int MAX_LISTINGS = 200;
 inline constexpr int HISTORY = 20;
+// Offer ids stay below this (a stored number holds it exactly; no counter gets there).
+inline constexpr int64_t ID_LIMIT = int64_t{1} << 53;
 // Base price of a piece by grade index 0..7.
 inline constexpr std::array<int64_t, 8> GRADE_PRICE = {40, 90, 220, 500, 1200, 3000, 7000, 16000};
 

@@ -223,7 +223,8 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   EXPECT_EQ(m.hud->records.get("target").dict().get_text("kind"), "m");
   MonsterView& target = *m.monsters.at(m._target_id);
   const glm::vec3 seen = target.position();
-  run_until([&] { return glm::distance(target.position(), seen) > 0.5f; }, 10.0);
+  // An idle wolf rests up to 6 s between strolls, and a stroll can start close by.
+  run_until([&] { return glm::distance(target.position(), seen) > 0.5f; }, 20.0);
   EXPECT_GT(glm::distance(target.position(), seen), 0.5f) << "the wolf moves on screen";
   const glm::vec3 wolf_now = target.position();
   EXPECT_NEAR(wolf_now.y, Terrain::height(wolf_now.x, wolf_now.z), 0.6)

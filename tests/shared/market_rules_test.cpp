@@ -141,6 +141,17 @@ TEST(MarketTest, SanitizeCleansOffers) {
   EXPECT_EQ(Market::sanitize(Value{List{}}), Market::new_market());
   // A stored `next` above every id is kept: ids only grow.
   EXPECT_EQ(Market::sanitize(Dict{{"next", 40}}).get_int("next"), 40);
+  // An id no counter reaches is numbered anew, so the next offer still gets an id of its own.
+  const Dict huge = Market::sanitize(
+      Dict{{"next", 3},
+           {"listings", List{Dict{{"id", 6.0e54}, {"seller", "b"}, {"price", 5}, {"lot", "steel"}},
+                             Dict{{"id", 2}, {"seller", "c"}, {"price", 9}, {"lot", "steel"}}}}});
+  const List& offers = huge.get("listings").list();
+  ASSERT_EQ(offers.size(), 2u);
+  EXPECT_EQ(offers[0].dict().get_int("id"), 3);
+  EXPECT_EQ(offers[1].dict().get_int("id"), 2);
+  EXPECT_EQ(huge.get_int("next"), 4);
+  EXPECT_EQ(Market::sanitize(Dict{{"next", 9.0e18}}).get_int("next"), Market::ID_LIMIT);
 }
 
 // Two stored offers with one id: withdrawing one seller's offer must leave the other's.
