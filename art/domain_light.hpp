@@ -47,7 +47,7 @@ void set_domain(int index, render::Environment& env, render::DirectionalLight3D&
 // "equilibrado" otherwise.
 const Graphics::WorldQuality& quality_for(std::string_view profile, bool high_quality);
 // The environment and sun half of the quality step.
-void apply_quality(const Graphics::WorldQuality& spec, bool high_quality, render::Environment& env,
-                   render::DirectionalLight3D& sun);
+void apply_quality(const Graphics::WorldQuality& quality, bool high_quality,
+                   render::Environment& env, render::DirectionalLight3D& sun);
 
 }  // namespace zerav::DomainLight
