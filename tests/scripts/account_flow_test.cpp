@@ -2,6 +2,7 @@
 // what would go to the server.
 #include "scripts/account_flow.hpp"
 #include "tests/engine/core/user_dir_fixture.hpp"
+#include "tests/scripts/recording_link.hpp"
 
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
@@ -20,14 +21,6 @@
 using namespace zerav;
 
 namespace {
-
-struct Recorder final : ServerLink {
-  std::vector<std::pair<std::string, List>> calls;
-  bool send(std::string_view call, const List& args) override {
-    calls.emplace_back(std::string(call), args);
-    return true;
-  }
-};
 
 Dict reply(bool ok, std::string text, bool retry = false, bool expired = false) {
   Dict d;
@@ -59,7 +52,7 @@ class Flow : public test::UserDirTest {
     for (double t = 0; t < seconds; t += 0.1) tree.step(0.1);
   }
   SceneTree tree;
-  Recorder link;
+  test::RecordingLink link;
   AccountFlow* flow = nullptr;
   std::string address = "127.0.0.1:24565";
   bool up = true;

@@ -20,6 +20,8 @@
 #include "shared/net.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/terrain.hpp"
+#include "tests/engine/input/events.hpp"
+#include "tests/scripts/controller_fixture.hpp"
 #include "ui/hud.hpp"
 
 #include <gtest/gtest.h>
@@ -34,40 +36,13 @@ using namespace zerav;
 
 namespace {
 
-struct Recorder final : ServerLink {
-  std::vector<std::pair<std::string, List>> calls;
-  bool send(std::string_view call, const List& args) override {
-    calls.emplace_back(std::string(call), args);
-    return true;
-  }
-  std::vector<List> of(std::string_view call) const {
-    std::vector<List> out;
-    for (const auto& [c, a] : calls)
-      if (c == call) out.push_back(a);
-    return out;
-  }
-};
-
-class Control : public ::testing::Test {
+class Control : public test::ControllerTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_control_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-    Graphics::reset();
-    tree_.root().make_child<Net::Hub>();
-    main_ = &tree_.root().make_child<Main>(std::vector<std::string>{"--token=t"});
-    main_->set_link(&link_);
+    test::ControllerTest::SetUp();
+    start({"--token=t"});
     main_->keys = &keys_;
     main_->_on_welcomed(2);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    Graphics::reset();
-    std::filesystem::remove_all(dir_);
   }
   static Dict row(int64_t id, glm::vec3 pos, const std::string& name = "Ana") {
     Dict r;
@@ -81,15 +56,9 @@ class Control : public ::testing::Test {
     r.set("level", 3);
     return r;
   }
-  void key(SDL_Scancode code, bool down) {
-    input::InputEvent e;
-    e.type = input::EventType::KEY;
-    e.scancode = code;
-    e.pressed = down;
-    keys_.apply(e);
-  }
+  void key(SDL_Scancode code, bool down) { keys_.apply(test::key_event(code, down)); }
   void ticks(int n) {
-    for (int i = 0; i < n; ++i) tree_.step(1.0 / 60.0);
+    for (int i = 0; i < n; ++i) tree_->step(1.0 / 60.0);
   }
   // Joins with the self record and the own row at a point of open, flat ground.
   AvatarView& join_at(glm::vec3 at) {
@@ -97,11 +66,7 @@ class Control : public ::testing::Test {
     main_->_on_snapshot(List{Value(row(2, at))}, {});
     return *main_->me;
   }
-  SceneTree tree_;
-  Main* main_ = nullptr;
-  Recorder link_;
   input::Input keys_;
-  std::filesystem::path dir_;
 };
 
 const glm::vec3 TOWN = Terrain::on_ground(0.0, 6.0);
@@ -153,9 +118,9 @@ TEST_F(Control, KeysAreTurnedByTheCameraAndSentEveryTick) {
   key(SDL_SCANCODE_W, true);
   for (const Case c : {Case{0.0f, {0.0f, -1.0f}}, Case{1.5707964f, {-1.0f, 0.0f}}}) {
     m.rig->set_view(c.yaw, m.rig->pitch);
-    link_.calls.clear();
+    link.calls.clear();
     ticks(3);
-    const auto inputs = link_.of("c_input");
+    const auto inputs = link.of("c_input");
     ASSERT_GE(inputs.size(), 2u);
     const glm::dvec2 sent = inputs.back()[0].as_vec2();
     EXPECT_NEAR(sent.x, c.want.x, 1e-5) << c.yaw;
@@ -172,14 +137,14 @@ TEST_F(Control, KeysAreTurnedByTheCameraAndSentEveryTick) {
 
 TEST_F(Control, TypingInTheChatSendsZeroMovementEveryTick) {
   join_at(TOWN);
-  auto& gui = tree_.root().make_child<ui::Gui>();
+  auto& gui = tree_->root().make_child<ui::Gui>();
   auto& field = gui.make_child<ui::LineEdit>();
   field.grab_focus();
   ASSERT_TRUE(main_->hud->is_typing());
   key(SDL_SCANCODE_W, true);
-  link_.calls.clear();
+  link.calls.clear();
   ticks(3);
-  const auto inputs = link_.of("c_input");
+  const auto inputs = link.of("c_input");
   ASSERT_GE(inputs.size(), 2u);
   for (const List& in : inputs) EXPECT_EQ(in[0].as_vec2(), glm::dvec2(0.0));
 }

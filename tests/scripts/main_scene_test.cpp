@@ -11,6 +11,7 @@
 #include "scripts/world_services.hpp"
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
+#include "tests/scripts/controller_fixture.hpp"
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
 
@@ -27,44 +28,7 @@ using namespace zerav;
 
 namespace {
 
-struct Recorder final : ServerLink {
-  std::vector<std::pair<std::string, List>> calls;
-  bool send(std::string_view call, const List& args) override {
-    calls.emplace_back(std::string(call), args);
-    return true;
-  }
-};
-
-class MainScene : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_main_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-    Graphics::reset();
-  }
-  void TearDown() override {
-    tree_.reset();
-    files::set_user_dir_override({});
-    Graphics::reset();
-    std::filesystem::remove_all(dir_);
-  }
-  Main& start(std::vector<std::string> args) {
-    tree_ = std::make_unique<SceneTree>();
-    tree_->root().make_child<Net::Hub>();
-    main_ = &tree_->root().make_child<Main>(std::move(args));
-    main_->set_link(&link);
-    main_->account->link = &link;
-    return *main_;
-  }
-  std::unique_ptr<SceneTree> tree_;
-  Main* main_ = nullptr;
-  Recorder link;
-  std::filesystem::path dir_;
-};
+using MainScene = test::ControllerTest;
 
 TEST_F(MainScene, StartUpOrder) {
   Main& m = start({"--token=prueba"});

@@ -15,6 +15,8 @@
 #include "shared/npc_db.hpp"
 #include "shared/rules.hpp"
 #include "shared/world.hpp"
+#include "tests/engine/input/events.hpp"
+#include "tests/scripts/controller_fixture.hpp"
 #include "ui/hud.hpp"
 
 #include <gtest/gtest.h>
@@ -28,53 +30,18 @@ using namespace zerav;
 
 namespace {
 
-struct Recorder final : ServerLink {
-  std::vector<std::pair<std::string, List>> calls;
-  bool send(std::string_view call, const List& args) override {
-    calls.emplace_back(std::string(call), args);
-    return true;
-  }
-};
-
+// A key press (or the system's repeat of it).
 input::InputEvent key(SDL_Scancode k, bool repeat = false) {
-  input::InputEvent e;
-  e.type = input::EventType::KEY;
-  e.scancode = k;
-  e.pressed = true;
-  e.repeat = repeat;
-  return e;
+  return test::key_event(k, true, repeat);
 }
 
-input::InputEvent button(int which, bool pressed, glm::vec2 at) {
-  input::InputEvent e;
-  e.type = input::EventType::MOUSE_BUTTON;
-  e.button = which;
-  e.pressed = pressed;
-  e.position = at;
-  return e;
-}
+using test::button_event;
 
-class WorldInputTest : public ::testing::Test {
+class WorldInputTest : public test::ControllerTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_input_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-    Graphics::reset();
-    tree_ = std::make_unique<SceneTree>();
-    tree_->root().make_child<Net::Hub>();
-    m = &tree_->root().make_child<Main>(std::vector<std::string>{"--token=prueba"});
-    m->set_link(&link);
-    m->account->link = &link;
-  }
-  void TearDown() override {
-    tree_.reset();
-    files::set_user_dir_override({});
-    Graphics::reset();
-    std::filesystem::remove_all(dir_);
+    test::ControllerTest::SetUp();
+    m = &start({"--token=prueba"});
   }
   void send(input::InputEvent e) { m->_unhandled_input(e); }
   void join() {
@@ -98,11 +65,8 @@ class WorldInputTest : public ::testing::Test {
     if (!hit) return std::nullopt;
     return glm::vec3(hit->position);
   }
-  std::unique_ptr<SceneTree> tree_;
   Main* m = nullptr;
   Node3D* me = nullptr;
-  Recorder link;
-  std::filesystem::path dir_;
 };
 
 TEST_F(WorldInputTest, GraphicsKeyWorksOnTheMenuAndPreviewsWaitForTheGame) {
@@ -167,15 +131,15 @@ TEST_F(WorldInputTest, ClickPicksAPlayerOrWalksTheGround) {
   other.set("id", int64_t(5));
   other.set("pos", glm::vec3(hit->x + 0.5f, 0.0f, hit->z));
   m->players = {Value(other)};
-  send(button(input::MOUSE_LEFT, true, centre));
-  send(button(input::MOUSE_LEFT, false, centre));
+  send(button_event(input::MOUSE_LEFT, true, centre));
+  send(button_event(input::MOUSE_LEFT, false, centre));
   EXPECT_EQ(m->_player_target, 5);
   EXPECT_FALSE(m->traveler->active());
 
   m->players = {};
   m->pending_arrival = "mine";
-  send(button(input::MOUSE_LEFT, true, centre));
-  send(button(input::MOUSE_LEFT, false, centre));
+  send(button_event(input::MOUSE_LEFT, true, centre));
+  send(button_event(input::MOUSE_LEFT, false, centre));
   EXPECT_EQ(m->_player_target, -1);
   EXPECT_TRUE(m->pending_arrival.empty());
   ASSERT_TRUE(m->traveler->active());
@@ -187,8 +151,8 @@ TEST_F(WorldInputTest, ClickPicksAPlayerOrWalksTheGround) {
   m->_player_target = 5;
   aim({0.0f, 3.0f, 0.0f}, {0.0f, 40.0f, -30.0f});
   ASSERT_FALSE(ground_at({640.0f, 0.0f}));
-  send(button(input::MOUSE_LEFT, true, {640.0f, 0.0f}));
-  send(button(input::MOUSE_LEFT, false, {640.0f, 0.0f}));
+  send(button_event(input::MOUSE_LEFT, true, {640.0f, 0.0f}));
+  send(button_event(input::MOUSE_LEFT, false, {640.0f, 0.0f}));
   EXPECT_FALSE(m->traveler->active());
   EXPECT_EQ(m->_player_target, 5);
 }
