@@ -1,6 +1,7 @@
 // The stand-in server as a process for the client's end-to-end tests: a certificate of its own
 // (the client trusts it through ZERAV_TLS_CA), the server on loopback with a data folder in the
-// test's folder, ready once it says it listens, and stopped with SIGTERM.
+// test's folder, ready once it says it listens, and stopped with SIGTERM (or when the test's
+// process dies).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +57,8 @@ inline void start_server(const std::filesystem::path& bin, const std::filesystem
   pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    // Goes with the test even if the test dies, so no pipe of the runner stays open.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     FILE* f = std::freopen(log.c_str(), "w", stderr);
     (void)f;
     const std::string port_arg = "--port=" + std::to_string(port);
