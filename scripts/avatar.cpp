@@ -20,6 +20,7 @@
 #include "shared/terrain.hpp"
 #include "shared/weather.hpp"
 #include "shared/world.hpp"
+#include "vfx/energy.hpp"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -257,7 +258,9 @@ void AvatarView::hop(std::string_view kind) {
   if (kind != "double_jump") return;
   if (model) model->play_action("flip");
   play_at("double_jump", -3.0);
-  burst_at(_element("9fe4ff"), 3.0, 0.1);
+  const std::string tone = _element("9fe4ff");
+  burst_at(tone, 3.0, 0.1);
+  hop_rune(tone);
 }
 
 // --- Drawing offset ---------------------------------------------------------------------------
@@ -308,6 +311,22 @@ void AvatarView::pillar_at(std::string_view colour, double radius) {
   Node3D* world = parent_node3d();
   if (!world || !is_inside_tree()) return;
   Effects::pillar(*world, position(), Effects::hex(colour), float(radius));
+}
+
+void AvatarView::hop_rune(std::string_view colour) {
+  Node3D* world = parent_node3d();
+  if (!world || !is_inside_tree()) return;
+  auto& disc = Energy::rune(*world, position(), Effects::hex(colour), HOP_RUNE_RADIUS, 1.0f);
+  auto material = std::static_pointer_cast<render::ShaderMaterial>(disc.material_override);
+  render::MeshInstance3D* d = &disc;
+  disc.create_tween()
+      .property([d](glm::vec3 s) { d->set_scale(s); }, glm::vec3(1.0f),
+                glm::vec3(HOP_RUNE_GROW, 1.0f, HOP_RUNE_GROW), HOP_RUNE_SECONDS)
+      .ease(Ease::QUART_OUT)
+      .parallel()
+      .property([material](float v) { Energy::_fade(v, *material); }, 1.0f, 0.0f, HOP_RUNE_SECONDS)
+      .ease(Ease::QUART_OUT)
+      .on_finished([d] { d->queue_free(); });
 }
 
 void AvatarView::play_at(std::string_view sound, double volume_db, double rise) {

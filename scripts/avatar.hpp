@@ -62,6 +62,10 @@ class AvatarView : public Node3D, public VisualPositioned {
   // The floor probe starts this far above the feet, so a body resting on a surface finds it.
   static constexpr double FLOOR_PROBE_UP = 0.5;
   static constexpr double FLOOR_PROBE_DOWN = 200.0;
+  // The double jump's rune disc: laid at the feet, it widens and fades out, then goes.
+  static constexpr float HOP_RUNE_RADIUS = 1.3f;
+  static constexpr float HOP_RUNE_GROW = 1.5f;
+  static constexpr double HOP_RUNE_SECONDS = 0.55;
   static constexpr int PLATE_OUTLINE = 9;
   static constexpr float PLATE_PIXEL = 0.0055f;
   static constexpr std::array<std::string_view, 4> RANKS = {"Discípulo", "Guerrero", "Maestro",
@@ -173,6 +177,7 @@ class AvatarView : public Node3D, public VisualPositioned {
   void play_at(std::string_view sound, double volume_db, double rise = 0.0);
   void burst_at(std::string_view colour, double reach, double rise);
   void pillar_at(std::string_view colour, double radius);
+  void hop_rune(std::string_view colour);
   std::string step_sound_here() const;
 
   std::unique_ptr<physics::CollisionWorld> own_world_;

@@ -1,18 +1,21 @@
 // The avatar view: plate texts, landings and the body state measured against the collision
 // floor (a player on a rock stands and steps), remote following, mounts, footsteps, the tick
-// smoother, restyling and the death pose.
+// smoother, restyling, the death pose and the double jump's ring and rune.
 #include "scripts/avatar.hpp"
 
 #include "art/corpse.hpp"
+#include "art/effects.hpp"
 #include "art/humanoid.hpp"
 #include "art/tick_smooth.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/collision_world.hpp"
 #include "engine/ui/label_3d.hpp"
 #include "scripts/plate_bar.hpp"
+#include "vfx/energy.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace zerav;
@@ -231,3 +234,45 @@ TEST(TickSmooth, OffsetBetweenTicksAndNoneAfterASnapOrAMoveOutsideTheTick) {
 }
 
 }  // namespace
+
+TEST(AvatarHop, ADoubleJumpFlipsRingsAndLaysARuneThatWidensFadesAndGoes) {
+  SceneTree tree;
+  Node3D& world = tree.root().make_child<Node3D>("Mundo");
+  auto& v = world.make_child<AvatarView>();
+  v.hero = "kaelen";
+  v.set_position({4.0f, 2.0f, -3.0f});
+  auto runes = [&] {
+    std::vector<render::MeshInstance3D*> out;
+    for (Node& n : world.children())
+      if (n.name() == "Runa" && !n.is_queued_for_deletion())
+        out.push_back(static_cast<render::MeshInstance3D*>(&n));
+    return out;
+  };
+  v.hop("jump");
+  EXPECT_TRUE(runes().empty());
+  EXPECT_EQ(world.find_child("Onda"), nullptr);
+
+  v.hop("double_jump");
+  EXPECT_EQ(v.model->action(), "flip");
+  EXPECT_NE(world.find_child("Onda"), nullptr);  // the ring burst
+  ASSERT_EQ(runes().size(), 1u);
+  render::MeshInstance3D& disc = *runes()[0];
+  EXPECT_EQ(disc.position(), glm::vec3(4.0f, 2.1f, -3.0f));
+  EXPECT_NEAR(disc.local_aabb().size().x, 2.6f, 1e-4f);
+  const auto* material = Energy::material_of(disc);
+  ASSERT_NE(material, nullptr);
+  EXPECT_TRUE(render::same_uniform(*material->get_shader_parameter("tint"),
+                                   Effects::hex(v._element("9fe4ff"))));
+  // Quartic ease-out: 1 - (1 - t)^4 of the way, both for the width and the fade.
+  double t = 0.0;
+  for (double at : {0.1, 0.275, 0.5}) {
+    for (; t < at - 1e-9; t += 0.005) tree.step(0.005);
+    const double k = 1.0 - std::pow(1.0 - at / AvatarView::HOP_RUNE_SECONDS, 4.0);
+    EXPECT_NEAR(disc.scale().x, 1.0 + 0.5 * k, 1e-3) << at;
+    EXPECT_NEAR(disc.scale().z, 1.0 + 0.5 * k, 1e-3) << at;
+    EXPECT_FLOAT_EQ(disc.scale().y, 1.0f);
+    EXPECT_NEAR(Energy::strength_of(*material), 1.0 - k, 1e-3) << at;
+  }
+  for (; t < 0.56; t += 0.005) tree.step(0.005);
+  EXPECT_TRUE(runes().empty());
+}

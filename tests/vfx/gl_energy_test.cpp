@@ -1,0 +1,86 @@
+// The energy shapes drawn offscreen: a rune disc on dark ground beside a column and an arc, and
+// the disc gone once its strength is 0. The frames stay for a look with ZERAV_KEEP_FRAMES set.
+#include "art/effects.hpp"
+#include "art/kit.hpp"
+#include "tests/engine/app/gl_fixture.hpp"
+#include "vfx/arc.hpp"
+#include "vfx/energy.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zerav;
+using namespace zerav::render;
+using namespace zerav::test;
+
+namespace {
+
+const glm::ivec2 SIZE{480, 270};
+
+class GlEnergy : public GlRender {
+ protected:
+  Node3D* world_node = nullptr;
+  Camera3D* cam = nullptr;
+
+  void stage() {
+    viewport_ = std::make_unique<Viewport>(world_->root(), SIZE);
+    viewport_->environment.background_color = {0.05f, 0.06f, 0.09f};
+    viewport_->environment.ambient_color = {0.3f, 0.3f, 0.34f};
+    world_node = &world_->root().make_child<Node3D>("Mundo");
+    auto& ground =
+        world_node->make_child<MeshInstance3D>("Suelo", mesh_of(plane_surface({30.0f, 30.0f})));
+    ground.material_override = Kit::material("2c3428");
+    cam = &add_camera({0.0f, 3.6f, 4.2f}, {0.0f, 0.3f, 0.0f});
+    cam->fov = 55.0f;
+  }
+  Image frame() {
+    if (!target_) target_ = std::make_unique<RenderTarget>();
+    target_->ensure(SIZE);
+    viewport_->set_size(SIZE);
+    Frame f = viewport_->build_frame();
+    app_->renderer()->draw(f, SIZE, target_->fbo());
+    return app_->renderer()->read_frame();
+  }
+  glm::vec4 at(const Image& img, const glm::vec3& p) const {
+    const glm::vec2 s = cam->unproject_position(p, glm::vec2(SIZE));
+    return img.color(int(s.x), int(s.y));
+  }
+  void TearDown() override {
+    target_.reset();
+    GlRender::TearDown();
+  }
+  std::unique_ptr<RenderTarget> target_;
+};
+
+float gain(const glm::vec4& a, const glm::vec4& b) {
+  return (a.r + a.g + a.b) - (b.r + b.g + b.b);
+}
+
+TEST_F(GlEnergy, ARuneDiscGlowsInItsTintAndVanishesAtStrengthZero) {
+  stage();
+  const Image calm = frame();
+  const glm::vec4 tone = Effects::hex("9fe4ff");
+  auto& disc = Energy::rune(*world_node, {0.0f, 0.0f, 0.0f}, tone, 1.3f);
+  Energy::column(*world_node, {2.6f, 0.0f, -1.0f}, Effects::hex("8a55f0"), 0.6f, 4.0f, 0.85f);
+  Energy::arc(*world_node, {-2.6f, 2.6f, -1.0f}, {-2.0f, 0.0f, 0.2f}, Effects::hex("c6a2ff"));
+  world_->step(1.0 / 60.0);  // the arc builds on its first frame
+  const Image lit = frame();
+  ASSERT_TRUE(save_png(lit, file("runa.png")));
+
+  // The outer ring (0.93 of the radius) shows bright and blue-white; the square's corner,
+  // beyond the disc, shows the ground as it was.
+  const glm::vec3 ring(0.93f * 1.3f, 0.1f, 0.0f);
+  const glm::vec4 c = at(lit, ring);
+  EXPECT_GT(gain(c, at(calm, ring)), 0.6f);
+  EXPECT_GT(c.b, c.r);
+  const glm::vec3 corner(1.2f, 0.1f, 1.2f);
+  EXPECT_LT(std::abs(gain(at(lit, corner), at(calm, corner))), 0.03f);
+  // The column and the arc light up their own places.
+  EXPECT_GT(gain(at(lit, {2.6f, 0.6f, -1.0f}), at(calm, {2.6f, 0.6f, -1.0f})), 0.2f);
+
+  Energy::_fade(0.0f, *Energy::material_of(disc));
+  const Image faded = frame();
+  ASSERT_TRUE(save_png(faded, file("runa_apagada.png")));
+  EXPECT_LT(std::abs(gain(at(faded, ring), at(calm, ring))), 0.03f);
+}
+
+}  // namespace
