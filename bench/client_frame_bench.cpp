@@ -2,11 +2,13 @@
 // included) and 60 monsters in view: the main scene controller fed one snapshot and one monster
 // message, then every frame the whole tree steps (avatar and monster views, hero and creature
 // bodies, labels) and the world draws through the camera rig with the profile's settings.
-// The parts are timed apart too: the tree's step, gathering the frame, drawing it, and drawing
-// it without the players, without the monsters, and without both. With
-// ZERAV_PASS_TIMES set the draw reports each pass's time; with ZERAV_RENDER_SHOT set to a file
-// name the whole frame saves its last picture there as PNG; with ZERAV_FRAME_PARTS set the
-// gathered frame's heaviest meshes are printed (triangles times draws, and their size).
+// The whole frame runs at each graphics profile, the profile applied as the client applies it
+// (view settings to the renderer, world detail to the valley); the parts are timed apart at the
+// default profile: the tree's step, gathering the frame, drawing it, and drawing it without the
+// players, without the monsters, and without both. With ZERAV_PASS_TIMES set the frame reports
+// each pass's mean time; with ZERAV_RENDER_SHOT set to a folder each profile's last frame is
+// saved there as PNG; with ZERAV_FRAME_PARTS set the gathered frame's heaviest meshes are
+// printed (triangles times draws, and their size).
 #include "engine/app/app.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -18,6 +20,7 @@
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
 #include "shared/classes.hpp"
+#include "shared/graphics.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/net.hpp"
 #include "shared/terrain.hpp"
@@ -27,6 +30,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -146,34 +152,77 @@ void report(benchmark::State& state, const Renderer& r) {
   state.counters["draw_calls"] = double(r.stats().draw_calls);
   state.counters["shadow_draw_calls"] = double(r.stats().shadow_draw_calls);
   state.counters["triangles"] = double(r.stats().triangles);
+  state.counters["shadow_tris"] = double(r.stats().shadow_triangles);
 }
 
-// The whole frame: tree step, gathering and drawing.
-void BM_ClientFrame(benchmark::State& state) {
+// Applies a profile as the client does: the main scene applies it (the valley takes its world
+// detail) and its view settings reach the renderer.
+void use_profile(ClientScene& s, Renderer& r, std::string_view profile) {
+  s.main->graphics = std::string(profile);
+  s.main->on_window_resized(SIZE);
+  const Graphics::ViewQuality& q = s.main->view().quality;
+  RenderSettings settings = r.settings();
+  settings.msaa = q.msaa;
+  settings.fxaa = q.screen_aa != Graphics::ScreenAA::NONE;
+  settings.anisotropy = q.anisotropy;
+  settings.render_scale = float(q.render_scale);
+  settings.lod_bias = float(q.lod_threshold);
+  settings.shadows = Graphics::world_quality(profile).shadows;
+  r.set_settings(settings);
+  s.viewport->quality = settings;  // what the application's own view takes every frame
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The whole frame at one profile: tree step, gathering and drawing. Reports the mean time of
+// the step and of gathering (CPU) and, with ZERAV_PASS_TIMES, of each pass that did something.
+void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
   Renderer* r = renderer(state);
   if (!r) return;
   ClientScene& s = scene();
-  r->set_pass_timing(std::getenv("ZERAV_PASS_TIMES") != nullptr);
-  for (auto _ : state) {
+  use_profile(s, *r, profile);
+  for (int i = 0; i < 3; ++i) {
     s.step();
+    r->draw(s.viewport->build_frame(s.tree.time()), SIZE, 0);
+  }
+  glFinish();
+  const bool timing = std::getenv("ZERAV_PASS_TIMES") != nullptr;
+  r->set_pass_timing(timing);
+  std::array<double, PASS_COUNT> pass_total{};
+  double step_ms = 0.0, build_ms = 0.0;
+  int frames = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    s.step();
+    step_ms += ms_since(start);
+    start = std::chrono::steady_clock::now();
     Frame f = s.viewport->build_frame(s.tree.time());
+    build_ms += ms_since(start);
     r->draw(f, SIZE, 0);
     glFinish();
-  }
-  report(state, *r);
-  if (std::getenv("ZERAV_PASS_TIMES")) {
-    for (int p = 0; p < int(Pass::COUNT); ++p) {
-      state.counters[std::string("ms_") + pass_name(Pass(p))] = r->stats().pass_ms[size_t(p)];
-    }
+    for (size_t i = 0; i < PASS_COUNT; ++i) pass_total[i] += r->stats().pass_ms[i];
+    ++frames;
   }
   r->set_pass_timing(false);
-  if (const char* shot = std::getenv("ZERAV_RENDER_SHOT")) {
+  report(state, *r);
+  if (frames > 0) {
+    state.counters["ms_step"] = step_ms / frames;
+    state.counters["ms_build"] = build_ms / frames;
+  }
+  for (size_t i = 0; i < PASS_COUNT && frames > 0 && timing; ++i) {
+    const double ms = pass_total[i] / frames;
+    if (ms >= 0.05) state.counters[std::string("ms_") + pass_name(Pass(i))] = ms;
+  }
+  if (const char* dir = std::getenv("ZERAV_RENDER_SHOT")) {
     RenderTarget target;
     target.ensure(SIZE);
-    Frame f = s.viewport->build_frame(s.tree.time());
-    r->draw(f, SIZE, target.fbo());
-    save_png(r->read_frame(), shot);
+    r->draw(s.viewport->build_frame(s.tree.time()), SIZE, target.fbo());
+    save_png(r->read_frame(), std::string(dir) + "/client_" + std::string(profile) + ".png");
   }
+  use_profile(s, *r, Graphics::default_profile());
 }
 
 // The tree's step alone: views, bodies, labels, the rig.
@@ -227,6 +276,7 @@ void BM_ClientDraw(benchmark::State& state) {
   Renderer* r = renderer(state);
   if (!r) return;
   ClientScene& s = scene();
+  use_profile(s, *r, Graphics::default_profile());
   Frame f = s.viewport->build_frame(s.tree.time());
   for (auto _ : state) {
     r->draw(f, SIZE, 0);
@@ -240,6 +290,7 @@ void draw_without(benchmark::State& state, bool players, bool monsters) {
   Renderer* r = renderer(state);
   if (!r) return;
   ClientScene& s = scene();
+  use_profile(s, *r, Graphics::default_profile());
   for (auto& [id, v] : s.main->avatars) v->set_visible(!players);
   for (auto& [id, v] : s.main->monsters) v->set_visible(!monsters);
   Frame f = s.viewport->build_frame(s.tree.time());
@@ -266,7 +317,13 @@ void BM_ClientDrawWorldOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_ClientFrame, alto, "alto")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_ClientFrame, equilibrado, "equilibrado")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_ClientFrame, rendimiento, "rendimiento")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 BENCHMARK(BM_ClientTreeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientBuildFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
