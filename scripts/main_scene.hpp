@@ -11,6 +11,7 @@
 #include "engine/core/node3d.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/value.hpp"
+#include "engine/core/weak_ref.hpp"
 #include "engine/net/host.hpp"
 #include "scripts/local_control.hpp"
 #include "scripts/server_link.hpp"
@@ -115,6 +116,8 @@ class Main : public Node3D, public MonsterViews {
   // previous own entry; the monster target and the last danger warning.
   Dict my_data;
   int64_t _target_id = -1;
+  // The monster body carrying the target ring.
+  WeakRef<Node3D> _outlined;
   std::string _my_zone_id;
   int _my_zone = -1;
   double _my_channel = 0.0;
@@ -162,6 +165,8 @@ class Main : public Node3D, public MonsterViews {
   void _on_monsters(const FloatArray& packed);
   void _update_target();
   MonsterView* _pick_target();
+  // Moves the target ring to `model` (none: takes it away).
+  void _outline(Node3D* model, bool elite);
   bool _beast_alive(int64_t id) const;
   void move_to(const glm::vec3& point);
   void stop_moving();

@@ -1,5 +1,7 @@
 // The main scene controller's views: applying the snapshot's player rows to the avatar views,
 // the monster rows to the monster views, and keeping the target bar on the right monster.
+#include "art/beast.hpp"
+#include "art/target_outline.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
 #include "scripts/camera_rig.hpp"
@@ -215,21 +217,32 @@ MonsterView* Main::_pick_target() {
   return monsters.at(_target_id);
 }
 
+void Main::_outline(Node3D* model, bool elite) {
+  if (_outlined.get() != model) {
+    Outline::clear(_outlined.get());
+    _outlined = WeakRef<Node3D>(model);
+  }
+  if (model) Outline::mark(*model, elite);
+}
+
 void Main::_update_target() {
   if (!me) return;
   const Dict player =
       TargetPick::keep_player(_player_target, me->position(), players, TargetPick::PLAYER_KEEP);
   if (!player.empty()) {
+    _outline(nullptr, false);
     hud->set_record("target", Dict{{"kind", "p"}, {"id", _player_target}});
     return;
   }
   _player_target = -1;
   MonsterView* found = _pick_target();
   if (!found) {
+    _outline(nullptr, false);
     hud->set_record("target", Dict{});
     return;
   }
   const bool elite = found->kind == "golem";
+  _outline(found->model, elite);
   Dict bar;
   bar.set("kind", "m");
   bar.set("id", _target_id);

@@ -1,6 +1,7 @@
 #include "scripts/monster.hpp"
 
 #include "art/beast.hpp"
+#include "art/dissolve.hpp"
 #include "audio/combat_sounds.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
@@ -221,7 +222,9 @@ void MonsterView::sync(const Dict& row) {
       Sfx::at(world, CombatSounds::mob_sound("die", model ? model->look : "wolf"),
               position() + glm::vec3(0.0f, float(DIE_RISE), 0.0f), DIE_DB);
     }
-    if (was_alive_ && model && model->is_visible()) (void)model->die_in(parent_node3d());
+    if (was_alive_ && model && model->is_visible() && !model->die_in(parent_node3d())) {
+      Dissolve::play(parent_node3d(), *model);
+    }
   } else if (was_alive_ && !dead && row_hp < hp) {
     if (model) model->flinch();
     roar();

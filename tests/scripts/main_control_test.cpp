@@ -1,7 +1,11 @@
 // The controller's views and local control without a server: snapshots create, feed and free
 // avatar views (the own one only after the first self record), monster rows create views
 // that hide rather than go, and the fixed tick sends camera-turned key input, moves the local
-// body, keeps it out of every boss body and snaps it back when the server is far away.
+// body, keeps it out of every boss body and snaps it back when the server is far away; the
+// target ring follows the target and a dying creature dissolves.
+#include "art/beast.hpp"
+#include "art/dissolve.hpp"
+#include "art/target_outline.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
@@ -224,3 +228,58 @@ TEST_F(Control, TheBodyIsKeptOutOfALairBoss) {
 }
 
 }  // namespace
+
+TEST_F(Control, TheTargetRingFollowsTheTargetAndADeadWolfDissolves) {
+  Main& m = *main_;
+  int64_t wolf = -1, golem = -1;
+  for (int64_t id = 0; id < SpotSpawns::fixed_count(); ++id) {
+    const std::string kind = SpotSpawns::kind_of(id);
+    if (kind == "wolf" && wolf < 0) wolf = id;
+    if (kind == "golem" && golem < 0) golem = id;
+  }
+  ASSERT_GE(wolf, 0);
+  ASSERT_GE(golem, 0);
+  join_at(TOWN);
+  auto rows = [&](bool wolf_dead, float golem_at) {
+    Dict w{{"id", wolf}, {"pos", glm::dvec3(TOWN + glm::vec3(4, 0, 0))}, {"hp", 50.0}};
+    w.set("dead", wolf_dead);
+    Dict g{{"id", golem}, {"pos", glm::dvec3(TOWN + glm::vec3(golem_at, 0, 0))}, {"hp", 500.0}};
+    m._on_monsters(MonsterNet::pack(List{Value(w), Value(g)}, TOWN));
+    m._on_snapshot(List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(0, 0, 5), "Lyra"))}, {});
+    ticks(1);  // rings taken away go at the end of the frame
+  };
+  auto ring = [&](int64_t id) { return Outline::ring_of(*m.monsters.at(id)->model); };
+  auto rings = [&] {
+    int n = 0;
+    for (const auto& [id, view] : m.monsters)
+      for (Node& c : view->children()) n += c.name().rfind(Outline::NODE, 0) == 0;
+    return n;
+  };
+
+  rows(false, 8.0f);
+  ASSERT_EQ(m._target_id, wolf);
+  ASSERT_NE(ring(wolf), nullptr);
+  EXPECT_EQ(ring(wolf)->scale(), glm::vec3(1.0f));
+  EXPECT_EQ(rings(), 1);
+
+  // The wolf dies: a copy of its body burns away in the world, the golem is picked and ringed
+  // gold and larger, and the wolf's ring goes.
+  rows(true, 8.0f);
+  EXPECT_EQ(m.tree()->group_count(Dissolve::GROUP), 1u);
+  ASSERT_EQ(m._target_id, golem);
+  ASSERT_NE(ring(golem), nullptr);
+  EXPECT_EQ(ring(golem)->scale(), glm::vec3(Outline::ELITE_SCALE));
+  EXPECT_EQ(ring(wolf), nullptr);
+  EXPECT_EQ(rings(), 1);
+
+  // A clicked player takes the target: no ring at all; nothing near: none either.
+  m._player_target = 7;
+  rows(true, 8.0f);
+  EXPECT_EQ(rings(), 0);
+  m._player_target = -1;
+  rows(true, 8.0f);
+  EXPECT_EQ(rings(), 1);
+  rows(true, 40.0f);
+  EXPECT_EQ(m._target_id, -1);
+  EXPECT_EQ(rings(), 0);
+}

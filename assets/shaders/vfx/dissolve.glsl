@@ -1,0 +1,37 @@
+// A body burning away: its own colour and texture, eaten by a cloudy noise as `progress` runs
+// from 0 (whole) to 1 (gone), with a glowing ember rim along the edge that is being eaten.
+uniform vec4 albedo = vec4(0.75, 0.72, 0.78, 1.0);
+uniform sampler2D albedo_texture;
+uniform float progress = 0.0;
+uniform vec3 ember = vec3(1.0, 0.55, 0.2);
+
+float hash3(vec3 p) {
+  p = fract(p * 0.3183099 + 0.1);
+  p *= 17.0;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+
+float noise3(vec3 x) {
+  vec3 i = floor(x);
+  vec3 f = fract(x);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(mix(hash3(i), hash3(i + vec3(1, 0, 0)), f.x),
+                 mix(hash3(i + vec3(0, 1, 0)), hash3(i + vec3(1, 1, 0)), f.x), f.y),
+             mix(mix(hash3(i + vec3(0, 0, 1)), hash3(i + vec3(1, 0, 1)), f.x),
+                 mix(hash3(i + vec3(0, 1, 1)), hash3(i + vec3(1, 1, 1)), f.x), f.y),
+             f.z);
+}
+
+#[fragment]
+void fragment() {
+  vec3 p = WORLD_POSITION * 3.0;
+  float n = 0.65 * noise3(p) + 0.35 * noise3(p * 2.7 + 5.1);
+  // Stretched a little past 0..1 so progress 0 keeps every fragment and 1 none.
+  float cut = progress * 1.12 - 0.06;
+  if (n < cut) discard;
+  vec4 c = albedo * texture(albedo_texture, UV);
+  ALBEDO = to_linear(c.rgb);
+  float edge = 1.0 - smoothstep(0.0, 0.07, n - cut);
+  EMISSION = to_linear(ember) * edge * 3.0 * step(0.001, progress);
+  ROUGHNESS = 0.9;
+}
