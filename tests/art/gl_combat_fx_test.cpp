@@ -60,19 +60,7 @@ class GlCombatFx : public GlRender {
   void run(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += DT) world_->step(DT);
   }
-  Image draw_big() {
-    if (!target_) target_ = std::make_unique<RenderTarget>();
-    target_->ensure(SIZE);
-    viewport_->set_size(SIZE);
-    Frame f = viewport_->build_frame();
-    app_->renderer()->draw(f, SIZE, target_->fbo());
-    return app_->renderer()->read_frame();
-  }
-  void TearDown() override {
-    target_.reset();
-    GlRender::TearDown();
-  }
-  std::unique_ptr<RenderTarget> target_;
+  Image draw_big() { return draw_offscreen(SIZE); }
 };
 
 // The share of pixels in a box around `at` that are far brighter than the backdrop there.

@@ -56,19 +56,7 @@ class GlHeroes : public GlRender {
     }
   }
 
-  Image draw_big(glm::ivec2 size = {1280, 480}) {
-    if (!target_) target_ = std::make_unique<RenderTarget>();
-    target_->ensure(size);
-    viewport_->set_size(size);
-    Frame f = viewport_->build_frame();
-    app_->renderer()->draw(f, size, target_->fbo());
-    return app_->renderer()->read_frame();
-  }
-  void TearDown() override {
-    target_.reset();
-    GlRender::TearDown();
-  }
-  std::unique_ptr<RenderTarget> target_;
+  Image draw_big(glm::ivec2 size = {1280, 480}) { return draw_offscreen(size); }
 };
 
 TEST_F(GlHeroes, EightHeroesIdleRunningAndStriking) {

@@ -41,21 +41,10 @@ class GlRigBody : public GlRender {
     for (double t = 0.0; t < seconds; t += 1.0 / 30.0) world_->step(1.0 / 30.0);
   }
   Image shot(const std::string& name) {
-    if (!target_) target_ = std::make_unique<RenderTarget>();
-    const glm::ivec2 size{480, 480};
-    target_->ensure(size);
-    viewport_->set_size(size);
-    Frame f = viewport_->build_frame();
-    app_->renderer()->draw(f, size, target_->fbo());
-    Image img = app_->renderer()->read_frame();
+    Image img = draw_offscreen({480, 480});
     EXPECT_TRUE(save_png(img, file(name)));
     return img;
   }
-  void TearDown() override {
-    target_.reset();
-    GlRender::TearDown();
-  }
-  std::unique_ptr<RenderTarget> target_;
 };
 
 TEST_F(GlRigBody, SwordDrawnSheathedAndDrawnAgain) {

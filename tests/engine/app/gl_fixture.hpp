@@ -59,6 +59,7 @@ class GlRender : public ::testing::Test {
   }
   // The saved frames stay for a look when ZERAV_KEEP_FRAMES is set.
   void TearDown() override {
+    offscreen_.reset();
     if (!dir_.empty() && !std::getenv("ZERAV_KEEP_FRAMES")) std::filesystem::remove_all(dir_);
   }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
@@ -77,11 +78,21 @@ class GlRender : public ::testing::Test {
     app_->renderer()->draw(f, size, 0);
     return app_->renderer()->read_frame();
   }
+  // A frame of any size, larger than the offscreen window too, through a target of its own.
+  Image draw_offscreen(glm::ivec2 size) {
+    if (!offscreen_) offscreen_ = std::make_unique<RenderTarget>();
+    offscreen_->ensure(size);
+    viewport_->set_size(size);
+    Frame f = viewport_->build_frame();
+    app_->renderer()->draw(f, size, offscreen_->fbo());
+    return app_->renderer()->read_frame();
+  }
 
   app::App* app_ = nullptr;
   std::filesystem::path dir_;
   std::unique_ptr<SceneTree> world_;
   std::unique_ptr<Viewport> viewport_;
+  std::unique_ptr<RenderTarget> offscreen_;
 };
 
 }  // namespace zerav::test

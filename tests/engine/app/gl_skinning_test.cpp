@@ -20,6 +20,18 @@ using namespace zerav::test;
 
 namespace {
 
+// Pixels whose colours differ by more than a rounding step between two frames of one size.
+int differing_pixels(const Image& a, const Image& b) {
+  int differ = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const glm::vec4 d = glm::abs(a.color(x, y) - b.color(x, y));
+      if (d.r + d.g + d.b > 0.05f) ++differ;
+    }
+  }
+  return differ;
+}
+
 class GlSkinning : public GlRender {
  protected:
   Node3D* figure = nullptr;
@@ -42,20 +54,6 @@ class GlSkinning : public GlRender {
     ASSERT_TRUE(player->play(clip));
     player->seek(time);
   }
-  // A frame larger than the offscreen window, through a target of its own.
-  Image draw_at(glm::ivec2 size) {
-    if (!target_) target_ = std::make_unique<RenderTarget>();
-    target_->ensure(size);
-    viewport_->set_size(size);
-    Frame f = viewport_->build_frame();
-    app_->renderer()->draw(f, size, target_->fbo());
-    return app_->renderer()->read_frame();
-  }
-  void TearDown() override {
-    target_.reset();
-    GlRender::TearDown();
-  }
-  std::unique_ptr<RenderTarget> target_;
 
   static bool body(const Image& img, int x, int y) { return img.color(x, y).b < 0.6f; }
   // How wide the lowest fifth of the figure (feet and shins) spreads, in pixels.
@@ -80,14 +78,14 @@ class GlSkinning : public GlRender {
 TEST_F(GlSkinning, FigureMidStrideOpensItsLegs) {
   stage(anim::testing::make_figure({.fingers = true}));
   const glm::ivec2 size{320, 240};
-  const Image rest = draw_at(size);
+  const Image rest = draw_offscreen(size);
   pose("run", 0.2f);  // a quarter cycle: the legs at their widest
-  const Image stride = draw_at(size);
+  const Image stride = draw_offscreen(size);
   ASSERT_TRUE(save_png(rest, file("figura_reposo.png")));
   ASSERT_TRUE(save_png(stride, file("figura_zancada.png")));
   camera->set_position({1.9f, 1.25f, 1.6f});
   camera->look_at({0.0f, 0.85f, 0.0f});
-  ASSERT_TRUE(save_png(draw_at(size), file("figura_tres_cuartos.png")));
+  ASSERT_TRUE(save_png(draw_offscreen(size), file("figura_tres_cuartos.png")));
   const int rest_span = leg_span(rest), stride_span = leg_span(stride);
   EXPECT_GT(rest_span, 5);
   EXPECT_GT(stride_span, rest_span * 2) << "rest " << rest_span << ", stride " << stride_span;
@@ -110,9 +108,9 @@ void fragment() {
   mesh->surfaces[0].material = std::make_shared<ShaderMaterial>(shader);
   m.meshes[0] = mesh;
   stage(m);
-  const Image rest = draw_at({320, 240});
+  const Image rest = draw_offscreen({320, 240});
   pose("run", 0.2f);
-  const Image stride = draw_at({320, 240});
+  const Image stride = draw_offscreen({320, 240});
   ASSERT_TRUE(save_png(stride, file("sombreador.png")));
   EXPECT_GT(leg_span(stride), leg_span(rest) * 2);
 }
@@ -136,14 +134,7 @@ TEST_F(GlSkinning, EightInfluencesDrawLikeFour) {
   pose("run", 0.3f);
   const Image b = draw();
   ASSERT_TRUE(save_png(b, file("ocho_pesos.png")));
-  int differ = 0;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      const glm::vec4 d = glm::abs(a.color(x, y) - b.color(x, y));
-      if (d.r + d.g + d.b > 0.05f) ++differ;
-    }
-  }
-  EXPECT_LT(differ, 10);
+  EXPECT_LT(differing_pixels(a, b), 10);
   EXPECT_GT(leg_span(b), 0);
 }
 
@@ -175,14 +166,7 @@ TEST_F(GlSkinning, RigidInfluencesDrawLikeWeightedOnes) {
   pose("run", 0.3f);
   const Image b = draw();
   ASSERT_TRUE(save_png(a, file("rigido.png")));
-  int differ = 0;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      const glm::vec4 d = glm::abs(a.color(x, y) - b.color(x, y));
-      if (d.r + d.g + d.b > 0.05f) ++differ;
-    }
-  }
-  EXPECT_LT(differ, 10);
+  EXPECT_LT(differing_pixels(a, b), 10);
   EXPECT_GT(leg_span(a), 0);
 }
 
@@ -197,14 +181,14 @@ TEST_F(GlSkinning, FiguresOfOneMeshDrawInOneCallEachInItsOwnPose) {
   Node3D& resting = world_->root().add_child(anim::instance(model));
   resting.set_position({0.0f, 0.0f, 0.75f});
   const glm::ivec2 size{320, 240};
-  const Image both = draw_at(size);
+  const Image both = draw_offscreen(size);
   const uint64_t calls_both = app_->renderer()->stats().draw_calls;
   resting.set_visible(false);
-  const Image alone = draw_at(size);
+  const Image alone = draw_offscreen(size);
   const uint64_t calls_alone = app_->renderer()->stats().draw_calls;
   resting.set_visible(true);
   running->set_visible(false);
-  const Image other = draw_at(size);
+  const Image other = draw_offscreen(size);
   ASSERT_TRUE(save_png(both, file("dos_figuras.png")));
   EXPECT_EQ(calls_both, calls_alone) << "the second figure joins the first one's call";
   // Each pixel of the pair is that of the figure there, or the sky where neither is.
