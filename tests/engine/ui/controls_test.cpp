@@ -8,6 +8,7 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
 #include "engine/ui/text_edit.hpp"
+#include "tests/engine/ui/gui_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,10 @@ using input::InputEvent;
 
 namespace {
 
-struct Ui : ::testing::Test {
-  SceneTree tree;
-  Gui& gui = tree.root().make_child<Gui>();
-  CanvasLayer& layer = tree.root().make_child<CanvasLayer>("Hud", 0);
-  Ui() { gui.set_screen_size({1280, 720}); }
-
+struct Ui : test::GuiTest {
   template <class T, class... A>
   T& add(A&&... args) {
     return layer.make_child<T>(std::forward<A>(args)...);
-  }
-  std::vector<DrawCommand> record(Control& c) {
-    gui.update_layout();
-    Canvas canvas;
-    canvas.set_recording(true);
-    c.draw_into(canvas);
-    return canvas.commands();
   }
   static std::vector<DrawCommand> of_kind(const std::vector<DrawCommand>& cmds, CommandKind k) {
     std::vector<DrawCommand> out;

@@ -12,6 +12,7 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/range.hpp"
 #include "engine/ui/widgets.hpp"
+#include "tests/engine/app/gl_fixture.hpp"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -26,25 +27,9 @@
 using namespace zerav;
 using namespace zerav::ui;
 
-// SDL talks to D-Bus when a display is set and libdbus keeps a buffer for the whole process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
-app::App* shared_app() {
-  static app::App* app = [] {
-    app::AppConfig cfg;
-    cfg.mode = app::DisplayMode::OFFSCREEN;
-    cfg.size = {160, 120};
-    cfg.vsync = false;
-    auto a = std::make_unique<app::App>(cfg);
-    if (!a->open()) a.reset();
-    return a.release();
-  }();
-  return app;
-}
+using test::shared_app;
 
 const Color INK = rgb(0x0a0d16), GOLD_LIGHT = rgb(0xf2dc9a), GOLD = rgb(0xc9a24e),
             GOLD_DIM = rgb(0x7a6434), BONE = rgb(0xf4ead2), MUTED = rgb(0xcbbfa6),

@@ -4,6 +4,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/gui.hpp"
 #include "engine/ui/label.hpp"
+#include "tests/engine/ui/gui_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,7 @@ using input::InputEvent;
 
 namespace {
 
-struct Widgets : ::testing::Test {
-  SceneTree tree;
-  Gui& gui = tree.root().make_child<Gui>();
-  CanvasLayer& layer = tree.root().make_child<CanvasLayer>("Hud", 0);
-  Widgets() { gui.set_screen_size({1280, 720}); }
-  std::vector<DrawCommand> record(Control& c) {
-    gui.update_layout();
-    Canvas canvas;
-    canvas.set_recording(true);
-    c.draw_into(canvas);
-    return canvas.commands();
-  }
+struct Widgets : test::GuiTest {
   bool click(glm::vec2 p) {
     InputEvent e;
     e.type = EventType::MOUSE_BUTTON;
