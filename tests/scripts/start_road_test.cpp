@@ -15,6 +15,7 @@
 #include "shared/net.hpp"
 #include "shared/servers.hpp"
 #include "tests/scripts/local_server.hpp"
+#include "tests/ui/game_window.hpp"
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
 
@@ -47,10 +48,7 @@ using test::slurp;
 class StartRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* env = std::getenv("ZERAV_SERVER_BIN");
-    bin_ = env ? fs::path(env)
-               : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "server" /
-                     "zerav-server";
+    bin_ = test::server_binary();
     if (!fs::exists(bin_)) GTEST_SKIP() << "zerav-server is not built: " << bin_;
     dir_ = fs::temp_directory_path() / ("zerav_road_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
@@ -97,17 +95,9 @@ class StartRoad : public ::testing::Test {
 };
 
 TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
-  render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
-  app::AppConfig cfg;
-  cfg.mode = app::DisplayMode::OFFSCREEN;
-  cfg.size = {1280, 720};
-  cfg.vsync = false;
-  auto owned = std::make_unique<app::App>(cfg);
-  if (!owned->open()) GTEST_SKIP() << "no GL context under the offscreen driver";
+  auto owned = test::open_game_window();
+  if (!owned) GTEST_SKIP() << "no GL context under the offscreen driver";
   app::App& app = *owned;
-  Node& root = app.tree().root();
-  root.make_child<Net::Hub>();
-  root.make_child<ui::Gui>().attach(app);
 
   // --- A new player -----------------------------------------------------------------------------
   Main* main = &start(app);
@@ -201,10 +191,7 @@ TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
   EXPECT_EQ(main->_player_name, "Kira");
   EXPECT_EQ(main->my_hero, "sora");
 
-  // The GL driver's threads outlive the test; the window stays open until the process ends.
-  static app::App* kept = nullptr;
-  kept = owned.release();
-  EXPECT_NE(kept, nullptr);
+  test::keep_open(std::move(owned));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "scripts/account_flow.hpp"
 #include "scripts/main_scene.hpp"
 #include "shared/net.hpp"
+#include "tests/ui/game_window.hpp"
 #include "ui/login_screen.hpp"
 #include "ui/ui_style.hpp"
 
@@ -141,21 +142,14 @@ TEST(Hud, TypingInTheAccountForm) {
 
 // The HUD's game layer over the 3D view of the start-up world, drawn offscreen.
 TEST(HudPicture, GameLayerOverTheWorld) {
-  render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
-  app::AppConfig cfg;
-  cfg.mode = app::DisplayMode::OFFSCREEN;
-  cfg.size = {1280, 720};
-  cfg.vsync = false;
-  auto app = std::make_unique<app::App>(cfg);
-  if (!app->open()) GTEST_SKIP() << "no GL context under the offscreen driver";
+  auto app = test::open_game_window();
+  if (!app) GTEST_SKIP() << "no GL context under the offscreen driver";
   const auto dir =
       std::filesystem::temp_directory_path() / ("zerav_hud_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   files::set_user_dir_override(dir);
-  Node& root = app->tree().root();
-  root.make_child<Net::Hub>();
-  root.make_child<ui::Gui>().attach(*app);
-  auto& main = root.make_child<Main>(std::vector<std::string>{"--token=t", "--cam=0.6,-0.35,16"});
+  auto& main = app->tree().root().make_child<Main>(
+      std::vector<std::string>{"--token=t", "--cam=0.6,-0.35,16"});
   main._player_name = "Discípulo";
   main._on_welcomed(2);
   main.hud->set_ping(42);
@@ -175,29 +169,18 @@ TEST(HudPicture, GameLayerOverTheWorld) {
   EXPECT_LT(plate.r + plate.g + plate.b, sky.r + sky.g + sky.b) << "the dark plate covers the sky";
   files::set_user_dir_override({});
   if (!keep) std::filesystem::remove_all(dir);
-  // The GL driver stays loaded for the process, as in the other pixel tests.
-  static app::App* kept = nullptr;
-  kept = app.release();
-  EXPECT_NE(kept, nullptr);
+  test::keep_open(std::move(app));
 }
 
 // The menu with the account form laid over it, as a player sees it before logging in.
 TEST(HudPicture, AccountFormOverTheMenu) {
-  render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
-  app::AppConfig cfg;
-  cfg.mode = app::DisplayMode::OFFSCREEN;
-  cfg.size = {1280, 720};
-  cfg.vsync = false;
-  auto app = std::make_unique<app::App>(cfg);
-  if (!app->open()) GTEST_SKIP() << "no GL context under the offscreen driver";
+  auto app = test::open_game_window();
+  if (!app) GTEST_SKIP() << "no GL context under the offscreen driver";
   const auto dir =
       std::filesystem::temp_directory_path() / ("zerav_form_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   files::set_user_dir_override(dir);
-  Node& root = app->tree().root();
-  root.make_child<Net::Hub>();
-  root.make_child<ui::Gui>().attach(*app);
-  auto& main = root.make_child<Main>(std::vector<std::string>{"--token=t"});
+  auto& main = app->tree().root().make_child<Main>(std::vector<std::string>{"--token=t"});
   main.hud->show_menu("Conectando...");
   main.account->screen->ask();
   main.account->screen->user_edit->set_text("maestro_jade");
@@ -211,9 +194,7 @@ TEST(HudPicture, AccountFormOverTheMenu) {
   EXPECT_LT(edge.r + edge.g + edge.b, 0.6f);
   files::set_user_dir_override({});
   if (!keep) std::filesystem::remove_all(dir);
-  static app::App* kept = nullptr;
-  kept = app.release();
-  EXPECT_NE(kept, nullptr);
+  test::keep_open(std::move(app));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "scripts/main_scene.hpp"
 #include "shared/net.hpp"
 #include "shared/servers.hpp"
+#include "tests/ui/game_window.hpp"
 #include "ui/hud.hpp"
 
 #include <gtest/gtest.h>
@@ -179,17 +180,9 @@ TEST_F(TitleTest, HudOpensOnTheTitleAndEnteringMovesOn) {
 
 // The title as a player first sees it, drawn offscreen at 1280 x 720.
 TEST_F(TitleTest, Picture) {
-  render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
-  app::AppConfig cfg;
-  cfg.mode = app::DisplayMode::OFFSCREEN;
-  cfg.size = {1280, 720};
-  cfg.vsync = false;
-  auto app = std::make_unique<app::App>(cfg);
-  if (!app->open()) GTEST_SKIP() << "no GL context under the offscreen driver";
-  Node& root = app->tree().root();
-  root.make_child<Net::Hub>();
-  root.make_child<ui::Gui>().attach(*app);
-  auto& main = root.make_child<Main>(std::vector<std::string>{"--token=t"});
+  auto app = test::open_game_window();
+  if (!app) GTEST_SKIP() << "no GL context under the offscreen driver";
+  auto& main = app->tree().root().make_child<Main>(std::vector<std::string>{"--token=t"});
   main.hud->title_screen->set_notice(TitleScreen::NOT_AVAILABLE);
   for (int i = 0; i < 10; ++i) app->step(1.0 / 60.0);
   const render::Image img = app->read_frame();
@@ -199,9 +192,7 @@ TEST_F(TitleTest, Picture) {
   const glm::vec4 sky = img.average(100, 200, 100, 50);
   EXPECT_GT(sky.b, sky.r);
   EXPECT_GT(sky.r + sky.g + sky.b, 0.05f);
-  static app::App* kept = nullptr;
-  kept = app.release();
-  EXPECT_NE(kept, nullptr);
+  test::keep_open(std::move(app));
 }
 
 }  // namespace

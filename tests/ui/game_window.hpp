@@ -1,0 +1,38 @@
+// The game's window as the program opens it, but offscreen at 1280 x 720 for pixel tests of the
+// screens: the focus global where the program puts it, the hub and the GUI attached.
+#pragma once
+
+#include "engine/app/app.hpp"
+#include "engine/render/material.hpp"
+#include "engine/ui/gui.hpp"
+#include "shared/net.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zerav::test {
+
+// Null where the offscreen driver gives no GL context.
+inline std::unique_ptr<app::App> open_game_window() {
+  render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
+  app::AppConfig cfg;
+  cfg.mode = app::DisplayMode::OFFSCREEN;
+  cfg.size = {1280, 720};
+  cfg.vsync = false;
+  auto app = std::make_unique<app::App>(cfg);
+  if (!app->open()) return nullptr;
+  Node& root = app->tree().root();
+  root.make_child<Net::Hub>();
+  root.make_child<ui::Gui>().attach(*app);
+  return app;
+}
+
+// The GL driver's threads outlive the test, so the window stays open until the process ends.
+inline void keep_open(std::unique_ptr<app::App> app) {
+  static app::App* kept = nullptr;
+  kept = app.release();
+  EXPECT_NE(kept, nullptr);
+}
+
+}  // namespace zerav::test
