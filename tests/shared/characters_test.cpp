@@ -16,13 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LocalFilesTest : public test::UserDirTest {
- protected:
-  void write(std::string_view name, std::string_view text) {
-    ASSERT_TRUE(files::write_atomic(dir_ / name, text));
-  }
-  std::string read(std::string_view name) { return files::read_text(dir_ / name).value_or(""); }
-};
+using LocalFilesTest = test::UserDirTest;
 
 Dict entry(std::string_view server, std::string_view name, int64_t last, int64_t level = 5) {
   return Dict{{"server", server}, {"name", name}, {"hero", "lyra"},  {"level", level},

@@ -16,12 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LocalFilesTest : public test::UserDirTest {
- protected:
-  void write(std::string_view name, std::string_view text) {
-    ASSERT_TRUE(files::write_atomic(dir_ / name, text));
-  }
-};
+using LocalFilesTest = test::UserDirTest;
 
 TEST_F(LocalFilesTest, SwitchesKeepEachOther) {
   EXPECT_TRUE(Comfort::shake_on());

@@ -8,6 +8,7 @@
 #include "shared/characters.hpp"
 #include "shared/rules.hpp"
 #include "shared/servers.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 #include "ui/character_finder.hpp"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,11 @@ using namespace zerav;
 
 namespace {
 
-class PickerTest : public ::testing::Test {
+class PickerTest : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_picker_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
   void TearDown() override {
     tree_.reset();
-    files::set_user_dir_override({});
-    std::filesystem::remove_all(dir_);
+    UserDirTest::TearDown();
   }
   template <class T>
   T& make() {
@@ -62,7 +55,6 @@ class PickerTest : public ::testing::Test {
   static bool has(const std::vector<std::string>& v, std::string_view s) {
     return std::find(v.begin(), v.end(), s) != v.end();
   }
-  std::filesystem::path dir_;
   std::unique_ptr<SceneTree> tree_;
 };
 

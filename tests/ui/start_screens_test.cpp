@@ -6,6 +6,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "shared/characters.hpp"
 #include "shared/looks.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 #include "ui/character_select.hpp"
 #include "ui/class_select.hpp"
 #include "ui/customize_screen.hpp"
@@ -26,20 +27,8 @@ using namespace zerav;
 
 namespace {
 
-class StartTest : public ::testing::Test {
+class StartTest : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_start_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    std::filesystem::remove_all(dir_);
-  }
   static Dict server(std::string id, std::string host = "10.0.0.5") {
     Dict d;
     d.set("id", std::move(id));
@@ -65,7 +54,6 @@ class StartTest : public ::testing::Test {
     auto t = files::read_user_text(name);
     return t ? *t : std::string("<ninguno>");
   }
-  std::filesystem::path dir_;
 };
 
 // --- Routing -------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "scripts/main_scene.hpp"
 #include "shared/net.hpp"
 #include "shared/servers.hpp"
+#include "tests/engine/core/user_dir_fixture.hpp"
 #include "tests/ui/game_window.hpp"
 #include "ui/hud.hpp"
 
@@ -33,19 +34,8 @@ struct Title : TitleScreen {
   using TitleScreen::gui_input;
 };
 
-class TitleTest : public ::testing::Test {
+class TitleTest : public test::UserDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zerav_title_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    files::set_user_dir_override(dir_);
-  }
-  void TearDown() override {
-    files::set_user_dir_override({});
-    std::filesystem::remove_all(dir_);
-  }
   static Dict server(std::string id, std::string status, std::string host = "") {
     Dict d;
     d.set("id", std::move(id));
@@ -54,7 +44,6 @@ class TitleTest : public ::testing::Test {
     d.set("host", std::move(host));
     return d;
   }
-  std::filesystem::path dir_;
 };
 
 TEST_F(TitleTest, LayoutFollowsTheWindow) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
@@ -31,6 +32,13 @@ class UserDirTest : public ::testing::Test {
     files::set_user_dir_override({});
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+  }
+  // A file of the user folder written whole, or read back ("" when it is missing).
+  void write(std::string_view name, std::string_view text) {
+    ASSERT_TRUE(files::write_atomic(dir_ / name, text));
+  }
+  std::string read(std::string_view name) const {
+    return files::read_text(dir_ / name).value_or("");
   }
 
   std::filesystem::path dir_;
