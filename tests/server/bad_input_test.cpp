@@ -15,24 +15,18 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "server_fixture.hpp"
+#include "tests/shared/tls_fixture.hpp"
 
 namespace zerav::server::testing {
 namespace {
 
 class BadInput : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    tls_ = new wire::TlsServerOptions(SecureLink::self_signed_options());
-  }
-  static void TearDownTestSuite() {
-    delete tls_;
-    tls_ = nullptr;
-  }
   void SetUp() override {
     log::set_quiet(true);
     world_ = GameWorld::build();
     data_ = temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    run_ = std::make_unique<ServerRun>(data_, *tls_);
+    run_ = std::make_unique<ServerRun>(data_, tls_);
     ASSERT_EQ(run_->error(), "");
   }
   void TearDown() override {
@@ -43,7 +37,7 @@ class BadInput : public ::testing::Test {
 
   // A connected bot with a fresh account, joined when `join` is set.
   std::unique_ptr<Bot> player(const std::string& user, bool join = true) {
-    auto bot = std::make_unique<Bot>(trusting(*tls_, run_->port()), *world_);
+    auto bot = std::make_unique<Bot>(trusting(tls_, run_->port()), *world_);
     EXPECT_TRUE(bot->connect());
     EXPECT_TRUE(drive(
         {bot.get()}, [&] { return bot->stage() == BotStage::CONNECTED; }, 20));
@@ -72,12 +66,11 @@ class BadInput : public ::testing::Test {
         << "the server no longer answers";
   }
 
-  static wire::TlsServerOptions* tls_;
+  const wire::TlsServerOptions& tls_ = zerav::test::self_signed_tls();
   std::unique_ptr<GameWorld> world_;
   std::filesystem::path data_;
   std::unique_ptr<ServerRun> run_;
 };
-wire::TlsServerOptions* BadInput::tls_ = nullptr;
 
 TEST_F(BadInput, GarbageDatagramsAndAbandonedHandshakes) {
   auto good = player("bueno");

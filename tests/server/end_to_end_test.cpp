@@ -14,6 +14,7 @@
 #include "server_fixture.hpp"
 #include "shared/combat.hpp"
 #include "shared/rules.hpp"
+#include "tests/shared/tls_fixture.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -31,13 +32,6 @@ void PrintTo(const LinkCase& c, std::ostream* os) {
 
 class EndToEnd : public ::testing::TestWithParam<LinkCase> {
  protected:
-  static void SetUpTestSuite() {
-    tls_ = new wire::TlsServerOptions(SecureLink::self_signed_options());
-  }
-  static void TearDownTestSuite() {
-    delete tls_;
-    tls_ = nullptr;
-  }
   void SetUp() override {
     log::set_quiet(true);
     world_ = GameWorld::build();
@@ -58,10 +52,9 @@ class EndToEnd : public ::testing::TestWithParam<LinkCase> {
         {&bot}, [&] { return bot.stage() == BotStage::JOINED && bot.me() && bot.has_self(); }, 30);
   }
 
-  static wire::TlsServerOptions* tls_;
+  const wire::TlsServerOptions& tls_ = zerav::test::self_signed_tls();
   std::unique_ptr<GameWorld> world_;
 };
-wire::TlsServerOptions* EndToEnd::tls_ = nullptr;
 
 TEST_P(EndToEnd, RegisterJoinMoveFightChatAndRestart) {
   const wire::FaultSettings faults = GetParam().faults;
@@ -71,9 +64,9 @@ TEST_P(EndToEnd, RegisterJoinMoveFightChatAndRestart) {
   int64_t level = 0;
   int64_t xp = 0;
   {
-    ServerRun run(data, *tls_, faults);
+    ServerRun run(data, tls_, faults);
     ASSERT_EQ(run.error(), "");
-    Bot bot(trusting(*tls_, run.port(), faults), *world_);
+    Bot bot(trusting(tls_, run.port(), faults), *world_);
     ASSERT_TRUE(bot.connect()) << bot.error();
     ASSERT_TRUE(drive(
         {&bot}, [&] { return bot.stage() == BotStage::CONNECTED; }, 30))
@@ -185,9 +178,9 @@ TEST_P(EndToEnd, RegisterJoinMoveFightChatAndRestart) {
     run.stop();
   }
   // A new server on the same folder keeps what the first one saved.
-  ServerRun again(data, *tls_, faults);
+  ServerRun again(data, tls_, faults);
   ASSERT_EQ(again.error(), "");
-  Bot bot(trusting(*tls_, again.port(), faults), *world_);
+  Bot bot(trusting(tls_, again.port(), faults), *world_);
   ASSERT_TRUE(enter(bot, user, password));
   EXPECT_EQ(bot.self().get_int("level"), level);
   EXPECT_EQ(bot.self().get_int("xp"), xp);

@@ -16,6 +16,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "shared/secure_link.hpp"
+#include "tests/shared/tls_fixture.hpp"
 
 namespace zerav {
 namespace {
@@ -24,21 +25,13 @@ using Clock = std::chrono::steady_clock;
 
 class HubLoopback : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    options_ = new wire::TlsServerOptions(SecureLink::self_signed_options());
-  }
-  static void TearDownTestSuite() {
-    delete options_;
-    options_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(options_->valid());
+    ASSERT_TRUE(options_.valid());
     auto server = std::make_shared<wire::Host>(Net::registry());
     wire::ServerSettings settings;
     settings.bind_address = "127.0.0.1";
     ASSERT_EQ(server->create_server(settings), wire::HostError::NONE);
-    ASSERT_EQ(SecureLink::secure_server(*server, *options_), wire::HostError::NONE);
+    ASSERT_EQ(SecureLink::secure_server(*server, options_), wire::HostError::NONE);
     server->events.connected = [this](int peer) { client_id_ = peer; };
     server_hub_.set_peer(server);
 
@@ -70,14 +63,13 @@ class HubLoopback : public ::testing::Test {
     }
   }
 
-  static wire::TlsServerOptions* options_;
+  const wire::TlsServerOptions& options_ = zerav::test::self_signed_tls();
   Net::Hub server_hub_;
   Net::Hub client_hub_;
   std::shared_ptr<wire::Host> client_;
   int client_id_ = 0;
   bool connected_ = false;
 };
-wire::TlsServerOptions* HubLoopback::options_ = nullptr;
 
 TEST_F(HubLoopback, EveryClientCallReachesTheServerWithItsArguments) {
   std::vector<std::string> got;

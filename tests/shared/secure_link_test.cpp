@@ -20,6 +20,7 @@
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 #include "shared/net.hpp"
+#include "tests/shared/tls_fixture.hpp"
 
 namespace zerav {
 namespace {
@@ -209,21 +210,13 @@ void capture(log::Level, std::string_view line) {
 
 class LinkTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    options_ = new wire::TlsServerOptions(SecureLink::self_signed_options());
-  }
-  static void TearDownTestSuite() {
-    delete options_;
-    options_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(options_->valid());
+    ASSERT_TRUE(options_.valid());
     server_ = std::make_shared<wire::Host>(Net::registry());
     wire::ServerSettings settings;
     settings.bind_address = "127.0.0.1";
     ASSERT_EQ(server_->create_server(settings), wire::HostError::NONE);
-    ASSERT_EQ(SecureLink::secure_server(*server_, *options_), wire::HostError::NONE);
+    ASSERT_EQ(SecureLink::secure_server(*server_, options_), wire::HostError::NONE);
   }
   void TearDown() override { log::set_sink(nullptr); }
 
@@ -249,12 +242,11 @@ class LinkTest : public ::testing::Test {
     return outcome == 1;
   }
 
-  static wire::TlsServerOptions* options_;
+  const wire::TlsServerOptions& options_ = zerav::test::self_signed_tls();
   std::shared_ptr<wire::Host> server_;
   std::shared_ptr<wire::Host> client_;
   wire::DisconnectReason reason_ = wire::DisconnectReason::LOCAL;
 };
-wire::TlsServerOptions* LinkTest::options_ = nullptr;
 
 TEST_F(LinkTest, UnverifiedModeOnLoopbackConnects) {
   EXPECT_TRUE(connect("127.0.0.1", "127.0.0.1", true));
@@ -268,7 +260,7 @@ TEST_F(LinkTest, VerifiedModeRefusesTheSelfSignedServer) {
 }
 
 TEST_F(LinkTest, TrustAnchorConnectsToLocalhostOnly) {
-  const std::string anchor = options_->certificate_pem();
+  const std::string anchor = options_.certificate_pem();
   EXPECT_TRUE(connect("localhost", "localhost", false, anchor));
   EXPECT_FALSE(connect("127.0.0.1", "otro.ejemplo.com", false, anchor));
   EXPECT_EQ(reason_, wire::DisconnectReason::TLS_REFUSED);
