@@ -47,23 +47,11 @@ class GlTargetFx : public GlRender {
         Kit::part(body, Kit::box({0.1f, 0.42f, 0.1f}), mat, {x, 0.21f, z});
     return body;
   }
-  Image frame() {
-    if (!target_) target_ = std::make_unique<RenderTarget>();
-    target_->ensure(SIZE);
-    viewport_->set_size(SIZE);
-    Frame f = viewport_->build_frame();
-    app_->renderer()->draw(f, SIZE, target_->fbo());
-    return app_->renderer()->read_frame();
-  }
+  Image frame() { return draw_offscreen(SIZE); }
   glm::vec4 at(const Image& img, const glm::vec3& p) const {
     const glm::vec2 s = cam->unproject_position(p, glm::vec2(SIZE));
     return img.color(int(s.x), int(s.y));
   }
-  void TearDown() override {
-    target_.reset();
-    GlRender::TearDown();
-  }
-  std::unique_ptr<RenderTarget> target_;
 };
 
 TEST_F(GlTargetFx, RingsUnderTargetsAndABodyBurningAway) {

@@ -32,23 +32,11 @@ class GlEnergy : public GlRender {
     cam = &add_camera({0.0f, 3.6f, 4.2f}, {0.0f, 0.3f, 0.0f});
     cam->fov = 55.0f;
   }
-  Image frame() {
-    if (!target_) target_ = std::make_unique<RenderTarget>();
-    target_->ensure(SIZE);
-    viewport_->set_size(SIZE);
-    Frame f = viewport_->build_frame();
-    app_->renderer()->draw(f, SIZE, target_->fbo());
-    return app_->renderer()->read_frame();
-  }
+  Image frame() { return draw_offscreen(SIZE); }
   glm::vec4 at(const Image& img, const glm::vec3& p) const {
     const glm::vec2 s = cam->unproject_position(p, glm::vec2(SIZE));
     return img.color(int(s.x), int(s.y));
   }
-  void TearDown() override {
-    target_.reset();
-    GlRender::TearDown();
-  }
-  std::unique_ptr<RenderTarget> target_;
 };
 
 float gain(const glm::vec4& a, const glm::vec4& b) {
