@@ -11,6 +11,7 @@
 #include "shared/net.hpp"
 #include "shared/servers.hpp"
 #include "tests/engine/core/user_dir_fixture.hpp"
+#include "tests/engine/input/events.hpp"
 #include "tests/ui/game_window.hpp"
 #include "ui/hud.hpp"
 
@@ -119,13 +120,7 @@ TEST_F(TitleTest, KeysAndClicksEnterOnlyWhenUncovered) {
   t.server = server("LOCAL", "online", "127.0.0.1");
   int entered = 0;
   t.entered.connect(t, [&](const Dict&, const std::string&) { ++entered; });
-  const auto key = [](SDL_Scancode s) {
-    input::InputEvent e;
-    e.type = input::EventType::KEY;
-    e.scancode = s;
-    e.pressed = true;
-    return e;
-  };
+  const auto key = [](SDL_Scancode s) { return test::key_event(s); };
   input::InputEvent click;
   click.type = input::EventType::MOUSE_BUTTON;
   click.button = input::MOUSE_LEFT;
