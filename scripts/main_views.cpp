@@ -1,6 +1,8 @@
 // The main scene controller's views: applying the snapshot's player rows to the avatar views,
-// the monster rows to the monster views, and keeping the target bar on the right monster.
+// the monster rows to the monster views, and keeping the target bar and the target ring on the
+// right monster or player.
 #include "art/beast.hpp"
+#include "art/kit.hpp"
 #include "art/target_outline.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
@@ -13,6 +15,7 @@
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
 #include "shared/boss_fight.hpp"
+#include "shared/boss_strikes.hpp"
 #include "shared/classes.hpp"
 #include "shared/domains.hpp"
 #include "shared/looks.hpp"
@@ -227,32 +230,45 @@ void Main::_outline(Node3D* model, bool elite) {
 
 void Main::_update_target() {
   if (!me) return;
+  TargetBar& bar = *hud->target;
   const Dict player =
       TargetPick::keep_player(_player_target, me->position(), players, TargetPick::PLAYER_KEEP);
   if (!player.empty()) {
     _outline(nullptr, false);
-    hud->set_record("target", Dict{{"kind", "p"}, {"id", _player_target}});
+    bar.target_kind = "p";
+    bar.target_id = _player_target;
+    const double hp = player.get_float("hp");
+    const double max_hp = player.get_float("max_hp");
+    bar.set_target(fmt::format("{}  Nv. {}", player.get_text("name"),
+                               std::max<int64_t>(player.get_int("level", 1), 1)),
+                   hp / std::max(max_hp, 1.0),
+                   fmt::format("{} / {}", int64_t(std::ceil(hp)), int64_t(max_hp)),
+                   Kit::color(player.get_bool("hostile") ? "c0392b" : "3f8fc0"));
     return;
   }
   _player_target = -1;
   MonsterView* found = _pick_target();
   if (!found) {
     _outline(nullptr, false);
-    hud->set_record("target", Dict{});
+    bar.hide();
     return;
   }
   const bool elite = found->kind == "golem";
   _outline(found->model, elite);
-  Dict bar;
-  bar.set("kind", "m");
-  bar.set("id", _target_id);
-  bar.set("title", fmt::format("{}{}  Nv. {}", elite ? "Élite  " : "", found->display_name(),
-                               found->level()));
-  bar.set("ratio", found->hp / std::max(found->max_hp(), 1.0));
-  bar.set("text", fmt::format("{} / {}", int64_t(std::ceil(found->hp)),
-                              int64_t(std::round(found->max_hp()))));
-  bar.set("color", elite ? "d98a2b" : "c0392b");
-  hud->set_record("target", bar);
+  bar.target_kind = "m";
+  bar.target_id = _target_id;
+  std::vector<double> marks;
+  double rage = 0.0;
+  if (!found->boss_def.empty()) {
+    marks.assign(BossStrikes::PHASE_AT.begin(), BossStrikes::PHASE_AT.end());
+    rage = BossStrikes::RAGE_AT;
+  }
+  bar.set_target(
+      fmt::format("{}{}  Nv. {}", elite ? TargetBar::ELITE_PREFIX : "", found->display_name(),
+                  found->level()),
+      found->hp / std::max(found->max_hp(), 1.0),
+      fmt::format("{} / {}", int64_t(std::ceil(found->hp)), int64_t(std::round(found->max_hp()))),
+      Kit::color(elite ? "d98a2b" : "c0392b"), std::move(marks), rage);
 }
 
 }  // namespace zerav

@@ -143,7 +143,17 @@ void Hud::build_game_layer() {
   notice_label_->set_anchors_preset(ui::Preset::CENTER_TOP);
   notice_label_->set_offsets(-400, 96, 400, 124);
   notice_label_->set_h_align(ui::HAlign::CENTER);
+  target = &game_->make_child<TargetBar>();
+  target->set_anchors_preset(ui::Preset::CENTER_TOP);
+  target->set_offsets(-TargetBar::SIZE.x * 0.5f, TARGET_TOP, TargetBar::SIZE.x * 0.5f,
+                      TARGET_TOP + TargetBar::SIZE.y);
+  target->enraged.connect(*this, [this](const std::string& title) { alert(rage_alert(title)); });
   game_->hide();
+}
+
+std::string Hud::rage_alert(std::string_view title) {
+  const size_t cut = title.find("  Nv.");
+  return fmt::format("¡{} se enoja! Golpea más seguido y más fuerte", title.substr(0, cut));
 }
 
 // The four start-up screens, in the order class select, character select, look editor, title;

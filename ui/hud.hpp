@@ -16,6 +16,7 @@
 #include "ui/character_select.hpp"
 #include "ui/class_select.hpp"
 #include "ui/customize_screen.hpp"
+#include "ui/target_bar.hpp"
 #include "ui/title_screen.hpp"
 
 #include <glm/vec2.hpp>
@@ -136,6 +137,12 @@ class Hud : public ui::CanvasLayer {
   std::map<std::string, GameScreen*, std::less<>> screens;
   DialogBox* dialog = nullptr;
   DeathPanel* death = nullptr;
+  // The target bar at the top centre: the controller sets its kind, id and contents, and hides
+  // it without a target.
+  TargetBar* target = nullptr;
+  static constexpr float TARGET_TOP = 92.0f;
+  // The alert when the shown target turns enraged: the title's name part fills it.
+  static std::string rage_alert(std::string_view title);
   TitleScreen* title_screen = nullptr;
   ClassSelect* class_select = nullptr;
   CharacterSelect* character_select = nullptr;

@@ -2,7 +2,7 @@
 // avatar views (the own one only after the first self record), monster rows create views
 // that hide rather than go, and the fixed tick sends camera-turned key input, moves the local
 // body, keeps it out of every boss body and snaps it back when the server is far away; the
-// target ring follows the target and a dying creature dissolves.
+// target bar and ring follow the target and a dying creature dissolves.
 #include "art/beast.hpp"
 #include "art/dissolve.hpp"
 #include "art/target_outline.hpp"
@@ -28,10 +28,12 @@
 #include "tests/scripts/controller_fixture.hpp"
 #include "ui/hud.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -229,7 +231,7 @@ TEST_F(Control, TheBodyIsKeptOutOfALairBoss) {
 
 }  // namespace
 
-TEST_F(Control, TheTargetRingFollowsTheTargetAndADeadWolfDissolves) {
+TEST_F(Control, TheTargetBarAndRingFollowTheTargetAndADeadWolfDissolves) {
   Main& m = *main_;
   int64_t wolf = -1, golem = -1;
   for (int64_t id = 0; id < SpotSpawns::fixed_count(); ++id) {
@@ -256,11 +258,18 @@ TEST_F(Control, TheTargetRingFollowsTheTargetAndADeadWolfDissolves) {
     return n;
   };
 
+  TargetBar& bar = *m.hud->target;
   rows(false, 8.0f);
   ASSERT_EQ(m._target_id, wolf);
   ASSERT_NE(ring(wolf), nullptr);
   EXPECT_EQ(ring(wolf)->scale(), glm::vec3(1.0f));
   EXPECT_EQ(rings(), 1);
+  EXPECT_TRUE(bar.is_visible());
+  EXPECT_EQ(bar.target_key(), fmt::format("m:{}", wolf));
+  const MonsterView& w = *m.monsters.at(wolf);
+  EXPECT_EQ(bar.title(), fmt::format("{}  Nv. {}", w.display_name(), w.level()));
+  EXPECT_EQ(bar.detail(), fmt::format("50 / {}", int64_t(std::round(w.max_hp()))));
+  EXPECT_EQ(bar.tone(), ui::rgb(0xc0392b));
 
   // The wolf dies: a copy of its body burns away in the world, the golem is picked and ringed
   // gold and larger, and the wolf's ring goes.
@@ -271,15 +280,23 @@ TEST_F(Control, TheTargetRingFollowsTheTargetAndADeadWolfDissolves) {
   EXPECT_EQ(ring(golem)->scale(), glm::vec3(Outline::ELITE_SCALE));
   EXPECT_EQ(ring(wolf), nullptr);
   EXPECT_EQ(rings(), 1);
+  EXPECT_EQ(bar.title().rfind("Élite  ", 0), 0u);
+  EXPECT_EQ(bar.tone(), ui::rgb(0xd98a2b));
 
-  // A clicked player takes the target: no ring at all; nothing near: none either.
+  // A clicked player takes the target and the bar: no ring at all; nothing near: no ring and
+  // no bar.
   m._player_target = 7;
   rows(true, 8.0f);
   EXPECT_EQ(rings(), 0);
+  EXPECT_EQ(bar.target_key(), "p:7");
+  EXPECT_EQ(bar.title(), "Lyra  Nv. 3");
+  EXPECT_EQ(bar.detail(), "100 / 100");
+  EXPECT_EQ(bar.tone(), ui::rgb(0x3f8fc0));
   m._player_target = -1;
   rows(true, 8.0f);
   EXPECT_EQ(rings(), 1);
   rows(true, 40.0f);
   EXPECT_EQ(m._target_id, -1);
   EXPECT_EQ(rings(), 0);
+  EXPECT_FALSE(bar.is_visible());
 }

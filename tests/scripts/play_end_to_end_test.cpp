@@ -59,7 +59,8 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   const bool targeted = run_until([&] { return m._target_id >= 0; }, 15.0);
   key(SDL_SCANCODE_W, false);
   ASSERT_TRUE(targeted) << "no monster within reach";
-  EXPECT_EQ(m.hud->records.get("target").dict().get_text("kind"), "m");
+  EXPECT_TRUE(m.hud->target->is_visible());
+  EXPECT_EQ(m.hud->target->target_kind, "m");
   MonsterView& target = *m.monsters.at(m._target_id);
   const glm::vec3 seen = target.position();
   // An idle wolf rests up to 6 s between strolls, and a stroll can start close by.
