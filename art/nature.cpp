@@ -190,49 +190,105 @@ std::shared_ptr<render::MultiMesh> crown(int variant, int cards, double size) {
   });
 }
 
-std::shared_ptr<render::Mesh> tuft() {
-  return cached<render::Mesh>("tuft", [] {
-    Pcg32 rng(23);
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec4> colors;
-    std::vector<glm::vec2> uvs;
-    for (int blade = 0; blade < 9; ++blade) {
-      const double turn = 2 * PI * rng.unit();
-      const double fx = rng.range(-0.16, 0.16), fz = rng.range(-0.16, 0.16);
-      const double height = rng.range(0.14, 0.3), lean = rng.range(0.04, 0.18);
-      const glm::dvec3 ax(std::cos(turn), 0, -std::sin(turn));  // the turned x axis
-      const glm::dvec3 az(std::sin(turn), 0, std::cos(turn));   // the turned z axis
-      glm::dvec3 left[4], right[4];
-      for (int l = 0; l < 4; ++l) {
-        const double t = l / 3.0;
-        const glm::dvec3 centre =
-            glm::dvec3(fx, 0, fz) + glm::dvec3(0, height * t, 0) + az * (lean * t * t);
-        const double half = 0.022 * (1.0 - 0.92 * t);
-        left[l] = centre - ax * half;
-        right[l] = centre + ax * half;
-      }
-      const auto vertex = [&](const glm::dvec3& p, float u, float t) {
-        positions.push_back(glm::vec3(p));
-        colors.emplace_back(1.0f);
-        uvs.emplace_back(u, t);
-      };
-      for (int s = 0; s < 3; ++s) {
-        const float t0 = s / 3.0f, t1 = (s + 1) / 3.0f;
-        vertex(left[s], 0, t0);
-        vertex(left[s + 1], 0, t1);
-        vertex(right[s], 1, t0);
-        vertex(right[s], 1, t0);
-        vertex(left[s + 1], 0, t1);
-        vertex(right[s + 1], 1, t1);
-      }
+namespace {
+
+// The blades of the tuft, drawn in order from the tuft's seed: per blade its left and right
+// points at the four levels from the foot (t = 0) to the tip (t = 1).
+struct Blade {
+  glm::dvec3 left[4], right[4];
+};
+
+std::vector<Blade> tuft_blades() {
+  Pcg32 rng(23);
+  std::vector<Blade> blades;
+  for (int blade = 0; blade < 9; ++blade) {
+    const double turn = 2 * PI * rng.unit();
+    const double fx = rng.range(-0.16, 0.16), fz = rng.range(-0.16, 0.16);
+    const double height = rng.range(0.14, 0.3), lean = rng.range(0.04, 0.18);
+    const glm::dvec3 ax(std::cos(turn), 0, -std::sin(turn));  // the turned x axis
+    const glm::dvec3 az(std::sin(turn), 0, std::cos(turn));   // the turned z axis
+    Blade b;
+    for (int l = 0; l < 4; ++l) {
+      const double t = l / 3.0;
+      const glm::dvec3 centre =
+          glm::dvec3(fx, 0, fz) + glm::dvec3(0, height * t, 0) + az * (lean * t * t);
+      const double half = 0.022 * (1.0 - 0.92 * t);
+      b.left[l] = centre - ax * half;
+      b.right[l] = centre + ax * half;
     }
-    auto mesh = std::make_shared<render::Mesh>();
-    render::Surface& s = mesh->add_surface();
+    blades.push_back(b);
+  }
+  return blades;
+}
+
+// A plain triangle list of white vertices; uvs run 0 to 1 across and from foot to tip.
+struct TuftBuilder {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec4> colors;
+  std::vector<glm::vec2> uvs;
+  void vertex(const glm::dvec3& p, float u, float t) {
+    positions.push_back(glm::vec3(p));
+    colors.emplace_back(1.0f);
+    uvs.emplace_back(u, t);
+  }
+  std::shared_ptr<render::Mesh> mesh() {
+    auto m = std::make_shared<render::Mesh>();
+    render::Surface& s = m->add_surface();
     s.positions = std::move(positions);
     s.colors = std::move(colors);
     s.uvs = std::move(uvs);
-    return mesh;
+    return m;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<render::Mesh> tuft() {
+  return cached<render::Mesh>("tuft", [] {
+    TuftBuilder out;
+    for (const Blade& b : tuft_blades()) {
+      for (int s = 0; s < 3; ++s) {
+        const float t0 = s / 3.0f, t1 = (s + 1) / 3.0f;
+        out.vertex(b.left[s], 0, t0);
+        out.vertex(b.left[s + 1], 0, t1);
+        out.vertex(b.right[s], 1, t0);
+        out.vertex(b.right[s], 1, t0);
+        out.vertex(b.left[s + 1], 0, t1);
+        out.vertex(b.right[s + 1], 1, t1);
+      }
+    }
+    return out.mesh();
   });
+}
+
+std::shared_ptr<render::Mesh> coarse_tuft() {
+  return cached<render::Mesh>("tuft/coarse", [] {
+    TuftBuilder out;
+    for (const Blade& b : tuft_blades()) {
+      out.vertex(b.left[0], 0, 0);
+      out.vertex((b.left[3] + b.right[3]) * 0.5, 0.5f, 1);
+      out.vertex(b.right[0], 1, 0);
+    }
+    return out.mesh();
+  });
+}
+
+std::shared_ptr<render::MultiMesh> sparse_cards(const render::MultiMesh& cards) {
+  auto mm = std::make_shared<render::MultiMesh>();
+  mm->mesh = cards.mesh;
+  mm->use_colors = cards.use_colors;
+  mm->use_custom_data = cards.use_custom_data;
+  std::vector<glm::mat4> transforms;
+  std::vector<glm::vec4> colors, custom;
+  for (size_t i = 0; i < cards.instance_count(); i += 2) {
+    glm::mat4 t = cards.transforms()[i];
+    for (int axis = 0; axis < 3; ++axis) t[axis] *= SPARSE_GROWTH;
+    transforms.push_back(t);
+    if (cards.use_colors) colors.push_back(cards.colors()[i]);
+    if (cards.use_custom_data) custom.push_back(cards.custom_data()[i]);
+  }
+  mm->set_instances(std::move(transforms), std::move(colors), std::move(custom));
+  return mm;
 }
 
 std::shared_ptr<render::ShaderMaterial> grass_material() {

@@ -30,6 +30,13 @@ std::shared_ptr<render::ShaderMaterial> foliage_material(glm::vec3 tint, glm::ve
 // card. Never changed after it is built.
 std::shared_ptr<render::MultiMesh> crown(int variant, int cards, double size);
 std::shared_ptr<render::Mesh> tuft();
+// The tuft for low detail: the same nine blades, each one triangle from its foot to its tip
+// (9 triangles instead of 54).
+std::shared_ptr<render::Mesh> coarse_tuft();
+// A card set for low detail: every other card of `cards`, grown by `SPARSE_GROWTH` about its
+// centre so that the crown keeps about the same leafage with half the cards.
+inline constexpr float SPARSE_GROWTH = 1.35f;
+std::shared_ptr<render::MultiMesh> sparse_cards(const render::MultiMesh& cards);
 std::shared_ptr<render::ShaderMaterial> grass_material();
 
 // The module's pseudo-3D noise for a seed and frequency, about -1..1 (boulders, peaks).

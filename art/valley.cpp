@@ -93,6 +93,10 @@ std::shared_ptr<render::ShaderMaterial> ground_material(int domain) {
   m->set_shader_parameter("vein_b", offsets[1]);
   m->set_shader_parameter("vein_c", offsets[2]);
   m->set_shader_parameter("origin", glm::vec2(c.x, c.z));
+  // Drawn after the other opaque pieces: whatever stands on the ground hides it, and the
+  // ground's pixels under it are then never shaded (the costliest pixels on a software
+  // renderer).
+  m->state.render_priority = 1;
   if (domain == 0) {
     m->set_shader_parameter("soil_curve", static_cast<float>(Valley::REFUGE_SOIL_CURVE));
   } else {
@@ -387,6 +391,7 @@ void Valley::build_domain(int domain) {
   grass_view.cast_shadow = false;
   grass_view.visibility_range_end = static_cast<float>(OTHER_DOMAIN_RANGE);
   grass_views_.push_back(&grass_view);
+  coarse_meshes_.push_back({&grass_view.multimesh->mesh, Nature::tuft(), Nature::coarse_tuft()});
 
   for (const BushGroup& b : bushes(domain)) {
     const auto crown = Nature::crown(b.variant, 36, 0.55);
@@ -414,6 +419,8 @@ void Valley::build_domain(int domain) {
     view.visibility_range_end = 55.0f;
     view.set_position(mean);
     bush_views_.push_back(&view);
+    sparse_cards_.push_back(
+        {&view.multimesh, view.multimesh, Nature::sparse_cards(*view.multimesh)});
   }
 
   for (const Peak& p : peaks(domain)) {
@@ -541,6 +548,7 @@ void Valley::batch() {
     if (((c->multimesh && c->multimesh->use_colors) || small) && c->cast_shadow) {
       leaf_clusters_.push_back(c);
     }
+    coarsen(*c);
   }
   // Peaks: the ones left single, then the clusters.
   std::vector<WeakRef<Node>> handles;
@@ -551,17 +559,40 @@ void Valley::batch() {
   for (const auto& h : handles) {
     if (Node* n = h.get()) peak_views_.push_back(n->as<render::VisualInstance3D>());
   }
-  for (auto* c : peak_clusters) {
-    peak_views_.push_back(c);
-    // At low detail a cluster draws a coarser copy of its peak: at 150 m and more the shape
-    // holds with a third of the triangles.
-    if (!c->multimesh || !c->multimesh->mesh) continue;
-    auto coarse = std::make_shared<render::Mesh>();
-    for (const render::Surface& s : c->multimesh->mesh->surfaces) {
-      coarse->add_surface(render::simplified(s, 0.3f, 0.04f));
-    }
-    peak_meshes_.push_back({c, c->multimesh->mesh, std::move(coarse)});
+  for (auto* c : peak_clusters) peak_views_.push_back(c);
+  for (auto* p : peak_views_) coarsen(*p);
+  coarse_copies_.clear();
+}
+
+// What a drawable draws at low detail: leaf cards thinned to every other (grown), and rock
+// meshes of many triangles (boulders, peaks) simplified, one copy per source mesh.
+void Valley::coarsen(render::VisualInstance3D& view) {
+  static const auto foliage = render::Shader::load("assets/shaders/art/foliage.glsl");
+  static const auto rock = render::Shader::load("assets/shaders/art/rock.glsl");
+  auto* mm = view.as<render::MultiMeshInstance3D>();
+  auto* mi = view.as<render::MeshInstance3D>();
+  const auto* shader_mat = dynamic_cast<const render::ShaderMaterial*>(
+      (mm ? mm->material_override : mi->material_override).get());
+  if (!shader_mat) return;
+  if (mm && mm->multimesh && mm->multimesh->mesh && shader_mat->shader == foliage) {
+    sparse_cards_.push_back({&mm->multimesh, mm->multimesh, Nature::sparse_cards(*mm->multimesh)});
+    return;
   }
+  std::shared_ptr<render::Mesh>* slot =
+      mm ? (mm->multimesh ? &mm->multimesh->mesh : nullptr) : &mi->mesh;
+  if (!slot || !*slot || shader_mat->shader != rock || (*slot)->triangle_count() < COARSE_FROM)
+    return;
+  auto& coarse = coarse_copies_[slot->get()];
+  if (!coarse) {
+    // From 150 m a peak holds its shape with a third of the triangles; a boulder within a
+    // prop's low-detail reach with two fifths.
+    const bool peak = (*slot)->triangle_count() >= 2 * COARSE_FROM;
+    coarse = std::make_shared<render::Mesh>();
+    for (const render::Surface& s : (*slot)->surfaces) {
+      coarse->add_surface(render::simplified(s, peak ? 0.3f : 0.4f, peak ? 0.04f : 0.02f));
+    }
+  }
+  coarse_meshes_.push_back({slot, *slot, coarse});
 }
 
 // ---- Light, profiles and quality ------------------------------------------------------------
@@ -619,8 +650,8 @@ void Valley::apply_quality() {
   for (auto* p : peak_views_)
     p->visibility_range_end = high_quality ? 0.0f : DomainLight::LOW_PEAK_RANGE;
   for (auto* l : lamps_) l->set_visible(quality.lamps);
-  for (const PeakMesh& p : peak_meshes_)
-    p.cluster->multimesh->mesh = high_quality ? p.full : p.coarse;
+  for (const auto& d : coarse_meshes_) *d.slot = high_quality ? d.full : d.coarse;
+  for (const auto& d : sparse_cards_) *d.slot = high_quality ? d.full : d.coarse;
 }
 
 }  // namespace zerav

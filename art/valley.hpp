@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +106,8 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   // Draw distance of a domain's ground and grass: far enough for every point of the domain,
   // short of the next domain 400 m away.
   static constexpr double OTHER_DOMAIN_RANGE = 220.0;
+  // Rock meshes of at least this many triangles draw a simplified copy at low detail.
+  static constexpr size_t COARSE_FROM = 400;
 
   // The band of a zone ring about `centre` (128 steps, 1.1 m wide, 0.07 m over the ground), in
   // world space.
@@ -158,6 +161,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   void build_stones();
   void build_veins();
   void batch();
+  void coarsen(render::VisualInstance3D& view);
   void apply_quality();
 
   bool built_ = false;
@@ -175,11 +179,16 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   std::vector<Node3D*> near_props_;
   std::vector<render::MultiMeshInstance3D*> near_clusters_, leaf_clusters_;
   std::vector<render::OmniLight3D*> lamps_;
-  struct PeakMesh {
-    render::MultiMeshInstance3D* cluster;
-    std::shared_ptr<render::Mesh> full, coarse;
+  // A drawable's full resource and the coarser one drawn at low detail, swapped in place by
+  // the quality step.
+  template <typename T>
+  struct Detail {
+    std::shared_ptr<T>* slot;
+    std::shared_ptr<T> full, coarse;
   };
-  std::vector<PeakMesh> peak_meshes_;
+  std::vector<Detail<render::Mesh>> coarse_meshes_;
+  std::vector<Detail<render::MultiMesh>> sparse_cards_;
+  std::map<const render::Mesh*, std::shared_ptr<render::Mesh>> coarse_copies_;  // while batching
 };
 
 }  // namespace zerav

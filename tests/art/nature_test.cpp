@@ -62,6 +62,38 @@ TEST(Nature, ShapesKeepTheirBounds) {
   for (const glm::vec2& uv : tuft.uvs) EXPECT_TRUE(uv.y >= 0.0f && uv.y <= 1.0f);
 }
 
+// The low-detail tuft is the same nine blades, one triangle each from the blade's foot to its
+// tip; sparse cards keep every other card of a crown, grown about its centre, with its shade.
+TEST(Nature, LowDetailTuftAndCards) {
+  const auto& full = Nature::tuft()->surfaces.at(0);
+  const auto& coarse = Nature::coarse_tuft()->surfaces.at(0);
+  ASSERT_EQ(coarse.positions.size(), 27u);
+  EXPECT_EQ(Nature::coarse_tuft(), Nature::coarse_tuft());
+  for (size_t b = 0; b < 9; ++b) {
+    SCOPED_TRACE(b);
+    const size_t f = b * 18;  // the blade's first vertex in the full tuft: its lower left
+    EXPECT_EQ(coarse.positions[b * 3], full.positions[f]);
+    EXPECT_EQ(coarse.positions[b * 3 + 2], full.positions[f + 2]) << "the foot's right point";
+    const glm::vec3 tip = (full.positions[f + 16] + full.positions[f + 17]) * 0.5f;
+    EXPECT_LT(glm::distance(coarse.positions[b * 3 + 1], tip), 1e-6f);
+    EXPECT_EQ(coarse.uvs[b * 3 + 1].y, 1.0f);
+    EXPECT_EQ(coarse.uvs[b * 3].y + coarse.uvs[b * 3 + 2].y, 0.0f);
+  }
+
+  const auto crown = Nature::crown(2, 55, 0.55);
+  const auto sparse = Nature::sparse_cards(*crown);
+  ASSERT_EQ(sparse->instance_count(), 28u);
+  EXPECT_EQ(sparse->mesh, crown->mesh);
+  for (size_t i = 0; i < sparse->instance_count(); ++i) {
+    const glm::mat4& a = crown->instance_transform(2 * i);
+    const glm::mat4& b = sparse->instance_transform(i);
+    EXPECT_EQ(b[3], a[3]) << "the card stays where it was";
+    EXPECT_NEAR(glm::length(glm::vec3(b[0])), Nature::SPARSE_GROWTH * glm::length(glm::vec3(a[0])),
+                1e-5f);
+    EXPECT_EQ(sparse->instance_color(i), crown->instance_color(2 * i));
+  }
+}
+
 class NatureScene : public test::GlRender {};
 
 TEST_F(NatureScene, RocksFoliageAndGrassDraw) {

@@ -13,6 +13,7 @@
 
 #include "art/domain_light.hpp"
 #include "art/kit.hpp"
+#include "art/nature.hpp"
 #include "art/shadow_governor.hpp"
 #include "art/spin.hpp"
 #include "engine/core/hash.hpp"
@@ -113,15 +114,28 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
       EXPECT_EQ(g->multimesh->visible_count(),
                 c.high ? n : static_cast<size_t>(std::floor(static_cast<double>(n) * c.grass)));
       EXPECT_FALSE(g->cast_shadow);
+      EXPECT_EQ(g->multimesh->mesh, c.high ? Nature::tuft() : Nature::coarse_tuft());
     }
+    // Leaf cards: every other one at low detail (bushes hold 36 cards per bush).
     for (auto* b : v.bush_views()) {
       EXPECT_FLOAT_EQ(b->visibility_range_end, c.bush_range);
       EXPECT_EQ(b->cast_shadow, c.high);
+      EXPECT_EQ(b->multimesh->instance_count() % (c.high ? 36 : 18), 0u);
     }
     for (auto* c2 : v.leaf_clusters()) EXPECT_EQ(c2->cast_shadow, c.high);
+    // Peaks draw a simplified copy of their mesh at low detail, a third of the triangles.
     for (auto* p : v.peak_views()) {
       EXPECT_FLOAT_EQ(p->visibility_range_end, c.peak_range);
       EXPECT_FALSE(p->cast_shadow);
+      auto* mm = p->as<render::MultiMeshInstance3D>();
+      auto* mi = p->as<render::MeshInstance3D>();
+      const auto& mesh = mm ? mm->multimesh->mesh : mi->mesh;
+      const size_t full = Nature::peak(0)->triangle_count();
+      if (c.high) {
+        EXPECT_EQ(mesh->triangle_count(), full);
+      } else {
+        EXPECT_LT(mesh->triangle_count(), full / 2);
+      }
     }
     ASSERT_FALSE(v.near_clusters().empty());
     for (auto* n : v.near_clusters()) {
@@ -203,6 +217,7 @@ TEST_F(ValleyNode, BuildHoldsEveryPieceInPlace) {
 // Two builds of the world place the same instances: the digest of every drawable's rounded
 // world placement (and every instance of every multi-mesh) is fixed.
 TEST_F(ValleyNode, DigestOfTheBuiltWorldIsFixed) {
+  valley_->set_profile("alto");  // low detail thins the leaf cards
   std::string text;
   char buf[64];
   auto add = [&](const glm::mat4& t) {
