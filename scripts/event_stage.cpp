@@ -312,6 +312,7 @@ void MainEventStage::set_travel(const List& visited) {
 void MainEventStage::pass(std::string_view kind, const Dict& data) {
   // The screens that own these payloads read them from the HUD's records.
   if (game_.hud) game_.hud->set_record(kind, Value(data));
+  if (kind == "raid") game_._set_raid(data);
 }
 
 }  // namespace zerav

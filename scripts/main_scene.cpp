@@ -412,6 +412,7 @@ void Main::_on_disconnected(std::string_view message) {
   for (auto& [id, view] : monsters) view->queue_free();
   avatars.clear();
   monsters.clear();
+  _raid = {};
   drop_peer();
   hud->show_menu(message);
 }

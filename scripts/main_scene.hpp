@@ -118,6 +118,8 @@ class Main : public Node3D, public MonsterViews {
   int64_t _target_id = -1;
   // The monster body carrying the target ring.
   WeakRef<Node3D> _outlined;
+  // The raid view of the last "raid" event ({} outside a raid).
+  Dict _raid;
   std::string _my_zone_id;
   int _my_zone = -1;
   double _my_channel = 0.0;
@@ -167,6 +169,8 @@ class Main : public Node3D, public MonsterViews {
   MonsterView* _pick_target();
   // Moves the target ring to `model` (none: takes it away).
   void _outline(Node3D* model, bool elite);
+  // A "raid" event: kept, shown on the raid bar, and its boss worn by the raid's monster view.
+  void _set_raid(const Dict& raid);
   bool _beast_alive(int64_t id) const;
   void move_to(const glm::vec3& point);
   void stop_moving();

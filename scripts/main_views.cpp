@@ -9,6 +9,7 @@
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
+#include "scripts/raid_view.hpp"
 #include "scripts/target_pick.hpp"
 #include "scripts/world_services.hpp"
 
@@ -169,9 +170,19 @@ void Main::_on_snapshot(const List& rows, const List& veins) {
   }
 }
 
+void Main::_set_raid(const Dict& raid) {
+  _raid = raid;
+  hud->set_raid(raid);
+  if (auto it = monsters.find(raid.get_int("monster", -1)); !raid.empty() && it != monsters.end())
+    RaidView::apply(*it->second, raid);
+}
+
 void Main::_on_monsters(const FloatArray& packed) {
   if (!_joined) return;
   beast_rows = TargetPick::accepted_monsters(MonsterNet::unpack(packed));
+  auto is_raid_monster = [this](int64_t id) {
+    return !_raid.empty() && _raid.get_int("monster", -1) == id;
+  };
   std::set<int64_t> seen;
   for (const Value& v : beast_rows) {
     const Dict& row = v.dict();
@@ -189,8 +200,10 @@ void Main::_on_monsters(const FloatArray& packed) {
       fresh->server_position = row.get_vec3("pos");
       view = &add_child(std::move(fresh));
       monsters[id] = view;
+      if (is_raid_monster(id)) RaidView::apply(*view, _raid);
     }
     view->sync(row);
+    if (is_raid_monster(id)) hud->set_raid_hp(row.get_float("hp"));
     if (me) view->set_awake(me->position());
   }
   for (auto& [id, view] : monsters) {

@@ -4,9 +4,11 @@
 #include "engine/core/files.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/ui/gui.hpp"
+#include "shared/boss_encounter_manager.hpp"
 #include "shared/characters.hpp"
 #include "shared/classes.hpp"
 #include "shared/looks.hpp"
+#include "shared/raid_rules.hpp"
 #include "ui/skin_picker.hpp"
 #include "ui/ui_style.hpp"
 
@@ -14,7 +16,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace zerav {
@@ -148,6 +152,11 @@ void Hud::build_game_layer() {
   target->set_offsets(-TargetBar::SIZE.x * 0.5f, TARGET_TOP, TargetBar::SIZE.x * 0.5f,
                       TARGET_TOP + TargetBar::SIZE.y);
   target->enraged.connect(*this, [this](const std::string& title) { alert(rage_alert(title)); });
+  raid_bar = &game_->make_child<TargetBar>("BarraBanda");
+  raid_bar->set_anchors_preset(ui::Preset::CENTER_TOP);
+  raid_bar->set_offsets(-TargetBar::SIZE.x * 0.5f, RAID_TOP, TargetBar::SIZE.x * 0.5f,
+                        RAID_TOP + TargetBar::SIZE.y);
+  raid_bar->enraged.connect(*this, [this](const std::string& title) { alert(rage_alert(title)); });
   game_->hide();
 }
 
@@ -319,6 +328,27 @@ void Hud::show_game(std::string_view name) {
   status_label_->set_text("");
   ping_label_->set_text("");
   auto_attack_ = auto_gather_ = false;
+  set_raid({});
+}
+
+void Hud::set_raid(const Dict& raid) {
+  raid_ = raid;
+  if (raid_.empty()) raid_bar->hide();
+}
+
+void Hud::set_raid_hp(double hp) {
+  if (raid_.empty()) return;
+  const double ratio = hp / std::max(1.0, raid_.get_float("max_hp", 1.0));
+  std::string name = BossEncounterManager::by_id(raid_.get_text("boss")).get_text("name_es");
+  if (name.empty()) name = "Jefe de la sala";
+  const int64_t phase = std::clamp<int64_t>(raid_.get_int("phase"), 0, 2);
+  static const std::array<ui::Color, 3> TONES = {UI::VERMILION, ui::rgb(0xe0782a),
+                                                 ui::rgb(0xb0243a)};
+  const double percent = std::ceil(std::clamp(ratio, 0.0, 1.0) * 100.0);
+  raid_bar->set_target(
+      name, ratio,
+      fmt::format("Fase {}: {}   {}%", phase + 1, raid_.get_text("phase_name"), int64_t(percent)),
+      TONES[size_t(phase)], {RaidRules::PHASES[1].from, RaidRules::PHASES[2].from});
 }
 
 void Hud::remember_character(std::string_view hero, int64_t level, int64_t power,

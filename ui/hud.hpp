@@ -141,6 +141,9 @@ class Hud : public ui::CanvasLayer {
   // it without a target.
   TargetBar* target = nullptr;
   static constexpr float TARGET_TOP = 92.0f;
+  // The raid boss bar under it, shown while a raid is on; it never has a target id.
+  TargetBar* raid_bar = nullptr;
+  static constexpr float RAID_TOP = 152.0f;
   // The alert when the shown target turns enraged: the title's name part fills it.
   static std::string rage_alert(std::string_view title);
   TitleScreen* title_screen = nullptr;
@@ -189,6 +192,11 @@ class Hud : public ui::CanvasLayer {
   // Records the main scene controller passes on; the widgets that show them come later and
   // read them from here.
   void set_record(std::string_view kind, Value value) { records.set(kind, std::move(value)); }
+  // The raid view of the "raid" event ({} outside a raid, which hides the raid bar), and the
+  // raid boss's health from each monster message.
+  void set_raid(const Dict& raid);
+  void set_raid_hp(double hp);
+  const Dict& raid() const { return raid_; }
   Dict records;
 
   // --- Screens --------------------------------------------------------------------------------
@@ -235,6 +243,7 @@ class Hud : public ui::CanvasLayer {
   ui::Label* notice_label_ = nullptr;
   std::string menu_message_;
   Dict server_;
+  Dict raid_;
   std::string host_;
   std::string pending_name_, display_name_, my_clan_, realm_;
   double saved_at_ = 0.0;

@@ -2,7 +2,8 @@
 // avatar views (the own one only after the first self record), monster rows create views
 // that hide rather than go, and the fixed tick sends camera-turned key input, moves the local
 // body, keeps it out of every boss body and snaps it back when the server is far away; the
-// target bar and ring follow the target and a dying creature dissolves.
+// target bar and ring follow the target, a dying creature dissolves, and a raid styles its
+// monster and feeds the raid bar.
 #include "art/beast.hpp"
 #include "art/dissolve.hpp"
 #include "art/target_outline.hpp"
@@ -22,6 +23,7 @@
 #include "shared/graphics.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/net.hpp"
+#include "shared/raid_rules.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/terrain.hpp"
 #include "tests/engine/input/events.hpp"
@@ -299,4 +301,21 @@ TEST_F(Control, TheTargetBarAndRingFollowTheTargetAndADeadWolfDissolves) {
   EXPECT_EQ(m._target_id, -1);
   EXPECT_EQ(rings(), 0);
   EXPECT_FALSE(bar.is_visible());
+}
+
+TEST_F(Control, ARaidStylesItsMonsterAndFeedsTheRaidBar) {
+  Main& m = *main_;
+  join_at(TOWN);
+  const int64_t slot = SpotSpawns::fixed_count() + SpotSpawns::count();  // the first raid slot
+  const Dict boss = BossEncounterManager::all()->front().dict();
+  m._set_raid(RaidRules::view(boss.get_text("id"), slot, 8000.0, 0));
+  Dict e{{"id", slot}, {"pos", glm::dvec3(TOWN + glm::vec3(6, 0, 0))}, {"hp", 6000.0}};
+  m._on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
+  ASSERT_EQ(m.monsters.count(slot), 1u);
+  EXPECT_EQ(m.monsters.at(slot)->boss_id(), boss.get_text("id"));
+  EXPECT_DOUBLE_EQ(m.monsters.at(slot)->max_hp(), 8000.0);
+  ASSERT_TRUE(m.hud->raid_bar->is_visible());
+  EXPECT_EQ(m.hud->raid_bar->detail(), "Fase 1: Despertar   75%");
+  m._set_raid({});  // the raid room left
+  EXPECT_FALSE(m.hud->raid_bar->is_visible());
 }

@@ -1,12 +1,14 @@
 // The target bar and its effect book: the book's rules (replacing, pruning, the eight that end
 // soonest, icon names), the title, health-text and mark rules, the enrage announcements and
 // pulse, redrawing only on a change, the drawn title, marks and icons, the icon tooltip after
-// a touch hold, notices from the hub, and the HUD's alert for an enraged target.
+// a touch hold, notices from the hub, the HUD's alert for an enraged target and its raid bar.
 #include "ui/target_bar.hpp"
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/canvas.hpp"
+#include "shared/boss_encounter_manager.hpp"
 #include "shared/net.hpp"
+#include "shared/raid_rules.hpp"
 #include "ui/hud.hpp"
 #include "ui/stat_bar.hpp"
 #include "ui/status_row.hpp"
@@ -274,3 +276,37 @@ TEST(TargetBar, TheHudAlertsWithTheNameWhenItsTargetTurnsEnraged) {
 }
 
 }  // namespace
+
+TEST(RaidBar, TheRaidBossBarShowsThePhaseAndHidesWithoutARaid) {
+  SceneTree tree;
+  Hud& hud = tree.root().make_child<Hud>();
+  TargetBar& bar = *hud.raid_bar;
+  hud.set_raid_hp(500.0);  // no raid: nothing
+  EXPECT_FALSE(bar.is_visible());
+
+  const Dict first = BossEncounterManager::all()->front().dict();
+  hud.set_raid(RaidRules::view(first.get_text("id"), 70, 9000.0, 1));
+  hud.set_raid_hp(4455.0);
+  ASSERT_TRUE(bar.is_visible());
+  EXPECT_EQ(bar.title(), first.get_text("name_es"));
+  EXPECT_EQ(bar.detail(), "Fase 2: Furia   50%");  // 49.5 % rounded up
+  EXPECT_EQ(bar.tone(), ui::rgb(0xe0782a));
+  EXPECT_EQ(bar.marks(), (std::vector<double>{0.66, 0.33}));
+  EXPECT_FALSE(bar.pulsing());  // no rage threshold, and no target id, so no icons
+  EXPECT_EQ(bar.target_id, -1);
+
+  Dict unknown = RaidRules::view("no_such_boss", 70, 0.0, 7);  // max_hp below 1 counts as 1
+  hud.set_raid(unknown);
+  hud.set_raid_hp(0.5);
+  EXPECT_EQ(bar.title(), "Jefe de la sala");
+  EXPECT_EQ(bar.detail(), "Fase 3: Desesperación   50%");
+  EXPECT_EQ(bar.tone(), ui::rgb(0xb0243a));
+
+  hud.set_raid({});
+  EXPECT_FALSE(bar.is_visible());
+  hud.set_raid(unknown);
+  hud.set_raid_hp(0.5);
+  hud.show_game("Ana");  // a clean raid bar in a new game
+  EXPECT_FALSE(bar.is_visible());
+  EXPECT_TRUE(hud.raid().empty());
+}
