@@ -24,14 +24,16 @@ float noise3(vec3 x) {
 
 #[fragment]
 void fragment() {
-  vec3 p = WORLD_POSITION * 3.0;
-  float n = 0.65 * noise3(p) + 0.35 * noise3(p * 2.7 + 5.1);
+  vec3 p = WORLD_POSITION * 5.0;
+  float n = 0.5 * noise3(p) + 0.3 * noise3(p * 2.3 + 5.1) + 0.2 * noise3(p * 5.1 + 1.7);
+  // The layered noise gathers around 0.5: spread it over 0..1 so the burn runs the whole time.
+  n = clamp((n - 0.3) / 0.4, 0.0, 1.0);
   // Stretched a little past 0..1 so progress 0 keeps every fragment and 1 none.
-  float cut = progress * 1.12 - 0.06;
+  float cut = progress * 1.1 - 0.05;
   if (n < cut) discard;
   vec4 c = albedo * texture(albedo_texture, UV);
   ALBEDO = to_linear(c.rgb);
-  float edge = 1.0 - smoothstep(0.0, 0.07, n - cut);
+  float edge = 1.0 - smoothstep(0.0, 0.08, n - cut);
   EMISSION = to_linear(ember) * edge * 3.0 * step(0.001, progress);
   ROUGHNESS = 0.9;
 }
