@@ -185,8 +185,8 @@ struct RenderSettings {
   bool glow = true;
   bool ssao = true;
   bool volumetric_fog = true;
-  // Mesh detail: a detail level is used from `lod_distance * lod_bias` metres on; 0 keeps the
-  // full mesh everywhere.
+  // Mesh detail: a detail level is used from `lod_distance / lod_bias` metres on, so a higher
+  // bias drops detail sooner; 0 keeps the full mesh everywhere.
   float lod_bias = 1.0f;
   bool operator==(const RenderSettings&) const = default;
 };

@@ -70,7 +70,7 @@ struct Surface {
 
 class Mesh;
 
-// A coarser copy of a mesh, drawn from `distance` metres on (times the quality's bias).
+// A coarser copy of a mesh, drawn from `distance` metres on (divided by the quality's bias).
 struct MeshLod {
   float distance = 0.0f;
   std::shared_ptr<Mesh> mesh;

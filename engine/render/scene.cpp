@@ -66,7 +66,7 @@ const Mesh* MeshInstance3D::mesh_for_distance(float distance, float lod_bias) co
   const Mesh* chosen = mesh.get();
   if (lod_bias <= 0.0f) return chosen;
   for (const auto& lod : mesh->lods) {
-    if (lod.mesh && distance >= lod.distance * lod_bias) chosen = lod.mesh.get();
+    if (lod.mesh && distance * lod_bias >= lod.distance) chosen = lod.mesh.get();
   }
   return chosen;
 }

@@ -68,7 +68,8 @@ class MeshInstance3D : public VisualInstance3D {
   std::shared_ptr<Material> active_material(size_t surface) const;
 
   // The mesh drawn at `distance` metres from the camera: the coarsest detail level of the mesh
-  // whose distance (times `lod_bias`; 0 keeps the full mesh) is reached.
+  // whose distance is reached by `distance` times `lod_bias` (higher drops detail sooner; 0
+  // keeps the full mesh).
   const Mesh* mesh_for_distance(float distance, float lod_bias) const;
 
   // Values for this instance only, over the shader material's own.

@@ -190,7 +190,8 @@ TEST(DetailLevels, SimplifiedLevelsAreChosenByDistanceAndQuality) {
   EXPECT_EQ(mi.mesh_for_distance(5.0f, 1.0f), mesh.get());
   EXPECT_EQ(mi.mesh_for_distance(30.0f, 1.0f), mesh->lods[0].mesh.get());
   EXPECT_EQ(mi.mesh_for_distance(70.0f, 1.0f), mesh->lods[1].mesh.get());
-  EXPECT_EQ(mi.mesh_for_distance(70.0f, 2.0f), mesh->lods[0].mesh.get());  // more detail
+  EXPECT_EQ(mi.mesh_for_distance(70.0f, 0.5f), mesh->lods[0].mesh.get());  // more detail
+  EXPECT_EQ(mi.mesh_for_distance(30.0f, 2.5f), mesh->lods[1].mesh.get());  // less detail
   EXPECT_EQ(mi.mesh_for_distance(500.0f, 0.0f), mesh.get());               // detail off
   // Lines and broken surfaces come back as they were.
   Surface lines;
