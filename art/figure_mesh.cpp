@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace zerav {
 
@@ -136,6 +138,121 @@ Look look_of(const StandardMaterial& m, bool blade) {
                     std::clamp(m.roughness, 0.0f, 1.0f))};
 }
 
+// The fewest triangles a part keeps in the far level, and the size under which a part is left
+// out of it (under half a pixel from its distance on at 720 lines).
+constexpr size_t FAR_PART_FLOOR = 8;
+constexpr float FAR_PART_MIN = 0.02f;
+
+// One part of the merged surface: its vertices and its indices, which use only them.
+struct Block {
+  uint32_t first_vertex, end_vertex;
+  size_t first_index, end_index;
+};
+
+// The far level of a merged surface, part by part. A part arrives with split vertices (a box's
+// corner is three, one per face), so the simplifier would see each face as a sheet whose edges
+// it must keep and stop near a third of the triangles. Here the vertices of one spot become
+// one, so the part is one closed shape it can round off as a whole; parts too small to show
+// are left out. The simplified part then gets normals made from its own faces: faces meeting
+// at a crease (a box's edge) keep their own, gentler turns (a limb's round) are smoothed.
+render::Surface far_level(const render::Surface& src, const std::vector<Block>& blocks, float ratio,
+                          float max_error) {
+  render::Surface out;
+  if (!src.skin || !src.skin->valid(src.positions.size(), render::SkinPalette::MAX_BONES) ||
+      src.normals.size() != src.positions.size() || src.colors.size() != src.positions.size() ||
+      src.uvs.size() != src.positions.size())
+    return out;
+  out.material = src.material;
+  out.skin = std::make_shared<render::SurfaceSkin>();
+  using Key = std::array<long, 3>;
+  for (const Block& b : blocks) {
+    std::map<Key, std::vector<uint32_t>> spots;  // the joined vertices at each spot
+    std::vector<uint32_t> joined(b.end_vertex - b.first_vertex);
+    std::vector<glm::vec3> first_normal;
+    render::Surface w;
+    w.skin = std::make_shared<render::SurfaceSkin>();
+    render::Aabb box;
+    for (uint32_t v = b.first_vertex; v < b.end_vertex; ++v) {
+      const glm::vec3 p = src.positions[v] * 1.0e4f;
+      std::vector<uint32_t>& here =
+          spots[Key{std::lround(p.x), std::lround(p.y), std::lround(p.z)}];
+      // The two faces of a sheet drawn from both sides (opposite normals) stay apart.
+      const auto same = std::find_if(here.begin(), here.end(), [&](uint32_t j) {
+        return glm::dot(first_normal[j], src.normals[v]) > -0.5f;
+      });
+      if (same != here.end()) {
+        joined[v - b.first_vertex] = *same;
+        continue;
+      }
+      joined[v - b.first_vertex] = static_cast<uint32_t>(w.positions.size());
+      here.push_back(static_cast<uint32_t>(w.positions.size()));
+      first_normal.push_back(src.normals[v]);
+      w.positions.push_back(src.positions[v]);
+      w.colors.push_back(src.colors[v]);
+      w.uvs.push_back(src.uvs[v]);
+      w.skin->joints.push_back(src.skin->joints[v]);
+      w.skin->weights.push_back(src.skin->weights[v]);
+      box.merge(render::Aabb::of(src.positions[v], src.positions[v]));
+    }
+    for (size_t i = b.first_index; i + 2 < b.end_index; i += 3) {
+      const uint32_t x = joined[src.indices[i] - b.first_vertex],
+                     y = joined[src.indices[i + 1] - b.first_vertex],
+                     z = joined[src.indices[i + 2] - b.first_vertex];
+      if (x != y && y != z && x != z) w.indices.insert(w.indices.end(), {x, y, z});
+    }
+    if (w.indices.empty()) continue;
+    // The simplifier measures its error against the part's largest side. It folds what costs
+    // the least first, so a floor of triangles per part leaves the best shape of that many: a
+    // thin shaft keeps a few sides instead of collapsing to a line.
+    const glm::vec3 size = box.size();
+    const float largest = std::max({size.x, size.y, size.z});
+    if (largest < FAR_PART_MIN) continue;
+    const size_t count = w.indices.size() / 3;
+    const size_t keep = std::max(static_cast<size_t>(static_cast<float>(count) * ratio),
+                                 std::min(count, FAR_PART_FLOOR));
+    const render::Surface simple = render::simplified(
+        w, static_cast<float>(keep) / static_cast<float>(count), max_error / largest, false);
+    if (!simple.skin) continue;
+
+    // Each corner joins the copy of its vertex whose faces turn from its own by less than the
+    // crease, else starts a copy of its own.
+    constexpr float CREASE_COS = 0.4f;  // about 66 degrees: a box's edges stay sharp
+    std::vector<std::vector<std::pair<uint32_t, glm::vec3>>> copies(simple.positions.size());
+    for (size_t i = 0; i + 2 < simple.indices.size(); i += 3) {
+      const glm::vec3 a = simple.positions[simple.indices[i]],
+                      c1 = simple.positions[simple.indices[i + 1]],
+                      c2 = simple.positions[simple.indices[i + 2]];
+      const glm::vec3 area = glm::cross(c1 - a, c2 - a);
+      const float len = glm::length(area);
+      if (len < 1e-12f) continue;
+      const glm::vec3 face = area / len;
+      for (size_t k = 0; k < 3; ++k) {
+        const uint32_t v = simple.indices[i + k];
+        auto& list = copies[v];
+        auto found = std::find_if(list.begin(), list.end(), [&](const auto& copy) {
+          return glm::dot(glm::normalize(copy.second), face) > CREASE_COS;
+        });
+        if (found == list.end()) {
+          list.emplace_back(static_cast<uint32_t>(out.positions.size()), glm::vec3(0.0f));
+          found = std::prev(list.end());
+          out.positions.push_back(simple.positions[v]);
+          out.colors.push_back(simple.colors[v]);
+          out.uvs.push_back(simple.uvs[v]);
+          out.skin->joints.push_back(simple.skin->joints[v]);
+          out.skin->weights.push_back(simple.skin->weights[v]);
+        }
+        found->second += area;
+        out.indices.push_back(found->first);
+      }
+    }
+    out.normals.resize(out.positions.size());
+    for (const auto& list : copies) {
+      for (const auto& [index, sum] : list) out.normals[index] = glm::normalize(sum);
+    }
+  }
+  return out;
+}
+
 // Merged meshes by key while a figure holds them.
 std::map<std::string, std::weak_ptr<render::Mesh>>& shared_meshes() {
   static auto* cache = new std::map<std::string, std::weak_ptr<render::Mesh>>;
@@ -191,6 +308,7 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
   const Node3D& middle = options.centre ? *options.centre : root;
   const glm::vec3 middle_at(relative(middle, root)[3]);
   float radius = 0.0f;  // the farthest any pose can carry a vertex from the middle
+  std::vector<Block> blocks;
   for (render::MeshInstance3D* part : parts) {
     const Node* up = part->parent();
     const Node3D* bone = up ? up->as_node3d() : nullptr;
@@ -234,6 +352,8 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
       for (const float facing : {1.0f, -1.0f}) {
         if (facing < 0.0f && !both) break;
         const auto base = static_cast<uint32_t>(out.positions.size());
+        blocks.push_back({base, base + static_cast<uint32_t>(pos.size()), out.indices.size(),
+                          out.indices.size() + tris.size()});
         for (size_t v = 0; v < pos.size(); ++v) {
           out.positions.push_back(pos[v]);
           out.normals.push_back(nrm[v] * facing);
@@ -271,6 +391,13 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
     mesh = std::make_shared<render::Mesh>();
     mesh->add_surface(std::move(out));
     render::generate_lods(*mesh, {{LOD_RATIO, LOD_DISTANCE, 0.02f, true}});
+    render::Surface far = far_level(mesh->surfaces[0], blocks, FAR_RATIO, FAR_ERROR);
+    if (!far.indices.empty() &&
+        (mesh->lods.empty() || far.triangle_count() < mesh->lods.back().mesh->triangle_count())) {
+      auto level = std::make_shared<render::Mesh>();
+      level->add_surface(std::move(far));
+      mesh->lods.push_back({FAR_DISTANCE, std::move(level)});
+    }
     if (!key.empty()) shared_meshes()[key] = mesh;
   }
   figure->mesh = std::move(mesh);

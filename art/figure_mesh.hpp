@@ -34,11 +34,16 @@ class FigureMesh : public render::MeshInstance3D {
   // A coarser level of the merged mesh from this camera distance on (times the quality's detail
   // bias): the full mesh up close (the hero viewer, the play camera at its usual arm), about a
   // third of the triangles across a crowd. Each part's open edges stay where they are so cloth
-  // hems and sleeves keep their outline. The parts are separate pieces, many small and closed
-  // (boxes, caps), so the simplifier stops near this ratio: a coarser level would have to cut
-  // into limbs and heads.
+  // hems and sleeves keep their outline. The parts keep their split vertices here (flat faces
+  // stay flat), so the simplifier stops near this ratio.
   static constexpr float LOD_DISTANCE = 12.0f;
   static constexpr float LOD_RATIO = 0.35f;
+  // The far level, from this distance on: each part's split vertices joined first, so the
+  // simplifier can fold whole small parts (the face's features, buckles) and round off the
+  // rest while the silhouette, the colours and the weapon stay.
+  static constexpr float FAR_DISTANCE = 22.0f;
+  static constexpr float FAR_RATIO = 0.1f;
+  static constexpr float FAR_ERROR = 0.02f;  // metres
   // Bodies farther than this cast no shadow: a few pixels of shade not worth a body's triangles.
   static constexpr float SHADOW_DISTANCE = 30.0f;
 

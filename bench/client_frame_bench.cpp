@@ -256,6 +256,24 @@ void print_parts(const Frame& f) {
     std::fprintf(stderr, "%8zu triangles in %4zu draws, mesh %.2f x %.2f x %.2f m\n", p.triangles,
                  p.draws, double(p.size.x), double(p.size.y), double(p.size.z));
   }
+  // Each cascade's casters, and how many of them are skinned bodies.
+  for (size_t c = 0; c < f.shadow.cascades.size(); ++c) {
+    size_t items = 0, triangles = 0, bodies = 0, body_triangles = 0;
+    for (const DrawItem& d : f.shadow.cascades[c].casters) {
+      if (!d.mesh || d.surface >= d.mesh->surfaces.size()) continue;
+      const size_t t = d.mesh->surfaces[d.surface].triangle_count() *
+                       (d.multimesh ? d.multimesh->instance_count() : 1);
+      ++items;
+      triangles += t;
+      if (d.skin) {
+        ++bodies;
+        body_triangles += t;
+      }
+    }
+    std::fprintf(
+        stderr, "cascade %zu (to %.1f m): %zu casters, %zu triangles; %zu bodies, %zu triangles\n",
+        c, double(f.shadow.cascades[c].split_far), items, triangles, bodies, body_triangles);
+  }
 }
 
 // Gathering the frame alone (culling, sorting, batching).

@@ -123,4 +123,60 @@ TEST_F(GlHeroes, TwinsOfOneHeroDrawInOneCall) {
   EXPECT_LT(differ, 20);
 }
 
+// The coarser levels of every hero keep its outline and its colours: drawn close up at each
+// level in one pose, a level covers nearly the same pixels as the full mesh and shows each
+// figure in nearly the same mean colour (no limb cut away, no spike, no part turned dark).
+TEST_F(GlHeroes, DetailLevelsKeepEachHerosOutlineAndColours) {
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
+  sun.look_at({-0.5f, -1.0f, -0.7f});
+  viewport_->environment.ambient_color = {0.42f, 0.42f, 0.5f};
+  const glm::vec3 bg(0.16f, 0.2f, 0.26f);
+  viewport_->environment.background_color = bg;
+  for (size_t i = 0; i < Classes::HEROES.size(); ++i) {
+    auto body = std::make_unique<Humanoid>(std::string(Classes::HEROES[i].id));
+    body->hero = std::string(Classes::HEROES[i].id);
+    body->set_position({(static_cast<float>(i) - 3.5f) * 1.15f, 0.0f, 0.0f});
+    body->set_rotation({0.0f, 0.35f, 0.0f});
+    bodies.push_back(&world_->root().add_child(std::move(body)));
+  }
+  add_camera({0.0f, 1.45f, 9.5f}, {0.0f, 0.98f, 0.0f}).fov = 23.0f;
+  run("run", 6.0, 23);
+  // The camera is about 9.5 m away: the bias picks the level drawn.
+  struct Level {
+    const char* name;
+    float bias;
+  };
+  std::vector<Image> shots;
+  for (const Level& l : {Level{"completo", 0.0f}, Level{"medio", 1.5f}, Level{"lejano", 3.0f}}) {
+    viewport_->quality.lod_bias = l.bias;
+    shots.push_back(draw_big());
+    ASSERT_TRUE(save_png(shots.back(), file(std::string("niveles_") + l.name + ".png")));
+  }
+  const int column = 1280 / 8;
+  for (size_t level = 1; level < shots.size(); ++level) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      int covered = 0, covered_level = 0, differ = 0;
+      glm::dvec3 full_sum(0.0), level_sum(0.0);
+      for (int y = 0; y < 480; ++y) {
+        for (int x = int(i) * column; x < int(i + 1) * column; ++x) {
+          const glm::vec3 a(shots[0].color(x, y)), b(shots[level].color(x, y));
+          const bool in_a = glm::length(a - bg) > 0.03f, in_b = glm::length(b - bg) > 0.03f;
+          covered += in_a;
+          covered_level += in_b;
+          differ += in_a != in_b;
+          if (in_a) full_sum += glm::dvec3(a);
+          if (in_b) level_sum += glm::dvec3(b);
+        }
+      }
+      const std::string what =
+          std::string(Classes::HEROES[i].id) + " level " + std::to_string(level);
+      ASSERT_GT(covered, 2000) << what;
+      EXPECT_LT(double(differ) / covered, 0.12) << what;
+      const glm::dvec3 mean_full = full_sum / double(covered);
+      const glm::dvec3 mean_level = level_sum / double(std::max(covered_level, 1));
+      EXPECT_LT(glm::length(mean_full - mean_level), 0.05) << what;
+    }
+  }
+}
+
 }  // namespace

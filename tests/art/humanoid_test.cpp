@@ -136,9 +136,11 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
   FigureMesh* f = b.figure();
   ASSERT_TRUE(f);
   const render::Mesh& full = *f->mesh;
-  ASSERT_EQ(full.lods.size(), 1u);
-  const render::Mesh& far = *full.lods[0].mesh;
-  EXPECT_LT(far.triangle_count(), full.triangle_count() / 2);
+  ASSERT_EQ(full.lods.size(), 2u);
+  const render::Mesh& mid = *full.lods[0].mesh;
+  const render::Mesh& far = *full.lods[1].mesh;
+  EXPECT_LT(mid.triangle_count(), full.triangle_count() / 2);
+  EXPECT_LT(far.triangle_count(), mid.triangle_count() / 2);
   // Every kept vertex follows the joint it followed in the full mesh.
   std::map<std::tuple<float, float, float>, std::set<uint16_t>> joints_at;
   const render::Surface& src = full.surfaces[0];
@@ -147,6 +149,7 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
         src.skin->joints[v].x);
   for (const render::MeshLod& lod : full.lods) {
     const render::Surface& s = lod.mesh->surfaces[0];
+    ASSERT_TRUE(s.valid());
     ASSERT_TRUE(s.skin);
     ASSERT_TRUE(s.skin->valid(s.vertex_count(), f->bone_count()));
     for (size_t v = 0; v < s.positions.size(); ++v) {
@@ -162,7 +165,8 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
     bool casts;
   };
   for (const Case& c : {Case{4.0f, &full, true}, Case{9.0f, &full, true},
-                        Case{FigureMesh::LOD_DISTANCE + 2.0f, &far, true},
+                        Case{FigureMesh::LOD_DISTANCE + 2.0f, &mid, true},
+                        Case{FigureMesh::FAR_DISTANCE + 2.0f, &far, true},
                         Case{FigureMesh::SHADOW_DISTANCE - 2.0f, &far, true},
                         Case{FigureMesh::SHADOW_DISTANCE + 2.0f, &far, false}}) {
     cam.set_position({0.0f, 1.0f, c.distance});
