@@ -313,6 +313,11 @@ void MainEventStage::pass(std::string_view kind, const Dict& data) {
   // The screens that own these payloads read them from the HUD's records.
   if (game_.hud) game_.hud->set_record(kind, Value(data));
   if (kind == "raid") game_._set_raid(data);
+  // Another player's jump; the local player's own was shown when it was made.
+  if (kind == "hop") {
+    if (auto it = game_.avatars.find(data.get_int("id", -1)); it != game_.avatars.end())
+      it->second->hop(data.get_text("kind"));
+  }
 }
 
 }  // namespace zerav

@@ -2,15 +2,17 @@
 // avatar views (the own one only after the first self record), monster rows create views
 // that hide rather than go, and the fixed tick sends camera-turned key input, moves the local
 // body, keeps it out of every boss body and snaps it back when the server is far away; the
-// target bar and ring follow the target, a dying creature dissolves, and a raid styles its
-// monster and feeds the raid bar.
+// target bar and ring follow the target, a dying creature dissolves, a raid styles its monster
+// and feeds the raid bar, and another player's double jump shows its rune.
 #include "art/beast.hpp"
 #include "art/dissolve.hpp"
+#include "art/humanoid.hpp"
 #include "art/target_outline.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
+#include "scripts/server_events.hpp"
 #include "scripts/target_pick.hpp"
 
 #include "engine/core/files.hpp"
@@ -318,4 +320,22 @@ TEST_F(Control, ARaidStylesItsMonsterAndFeedsTheRaidBar) {
   EXPECT_EQ(m.hud->raid_bar->detail(), "Fase 1: Despertar   75%");
   m._set_raid({});  // the raid room left
   EXPECT_FALSE(m.hud->raid_bar->is_visible());
+}
+
+TEST_F(Control, AnotherPlayersDoubleJumpShowsItsRuneTheOwnIsNotShownTwice) {
+  Main& m = *main_;
+  join_at(TOWN);
+  m._on_snapshot(List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(3, 0, 0), "Lyra"))}, {});
+  auto runes = [&] {
+    int n = 0;
+    for (Node& c : m.children()) n += c.name() == "Runa";
+    return n;
+  };
+  m.events()->on_event("hop", Dict{{"id", 2}, {"kind", "double_jump"}});
+  EXPECT_EQ(runes(), 0);
+  m.events()->on_event("hop", Dict{{"id", 7}, {"kind", "jump"}});
+  EXPECT_EQ(runes(), 0);
+  m.events()->on_event("hop", Dict{{"id", 7}, {"kind", "double_jump"}});
+  EXPECT_EQ(runes(), 1);
+  EXPECT_EQ(m.avatars.at(7)->model->action(), "flip");
 }
