@@ -106,6 +106,17 @@ std::shared_ptr<render::ShaderMaterial> ground_material(int domain) {
   return m;
 }
 
+// Some triangle of a piece of ground winds clockwise seen from above: the ground folds over
+// itself there (a height field never does).
+bool turned_over(const render::Surface& s) {
+  for (size_t t = 0; t + 2 < s.indices.size(); t += 3) {
+    const glm::vec3 a = s.positions[s.indices[t]], b = s.positions[s.indices[t + 1]],
+                    c = s.positions[s.indices[t + 2]];
+    if (glm::cross(b - a, c - a).y < 0.0f) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 double Valley::trail_distance(double x, double z) {
@@ -178,6 +189,51 @@ std::shared_ptr<render::Mesh> Valley::terrain_mesh(int domain) {
   }
   s.generate_normals(true);
   return render::mesh_of(std::move(s));
+}
+
+std::vector<Valley::TerrainChunk> Valley::terrain_chunks(const render::Mesh& terrain) {
+  const render::Surface& full = terrain.surfaces.at(0);
+  const auto side =
+      static_cast<int>(std::lround(std::sqrt(static_cast<double>(full.positions.size()))));
+  const int cells = side - 1;
+  std::vector<TerrainChunk> out;
+  for (int cz = 0; cz < TERRAIN_CHUNKS; ++cz) {
+    for (int cx = 0; cx < TERRAIN_CHUNKS; ++cx) {
+      const int x0 = cells * cx / TERRAIN_CHUNKS, x1 = cells * (cx + 1) / TERRAIN_CHUNKS;
+      const int z0 = cells * cz / TERRAIN_CHUNKS, z1 = cells * (cz + 1) / TERRAIN_CHUNKS;
+      const int w = x1 - x0 + 1;
+      render::Surface s;
+      for (int iz = z0; iz <= z1; ++iz) {
+        for (int ix = x0; ix <= x1; ++ix) {
+          const auto i = static_cast<size_t>(iz * side + ix);
+          s.positions.push_back(full.positions[i]);
+          s.colors.push_back(full.colors[i]);
+          s.normals.push_back(full.normals[i]);  // the whole terrain's, so the seams do not show
+        }
+      }
+      const auto u = static_cast<uint32_t>(w);
+      for (uint32_t iz = 0; iz + 1 < static_cast<uint32_t>(z1 - z0 + 1); ++iz) {
+        for (uint32_t ix = 0; ix + 1 < u; ++ix) {
+          const uint32_t i = iz * u + ix;
+          s.indices.insert(s.indices.end(), {i, i + u, i + 1, i + 1, i + u, i + u + 1});
+        }
+      }
+      TerrainChunk c;
+      // The simplifier may fold a triangle over on a steep slope; a finer try then, and the
+      // piece as it is when that does not do.
+      for (const float error : {FAR_CHUNK_ERROR, FAR_CHUNK_ERROR * 0.5f, FAR_CHUNK_ERROR * 0.25f}) {
+        render::Surface far = render::simplified(s, 0.25f, error, true);
+        if (!turned_over(far)) {
+          c.far = render::mesh_of(std::move(far));
+          break;
+        }
+      }
+      c.near = render::mesh_of(std::move(s));
+      if (!c.far) c.far = c.near;
+      out.push_back(std::move(c));
+    }
+  }
+  return out;
 }
 
 Valley::Grass Valley::grass(int domain) {
@@ -376,6 +432,20 @@ void Valley::build_domain(int domain) {
   ground.cast_shadow = false;
   // Another domain's ground lies 400 m away behind its mountains: never drawn from here.
   ground.visibility_range_end = static_cast<float>(OTHER_DOMAIN_RANGE);
+  // At low detail the pieces draw instead: those out of view are left out, far ones coarser.
+  for (const TerrainChunk& piece : terrain_chunks(*ground.mesh)) {
+    for (const bool far : {false, true}) {
+      auto& view = ground.make_child<render::MeshInstance3D>(std::string(TERRAIN_CHUNK),
+                                                             far ? piece.far : piece.near);
+      view.material_override = ground.material_override;
+      view.cast_shadow = false;
+      view.visibility_range_begin = far ? static_cast<float>(FAR_CHUNK) : 0.0f;
+      view.visibility_range_end = static_cast<float>(far ? OTHER_DOMAIN_RANGE : FAR_CHUNK);
+      terrain_chunks_.push_back(&view);
+    }
+  }
+  terrain_views_.push_back(&ground);
+  coarse_meshes_.push_back({&ground.mesh, ground.mesh, nullptr});
 
   const Grass g = grass(domain);
   auto mm = std::make_shared<render::MultiMesh>();
@@ -519,6 +589,7 @@ void Valley::batch() {
   std::set<const Node*> kept_out;
   for (auto* v : grass_views_) kept_out.insert(v);
   for (auto* v : bush_views_) kept_out.insert(v);
+  for (auto* v : terrain_views_) kept_out.insert(v);
   std::set<const Node*> near(near_props_.begin(), near_props_.end());
   std::set<const Node*> peaks_set(peak_views_.begin(), peak_views_.end());
   std::vector<Node*> rest;
@@ -651,6 +722,7 @@ void Valley::apply_quality() {
     p->visibility_range_end = high_quality ? 0.0f : DomainLight::LOW_PEAK_RANGE;
   for (auto* l : lamps_) l->set_visible(quality.lamps);
   for (const auto& d : coarse_meshes_) *d.slot = high_quality ? d.full : d.coarse;
+  for (auto* c : terrain_chunks_) c->set_visible(!high_quality);
   for (const auto& d : sparse_cards_) *d.slot = high_quality ? d.full : d.coarse;
 }
 

@@ -58,6 +58,17 @@ class Valley : public Node3D, public Graphics::ProfileListener {
 
   // The terrain of one domain: positions local to its centre, vertex colours, normals.
   static std::shared_ptr<render::Mesh> terrain_mesh(int domain);
+  // The same terrain cut into TERRAIN_CHUNKS x TERRAIN_CHUNKS pieces of the grid, for low
+  // detail: each piece as it is (near) and simplified with its edges kept (far), so that
+  // neighbours meet whatever each draws.
+  static constexpr int TERRAIN_CHUNKS = 7;
+  static constexpr double FAR_CHUNK = 50.0;
+  static constexpr float FAR_CHUNK_ERROR = 0.005f;  // of a piece's size
+  struct TerrainChunk {
+    std::shared_ptr<render::Mesh> near, far;
+  };
+  static std::vector<TerrainChunk> terrain_chunks(const render::Mesh& terrain);
+  static constexpr std::string_view TERRAIN_CHUNK = "Parcela";
 
   struct Grass {
     std::vector<glm::mat4> transforms;  // world space
@@ -139,6 +150,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   render::DirectionalLight3D* fill() const { return fill_; }
   const std::shared_ptr<render::ShaderMaterial>& sky() const { return sky_; }
   const std::vector<render::MultiMeshInstance3D*>& grass_views() const { return grass_views_; }
+  const std::vector<render::MeshInstance3D*>& terrain_views() const { return terrain_views_; }
   const std::vector<render::MultiMeshInstance3D*>& bush_views() const { return bush_views_; }
   const std::vector<render::VisualInstance3D*>& peak_views() const { return peak_views_; }
   const std::vector<Node3D*>& near_props() const { return near_props_; }
@@ -175,6 +187,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   std::shared_ptr<render::ShaderMaterial> sky_;
   ShadowGovernor* governor_ = nullptr;
   std::vector<render::MultiMeshInstance3D*> grass_views_, bush_views_;
+  std::vector<render::MeshInstance3D*> terrain_views_, terrain_chunks_;
   std::vector<render::VisualInstance3D*> peak_views_;
   std::vector<Node3D*> near_props_;
   std::vector<render::MultiMeshInstance3D*> near_clusters_, leaf_clusters_;

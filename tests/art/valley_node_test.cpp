@@ -116,6 +116,13 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
       EXPECT_FALSE(g->cast_shadow);
       EXPECT_EQ(g->multimesh->mesh, c.high ? Nature::tuft() : Nature::coarse_tuft());
     }
+    // The ground: the whole terrain at high detail, its pieces otherwise.
+    ASSERT_EQ(v.terrain_views().size(), 4u);
+    for (auto* t : v.terrain_views()) {
+      EXPECT_EQ(t->mesh != nullptr, c.high);
+      ASSERT_EQ(t->child_count(), 2u * Valley::TERRAIN_CHUNKS * Valley::TERRAIN_CHUNKS);
+      for (Node& piece : t->children()) EXPECT_EQ(piece.as_node3d()->is_visible(), !c.high);
+    }
     // Leaf cards: every other one at low detail (bushes hold 36 cards per bush).
     for (auto* b : v.bush_views()) {
       EXPECT_FLOAT_EQ(b->visibility_range_end, c.bush_range);
@@ -230,7 +237,8 @@ TEST_F(ValleyNode, DigestOfTheBuiltWorldIsFixed) {
   };
   valley_->for_each_descendant([&](Node& n) {
     auto* vi = n.as<render::VisualInstance3D>();
-    if (!vi) return;
+    // The terrain's pieces are a way of drawing it, not placements.
+    if (!vi || n.name() == Valley::TERRAIN_CHUNK) return;
     text += n.name() + ":";
     add(vi->global_transform());
     if (auto* mm = n.as<render::MultiMeshInstance3D>(); mm && mm->multimesh) {
