@@ -2,8 +2,10 @@
 // profile: the whole built world (four domains, props batched, grass, bushes, mountains, sky,
 // sun and fill, fog, glow, occlusion at "alto") with the profile's view settings and world
 // detail. Reports frame time, the CPU time of building the frame, draw calls and triangles of
-// every pass; with ZERAV_PASS_TIMES set also each pass's time. With ZERAV_RENDER_SHOT set to a
-// folder, each profile's last frame is saved there as PNG.
+// every pass; with ZERAV_PASS_TIMES set also each pass's wall time (ms_) and the CPU time of
+// every thread of the process in it (cpu_, steadier on a shared machine). With ZERAV_RENDER_SHOT
+// set to a folder, each profile's last frame is saved there as PNG; ZERAV_BENCH_MSAA overrides
+// the profiles' samples.
 #include "art/valley.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -51,6 +53,8 @@ RenderSettings settings_for(std::string_view profile) {
   s.render_scale = static_cast<float>(Graphics::render_scale(profile, SIZE.y));
   s.lod_bias = static_cast<float>(p.lod);
   s.shadows = Graphics::world_quality(profile).shadows;
+  // What the profile's multisampling costs: ZERAV_BENCH_MSAA=0 draws it without.
+  if (const char* x = std::getenv("ZERAV_BENCH_MSAA")) s.msaa = std::atoi(x);
   return s;
 }
 
@@ -93,7 +97,7 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
   for (int i = 0; i < 3; ++i) r.draw(w.viewport->build_frame(t += 0.016), SIZE, target.fbo());
   glFinish();
   r.set_pass_timing(std::getenv("ZERAV_PASS_TIMES") != nullptr);
-  std::array<double, PASS_COUNT> pass_total{};
+  std::array<double, PASS_COUNT> pass_total{}, pass_cpu{};
   double build_ms = 0.0;
   int frames = 0;
   for (auto _ : state) {
@@ -103,7 +107,10 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     r.draw(f, SIZE, target.fbo());
     glFinish();
-    for (size_t i = 0; i < PASS_COUNT; ++i) pass_total[i] += r.stats().pass_ms[i];
+    for (size_t i = 0; i < PASS_COUNT; ++i) {
+      pass_total[i] += r.stats().pass_ms[i];
+      pass_cpu[i] += r.stats().pass_cpu_ms[i];
+    }
     ++frames;
   }
   r.set_pass_timing(false);
@@ -111,7 +118,9 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
   if (frames > 0) state.counters["ms_build"] = build_ms / frames;
   for (size_t i = 0; i < PASS_COUNT && frames > 0 && std::getenv("ZERAV_PASS_TIMES"); ++i) {
     const double ms = pass_total[i] / frames;
-    if (ms >= 0.05) state.counters[std::string("ms_") + pass_name(static_cast<Pass>(i))] = ms;
+    if (ms < 0.05) continue;
+    state.counters[std::string("ms_") + pass_name(static_cast<Pass>(i))] = ms;
+    state.counters[std::string("cpu_") + pass_name(static_cast<Pass>(i))] = pass_cpu[i] / frames;
   }
   const FrameStats& s = r.stats();
   state.counters["draw_calls"] = static_cast<double>(s.draw_calls);

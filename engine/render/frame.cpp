@@ -123,15 +123,29 @@ void Frame::finish() {
       return a.surface < b.surface;
     });
   }
-  if (point_lights.size() > MAX_POINT_LIGHTS) {
-    const glm::vec3 eye = camera.position;
-    std::partial_sort(point_lights.begin(), point_lights.begin() + MAX_POINT_LIGHTS,
-                      point_lights.end(), [&](const PointLightData& a, const PointLightData& b) {
-                        return glm::distance(a.position, eye) - a.range <
-                               glm::distance(b.position, eye) - b.range;
-                      });
-    point_lights.resize(MAX_POINT_LIGHTS);
+  keep_nearest_lights(point_lights, camera.position);
+}
+
+void keep_nearest_lights(std::vector<PointLightData>& lights, glm::vec3 eye) {
+  if (lights.size() <= Frame::MAX_POINT_LIGHTS) return;
+  std::partial_sort(lights.begin(), lights.begin() + Frame::MAX_POINT_LIGHTS, lights.end(),
+                    [&](const PointLightData& a, const PointLightData& b) {
+                      return glm::distance(a.position, eye) - a.range <
+                             glm::distance(b.position, eye) - b.range;
+                    });
+  lights.resize(Frame::MAX_POINT_LIGHTS);
+}
+
+uint32_t lights_reaching(const std::vector<PointLightData>& lights, const Aabb& box) {
+  if (box.empty()) return 0;
+  uint32_t mask = 0;
+  const size_t n = std::min(lights.size(), Frame::MAX_POINT_LIGHTS);
+  for (size_t i = 0; i < n; ++i) {
+    const glm::vec3 nearest = glm::clamp(lights[i].position, box.min, box.max);
+    const glm::vec3 d = nearest - lights[i].position;
+    if (glm::dot(d, d) < lights[i].range * lights[i].range) mask |= 1u << i;
   }
+  return mask;
 }
 
 }  // namespace zerav::render

@@ -205,6 +205,9 @@ struct DrawItem {
   bool transparent = false;
   bool overlay = false;  // drawn over the instance's own surfaces
   uint64_t owner = 0;    // instance id, for tests and logs
+  // The frame's point lights whose reach touches the item (bit i: point_lights[i]); every
+  // fragment of the item loops over these alone.
+  uint32_t light_mask = ~0u;
 };
 
 // The sun's shadow as one frame draws it: cascades split the view by distance.
@@ -244,8 +247,15 @@ struct Frame {
 
   static constexpr size_t MAX_POINT_LIGHTS = 16;
   static constexpr size_t MAX_DIRECTIONAL_LIGHTS = 4;
+  // Point lights one draw call takes (the first of its mask).
+  static constexpr size_t MAX_ITEM_LIGHTS = 8;
   // Sorts both lists into drawing order and keeps the point lights nearest the camera.
   void finish();
 };
+
+// Keeps the MAX_POINT_LIGHTS lights whose reach comes nearest `eye`.
+void keep_nearest_lights(std::vector<PointLightData>& lights, glm::vec3 eye);
+// The lights of `lights` whose sphere of reach touches `box`, as a light_mask.
+uint32_t lights_reaching(const std::vector<PointLightData>& lights, const Aabb& box);
 
 }  // namespace zerav::render

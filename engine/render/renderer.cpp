@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +80,12 @@ struct FrameBlock {
   glm::vec4 vol_params;
 };
 
+double process_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 }  // namespace
 
 // ---- Impl ----------------------------------------------------------------------------------
@@ -131,6 +138,7 @@ struct Renderer::Impl {
   bool shadows_on = false;  // the frame's shadow atlas holds its cascades
   bool sky_on = false;      // the frame's sky map holds its sky
   bool ao_on = false, glow_on = false;
+  uint32_t point_light_count = 0;  // in the frame block
   size_t glow_levels = 0;
   // What the current pass has bound, so that alike draws skip the binding.
   struct PassState {
@@ -160,10 +168,12 @@ struct Renderer::Impl {
     }
     glFinish();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = process_cpu_ms();
     run();
     glFinish();
     const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
     stats->pass_ms[static_cast<size_t>(p)] = ms.count();
+    stats->pass_cpu_ms[static_cast<size_t>(p)] = process_cpu_ms() - cpu_start;
   }
   // The passes of a frame, in order.
   void upload_frame_block(const Frame& frame);
@@ -171,6 +181,7 @@ struct Renderer::Impl {
   void sky_map_pass(const Frame& frame);
   void background_pass(const Frame& frame);
   void opaque_pass(const Frame& frame);
+  void sky_pass(const Frame& frame);
   void screen_copy_pass(const Frame& frame);
   void transparent_pass(const Frame& frame);
   void resolve_pass();
@@ -189,8 +200,10 @@ struct Renderer::Impl {
   void bind_material(Program& prog, const Material& mat);
   void bind_instance_params(Program& prog, const ParamMap& params);
   void submit(const GpuMesh::Part& part, GLuint vao, bool instanced, size_t instances);
+  void bind_lights(Program& prog, uint32_t mask);
   // Helpers of the passes.
-  void draw_sky(const Frame& frame, bool equirect, float fog_amount);
+  // `behind`: only where the depth buffer still holds the far plane.
+  void draw_sky(const Frame& frame, bool equirect, float fog_amount, bool behind = false);
   void ensure_shadow_atlas(int size);
   void bind_frame_textures();
 };
@@ -602,8 +615,8 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
 
 const char* pass_name(Pass pass) {
   static constexpr std::array<const char*, PASS_COUNT> NAMES = {
-      "shadow",  "sky_map", "background", "opaque",  "screen_copy", "transparent",
-      "resolve", "ssao",    "glow",       "tonemap", "fxaa"};
+      "shadow",      "sky_map", "background", "opaque", "sky",     "screen_copy",
+      "transparent", "resolve", "ssao",       "glow",   "tonemap", "fxaa"};
   const auto i = static_cast<size_t>(pass);
   return i < PASS_COUNT ? NAMES[i] : "?";
 }
@@ -621,6 +634,7 @@ void Renderer::Impl::draw_frame(const Frame& frame, glm::ivec2 internal, glm::iv
   bind_frame_textures();
   time_pass(Pass::BACKGROUND, [&] { background_pass(frame); });
   time_pass(Pass::OPAQUE, [&] { opaque_pass(frame); });
+  time_pass(Pass::SKY, [&] { sky_pass(frame); });
   time_pass(Pass::SCREEN_COPY, [&] { screen_copy_pass(frame); });
   time_pass(Pass::TRANSPARENT, [&] { transparent_pass(frame); });
   time_pass(Pass::RESOLVE, [&] { resolve_pass(); });
@@ -693,6 +707,7 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
   fb.fog_color = glm::vec4(to_linear(env.fog_color), env.fog_density);
   fb.fog_params = glm::vec4(env.fog_enabled ? 1.0f : 0.0f, env.fog_sky_affect, 0, 0);
   const size_t lights = std::min(frame.point_lights.size(), Frame::MAX_POINT_LIGHTS);
+  point_light_count = static_cast<uint32_t>(lights);
   fb.counts = glm::ivec4(static_cast<int>(lights), static_cast<int>(suns), 0, 0);
   for (size_t i = 0; i < lights; ++i) {
     const auto& l = frame.point_lights[i];
@@ -794,7 +809,7 @@ void Renderer::Impl::bind_frame_textures() {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amount) {
+void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amount, bool behind) {
   const Environment& env = frame.environment;
   ShaderMaterial* mat =
       env.sky_material && env.sky_material->shader ? env.sky_material.get() : gradient_sky.get();
@@ -809,7 +824,12 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
   Program* prog = sky_program(*mat->shader);
   if (!prog) prog = sky_program(*gradient_sky->shader);
   if (!prog) return;
-  glDisable(GL_DEPTH_TEST);
+  if (behind) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
@@ -825,7 +845,7 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
   glUniformMatrix3fv(prog->location("zerav_sky_basis"), 1, GL_FALSE, glm::value_ptr(basis));
   const glm::mat4& proj = frame.camera.projection;
   glUniform4f(prog->location("zerav_sky_frustum"), 1.0f / proj[0][0], 1.0f / proj[1][1],
-              frame.camera.orthographic ? 1.0f : 0.0f, 0.0f);
+              frame.camera.orthographic ? 1.0f : 0.0f, behind ? 1.0f : 0.0f);
   glUniform1i(prog->location("zerav_sky_equirect"), equirect ? 1 : 0);
   glUniform4fv(prog->location("zerav_sky_fog"), 1,
                glm::value_ptr(glm::vec4(to_linear(env.fog_color), fog_amount)));
@@ -833,9 +853,14 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats->draw_calls;
   glDepthMask(GL_TRUE);
+  if (behind) {
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    state.reset();
+  }
 }
 
-// Clears to the background colour, then draws the sky behind everything when asked.
+// Clears to the background colour; the sky comes after the opaque pass.
 void Renderer::Impl::background_pass(const Frame& frame) {
   const Environment& env = frame.environment;
   glBindFramebuffer(GL_FRAMEBUFFER, t->scene_fbo);
@@ -846,12 +871,17 @@ void Renderer::Impl::background_pass(const Frame& frame) {
   glClearColor(bg.r, bg.g, bg.b, keep_alpha ? frame.clear_alpha : 1.0f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// The sky where no opaque surface was drawn: the pixels the world covers are never shaded.
+void Renderer::Impl::sky_pass(const Frame& frame) {
   if (!sky_on) return;
+  const Environment& env = frame.environment;
   // Fog at the far plane, weighted by how much the sky takes it.
   const float far_fog =
       env.fog_enabled ? (1.0f - std::exp(-env.fog_density * frame.camera.far)) * env.fog_sky_affect
                       : 0.0f;
-  draw_sky(frame, false, far_fog);
+  draw_sky(frame, false, far_fog, true);
 }
 
 namespace {
@@ -1088,6 +1118,11 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
     bind_instance_params(*prog, *item.instance_params);
     pass.params_dirty = true;  // the next draw puts the material's values back
   }
+  if (prog->light_count >= 0) {
+    uint32_t mask = item.light_mask;
+    for (size_t i = 1; batched && i < batch_count; ++i) mask |= batch[i].light_mask;
+    bind_lights(*prog, mask);
+  }
   const glm::mat4 identity(1.0f);
   glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(batched ? identity : item.transform));
   glUniform4f(prog->instance_color, 1, 1, 1, 1);
@@ -1104,6 +1139,18 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   }
   state.front_face(glm::determinant(glm::mat3(item.transform)) < 0.0f);
   submit(*part, vao, item.multimesh || batched, instances);
+}
+
+// The draw's point lights: the frame's lights of `mask`, the first MAX_ITEM_LIGHTS of them.
+void Renderer::Impl::bind_lights(Program& prog, uint32_t mask) {
+  std::array<GLint, Frame::MAX_ITEM_LIGHTS> index{};
+  GLint n = 0;
+  mask &= (1u << point_light_count) - 1u;
+  for (GLint i = 0; mask != 0 && n < static_cast<GLint>(index.size()); ++i, mask >>= 1) {
+    if (mask & 1u) index[static_cast<size_t>(n++)] = i;
+  }
+  glUniform1i(prog.light_count, n);
+  if (n > 0) glUniform1iv(prog.light_index, n, index.data());
 }
 
 void Renderer::Impl::submit(const GpuMesh::Part& part, GLuint vao, bool instanced,

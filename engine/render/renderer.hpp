@@ -27,6 +27,7 @@ enum class Pass : uint8_t {
   SKY_MAP,
   BACKGROUND,
   OPAQUE,
+  SKY,
   SCREEN_COPY,
   TRANSPARENT,
   RESOLVE,
@@ -47,6 +48,9 @@ struct FrameStats {
   uint64_t shadow_triangles = 0;
   // Wall time of each pass in milliseconds, when pass timing is on (benchmarks).
   std::array<double, PASS_COUNT> pass_ms{};
+  // CPU time of the whole process (the software rasterizer's threads too) in each pass: on a
+  // shared machine a steadier measure of a pass's work than its wall time.
+  std::array<double, PASS_COUNT> pass_cpu_ms{};
 };
 
 // A colour target of its own size that frames can be drawn into and read back from: the

@@ -428,6 +428,7 @@ Frame Viewport::build_frame(double time) const {
     }
     frame.point_lights.push_back({o->global_position(), o->color, e, o->range, o->attenuation});
   }
+  keep_nearest_lights(frame.point_lights, eye);
 
   // Shadow casters are looked for among everything within its visibility range, seen or not.
   std::vector<Visible> casters;
@@ -453,7 +454,12 @@ Frame Viewport::build_frame(double time) const {
       ++frame.culled;
       return;
     }
+    const size_t opaque = frame.opaque.size(), transparent = frame.transparent.size();
     emit(depth);
+    const uint32_t lights = lights_reaching(frame.point_lights, box);
+    for (size_t i = opaque; i < frame.opaque.size(); ++i) frame.opaque[i].light_mask = lights;
+    for (size_t i = transparent; i < frame.transparent.size(); ++i)
+      frame.transparent[i].light_mask = lights;
   };
   for (const MeshInstance3D* mi : meshes) {
     if (!mi->mesh || mi->transparency >= 1.0f) continue;

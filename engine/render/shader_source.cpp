@@ -281,6 +281,9 @@ in vec3 v_sky_ambient;
 in vec3 v_sky_behind;
 out vec4 zerav_out;
 uniform float zerav_alpha_scale;
+// The point lights that reach this draw, as indices into the frame's.
+uniform int zerav_light_count;
+uniform int zerav_light_index[8];
 uniform sampler2DShadow zerav_shadow_map;
 uniform sampler2D zerav_sky_map;
 uniform sampler2D zerav_screen_texture;
@@ -312,6 +315,12 @@ float zerav_dither(vec2 p) {
   return (m[i] + 0.5) / 16.0;
 }
 
+// Powers as products: pow() costs a logarithm and an exponential per pixel on a software
+// rasterizer.
+float zerav_pow4(float x) { float x2 = x * x; return x2 * x2; }
+float zerav_pow5(float x) { return zerav_pow4(x) * x; }
+float zerav_pow8(float x) { float x4 = zerav_pow4(x); return x4 * x4; }
+
 vec3 zerav_brdf(vec3 albedo, vec3 N, vec3 V, vec3 L, vec3 radiance, float spec_share) {
   float ndl = max(dot(N, L), 0.0);
   if (ndl <= 0.0) return vec3(0.0);
@@ -324,7 +333,7 @@ vec3 zerav_brdf(vec3 albedo, vec3 N, vec3 V, vec3 L, vec3 radiance, float spec_s
   float a2 = a * a;
   float d = ndh * ndh * (a2 - 1.0) + 1.0;
   float D = a2 / (3.14159265 * d * d);
-  vec3 F = f0 + (1.0 - f0) * pow(1.0 - ldh, 5.0);
+  vec3 F = f0 + (1.0 - f0) * zerav_pow5(1.0 - ldh);
   vec3 specular = D * F * 0.25 / max(ldh * ldh, 0.1) * spec_share;
   return (diffuse + specular) * radiance * ndl;
 }
@@ -418,7 +427,7 @@ void main() {
     // The sky in the mirror direction, blurrier and weaker on rough surfaces.
     float ndv = max(dot(N, V), 0.0);
     vec3 f0 = mix(vec3(0.08 * SPECULAR), ALBEDO, METALLIC);
-    vec3 F = f0 + (max(vec3(1.0 - ROUGHNESS), f0) - f0) * pow(1.0 - ndv, 5.0);
+    vec3 F = f0 + (max(vec3(1.0 - ROUGHNESS), f0) - f0) * zerav_pow5(1.0 - ndv);
     color += zerav_sky(reflect(-V, N), ROUGHNESS * 6.0) * F;
   }
   for (int i = 0; i < zerav_counts.y; ++i) {
@@ -427,7 +436,8 @@ void main() {
     if (i == 0) radiance *= zerav_sun_shadow(WORLD_POSITION, N, L);
     color += zerav_brdf(ALBEDO, N, V, L, radiance, zerav_light_color[i].w);
   }
-  for (int i = 0; i < zerav_counts.x; ++i) {
+  for (int k = 0; k < zerav_light_count; ++k) {
+    int i = zerav_light_index[k];
     vec3 d = zerav_point_pos_range[i].xyz - WORLD_POSITION;
     float pd = length(d);
     float range = zerav_point_pos_range[i].w;
@@ -436,7 +446,7 @@ void main() {
     color += zerav_brdf(ALBEDO, N, V, d / max(pd, 1e-4), zerav_point_color_att[i].rgb * att, 1.0);
   }
   if (RIM > 0.0) {
-    float rim_f = pow(1.0 - max(dot(N, V), 0.0), 4.0) * RIM;
+    float rim_f = zerav_pow4(1.0 - max(dot(N, V), 0.0)) * RIM;
     vec3 lit = zerav_ambient.rgb;
     if (zerav_counts.y > 0) lit += zerav_light_color[0].rgb;
     color += rim_f * mix(vec3(1.0), ALBEDO, RIM_TINT) * lit;
@@ -448,7 +458,7 @@ void main() {
     vec3 to_frag = -VIEW_DIR;
     if (zerav_counts.y > 0 && zerav_fog_height.z > 0.0) {
       float toward_sun = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
-      fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * pow(toward_sun, 8.0);
+      fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * zerav_pow8(toward_sun);
     }
     if (zerav_fog_height.w > 0.0) {
       fog_color = mix(fog_color, v_sky_behind, zerav_fog_height.w);
@@ -472,7 +482,7 @@ void main() {
     vec3 lit = zerav_ambient.rgb;
     if (zerav_counts.y > 0) {
       float mu = dot(-VIEW_DIR, -zerav_light_direction[0].xyz);
-      lit += zerav_light_color[0].rgb * (0.25 + 0.5 * pow(max(mu, 0.0), 4.0));
+      lit += zerav_light_color[0].rgb * (0.25 + 0.5 * zerav_pow4(max(mu, 0.0)));
     }
 #ifdef ZERAV_ADDITIVE
     color *= 1.0 - vf;
@@ -597,14 +607,16 @@ std::string sky_vertex_source() {
 out vec3 v_dir;
 out vec2 v_uv;
 uniform mat3 zerav_sky_basis;
-uniform vec4 zerav_sky_frustum;  // tangents of the half field of view x, y; orthographic flag
+// Tangents of the half field of view x, y; orthographic flag; drawn at the far plane (behind
+// the depth already drawn).
+uniform vec4 zerav_sky_frustum;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vec2 ndc = p * 2.0 - 1.0;
   v_uv = p;
   v_dir = zerav_sky_basis * vec3(ndc * zerav_sky_frustum.xy, -1.0);
   if (zerav_sky_frustum.z > 0.5) v_dir = zerav_sky_basis * vec3(0.0, 0.0, -1.0);
-  gl_Position = vec4(ndc, 0.0, 1.0);
+  gl_Position = vec4(ndc, zerav_sky_frustum.w > 0.5 ? 1.0 : 0.0, 1.0);
 }
 )";
   return s;
