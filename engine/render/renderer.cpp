@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
@@ -78,7 +79,91 @@ struct FrameBlock {
   glm::vec4 fog_height;
   glm::vec4 vol_fog;
   glm::vec4 vol_params;
+  // The sky seen from the scene as two cubes of six axis colours (+x, -x, +y, -y, +z, -z):
+  // the light around a normal, then the sky behind a point.
+  glm::vec4 sky_cube[12];
 };
+
+constexpr int SKY_CUBE_LEVEL = 3;  // the sky map's mip level the cubes are worked out from
+
+// The two sky cubes from the sky map's level SKY_CUBE_LEVEL (RGBA rows, top first).
+std::array<glm::vec4, 12> sky_cubes(const std::vector<float>& rgba, int w, int h) {
+  std::array<glm::vec4, 12> out{};
+  if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w * h * 4)) return out;
+  auto texel = [&](int x, int y) {
+    x = ((x % w) + w) % w;
+    y = std::clamp(y, 0, h - 1);
+    const float* p = &rgba[static_cast<size_t>((y * w + x) * 4)];
+    return glm::vec3(p[0], p[1], p[2]);
+  };
+  const std::array<glm::vec3, 6> axes = {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0),
+                                         glm::vec3(0, 1, 0), glm::vec3(0, -1, 0),
+                                         glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)};
+  // Around a normal: the sky over its hemisphere, weighted by the cosine and the solid angle.
+  std::array<glm::vec3, 6> sum{};
+  std::array<float, 6> weight{};
+  constexpr float PI = 3.14159265f;
+  for (int y = 0; y < h; ++y) {
+    const float theta = (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * PI;
+    const float st = std::sin(theta);
+    for (int x = 0; x < w; ++x) {
+      const float phi = ((static_cast<float>(x) + 0.5f) / static_cast<float>(w) - 0.5f) * 2.0f * PI;
+      const glm::vec3 d(std::sin(phi) * st, std::cos(theta), -std::cos(phi) * st);
+      const glm::vec3 c = texel(x, y);
+      for (size_t a = 0; a < 6; ++a) {
+        const float k = std::max(glm::dot(d, axes[a]), 0.0f) * st;
+        sum[a] += c * k;
+        weight[a] += k;
+      }
+    }
+  }
+  for (size_t a = 0; a < 6; ++a) {
+    out[a] = glm::vec4(weight[a] > 0.0f ? sum[a] / weight[a] : glm::vec3(0.0f), 0.0f);
+  }
+  // Behind a point: the map itself along each axis (bilinear; the poles are whole rows).
+  auto sample = [&](float u, float v) {
+    const float fx = u * static_cast<float>(w) - 0.5f, fy = v * static_cast<float>(h) - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+    return glm::mix(glm::mix(texel(x0, y0), texel(x0 + 1, y0), tx),
+                    glm::mix(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), tx), ty);
+  };
+  auto row = [&](int y) {
+    glm::vec3 c(0.0f);
+    for (int x = 0; x < w; ++x) c += texel(x, y);
+    return c / static_cast<float>(w);
+  };
+  out[6] = glm::vec4(sample(0.75f, 0.5f), 0.0f);
+  out[7] = glm::vec4(sample(0.25f, 0.5f), 0.0f);
+  out[8] = glm::vec4(row(0), 0.0f);
+  out[9] = glm::vec4(row(h - 1), 0.0f);
+  out[10] = glm::vec4(sample(0.0f, 0.5f), 0.0f);
+  out[11] = glm::vec4(sample(0.5f, 0.5f), 0.0f);
+  return out;
+}
+
+// What the sky map was drawn from: when it changes, the map is drawn again at once.
+struct SkyKey {
+  const void* material = nullptr;
+  ParamMap params;
+  std::array<glm::vec3, 4> colors{};
+  float energy = 0.0f, curve = 0.0f;
+  bool operator==(const SkyKey&) const = default;
+};
+
+SkyKey sky_key(const Environment& env) {
+  SkyKey k;
+  if (env.sky_material && env.sky_material->shader) {
+    k.material = env.sky_material.get();
+    k.params = env.sky_material->parameters();
+  } else {
+    k.colors = {env.sky_top_color, env.sky_horizon_color, env.ground_horizon_color,
+                env.ground_bottom_color};
+    k.energy = env.background_energy;
+    k.curve = env.sky_curve;
+  }
+  return k;
+}
 
 double process_cpu_ms() {
   timespec ts{};
@@ -112,10 +197,22 @@ struct Renderer::Impl {
   // The sun's shadow atlas, shared by every view (drawn again for each).
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_size = 0;
-  // The sky as a panorama with mipmaps: ambient light and reflections read it.
+  // The sky as a panorama with mipmaps: reflections read it, and the sky cubes (ambient light
+  // and the fog's sky behind) are worked out from it. It is refreshed a band of rows per frame
+  // into the back map, which turns front when whole; its cubes are read back once the GPU is
+  // done with it. A change of the sky's settings draws it whole at once.
   static constexpr int SKY_MAP_WIDTH = 128;
-  GLuint sky_fbo = 0, sky_tex = 0;
+  static constexpr int SKY_BANDS = 8;
+  std::array<GLuint, 2> sky_fbo{}, sky_tex{};
+  int sky_front = 0, sky_band = 0;
   bool sky_map_ready = false;
+  SkyKey sky_drawn;
+  GLsync sky_fence = nullptr;  // the front map is whole once it signals: read its cubes
+  bool sky_fence_pending = false;
+  bool sky_fence_wanted = false;  // set at the end of the frame, after every read of the map
+  std::array<glm::vec4, 12> sky_cube{};
+  std::vector<float> sky_readback;
+  void read_sky_cubes();
   std::shared_ptr<ShaderMaterial> gradient_sky;
 
   StateCache state;
@@ -546,12 +643,13 @@ Renderer::~Renderer() {
   glDeleteBuffers(1, &im.frame_ubo);
   glDeleteVertexArrays(1, &im.empty_vao);
   glDeleteBuffers(1, &im.stream_buffer);
-  for (GLuint* tex :
-       {&im.white_tex, &im.black_tex, &im.dummy_depth_tex, &im.shadow_tex, &im.sky_tex}) {
+  for (GLuint* tex : {&im.white_tex, &im.black_tex, &im.dummy_depth_tex, &im.shadow_tex,
+                      &im.sky_tex[0], &im.sky_tex[1]}) {
     delete_tex(*tex);
   }
   delete_fbo(im.shadow_fbo);
-  delete_fbo(im.sky_fbo);
+  for (GLuint& fbo : im.sky_fbo) delete_fbo(fbo);
+  if (im.sky_fence) glDeleteSync(im.sky_fence);
   g_context_alive = false;
 }
 
@@ -666,6 +764,12 @@ void Renderer::Impl::begin_frame(const Frame& frame, glm::ivec2 internal) {
 }
 
 void Renderer::Impl::end_frame() {
+  if (sky_fence_wanted) {
+    sky_fence_wanted = false;
+    if (sky_fence) glDeleteSync(sky_fence);
+    sky_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    sky_fence_pending = true;
+  }
   glBindVertexArray(0);
   glUseProgram(0);
   stats = nullptr;
@@ -738,6 +842,12 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
   fb.vol_params = glm::vec4(std::max(env.volumetric_fog_length, 0.0f), vol ? 1.0f : 0.0f,
                             sky_on ? std::clamp(env.ambient_sky_contribution, 0.0f, 1.0f) : 0.0f,
                             sky_on && env.reflections_from_sky ? 1.0f : 0.0f);
+  if (sky_fence_pending && glClientWaitSync(sky_fence, 0, 0) != GL_TIMEOUT_EXPIRED) {
+    // The map turned front a few frames ago and the GPU is done with it: no wait.
+    sky_fence_pending = false;
+    read_sky_cubes();
+  }
+  std::copy(sky_cube.begin(), sky_cube.end(), fb.sky_cube);
   glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
@@ -779,31 +889,75 @@ void Renderer::Impl::shadow_pass(const Frame& frame) {
   pass = PassState{};
 }
 
-// The sky drawn into a small panorama with mipmaps, for ambient light and reflections.
+// The sky drawn into a small panorama with mipmaps: a band of the back map per frame, the
+// whole front map when the sky's settings changed.
 void Renderer::Impl::sky_map_pass(const Frame& frame) {
   if (!sky_on) return;
-  if (!sky_fbo) {
-    make_texture(sky_tex, {SKY_MAP_WIDTH, SKY_MAP_WIDTH / 2}, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    sky_fbo = color_fbo(sky_tex);
+  constexpr int H = SKY_MAP_WIDTH / 2;
+  if (!sky_fbo[0]) {
+    for (size_t i = 0; i < 2; ++i) {
+      make_texture(sky_tex[i], {SKY_MAP_WIDTH, H}, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glGenerateMipmap(GL_TEXTURE_2D);
+      sky_fbo[i] = color_fbo(sky_tex[i]);
+    }
   }
+  SkyKey key = sky_key(frame.environment);
+  const bool whole = !sky_map_ready || !(key == sky_drawn);
+  const int target = whole ? sky_front : 1 - sky_front;
   glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
   glBindTexture(GL_TEXTURE_2D, black_tex);
-  glBindFramebuffer(GL_FRAMEBUFFER, sky_fbo);
-  glViewport(0, 0, SKY_MAP_WIDTH, SKY_MAP_WIDTH / 2);
-  draw_sky(frame, true, 0.0f);
-  glBindTexture(GL_TEXTURE_2D, sky_tex);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  glBindFramebuffer(GL_FRAMEBUFFER, sky_fbo[static_cast<size_t>(target)]);
+  glViewport(0, 0, SKY_MAP_WIDTH, H);
+  if (whole) {
+    draw_sky(frame, true, 0.0f);
+    sky_band = 0;
+  } else {
+    const int rows = H / SKY_BANDS;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, sky_band * rows, SKY_MAP_WIDTH, rows);
+    draw_sky(frame, true, 0.0f);
+    glDisable(GL_SCISSOR_TEST);
+    sky_band = (sky_band + 1) % SKY_BANDS;
+  }
+  if (whole || sky_band == 0) {
+    glBindTexture(GL_TEXTURE_2D, sky_tex[static_cast<size_t>(target)]);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    sky_front = target;
+  }
+  sky_drawn = std::move(key);
   sky_map_ready = true;
+  if (whole) {
+    // Read at once: this frame's ambient light and fog need it.
+    read_sky_cubes();
+    glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
+    glBufferSubData(GL_UNIFORM_BUFFER, offsetof(FrameBlock, sky_cube), sizeof sky_cube,
+                    sky_cube.data());
+  } else if (sky_band == 0) {
+    sky_fence_wanted = true;
+  }
+}
+
+void Renderer::Impl::read_sky_cubes() {
+  constexpr int W = SKY_MAP_WIDTH >> SKY_CUBE_LEVEL, H = (SKY_MAP_WIDTH / 2) >> SKY_CUBE_LEVEL;
+  sky_readback.resize(static_cast<size_t>(W * H * 4));
+  glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
+  glBindTexture(GL_TEXTURE_2D, sky_tex[static_cast<size_t>(sky_front)]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glGetTexImage(GL_TEXTURE_2D, SKY_CUBE_LEVEL, GL_RGBA, GL_FLOAT, sky_readback.data());
+  glBindTexture(GL_TEXTURE_2D, black_tex);
+  glActiveTexture(GL_TEXTURE0);
+  // Row 0 of the texture is the panorama's top (direction +y), as sky_cubes takes it.
+  sky_cube = sky_cubes(sky_readback, W, H);
 }
 
 void Renderer::Impl::bind_frame_textures() {
   glActiveTexture(GL_TEXTURE0 + glsl::SHADOW_UNIT);
   glBindTexture(GL_TEXTURE_2D, shadows_on ? shadow_tex : dummy_depth_tex);
   glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
-  glBindTexture(GL_TEXTURE_2D, sky_on && sky_map_ready ? sky_tex : black_tex);
+  glBindTexture(GL_TEXTURE_2D,
+                sky_on && sky_map_ready ? sky_tex[static_cast<size_t>(sky_front)] : black_tex);
   glActiveTexture(GL_TEXTURE0 + glsl::SCREEN_UNIT);
   glBindTexture(GL_TEXTURE_2D, black_tex);
   glActiveTexture(GL_TEXTURE0);

@@ -89,11 +89,20 @@ layout(std140) uniform ZeravFrame {
   vec4 zerav_fog_height;        // height, height density, sun scatter, aerial perspective
   vec4 zerav_vol_fog;           // albedo (linear), density
   vec4 zerav_vol_params;        // length, on, ambient share from the sky, sky reflections
+  // The sky as six axis colours (+x, -x, +y, -y, +z, -z): around a normal, then behind a point.
+  vec4 zerav_sky_cube[12];
 };
 #define TIME (zerav_camera_time.w)
 #define zerav_camera_position (zerav_camera_time.xyz)
 vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 to_srgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+// The sky along a unit direction from one of the two cubes (first = 0 or 6).
+vec3 zerav_sky_cube_at(int first, vec3 d) {
+  vec3 d2 = d * d;
+  return d2.x * (d.x >= 0.0 ? zerav_sky_cube[first].rgb : zerav_sky_cube[first + 1].rgb) +
+         d2.y * (d.y >= 0.0 ? zerav_sky_cube[first + 2].rgb : zerav_sky_cube[first + 3].rgb) +
+         d2.z * (d.z >= 0.0 ? zerav_sky_cube[first + 4].rgb : zerav_sky_cube[first + 5].rgb);
+}
 // Panorama coordinates of a direction (the sky map).
 vec2 zerav_equirect(vec3 d) {
   return vec2(atan(d.x, -d.z) * 0.15915494 + 0.5, acos(clamp(d.y, -1.0, 1.0)) * 0.31830989);
@@ -140,8 +149,7 @@ out vec4 v_instance_color;
 out vec4 v_instance_custom;
 #ifndef ZERAV_DEPTH_PASS
 // The sky's light around the normal and behind the vertex: both change slowly across a
-// surface, so they are looked up per vertex (two texture reads less per pixel).
-uniform sampler2D zerav_sky_map;
+// surface, so they are worked out per vertex, from the sky cubes (no texture reads).
 out vec3 v_sky_ambient;
 out vec3 v_sky_behind;
 #endif
@@ -250,12 +258,9 @@ void main() {
 #ifndef ZERAV_DEPTH_PASS
   v_sky_ambient = vec3(0.0);
   v_sky_behind = vec3(0.0);
-  if (zerav_vol_params.z > 0.0) {
-    v_sky_ambient = textureLod(zerav_sky_map, zerav_equirect(v_normal), 5.0).rgb;
-  }
+  if (zerav_vol_params.z > 0.0) v_sky_ambient = zerav_sky_cube_at(0, v_normal);
   if (zerav_fog_params.x > 0.5 && zerav_fog_height.w > 0.0) {
-    vec3 behind = normalize(world.xyz - zerav_camera_position);
-    v_sky_behind = textureLod(zerav_sky_map, zerav_equirect(behind), 3.0).rgb;
+    v_sky_behind = zerav_sky_cube_at(6, normalize(world.xyz - zerav_camera_position));
   }
 #endif
 #ifdef ZERAV_DEPTH_PASS
