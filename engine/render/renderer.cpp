@@ -18,7 +18,10 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 // Sections: Impl, uploads and programs, shadow atlas, Renderer, passes, views, read-back.
@@ -197,6 +200,21 @@ struct Renderer::Impl {
   // The sun's shadow atlas, shared by every view (drawn again for each).
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_size = 0;
+  // The still casters of each cascade, kept in an atlas of their own while the cascade and
+  // they stand still (the sun does not move within a domain): a frame then copies them and
+  // draws only the moving casters over the copy, or nothing when there are none.
+  GLuint still_fbo = 0, still_tex = 0;
+  struct CascadeMemo {
+    glm::mat4 view_projection{0.0f};
+    glm::ivec4 tile{0};
+    uint64_t digest = 0;
+    bool valid = false;
+    bool atlas_still = false;  // the atlas tile holds the still casters alone
+  };
+  std::array<CascadeMemo, 4> cascade_memo{};
+  std::vector<DrawItem> still_casters, moving_casters;
+  std::unordered_map<const Shader*, bool> shader_moves;  // its code follows time or globals
+  bool caster_moves(const DrawItem& item);
   // The sky as a panorama with mipmaps: reflections read it, and the sky cubes (ambient light
   // and the fog's sky behind) are worked out from it. It is refreshed a band of rows per frame
   // into the back map, which turns front when whole; its cubes are read back once the GPU is
@@ -549,7 +567,21 @@ void Renderer::Impl::ensure_shadow_atlas(int size) {
   if (size == shadow_size && shadow_fbo) return;
   delete_fbo(shadow_fbo);
   delete_tex(shadow_tex);
+  delete_fbo(still_fbo);
+  delete_tex(still_tex);
+  cascade_memo = {};
   shadow_size = size;
+  glGenTextures(1, &still_tex);
+  glBindTexture(GL_TEXTURE_2D, still_tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenFramebuffers(1, &still_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, still_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, still_tex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
   glGenTextures(1, &shadow_tex);
   glBindTexture(GL_TEXTURE_2D, shadow_tex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
@@ -648,6 +680,8 @@ Renderer::~Renderer() {
     delete_tex(*tex);
   }
   delete_fbo(im.shadow_fbo);
+  delete_tex(im.still_tex);
+  delete_fbo(im.still_fbo);
   for (GLuint& fbo : im.sky_fbo) delete_fbo(fbo);
   if (im.sky_fence) glDeleteSync(im.sky_fence);
   g_context_alive = false;
@@ -853,7 +887,83 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
 }
 
-// Each cascade draws its casters into its tile of the atlas, depth only.
+namespace {
+
+// FNV-1a over raw bytes.
+void mix_bytes(uint64_t& h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+}
+
+template <class T>
+void mix(uint64_t& h, const T& v) {
+  mix_bytes(h, &v, sizeof v);
+}
+
+// What a still caster's depth depends on: its geometry, placement, material and parameters.
+void mix_caster(uint64_t& h, const DrawItem& item) {
+  mix(h, item.mesh);
+  mix(h, item.mesh ? item.mesh->version() : 0);
+  mix(h, item.surface);
+  mix(h, item.material);
+  mix(h, item.transform);
+  mix(h, item.transparency);
+  mix(h, item.multimesh);
+  if (item.multimesh) {
+    mix(h, item.multimesh->version());
+    mix(h, item.multimesh->visible_count());
+  }
+  if (item.material && item.material->kind() == Material::Kind::SHADER) {
+    const auto& shm = static_cast<const ShaderMaterial&>(*item.material);
+    mix(h, shm.shader.get());
+    for (const auto& [name, value] : shm.parameters()) {
+      mix_bytes(h, name.data(), name.size());
+      std::visit(
+          [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::shared_ptr<Texture>>) {
+              mix(h, v.get());
+              mix(h, v ? v->version() : 0);
+            } else {
+              mix(h, v);
+            }
+          },
+          value);
+    }
+  }
+}
+
+}  // namespace
+
+// Casters whose depth can change while nothing in the frame says so: posed bodies, per-instance
+// parameters, billboards (they turn with the camera) and shaders that follow time or globals.
+bool Renderer::Impl::caster_moves(const DrawItem& item) {
+  if (item.skin || item.instance_params || !item.material) return true;
+  if (item.material->kind() == Material::Kind::STANDARD) {
+    return static_cast<const StandardMaterial&>(*item.material).billboard !=
+           BillboardMode::DISABLED;
+  }
+  const Shader* shader = static_cast<const ShaderMaterial&>(*item.material).shader.get();
+  if (!shader) return false;
+  auto [it, fresh] = shader_moves.try_emplace(shader, false);
+  if (fresh) {
+    auto uses = [&](std::string_view name) {
+      return shader->common_code.find(name) != std::string::npos ||
+             shader->vertex_code.find(name) != std::string::npos ||
+             shader->fragment_code.find(name) != std::string::npos;
+    };
+    bool moves = uses("TIME");
+    for (const auto& [name, value] : globals::all()) moves = moves || uses(name);
+    it->second = moves;
+  }
+  return it->second;
+}
+
+// Each cascade's casters in its tile of the atlas, depth only. Still casters come from their
+// own atlas while the cascade and they are as they were drawn.
 void Renderer::Impl::shadow_pass(const Frame& frame) {
   if (!shadows_on) return;
   const SunShadow& sh = frame.shadow;
@@ -861,12 +971,9 @@ void Renderer::Impl::shadow_pass(const Frame& frame) {
   // Never sample the atlas while drawing into it.
   glActiveTexture(GL_TEXTURE0 + glsl::SHADOW_UNIT);
   glBindTexture(GL_TEXTURE_2D, dummy_depth_tex);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, shadow_size, shadow_size);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
   // Casters between the light and the cascade box flatten onto its near plane.
   glEnable(GL_DEPTH_CLAMP);
   glEnable(GL_POLYGON_OFFSET_FILL);
@@ -875,14 +982,44 @@ void Renderer::Impl::shadow_pass(const Frame& frame) {
   pass = PassState{};
   pass.depth = true;
   const uint64_t draws = stats->draw_calls, tris = stats->triangles;
-  for (const ShadowCascade& c : sh.cascades) {
-    glViewport(c.tile.x, c.tile.y, c.tile.z, c.tile.w);
+  for (size_t ci = 0; ci < sh.cascades.size() && ci < cascade_memo.size(); ++ci) {
+    const ShadowCascade& c = sh.cascades[ci];
+    still_casters.clear();
+    moving_casters.clear();
+    uint64_t digest = 14695981039346656037ull;
+    for (const DrawItem& item : c.casters) {
+      if (caster_moves(item)) {
+        moving_casters.push_back(item);
+      } else {
+        still_casters.push_back(item);
+        mix_caster(digest, item);
+      }
+    }
+    CascadeMemo& memo = cascade_memo[ci];
+    const glm::ivec4& r = c.tile;
+    glViewport(r.x, r.y, r.z, r.w);
+    glScissor(r.x, r.y, r.z, r.w);
     pass.cascade = ++cascade_counter;
     pass.cascade_vp = c.view_projection;
-    draw_items(c.casters, true);
+    if (!memo.valid || memo.digest != digest || memo.tile != r ||
+        memo.view_projection != c.view_projection) {
+      glBindFramebuffer(GL_FRAMEBUFFER, still_fbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      draw_items(still_casters, true);
+      memo = CascadeMemo{c.view_projection, r, digest, true, false};
+    }
+    if (memo.atlas_still && moving_casters.empty()) continue;  // the tile is as it should be
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo);
+    glBlitFramebuffer(r.x, r.y, r.x + r.z, r.y + r.w, r.x, r.y, r.x + r.z, r.y + r.w,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    draw_items(moving_casters, true);
+    memo.atlas_still = moving_casters.empty();
   }
   stats->shadow_draw_calls += stats->draw_calls - draws;
   stats->shadow_triangles += stats->triangles - tris;
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_CLAMP);
   glDisable(GL_POLYGON_OFFSET_FILL);
   state.reset();
