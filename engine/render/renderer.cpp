@@ -1295,7 +1295,8 @@ void Renderer::Impl::bind_material(Program& prog, const Material& mat) {
   if (mat.kind() == Material::Kind::STANDARD) {
     if (pass.depth) return;  // depth alone needs none of it
     const auto& sm = static_cast<const StandardMaterial&>(mat);
-    glUniform4fv(prog.albedo_color, 1, glm::value_ptr(sm.albedo_color));
+    const glm::vec4 albedo(to_linear(glm::vec3(sm.albedo_color)), sm.albedo_color.a);
+    glUniform4fv(prog.albedo_color, 1, glm::value_ptr(albedo));
     glUniform1f(prog.roughness, sm.roughness);
     glUniform1f(prog.metallic, sm.metallic);
     glUniform1f(prog.metallic_specular, sm.metallic_specular);

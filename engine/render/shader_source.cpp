@@ -254,6 +254,13 @@ void main() {
   v_color = COLOR;
   v_uv = UV;
   v_instance_color = INSTANCE_COLOR;
+#ifndef ZERAV_SHADER_MATERIAL
+  // The standard material takes its colours linear: converted once per vertex, not per pixel.
+#ifdef ZERAV_VERTEX_COLOR
+  v_color.rgb = to_linear(COLOR.rgb);
+#endif
+  v_instance_color.rgb = to_linear(INSTANCE_COLOR.rgb);
+#endif
   v_instance_custom = INSTANCE_CUSTOM;
 #ifndef ZERAV_DEPTH_PASS
   v_sky_ambient = vec3(0.0);
@@ -504,7 +511,7 @@ void main() {
 
 const std::string& standard_common() {
   static const std::string s = R"(
-uniform vec4 albedo_color;
+uniform vec4 albedo_color;  // linear
 uniform sampler2D albedo_texture;
 uniform sampler2D normal_texture;
 uniform float normal_scale;
@@ -525,7 +532,9 @@ uniform vec2 fade_range;
 const std::string& standard_fragment() {
   static const std::string s = R"(
 void fragment() {
-  vec4 c = vec4(to_linear(albedo_color.rgb), albedo_color.a);
+  // Colours arrive linear (the uniform from the CPU, the vertex and instance colours from
+  // the vertex stage).
+  vec4 c = albedo_color;
 #ifdef ZERAV_TRIPLANAR
   // Three projections along the world axes, weighted by the normal.
   vec3 tw = pow(abs(NORMAL), vec3(max(triplanar_sharpness, 0.01)));
@@ -580,9 +589,9 @@ void fragment() {
 #endif
 #endif
 #ifdef ZERAV_VERTEX_COLOR
-  c *= vec4(to_linear(COLOR.rgb), COLOR.a);
+  c *= COLOR;
 #endif
-  c *= vec4(to_linear(INSTANCE_COLOR.rgb), INSTANCE_COLOR.a);
+  c *= INSTANCE_COLOR;
 #ifdef ZERAV_DISTANCE_FADE
   float fade = smoothstep(fade_range.x, fade_range.y, length(zerav_camera_position - WORLD_POSITION));
   if (fade < zerav_dither(FRAGCOORD.xy)) discard;
