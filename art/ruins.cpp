@@ -1,8 +1,10 @@
 #include "art/ruins.hpp"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "art/kit.hpp"
 #include "art/near_fade.hpp"
@@ -65,8 +67,13 @@ void portal(Node3D& world, const Domains::Portal& data) {
   root.set_position(Terrain::on_ground(data.at.x, data.at.z));
   const std::string_view tone_hex = data.to == 1 ? "e0559a" : "5ee8c0";
   const glm::vec3 tone(Kit::color(tone_hex));
-  const auto stone = NearFade::faded(*Kit::material(STONE, 0.0, 0.0, true));
-  const auto glow = NearFade::faded(*Kit::material(tone_hex, 2.6));
+  // The arrival spot lies beside the gate: it fades whole by its alpha as the camera comes near,
+  // where a dither would show its pattern over the bottom of the screen.
+  const auto stone = NearFade::fading_whole(*Kit::material(STONE, 0.0, 0.0, true));
+  const auto glow = NearFade::fading_whole(*Kit::material(tone_hex, 2.6));
+  root.add_child(std::make_unique<NearFade::Whole>(
+      std::vector<std::shared_ptr<render::StandardMaterial>>{stone, glow},
+      render::Aabb::of({-2.3f, 0.0f, -0.35f}, {2.3f, 4.15f, 0.35f})));
   for (float side : {-1.0f, 1.0f}) {
     Kit::part(root, Kit::box({0.7f, 0.4f, 0.7f}), stone, {side * 1.7f, 0.2f, 0.0f});
     Kit::part(root, Kit::cylinder(0.22, 0.3, 3.4), stone, {side * 1.7f, 2.0f, 0.0f});

@@ -610,7 +610,7 @@ void Valley::batch() {
     if (!small && c->multimesh && is_tall(piece_size(*c->multimesh))) {
       const auto* std_mat =
           dynamic_cast<const render::StandardMaterial*>(c->material_override.get());
-      if (std_mat && !std_mat->distance_fade) {
+      if (std_mat && !std_mat->distance_fade && !NearFade::fades_whole(std_mat)) {
         auto& faded = fades[std_mat];
         if (!faded) faded = NearFade::faded(*std_mat);
         c->material_override = faded;

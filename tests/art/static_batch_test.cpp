@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "art/kit.hpp"
 #include "art/near_fade.hpp"
@@ -256,6 +258,31 @@ TEST(NearFade, CopyFadesBetweenStartAndEnd) {
   EXPECT_FLOAT_EQ(f->distance_fade_max, 5.5f);
   EXPECT_EQ(f->albedo_color, base->albedo_color);
   EXPECT_FALSE(base->distance_fade);  // shared kit material untouched
+}
+
+// A whole fader fades its materials as one by the camera's distance to the nearest point of its
+// box (in its holder's space), blended only while it fades; batching keeps those materials.
+TEST(NearFade, WholeFadesItsMaterialsByTheNearestPoint) {
+  Node3D holder{"Portal"};
+  holder.set_position({10.0f, 0.0f, 0.0f});
+  const auto stone = NearFade::fading_whole(*Kit::material("808080"));
+  EXPECT_TRUE(NearFade::fades_whole(stone.get()));
+  EXPECT_FALSE(NearFade::fades_whole(Kit::material("808080").get()));
+  auto& fader = static_cast<NearFade::Whole&>(holder.add_child(std::make_unique<NearFade::Whole>(
+      std::vector<std::shared_ptr<render::StandardMaterial>>{stone},
+      render::Aabb::of({-2.0f, 0.0f, -0.25f}, {2.0f, 4.0f, 0.25f}))));
+  // From (11.9, 3, z) the nearest point is (11.9, 3, 0.25): only z counts.
+  struct Case {
+    float z, transparency;
+  };
+  for (const Case& c : {Case{1.0f, 1.0f}, Case{1.75f, 1.0f}, Case{3.75f, 0.5f},
+                        Case{2.25f, 0.95703125f}, Case{5.75f, 0.0f}, Case{30.0f, 0.0f}}) {
+    fader.fade_from({11.9f, 3.0f, c.z});
+    EXPECT_NEAR(fader.transparency(), c.transparency, 1e-5f) << c.z;
+    EXPECT_NEAR(stone->albedo_color.a, 1.0f - c.transparency, 1e-5f) << c.z;
+    EXPECT_EQ(stone->transparent(), c.transparency > 0.0f) << c.z;
+    EXPECT_EQ(stone->state.depth_write, c.transparency <= 0.0f) << c.z;
+  }
 }
 
 }  // namespace
