@@ -143,9 +143,10 @@ void Hud::build_game_layer() {
   ping_label_->set_anchors_preset(ui::Preset::TOP_RIGHT);
   ping_label_->set_offsets(-120, 12, -16, 36);
   ping_label_->set_h_align(ui::HAlign::RIGHT);
+  // Low in the middle, above the channel bar: the target bar owns the top centre.
   notice_label_ = &label(*game_, "Aviso", 18, UI::BONE);
-  notice_label_->set_anchors_preset(ui::Preset::CENTER_TOP);
-  notice_label_->set_offsets(-400, 96, 400, 124);
+  notice_label_->set_anchors_preset(ui::Preset::CENTER_BOTTOM);
+  notice_label_->set_offsets(-250, -240, 250, -214);
   notice_label_->set_h_align(ui::HAlign::CENTER);
   target = &game_->make_child<TargetBar>();
   target->set_anchors_preset(ui::Preset::CENTER_TOP);

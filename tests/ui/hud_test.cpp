@@ -141,6 +141,34 @@ TEST(Hud, TypingInTheAccountForm) {
 }
 
 // The HUD's game layer over the 3D view of the start-up world, drawn offscreen.
+// A zone notice shown while a wolf is targeted must not be written over the target bar; the
+// line sits low in the middle at every window size.
+TEST(Hud, TheNoticeLineStaysClearOfTheTargetBar) {
+  SceneTree tree;
+  auto& gui = tree.root().make_child<ui::Gui>();
+  auto& hud = tree.root().make_child<Hud>();
+  hud.show_game("Prueba");
+  hud.target->set_target("Lobo espiritual  Nv. 5", 1.0, "52 / 52", UI::VERMILION);
+  hud.notify("Zona de disputa: PvP abierto. Postura Pacifista, los Hostiles pueden atacarte");
+  const ui::Control* line = nullptr;
+  hud.for_each_descendant([&](const Node& n) {
+    if (n.name() == "Aviso" && hud.notice() == static_cast<const ui::Label&>(n).text())
+      line = static_cast<const ui::Control*>(&n);
+  });
+  ASSERT_NE(line, nullptr);
+  for (const glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(960, 540)}) {
+    gui.set_screen_size(size);
+    tree.step(1.0 / 60.0);
+    const ui::Rect2 bar = hud.target->global_rect();
+    const ui::Rect2 notice = line->global_rect();
+    const glm::vec2 screen = gui.logical_size();
+    EXPECT_TRUE(hud.target->is_visible());
+    EXPECT_GE(notice.position.y, bar.end().y) << size.x << ": below the target bar";
+    EXPECT_NEAR(notice.center().x, screen.x * 0.5f, 1.0f) << size.x;
+    EXPECT_NEAR(notice.end().y, screen.y - 214.0f, 1.0f) << size.x << ": above the channel bar";
+  }
+}
+
 TEST(HudPicture, GameLayerOverTheWorld) {
   auto app = test::open_game_window();
   if (!app) GTEST_SKIP() << "no GL context under the offscreen driver";
