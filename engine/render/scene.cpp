@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zerav::render {
 
@@ -242,8 +243,10 @@ struct Visible {
 
 // The draw items of a mesh instance, in its material's list.
 void mesh_items(const MeshInstance3D& mi, float depth, const RenderSettings& quality,
-                std::vector<DrawItem>& opaque, std::vector<DrawItem>* transparent) {
-  const Mesh* mesh = mi.mesh_for_distance(depth, quality.lod_bias);
+                std::vector<DrawItem>& opaque, std::vector<DrawItem>* transparent,
+                bool coarsest = false) {
+  const Mesh* mesh = mi.mesh_for_distance(coarsest ? std::numeric_limits<float>::infinity() : depth,
+                                          quality.lod_bias);
   if (!mesh) return;
   for (size_t s = 0; s < mesh->surfaces.size(); ++s) {
     DrawItem item;
@@ -483,7 +486,7 @@ Frame Viewport::build_frame(double time) const {
       for (const Visible& v : casters) {
         if (!f.intersects(v.box)) continue;
         if (auto* mi = dynamic_cast<const MeshInstance3D*>(v.node)) {
-          mesh_items(*mi, v.depth, quality, c.casters, nullptr);
+          mesh_items(*mi, v.depth, quality, c.casters, nullptr, mi->coarse_shadow);
         } else if (auto* mm = dynamic_cast<const MultiMeshInstance3D*>(v.node)) {
           multimesh_items(*mm, v.depth, c.casters, nullptr);
         }

@@ -60,6 +60,9 @@ class MeshInstance3D : public VisualInstance3D {
   float transparency = 0.0f;                    // 0 opaque .. 1 invisible
   // Bone matrices of a skinned mesh (engine/anim writes them); null draws the rest shape.
   std::shared_ptr<SkinPalette> skin_palette;
+  // Casts its shadow from the mesh's coarsest detail level at any distance (a shade shows
+  // only the outline); off, the shadow passes draw the level the view draws.
+  bool coarse_shadow = false;
 
   void set_surface_override_material(size_t surface, std::shared_ptr<Material> m);
   std::shared_ptr<Material> surface_override_material(size_t surface) const;
