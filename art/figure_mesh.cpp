@@ -402,6 +402,7 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
   }
   figure->mesh = std::move(mesh);
   figure->shadow_range_end = SHADOW_DISTANCE;
+  figure->coarse_shadow = true;
   figure->skin_palette = std::make_shared<render::SkinPalette>();
   figure->skin_palette->matrices.assign(figure->bones_.size(), glm::mat4(1.0f));
 

@@ -45,6 +45,8 @@ class FigureMesh : public render::MeshInstance3D {
   static constexpr float FAR_RATIO = 0.1f;
   static constexpr float FAR_ERROR = 0.02f;  // metres
   // Bodies farther than this cast no shadow: a few pixels of shade not worth a body's triangles.
+  // Nearer, the shadow is cast from the far level at every distance: a shade shows the outline,
+  // which that level keeps, and every shadow cascade draws the body again.
   static constexpr float SHADOW_DISTANCE = 30.0f;
 
   explicit FigureMesh(std::string name = "Figura");

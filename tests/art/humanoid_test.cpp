@@ -157,8 +157,8 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
       EXPECT_TRUE(at.count(s.skin->joints[v].x)) << v;
     }
   }
-  // Near keeps the full mesh; farther the coarser levels, posed by the same palette, in the
-  // shadow pass as well until the body is too far to cast one.
+  // Near keeps the full mesh; farther the coarser levels, posed by the same palette. The shadow
+  // is cast from the far level, posed by that palette too, until the body is too far to cast.
   struct Case {
     float distance;
     const render::Mesh* mesh;
@@ -179,7 +179,8 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
     bool cast = false;
     for (const render::ShadowCascade& sc : frame.shadow.cascades) {
       for (const render::DrawItem& item : sc.casters) {
-        EXPECT_EQ(item.mesh, c.mesh) << c.distance;
+        EXPECT_EQ(item.mesh, &far) << c.distance;
+        EXPECT_EQ(item.skin, f->skin_palette.get()) << c.distance;
         cast = true;
       }
     }
