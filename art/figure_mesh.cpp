@@ -138,10 +138,10 @@ Look look_of(const StandardMaterial& m, bool blade) {
                     std::clamp(m.roughness, 0.0f, 1.0f))};
 }
 
-// The fewest triangles a part keeps in the far level, and the size under which a part is left
-// out of it (under half a pixel from its distance on at 720 lines).
-constexpr size_t FAR_PART_FLOOR = 8;
-constexpr float FAR_PART_MIN = 0.02f;
+// The fewest triangles a part keeps in the coarser level, and the size under which a part is
+// left out of it (a pixel from its distance on at 720 lines).
+constexpr size_t PART_FLOOR = 8;
+constexpr float PART_MIN = 0.02f;
 
 // One part of the merged surface: its vertices and its indices, which use only them.
 struct Block {
@@ -149,14 +149,14 @@ struct Block {
   size_t first_index, end_index;
 };
 
-// The far level of a merged surface, part by part. A part arrives with split vertices (a box's
+// The coarser level of a merged surface, part by part. A part arrives with split vertices (a box's
 // corner is three, one per face), so the simplifier would see each face as a sheet whose edges
 // it must keep and stop near a third of the triangles. Here the vertices of one spot become
 // one, so the part is one closed shape it can round off as a whole; parts too small to show
 // are left out. The simplified part then gets normals made from its own faces: faces meeting
 // at a crease (a box's edge) keep their own, gentler turns (a limb's round) are smoothed.
-render::Surface far_level(const render::Surface& src, const std::vector<Block>& blocks, float ratio,
-                          float max_error) {
+render::Surface coarser_level(const render::Surface& src, const std::vector<Block>& blocks,
+                              float ratio, float max_error) {
   render::Surface out;
   if (!src.skin || !src.skin->valid(src.positions.size(), render::SkinPalette::MAX_BONES) ||
       src.normals.size() != src.positions.size() || src.colors.size() != src.positions.size() ||
@@ -206,10 +206,10 @@ render::Surface far_level(const render::Surface& src, const std::vector<Block>& 
     // thin shaft keeps a few sides instead of collapsing to a line.
     const glm::vec3 size = box.size();
     const float largest = std::max({size.x, size.y, size.z});
-    if (largest < FAR_PART_MIN) continue;
+    if (largest < PART_MIN) continue;
     const size_t count = w.indices.size() / 3;
     const size_t keep = std::max(static_cast<size_t>(static_cast<float>(count) * ratio),
-                                 std::min(count, FAR_PART_FLOOR));
+                                 std::min(count, PART_FLOOR));
     const render::Surface simple = render::simplified(
         w, static_cast<float>(keep) / static_cast<float>(count), max_error / largest, false);
     if (!simple.skin) continue;
@@ -390,13 +390,11 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
     out.material = mat;
     mesh = std::make_shared<render::Mesh>();
     mesh->add_surface(std::move(out));
-    render::generate_lods(*mesh, {{LOD_RATIO, LOD_DISTANCE, 0.02f, true}});
-    render::Surface far = far_level(mesh->surfaces[0], blocks, FAR_RATIO, FAR_ERROR);
-    if (!far.indices.empty() &&
-        (mesh->lods.empty() || far.triangle_count() < mesh->lods.back().mesh->triangle_count())) {
+    render::Surface coarse = coarser_level(mesh->surfaces[0], blocks, LOD_RATIO, LOD_ERROR);
+    if (!coarse.indices.empty() && coarse.triangle_count() < mesh->triangle_count()) {
       auto level = std::make_shared<render::Mesh>();
-      level->add_surface(std::move(far));
-      mesh->lods.push_back({FAR_DISTANCE, std::move(level)});
+      level->add_surface(std::move(coarse));
+      mesh->lods.push_back({LOD_DISTANCE, std::move(level)});
     }
     if (!key.empty()) shared_meshes()[key] = mesh;
   }

@@ -31,22 +31,18 @@ class FigureMesh : public render::MeshInstance3D {
   static constexpr float RIM_AMOUNT = 0.4f;
   static constexpr float RIM_TINT = 0.55f;
 
-  // A coarser level of the merged mesh from this camera distance on (times the quality's detail
-  // bias): the full mesh up close (the hero viewer, the play camera at its usual arm), about a
-  // third of the triangles across a crowd. Each part's open edges stay where they are so cloth
-  // hems and sleeves keep their outline. The parts keep their split vertices here (flat faces
-  // stay flat), so the simplifier stops near this ratio.
+  // A coarser level of the merged mesh from this camera distance on (divided by the quality's
+  // detail bias): the full mesh up close (the hero viewer, the play camera at its usual arm),
+  // about a sixth of the triangles across a crowd. Each part is simplified on its own with its
+  // split vertices joined, so whole small parts fold (the face's features, buckles) and the
+  // rest rounds off within LOD_ERROR metres (a pixel at this distance at 720 lines) while the
+  // silhouette, the colours and the weapon stay.
   static constexpr float LOD_DISTANCE = 12.0f;
-  static constexpr float LOD_RATIO = 0.35f;
-  // The far level, from this distance on: each part's split vertices joined first, so the
-  // simplifier can fold whole small parts (the face's features, buckles) and round off the
-  // rest while the silhouette, the colours and the weapon stay.
-  static constexpr float FAR_DISTANCE = 22.0f;
-  static constexpr float FAR_RATIO = 0.1f;
-  static constexpr float FAR_ERROR = 0.02f;  // metres
+  static constexpr float LOD_RATIO = 0.1f;
+  static constexpr float LOD_ERROR = 0.02f;
   // Bodies farther than this cast no shadow: a few pixels of shade not worth a body's triangles.
-  // Nearer, the shadow is cast from the far level at every distance: a shade shows the outline,
-  // which that level keeps, and every shadow cascade draws the body again.
+  // Nearer, the shadow is cast from the coarser level at every distance: a shade shows the
+  // outline, which that level keeps, and every shadow cascade draws the body again.
   static constexpr float SHADOW_DISTANCE = 30.0f;
 
   explicit FigureMesh(std::string name = "Figura");

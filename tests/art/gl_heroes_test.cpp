@@ -123,10 +123,11 @@ TEST_F(GlHeroes, TwinsOfOneHeroDrawInOneCall) {
   EXPECT_LT(differ, 20);
 }
 
-// The coarser levels of every hero keep its outline and its colours: drawn close up at each
-// level in one pose, a level covers nearly the same pixels as the full mesh and shows each
-// figure in nearly the same mean colour (no limb cut away, no spike, no part turned dark).
-TEST_F(GlHeroes, DetailLevelsKeepEachHerosOutlineAndColours) {
+// The coarser level of every hero keeps its outline and its colours: drawn close up (as a body
+// 5 m away at 720 lines) in one pose, it covers nearly the same pixels as the full mesh and
+// shows each figure in nearly the same mean colour (no limb or weapon cut away, no spike, no
+// part turned dark).
+TEST_F(GlHeroes, TheCoarserLevelKeepsEachHerosOutlineAndColours) {
   auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
   sun.look_at({-0.5f, -1.0f, -0.7f});
   viewport_->environment.ambient_color = {0.42f, 0.42f, 0.5f};
@@ -142,15 +143,12 @@ TEST_F(GlHeroes, DetailLevelsKeepEachHerosOutlineAndColours) {
   add_camera({0.0f, 1.45f, 9.5f}, {0.0f, 0.98f, 0.0f}).fov = 23.0f;
   run("run", 6.0, 23);
   // The camera is about 9.5 m away: the bias picks the level drawn.
-  struct Level {
-    const char* name;
-    float bias;
-  };
   std::vector<Image> shots;
-  for (const Level& l : {Level{"completo", 0.0f}, Level{"medio", 1.5f}, Level{"lejano", 3.0f}}) {
-    viewport_->quality.lod_bias = l.bias;
+  for (const float bias : {0.0f, 2.0f}) {
+    viewport_->quality.lod_bias = bias;
     shots.push_back(draw_big());
-    ASSERT_TRUE(save_png(shots.back(), file(std::string("niveles_") + l.name + ".png")));
+    ASSERT_TRUE(
+        save_png(shots.back(), file(bias > 0.0f ? "nivel_lejano.png" : "nivel_completo.png")));
   }
   const int column = 1280 / 8;
   for (size_t level = 1; level < shots.size(); ++level) {
