@@ -5,10 +5,10 @@
 // The whole frame runs at each graphics profile, the profile applied as the client applies it
 // (view settings to the renderer, world detail to the valley); the parts are timed apart at the
 // default profile: the tree's step, gathering the frame, drawing it, and drawing it without the
-// players, without the monsters, and without both. With ZERAV_PASS_TIMES set the frame reports
-// each pass's mean time; with ZERAV_RENDER_SHOT set to a folder each profile's last frame is
-// saved there as PNG; with ZERAV_FRAME_PARTS set the gathered frame's heaviest meshes are
-// printed (triangles times draws, and their size).
+// players, without the monsters, and without both (the world alone also at "rendimiento"). With
+// ZERAV_PASS_TIMES set the frame reports each pass's mean time; with ZERAV_RENDER_SHOT set to a
+// folder each profile's last frame is saved there as PNG; with ZERAV_FRAME_PARTS set the gathered
+// frame's heaviest meshes are printed (triangles times draws, and their size).
 #include "engine/app/app.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -289,48 +289,59 @@ void BM_ClientBuildFrame(benchmark::State& state) {
   }
 }
 
+// Draws one gathered frame over and over; with ZERAV_PASS_TIMES, the mean time of each pass.
+void draw_again(benchmark::State& state, Renderer& r, const Frame& f) {
+  const bool timing = std::getenv("ZERAV_PASS_TIMES") != nullptr;
+  r.set_pass_timing(timing);
+  std::array<double, PASS_COUNT> pass_total{};
+  int frames = 0;
+  for (auto _ : state) {
+    r.draw(f, SIZE, 0);
+    glFinish();
+    for (size_t i = 0; i < PASS_COUNT; ++i) pass_total[i] += r.stats().pass_ms[i];
+    ++frames;
+  }
+  r.set_pass_timing(false);
+  report(state, r);
+  for (size_t i = 0; i < PASS_COUNT && frames > 0 && timing; ++i) {
+    const double ms = pass_total[i] / frames;
+    if (ms >= 0.05) state.counters[std::string("ms_") + pass_name(Pass(i))] = ms;
+  }
+}
+
 // Drawing one gathered frame alone.
 void BM_ClientDraw(benchmark::State& state) {
   Renderer* r = renderer(state);
   if (!r) return;
   ClientScene& s = scene();
   use_profile(s, *r, Graphics::default_profile());
-  Frame f = s.viewport->build_frame(s.tree.time());
-  for (auto _ : state) {
-    r->draw(f, SIZE, 0);
-    glFinish();
-  }
-  report(state, *r);
+  draw_again(state, *r, s.viewport->build_frame(s.tree.time()));
 }
 
-// Drawing without one group of views, to show what each costs.
-void draw_without(benchmark::State& state, bool players, bool monsters) {
+// Drawing without one group of views at a profile, to show what each costs.
+void draw_without(benchmark::State& state, std::string_view profile, bool players, bool monsters) {
   Renderer* r = renderer(state);
   if (!r) return;
   ClientScene& s = scene();
-  use_profile(s, *r, Graphics::default_profile());
+  use_profile(s, *r, profile);
   for (auto& [id, v] : s.main->avatars) v->set_visible(!players);
   for (auto& [id, v] : s.main->monsters) v->set_visible(!monsters);
-  Frame f = s.viewport->build_frame(s.tree.time());
-  for (auto _ : state) {
-    r->draw(f, SIZE, 0);
-    glFinish();
-  }
-  report(state, *r);
+  draw_again(state, *r, s.viewport->build_frame(s.tree.time()));
   for (auto& [id, v] : s.main->avatars) v->set_visible(true);
   for (auto& [id, v] : s.main->monsters) v->set_visible(true);
+  use_profile(s, *r, Graphics::default_profile());
 }
 
-void BM_ClientDrawWithoutPlayers(benchmark::State& state) {
-  draw_without(state, true, false);
+void BM_ClientDrawWithoutPlayers(benchmark::State& state, std::string_view profile) {
+  draw_without(state, profile, true, false);
 }
 
-void BM_ClientDrawWithoutMonsters(benchmark::State& state) {
-  draw_without(state, false, true);
+void BM_ClientDrawWithoutMonsters(benchmark::State& state, std::string_view profile) {
+  draw_without(state, profile, false, true);
 }
 
-void BM_ClientDrawWorldOnly(benchmark::State& state) {
-  draw_without(state, true, true);
+void BM_ClientDrawWorldOnly(benchmark::State& state, std::string_view profile) {
+  draw_without(state, profile, true, true);
 }
 
 }  // namespace
@@ -345,7 +356,17 @@ BENCHMARK_CAPTURE(BM_ClientFrame, rendimiento, "rendimiento")
 BENCHMARK(BM_ClientTreeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientBuildFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_ClientDrawWithoutPlayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ClientDrawWithoutMonsters)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ClientDrawWorldOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The bodies' share at the highest profile and at the one a software renderer plays at.
+BENCHMARK_CAPTURE(BM_ClientDrawWithoutPlayers, alto, "alto")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ClientDrawWithoutMonsters, alto, "alto")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ClientDrawWorldOnly, alto, "alto")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ClientDrawWorldOnly, rendimiento, "rendimiento")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_MAIN();
