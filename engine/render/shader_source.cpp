@@ -96,13 +96,15 @@ layout(std140) uniform ZeravFrame {
 #define zerav_camera_position (zerav_camera_time.xyz)
 vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 to_srgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
-// The sky along a unit direction from one of the two cubes (first = 0 or 6).
-vec3 zerav_sky_cube_at(int first, vec3 d) {
-  vec3 d2 = d * d;
-  return d2.x * (d.x >= 0.0 ? zerav_sky_cube[first].rgb : zerav_sky_cube[first + 1].rgb) +
-         d2.y * (d.y >= 0.0 ? zerav_sky_cube[first + 2].rgb : zerav_sky_cube[first + 3].rgb) +
-         d2.z * (d.z >= 0.0 ? zerav_sky_cube[first + 4].rgb : zerav_sky_cube[first + 5].rgb);
-}
+// The sky along a unit direction from one of the two cubes (first = 0 or 6). A macro, so that
+// every index is a constant: an indexed uniform read costs a gather per pixel.
+#define ZERAV_SKY_CUBE_AT(first, d)                                                      \
+  ((d).x * (d).x * mix(zerav_sky_cube[first + 1].rgb, zerav_sky_cube[first].rgb,          \
+                       step(0.0, (d).x)) +                                                \
+   (d).y * (d).y * mix(zerav_sky_cube[first + 3].rgb, zerav_sky_cube[first + 2].rgb,      \
+                       step(0.0, (d).y)) +                                                \
+   (d).z * (d).z * mix(zerav_sky_cube[first + 5].rgb, zerav_sky_cube[first + 4].rgb,      \
+                       step(0.0, (d).z)))
 // Panorama coordinates of a direction (the sky map).
 vec2 zerav_equirect(vec3 d) {
   return vec2(atan(d.x, -d.z) * 0.15915494 + 0.5, acos(clamp(d.y, -1.0, 1.0)) * 0.31830989);
@@ -147,12 +149,6 @@ out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_instance_color;
 out vec4 v_instance_custom;
-#ifndef ZERAV_DEPTH_PASS
-// The sky's light around the normal and behind the vertex: both change slowly across a
-// surface, so they are worked out per vertex, from the sky cubes (no texture reads).
-out vec3 v_sky_ambient;
-out vec3 v_sky_behind;
-#endif
 vec3 VERTEX;
 vec3 NORMAL;
 vec4 COLOR;
@@ -262,14 +258,6 @@ void main() {
   v_instance_color.rgb = to_linear(INSTANCE_COLOR.rgb);
 #endif
   v_instance_custom = INSTANCE_CUSTOM;
-#ifndef ZERAV_DEPTH_PASS
-  v_sky_ambient = vec3(0.0);
-  v_sky_behind = vec3(0.0);
-  if (zerav_vol_params.z > 0.0) v_sky_ambient = zerav_sky_cube_at(0, v_normal);
-  if (zerav_fog_params.x > 0.5 && zerav_fog_height.w > 0.0) {
-    v_sky_behind = zerav_sky_cube_at(6, normalize(world.xyz - zerav_camera_position));
-  }
-#endif
 #ifdef ZERAV_DEPTH_PASS
   gl_Position = zerav_shadow_vp * world;
 #else
@@ -289,8 +277,6 @@ in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_instance_color;
 in vec4 v_instance_custom;
-in vec3 v_sky_ambient;
-in vec3 v_sky_behind;
 out vec4 zerav_out;
 uniform float zerav_alpha_scale;
 // The point lights that reach this draw, as indices into the frame's.
@@ -432,7 +418,9 @@ void main() {
   vec3 diffuse_albedo = ALBEDO * (1.0 - METALLIC);
   vec3 ambient = zerav_ambient.rgb;
   if (zerav_vol_params.z > 0.0) {
-    ambient = mix(ambient, v_sky_ambient * zerav_ambient.w, zerav_vol_params.z);
+    // The sky around the normal, from the sky cube: a few operations per pixel are cheaper
+    // than two more values to set up per triangle on the thread that submits them.
+    ambient = mix(ambient, ZERAV_SKY_CUBE_AT(0, N) * zerav_ambient.w, zerav_vol_params.z);
   }
   color = ambient * (diffuse_albedo + mix(vec3(0.04), ALBEDO, METALLIC) * 0.5);
   if (zerav_vol_params.w > 0.5) {
@@ -473,7 +461,7 @@ void main() {
       fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * zerav_pow8(toward_sun);
     }
     if (zerav_fog_height.w > 0.0) {
-      fog_color = mix(fog_color, v_sky_behind, zerav_fog_height.w);
+      fog_color = mix(fog_color, ZERAV_SKY_CUBE_AT(6, to_frag), zerav_fog_height.w);
     }
     float fog = 1.0 - exp(-zerav_fog_color.w * dist);
     if (zerav_fog_height.y > 0.0) {
