@@ -777,11 +777,15 @@ out vec4 out_color;
 uniform sampler2D image;
 uniform vec2 texel;  // of the source
 uniform vec3 params;  // threshold, luminance cap, bloom
+// A NaN or infinite pixel of the scene would spread through every wider level: it counts as dark
+// (NaN) or as the brightest half float (infinity).
+vec3 tap(vec2 at) {
+  vec3 c = texture(image, at).rgb;
+  return mix(min(c, vec3(65504.0)), vec3(0.0), isnan(c));
+}
 void main() {
-  vec3 c = 0.25 * (texture(image, v_uv + texel * vec2(-0.5, -0.5)).rgb +
-                   texture(image, v_uv + texel * vec2(0.5, -0.5)).rgb +
-                   texture(image, v_uv + texel * vec2(-0.5, 0.5)).rgb +
-                   texture(image, v_uv + texel * vec2(0.5, 0.5)).rgb);
+  vec3 c = 0.25 * (tap(v_uv + texel * vec2(-0.5, -0.5)) + tap(v_uv + texel * vec2(0.5, -0.5)) +
+                   tap(v_uv + texel * vec2(-0.5, 0.5)) + tap(v_uv + texel * vec2(0.5, 0.5)));
   float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
   if (l > params.y) c *= params.y / l;
   vec3 bright = max(c - vec3(params.x), vec3(0.0));

@@ -129,6 +129,32 @@ TEST_F(GlEffects, GlowBrightensAroundTheEmissiveSphereOnly) {
   EXPECT_NEAR(brightness(on, {3, 3}), brightness(off, {3, 3}), 0.02f);
 }
 
+// A pixel that comes out of shading as NaN (a zero-length normal, say) must stay one pixel: the
+// glow's wide levels would otherwise spread it into a black block across the frame.
+TEST_F(GlEffects, ANanPixelDoesNotSpreadThroughTheGlow) {
+  add_camera({0, 0, 6}, {0, 0, 0});
+  viewport_->environment.background_color = {0.5f, 0.5f, 0.5f};
+  auto shader = Shader::from_source(R"(
+#pragma zerav unshaded
+uniform float zero = 0.0;
+#[fragment]
+void fragment() { ALBEDO = vec3(zero / zero, 1.0 / zero, 0.5); }
+)",
+                                    "nan_test");
+  world_->root().make_child<MeshInstance3D>("Bad", mesh_of(quad_surface({0.3f, 0.3f})),
+                                            std::make_shared<ShaderMaterial>(shader));
+  const Image off = draw();
+  auto& env = viewport_->environment;
+  env.glow_enabled = true;
+  env.glow_intensity = 1.0f;
+  env.glow_levels = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  const Image on = draw();
+  save_png(on, file("glow_nan.png"));
+  for (const glm::vec2 p : {screen({-1.2f, 0, 0}), screen({0, 1.0f, 0}), glm::vec2{3, 3}}) {
+    EXPECT_GT(brightness(on, p), brightness(off, p) - 0.05f) << p.x << ", " << p.y;
+  }
+}
+
 TEST_F(GlEffects, FogThickensWithDistance) {
   add_camera({0, 1, 0}, {0, 1, -10});
   auto& env = viewport_->environment;
