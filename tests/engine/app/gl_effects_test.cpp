@@ -100,6 +100,27 @@ TEST_F(GlEffects, NoShadowWhenTheSunOrTheQualityOrTheCasterSaysNo) {
   no_shadow();
 }
 
+// Still casters are drawn once and kept while nothing moves; a caster that moves takes its
+// shadow along.
+TEST_F(GlEffects, KeptShadowOfStillCastersFollowsThemWhenTheyMove) {
+  shadow_scene(2);
+  const glm::vec2 old_spot = screen({-1.0f, 0.0f, 0.0f});
+  const glm::vec2 new_spot = screen({-1.0f, 0.0f, 1.5f});
+  const glm::vec2 lit = screen({-1.0f, 0.0f, -1.4f});
+  const Image first = draw();
+  EXPECT_LT(brightness(first, old_spot), 0.5f * brightness(first, lit));
+  EXPECT_GT(app_->renderer()->stats().shadow_draw_calls, 0u);
+  const Image kept = draw();
+  EXPECT_EQ(app_->renderer()->stats().shadow_draw_calls, 0u);  // nothing drawn again
+  EXPECT_NEAR(brightness(kept, old_spot), brightness(first, old_spot), 0.02f);
+  world_->root().find_as<MeshInstance3D>("Box")->set_position({0, 0.5f, 1.5f});
+  const Image moved = draw();
+  save_png(moved, file("shadow_moved.png"));
+  EXPECT_GT(app_->renderer()->stats().shadow_draw_calls, 0u);
+  EXPECT_NEAR(brightness(moved, old_spot), brightness(moved, lit), 0.05f);
+  EXPECT_LT(brightness(moved, new_spot), 0.5f * brightness(moved, lit));
+}
+
 TEST_F(GlEffects, GlowBrightensAroundTheEmissiveSphereOnly) {
   add_camera({0, 0, 6}, {0, 0, 0});
   viewport_->environment.background_color = {0.05f, 0.05f, 0.05f};

@@ -3,8 +3,10 @@
 #include "engine/render/scene.hpp"
 
 #include <gtest/gtest.h>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 
 using namespace zerav;
 using namespace zerav::render;
@@ -75,6 +77,42 @@ TEST(Views, OrthogonalCameraKeepsItsWidthAndCastsParallelRays) {
   const glm::vec3 o1 = cam.project_ray_origin({0, 50}, view);
   const glm::vec3 o2 = cam.project_ray_origin({200, 50}, view);
   EXPECT_NEAR(o2.x - o1.x, 4.0f, 1e-3f);
+}
+
+// Each item lists the lights whose reach touches its box: a box between two lamps takes both,
+// one beside a lamp takes that one, one out of reach none.
+TEST(PointLights, EachItemTakesTheLightsThatReachIt) {
+  SceneTree tree;
+  auto& cam = tree.root().make_child<Camera3D>("Cam");
+  cam.set_position({0, 3, 12});
+  cam.look_at({0, 0, 0});
+  cam.make_current();
+  auto lamp = [&](const char* name, glm::vec3 at) {
+    auto& l = tree.root().make_child<OmniLight3D>(name);
+    l.range = 3.0f;
+    l.set_position(at);
+  };
+  lamp("West", {-4, 1, 0});
+  lamp("East", {4, 1, 0});
+  auto box = [&](const char* name, glm::vec3 at) {
+    auto& b = tree.root().make_child<MeshInstance3D>(name, mesh_of(box_surface()));
+    b.set_position(at);
+    return reinterpret_cast<uint64_t>(&b);
+  };
+  const uint64_t both = box("Both", {0, 0.5f, 0});  // stretched to 5 m, it reaches both lamps
+  const uint64_t west = box("West box", {-5.5f, 0.5f, 0});
+  const uint64_t none = box("None", {0, 0.5f, -8});
+  tree.root().find_as<MeshInstance3D>("Both")->set_scale({5.0f, 1.0f, 1.0f});
+  Viewport v(tree.root(), {320, 180});
+  const Frame f = v.build_frame();
+  ASSERT_EQ(f.point_lights.size(), 2u);
+  const uint32_t w = f.point_lights[0].position.x < 0.0f ? 1u : 2u;
+  std::map<uint64_t, uint32_t> masks;
+  for (const DrawItem& it : f.opaque) masks[it.owner] = it.light_mask;
+  EXPECT_EQ(masks.at(both), 3u);
+  EXPECT_EQ(masks.at(west), w);
+  EXPECT_EQ(masks.at(none), 0u);
+  EXPECT_EQ(lights_reaching(f.point_lights, Aabb{}), 0u);
 }
 
 Frame sun_frame(SceneTree& tree, Camera3D& cam, int splits) {
