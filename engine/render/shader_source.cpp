@@ -838,9 +838,11 @@ uniform mat4 projection;
 uniform vec2 params;  // radius (m), intensity
 uniform vec2 texel;   // of the depth image
 // The view-space point of the depth texel under `uv`, placed at that texel's centre: on
-// surfaces seen at a grazing angle depth changes fast across a texel.
+// surfaces seen at a grazing angle depth changes fast across a texel. The occlusion image is
+// half the depth's size, so its pixel centres fall on the depth's texel edges: the small nudge
+// picks the same side each time, where rounding alone picked either, column by column.
 vec3 view_pos(vec2 uv) {
-  uv = (floor(uv / texel) + 0.5) * texel;
+  uv = (floor(uv / texel + 0.01) + 0.5) * texel;
   float d = texture(depth, uv).r;
   vec4 p = inv_projection * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
   return p.xyz / p.w;
