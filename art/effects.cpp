@@ -181,7 +181,6 @@ void dress(ui::Label3D& l, int size, int outline) {
   l.billboard = render::BillboardMode::ENABLED;
   l.no_depth_test = true;
   l.render_priority = 5;
-  l.outline_render_priority = 4;
   l.cast_shadow = false;
   l.font_size = static_cast<float>(size);
   l.outline_size = static_cast<float>(outline);

@@ -103,7 +103,6 @@ void AvatarView::build_plate() {
     l.pixel_size = PLATE_PIXEL;
     l.no_depth_test = true;
     l.render_priority = 3;
-    l.outline_render_priority = 2;
     l.cast_shadow = false;
     l.modulate = hex_colour(colour);
     return &l;

@@ -102,7 +102,6 @@ void MonsterView::build_plate() {
     l.pixel_size = 0.0055f;
     l.no_depth_test = true;
     l.render_priority = 3;
-    l.outline_render_priority = 2;
     l.cast_shadow = false;
     l.visibility_range_end = float(NAME_HIDE);
     l.modulate = colour;

@@ -46,20 +46,18 @@ void Label3D::set_text(std::string text) {
 }
 
 uint64_t Label3D::settings_key() const {
+  // The opacity is left out: it only changes the material, not the baked text.
   uint64_t h = std::hash<std::string>{}(text_);
   mix(h, std::hash<const void*>{}(font.get()));
   mix_f(h, font_size);
   mix_f(h, outline_size);
   mix_f(h, pixel_size);
-  for (int i = 0; i < 4; ++i) {
-    mix_f(h, outline_modulate[i]);
-    mix_f(h, modulate[i]);
-  }
+  for (int i = 0; i < 4; ++i) mix_f(h, outline_modulate[i]);
+  for (int i = 0; i < 3; ++i) mix_f(h, modulate[i]);
   mix(h, static_cast<uint64_t>(billboard));
   mix(h, no_depth_test);
   mix(h, double_sided);
   mix(h, static_cast<uint64_t>(static_cast<int64_t>(render_priority)));
-  mix(h, static_cast<uint64_t>(static_cast<int64_t>(outline_render_priority)));
   return h;
 }
 
@@ -67,10 +65,58 @@ void Label3D::process(double) {
   refresh();
 }
 
+namespace {
+
+struct Blit {
+  const render::Image* page;
+  int sx, sy, w, h;  // the glyph's block in its atlas page
+  int dx, dy;        // where it lands in the label's image
+};
+
+// Paints `colour` over `img` through the glyphs' coverage (straight alpha, "over").
+void paint(render::Image& img, const std::vector<Blit>& blits, glm::vec4 colour) {
+  const glm::vec3 c = glm::clamp(glm::vec3(colour), 0.0f, 1.0f) * 255.0f;
+  const float layer_a = std::clamp(colour.a, 0.0f, 1.0f);
+  for (const Blit& b : blits) {
+    for (int row = 0; row < b.h; ++row) {
+      const int y = b.dy + row;
+      if (y < 0 || y >= img.height) continue;
+      for (int col = 0; col < b.w; ++col) {
+        const int x = b.dx + col;
+        if (x < 0 || x >= img.width) continue;
+        const size_t s = (static_cast<size_t>(b.sy + row) * b.page->width + (b.sx + col)) * 4;
+        const float sa = b.page->pixels[s + 3] / 255.0f * layer_a;
+        if (sa <= 0.0f) continue;
+        uint8_t* d = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+        const float da = d[3] / 255.0f;
+        const float oa = sa + da * (1.0f - sa);
+        for (int k = 0; k < 3; ++k) {
+          const float v = (c[k] * sa + d[k] * da * (1.0f - sa)) / oa;
+          d[k] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+        }
+        d[3] = static_cast<uint8_t>(std::lround(oa * 255.0f));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void Label3D::refresh() {
   const uint64_t key = settings_key();
-  if (key == built_key_ && !mesh->surfaces.empty()) return;
+  if (key == built_key_ && !mesh->surfaces.empty()) {
+    if (material_ && material_->albedo_color.a != modulate.a) {
+      // A fade: the same baked text under a new opacity.
+      auto m = material_->duplicate();
+      m->albedo_color.a = modulate.a;
+      material_ = m;
+      mesh->surfaces[0].material = m;
+      mesh->changed();
+    }
+    return;
+  }
   built_key_ = key;
+  material_.reset();
   const std::shared_ptr<Font> f = font ? font : default_font();
   mesh->surfaces.clear();
   size_ = glm::vec2(0.0f);
@@ -98,54 +144,96 @@ void Label3D::refresh() {
   const float cy = 0.5f * (top + bottom);
   size_ = glm::vec2(width, bottom - top) * pixel_size;
 
-  // One surface per atlas page and layer, outlines first.
-  std::map<std::pair<int, int>, render::Surface> surfaces;
-  auto add = [&](int layer, const GlyphQuad& q, float x0) {
-    render::Surface& s = surfaces[{layer, q.page}];
-    const auto base = static_cast<uint32_t>(s.positions.size());
-    auto at = [&](glm::vec2 p) {
-      return glm::vec3((p.x + x0) * pixel_size, -(p.y - cy) * pixel_size, 0.0f);
-    };
-    s.positions.push_back(at({q.pos0.x, q.pos1.y}));
-    s.positions.push_back(at({q.pos1.x, q.pos1.y}));
-    s.positions.push_back(at({q.pos1.x, q.pos0.y}));
-    s.positions.push_back(at({q.pos0.x, q.pos0.y}));
-    s.uvs.insert(s.uvs.end(),
-                 {{q.uv0.x, q.uv1.y}, {q.uv1.x, q.uv1.y}, {q.uv1.x, q.uv0.y}, {q.uv0.x, q.uv0.y}});
-    s.normals.insert(s.normals.end(), 4, glm::vec3(0, 0, 1));
-    s.indices.insert(s.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  // The whole text is baked into one image of its own and drawn as one quad, mipmapped: far
+  // away the letters average into their neighbours instead of thin glyph quads falling between
+  // pixels and vanishing. Glyph blocks sit on whole raster pixels, so the bake copies them.
+  const int raster = std::clamp(static_cast<int>(std::lround(px)), 1, GlyphAtlas::MAX_PX);
+  const float unit = px / static_cast<float>(raster);  // label pixels per raster pixel
+  GlyphAtlas& atlas = glyph_atlas();
+  constexpr int PAD = 2;
+  struct Placed {
+    GlyphQuad q;
+    int x, y;  // top-left in raster pixels, label-centred
   };
+  std::vector<Placed> outline_quads, fill_quads;
+  int x_min = 1 << 30, y_min = 1 << 30, x_max = -(1 << 30), y_max = -(1 << 30);
   for (const Shaped& s : shaped) {
     const float x0 = -0.5f * s.run.width;
-    const float lift = s.y;
-    auto place = [&](std::vector<GlyphQuad> quads, int layer) {
-      for (GlyphQuad& q : quads) {
-        q.pos0.y += lift;
-        q.pos1.y += lift;
-        add(layer, q, x0);
+    auto place = [&](std::vector<GlyphQuad> quads, std::vector<Placed>& out) {
+      for (const GlyphQuad& q : quads) {
+        const int x = static_cast<int>(std::lround((q.pos0.x + x0) / unit));
+        const int y = static_cast<int>(std::lround((q.pos0.y + s.y) / unit));
+        const int w = static_cast<int>(std::lround((q.pos1.x - q.pos0.x) / unit));
+        const int h = static_cast<int>(std::lround((q.pos1.y - q.pos0.y) / unit));
+        if (w <= 0 || h <= 0) continue;
+        out.push_back({q, x, y});
+        x_min = std::min(x_min, x);
+        y_min = std::min(y_min, y);
+        x_max = std::max(x_max, x + w);
+        y_max = std::max(y_max, y + h);
       }
     };
-    if (outline_size > 0.0f) place(glyph_quads(s.run, 1.0f, outline_size), 0);
-    place(glyph_quads(s.run, 1.0f, 0.0f), 1);
+    if (outline_size > 0.0f) place(glyph_quads(s.run, 1.0f, outline_size), outline_quads);
+    place(glyph_quads(s.run, 1.0f, 0.0f), fill_quads);
   }
-  GlyphAtlas& atlas = glyph_atlas();
-  for (auto& [k, surf] : surfaces) {
-    const bool outline = k.first == 0;
-    render::StandardMaterial m;
-    m.albedo_texture = atlas.page(k.second);
-    glm::vec4 c = outline ? outline_modulate : modulate;
-    if (outline) c.a *= modulate.a;
-    m.albedo_color = c;
-    m.state.unshaded = true;
-    m.state.blend = render::BlendMode::ALPHA;
-    m.state.cull = double_sided ? render::CullMode::DISABLED : render::CullMode::BACK;
-    m.state.depth_test = !no_depth_test;
-    m.state.render_priority = outline ? outline_render_priority : render_priority;
-    m.billboard = billboard;
-    m.billboard_keep_scale = true;
-    surf.material = render::shared_material(m);
-    mesh->add_surface(std::move(surf));
+  if (fill_quads.empty() && outline_quads.empty()) {
+    mesh->changed();
+    return;
   }
+  x_min -= PAD;
+  y_min -= PAD;
+  x_max += PAD;
+  y_max += PAD;
+  const int w = x_max - x_min, h = y_max - y_min;
+  auto blits_of = [&](const std::vector<Placed>& placed) {
+    std::vector<Blit> out;
+    for (const Placed& p : placed) {
+      const render::Image& page = atlas.page(p.q.page)->image;
+      const int sx = static_cast<int>(std::lround(p.q.uv0.x * page.width));
+      const int sy = static_cast<int>(std::lround(p.q.uv0.y * page.height));
+      const int ex = static_cast<int>(std::lround(p.q.uv1.x * page.width));
+      const int ey = static_cast<int>(std::lround(p.q.uv1.y * page.height));
+      out.push_back({&page, sx, sy, ex - sx, ey - sy, p.x - x_min, p.y - y_min});
+    }
+    return out;
+  };
+  // Clear pixels carry the outline's colour so that filtering toward the edge does not
+  // brighten it.
+  const glm::vec4 edge = outline_quads.empty() ? modulate : outline_modulate;
+  const glm::vec3 e = glm::clamp(glm::vec3(edge), 0.0f, 1.0f) * 255.0f;
+  const glm::u8vec4 clear(glm::u8vec3(glm::round(e)), 0);
+  render::Image img(w, h, clear);
+  if (!outline_quads.empty()) paint(img, blits_of(outline_quads), outline_modulate);
+  paint(img, blits_of(fill_quads), glm::vec4(glm::vec3(modulate), 1.0f));
+  auto tex = render::Texture::from_image(std::move(img));
+  tex->mipmaps = true;
+  tex->repeat = false;
+  tex->filter = render::TextureFilter::LINEAR;
+
+  render::Surface quad;
+  auto at = [&](int x, int y) {
+    return glm::vec3(static_cast<float>(x) * unit * pixel_size,
+                     -(static_cast<float>(y) * unit - cy) * pixel_size, 0.0f);
+  };
+  quad.positions = {at(x_min, y_max), at(x_max, y_max), at(x_max, y_min), at(x_min, y_min)};
+  quad.uvs = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+  quad.normals.assign(4, glm::vec3(0, 0, 1));
+  quad.indices = {0, 1, 2, 0, 2, 3};
+  // A private material: its texture belongs to this label alone, so it stays out of the
+  // shared material cache, which keeps what it holds for the whole run.
+  auto m = std::make_shared<render::StandardMaterial>();
+  m->albedo_texture = std::move(tex);
+  m->albedo_color = glm::vec4(1.0f, 1.0f, 1.0f, modulate.a);
+  m->state.unshaded = true;
+  m->state.blend = render::BlendMode::ALPHA;
+  m->state.cull = double_sided ? render::CullMode::DISABLED : render::CullMode::BACK;
+  m->state.depth_test = !no_depth_test;
+  m->state.render_priority = render_priority;
+  m->billboard = billboard;
+  m->billboard_keep_scale = true;
+  material_ = m;
+  quad.material = m;
+  mesh->add_surface(std::move(quad));
   mesh->changed();
 }
 

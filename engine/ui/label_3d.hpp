@@ -1,6 +1,7 @@
-// Text in the 3D world drawn from the interface's glyph atlas: a billboard (or fixed) quad per
-// glyph with an outline under it, its size in metres from the font's pixel size, drawn over
-// the world when asked and hidden beyond its visibility range (nameplates, damage numbers).
+// Text in the 3D world from the interface's glyph atlas: the outlined text baked into an image
+// of its own and drawn as one billboard (or fixed) quad, its size in metres from the font's pixel
+// size, drawn over the world when asked and hidden beyond its visibility range (nameplates,
+// damage numbers).
 #pragma once
 
 #include "engine/render/scene.hpp"
@@ -30,10 +31,10 @@ class Label3D : public render::MeshInstance3D {
   render::BillboardMode billboard = render::BillboardMode::ENABLED;
   bool no_depth_test = false;
   bool double_sided = true;
-  int render_priority = 0;  // of the text; its outline draws at outline_render_priority
-  int outline_render_priority = -1;
+  int render_priority = 0;
 
-  // Rebuilds the glyph quads when the text or a setting changed (process() calls it).
+  // Bakes the text again when it or a setting changed; a new opacity alone only changes the
+  // material (process() calls it).
   void refresh();
   void process(double delta) override;
   // The label's size in metres (lines stacked), after the last refresh.
@@ -43,7 +44,7 @@ class Label3D : public render::MeshInstance3D {
   uint64_t settings_key() const;
   std::string text_;
   uint64_t built_key_ = 0;
-  size_t built_glyphs_ = 0;
+  std::shared_ptr<render::StandardMaterial> material_;
   glm::vec2 size_{0.0f};
 };
 

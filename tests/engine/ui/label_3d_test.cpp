@@ -17,6 +17,7 @@ using test::GlRender;
 
 struct Ink {
   int text = 0, outline = 0;
+  int marked = 0;  // anything off the grey background
   int left = 1 << 30, right = -1;
 };
 
@@ -30,6 +31,7 @@ Ink ink(const Image& img) {
       const bool outline = c.r < 0.1f && c.g < 0.1f && c.b < 0.1f;
       k.text += text;
       k.outline += outline;
+      k.marked += std::abs(c.r - 0.5f) + std::abs(c.g - 0.5f) + std::abs(c.b - 0.5f) > 0.15f;
       if (text || outline) {
         k.left = std::min(k.left, x);
         k.right = std::max(k.right, x);
@@ -66,7 +68,8 @@ TEST_F(Labels, ReadableOutlinedAndFacingTheCamera) {
   const Image front = look_from({0, 0, 4});
   save_png(front, file("front.png"));
   const Ink a = ink(front);
-  EXPECT_GT(a.text, 150);
+  // The text is drawn mipmapped, so at this size its strokes are a little soft at the edges.
+  EXPECT_GT(a.text, 120);
   EXPECT_GT(a.outline, 150);
   // The label's width in metres shows as the same width from the side: it turns to face us.
   const Image side = look_from({3.4641f, 0, 2});  // 60 degrees round
@@ -75,6 +78,11 @@ TEST_F(Labels, ReadableOutlinedAndFacingTheCamera) {
   EXPECT_NEAR(b.right - b.left, a.right - a.left, 6);
   EXPECT_GT(b.text, 0.8 * a.text);
   EXPECT_GT(label_->size().x, 4.0f * label_->size().y);
+  // A fade changes only the opacity, and takes effect at once.
+  label_->modulate.a = 0.0f;
+  EXPECT_EQ(ink(look_from({0, 0, 4})).marked, 0);
+  label_->modulate.a = 1.0f;
+  EXPECT_GT(ink(look_from({0, 0, 4})).text, 120);
 }
 
 TEST_F(Labels, DrawsOverTheWorldWhenAskedAndHidesBeyondItsRange) {
@@ -88,12 +96,51 @@ TEST_F(Labels, DrawsOverTheWorldWhenAskedAndHidesBeyondItsRange) {
   wall.set_position({0, 0, 1});  // between the label and the camera
   EXPECT_LT(ink(look_from({0, 0, 4})).text, 20);
   label_->no_depth_test = true;
-  EXPECT_GT(ink(look_from({0, 0, 4})).text, 150);
+  EXPECT_GT(ink(look_from({0, 0, 4})).text, 120);
   wall.hide();
-  EXPECT_GT(ink(look_from({0, 0, 25})).text, 0);  // small but there
-  EXPECT_EQ(ink(look_from({0, 0, 27})).text, 0);
+  EXPECT_GT(ink(look_from({0, 0, 25})).marked, 20);  // small but there
+  EXPECT_EQ(ink(look_from({0, 0, 27})).marked, 0);
   label_->set_text("");
-  EXPECT_EQ(ink(look_from({0, 0, 4})).text, 0);
+  EXPECT_EQ(ink(look_from({0, 0, 4})).marked, 0);
+}
+
+// A name plate's title as the game shows it at 12 m on a 960 x 540 screen: the glyphs of "l"
+// and "i" are narrower than a pixel there. Every letter must still leave its ink: no column
+// inside the text may be bare of the fill colour.
+TEST_F(Labels, ThinLettersKeepTheirInkFarAway) {
+  if (!app_) GTEST_SKIP() << "no GL context";
+  label_->set_text("[Disc\u00edpulo]");
+  label_->font_size = 28.0f;
+  label_->outline_size = 9.0f;
+  label_->pixel_size = 0.0055f;
+  label_->modulate = {1.0f, 0.85f, 0.3f, 1.0f};
+  auto& cam = add_camera({0, 0, 12}, {0, 0, 0});
+  cam.fov = 65.0f;
+  label_->refresh();
+  const Image img = draw_offscreen({960, 540});
+  save_png(img, file("far_title.png"));
+  // The fill is the only strongly yellow colour in the frame (the background is grey, the
+  // outline black).
+  auto fill = [](glm::vec4 c) { return c.r - c.b > 0.12f && c.g - c.b > 0.08f; };
+  int left = img.width, right = -1;
+  std::vector<int> column(static_cast<size_t>(img.width), 0);
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (!fill(img.color(x, y))) continue;
+      ++column[static_cast<size_t>(x)];
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_GT(right, left + 20) << "the title is not drawn";
+  // A letter's ink is narrower than a gap between letters only if it vanished: look for runs of
+  // bare columns as wide as a letter's advance (~2 px here).
+  int longest_gap = 0, gap = 0;
+  for (int x = left; x <= right; ++x) {
+    gap = column[static_cast<size_t>(x)] == 0 ? gap + 1 : 0;
+    longest_gap = std::max(longest_gap, gap);
+  }
+  EXPECT_LE(longest_gap, 1) << "columns " << left << ".." << right;
 }
 
 }  // namespace
