@@ -5,7 +5,8 @@
 // every pass; with ZERAV_PASS_TIMES set also each pass's wall time (ms_) and the CPU time of
 // every thread of the process in it (cpu_, steadier on a shared machine). With ZERAV_RENDER_SHOT
 // set to a folder, each profile's last frame is saved there as PNG; ZERAV_BENCH_MSAA overrides
-// the profiles' samples.
+// the profiles' samples; ZERAV_BENCH_TIME draws every frame at that time (pictures of two builds
+// then compare pixel for pixel).
 #include "art/valley.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -94,7 +95,10 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
   RenderTarget target;
   target.ensure(SIZE);
   double t = 0.0;
-  for (int i = 0; i < 3; ++i) r.draw(w.viewport->build_frame(t += 0.016), SIZE, target.fbo());
+  const char* still = std::getenv("ZERAV_BENCH_TIME");
+  const double step = still ? 0.0 : 0.016;
+  if (still) t = std::atof(still);
+  for (int i = 0; i < 3; ++i) r.draw(w.viewport->build_frame(t += step), SIZE, target.fbo());
   glFinish();
   r.set_pass_timing(std::getenv("ZERAV_PASS_TIMES") != nullptr);
   std::array<double, PASS_COUNT> pass_total{}, pass_cpu{};
@@ -102,7 +106,7 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
   int frames = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const Frame f = w.viewport->build_frame(t += 0.016);
+    const Frame f = w.viewport->build_frame(t += step);
     build_ms +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     r.draw(f, SIZE, target.fbo());
