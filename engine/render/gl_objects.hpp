@@ -141,7 +141,8 @@ struct Program {
 
 struct GpuShader : GpuSlot {
   uint64_t generation = g_generation;
-  std::unordered_map<uint32_t, Program> programs;
+  // Keyed by the frame's features (high half) and the program's own (low half).
+  std::unordered_map<uint64_t, Program> programs;
   ~GpuShader() override {
     for (auto& [k, p] : programs) queue_delete(generation, GlKind::PROGRAM, p.id);
   }

@@ -188,7 +188,7 @@ struct Renderer::Impl {
   std::vector<float> stream_data;
   skin_gl::BoneBuffer bones;  // the bone matrices of the skinned item being drawn
   std::vector<const SkinPalette*> batch_palettes;
-  std::unordered_map<uint32_t, Program> standard_programs;
+  std::unordered_map<uint64_t, Program> standard_programs;
   PostChain post;
   bool has_anisotropy = false;
   float max_anisotropy = 1.0f;
@@ -243,6 +243,18 @@ struct Renderer::Impl {
   GLuint multimesh_vao(const MultiMesh& mm, size_t surface);
   Program* standard_program(uint32_t features);
   Program* shader_program(const Shader& shader, uint32_t features);
+  // World programs are compiled for the frame's features (glsl::FrameFeature): those of the
+  // last few feature sets drawn stay, older ones are deleted as new programs join their map.
+  static constexpr size_t LIVE_FRAME_SETS = 4;
+  struct FrameSet {
+    uint32_t features = 0;
+    uint64_t last_frame = 0;
+  };
+  std::array<FrameSet, LIVE_FRAME_SETS> live_sets{};
+  uint32_t frame_features = 0;  // of the view being drawn
+  void use_frame_features(uint32_t ff);
+  uint64_t program_key(uint32_t features) const;
+  void forget_stale_programs(std::unordered_map<uint64_t, Program>& programs);
   Program* sky_program(const Shader& shader);
   Program* rect_program(const Shader& shader);
 
@@ -308,7 +320,8 @@ struct Renderer::Impl {
   // Drawing one item.
   void draw_items(const std::vector<DrawItem>& items, bool batch);
   void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
-  Program* item_program(const Material& mat, bool instanced, uint32_t skin_features = 0);
+  Program* item_program(const Material& mat, bool instanced, uint32_t skin_features = 0,
+                        bool point_lit = false);
   GLuint item_geometry(const DrawItem& item, GpuMesh::Part& part, const DrawItem* batch,
                        size_t batch_count, size_t& instances);
   void use_program(Program& prog);
@@ -485,14 +498,49 @@ GLuint Renderer::Impl::multimesh_vao(const MultiMesh& mm, size_t surface) {
   return vao;
 }
 
+void Renderer::Impl::use_frame_features(uint32_t ff) {
+  frame_features = ff;
+  FrameSet* oldest = &live_sets[0];
+  for (auto& set : live_sets) {
+    if (set.last_frame != 0 && set.features == ff) {
+      set.last_frame = frame_number;
+      return;
+    }
+    if (set.last_frame < oldest->last_frame) oldest = &set;
+  }
+  *oldest = FrameSet{ff, frame_number};
+}
+
+uint64_t Renderer::Impl::program_key(uint32_t features) const {
+  return (uint64_t{glsl::frame_features_for(features, frame_features)} << 32) | features;
+}
+
+void Renderer::Impl::forget_stale_programs(std::unordered_map<uint64_t, Program>& programs) {
+  std::erase_if(programs, [&](const auto& entry) {
+    const auto ff = static_cast<uint32_t>(entry.first >> 32);
+    if (ff == 0) return false;  // depends on no frame feature
+    for (const auto& set : live_sets) {
+      if (set.last_frame != 0 && glsl::frame_features_for(0, set.features) == ff) return false;
+      if (set.last_frame != 0 && glsl::frame_features_for(glsl::UNSHADED, set.features) == ff) {
+        return false;
+      }
+    }
+    if (entry.second.id != 0) glDeleteProgram(entry.second.id);
+    return true;
+  });
+}
+
 Program* Renderer::Impl::standard_program(uint32_t features) {
-  auto [it, fresh] = standard_programs.try_emplace(features);
+  const uint64_t key = program_key(features);
+  if (!standard_programs.contains(key)) forget_stale_programs(standard_programs);
+  auto [it, fresh] = standard_programs.try_emplace(key);
   Program& p = it->second;
   if (fresh) {
+    const auto ff = static_cast<uint32_t>(key >> 32);
     p.id = link_program(
         glsl::vertex_source(features, glsl::standard_common(), ""),
-        glsl::fragment_source(features, glsl::standard_common(), glsl::standard_fragment()),
-        fmt::format("standard#{:x}", features));
+        glsl::fragment_source(features, ff, glsl::standard_common(), glsl::standard_fragment()),
+        fmt::format("standard#{:x}.{:x}", features, ff));
     p.failed = p.id == 0;
     if (!p.failed) init_program(p, nullptr);
   }
@@ -507,12 +555,15 @@ Program* Renderer::Impl::shader_program(const Shader& shader, uint32_t features)
     shader.gpu_version = shader.version();
     slot = static_cast<GpuShader*>(shader.gpu.get());
   }
-  auto [it, fresh] = slot->programs.try_emplace(features);
+  const uint64_t key = program_key(features);
+  if (!slot->programs.contains(key)) forget_stale_programs(slot->programs);
+  auto [it, fresh] = slot->programs.try_emplace(key);
   Program& p = it->second;
   if (fresh) {
-    p.id = link_program(glsl::vertex_source(features, shader.common_code, shader.vertex_code),
-                        glsl::fragment_source(features, shader.common_code, shader.fragment_code),
-                        shader.path);
+    const auto ff = static_cast<uint32_t>(key >> 32);
+    p.id = link_program(
+        glsl::vertex_source(features, shader.common_code, shader.vertex_code),
+        glsl::fragment_source(features, ff, shader.common_code, shader.fragment_code), shader.path);
     p.failed = p.id == 0;
     if (!p.failed) init_program(p, &shader.uniforms);
   }
@@ -527,7 +578,7 @@ Program* Renderer::Impl::sky_program(const Shader& shader) {
     shader.gpu_version = shader.version();
     slot = static_cast<GpuShader*>(shader.gpu.get());
   }
-  constexpr uint32_t SKY_KEY = 1u << 31;
+  constexpr uint64_t SKY_KEY = 1u << 31;
   auto [it, fresh] = slot->programs.try_emplace(SKY_KEY);
   Program& p = it->second;
   if (fresh) {
@@ -548,7 +599,7 @@ Program* Renderer::Impl::rect_program(const Shader& shader) {
     shader.gpu_version = shader.version();
     slot = static_cast<GpuShader*>(shader.gpu.get());
   }
-  constexpr uint32_t RECT_KEY = 1u << 30;
+  constexpr uint64_t RECT_KEY = 1u << 30;
   auto [it, fresh] = slot->programs.try_emplace(RECT_KEY);
   Program& p = it->second;
   if (fresh) {
@@ -853,8 +904,13 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
     fb.point_color_att[i] =
         glm::vec4(to_linear(l.color) * l.energy, std::max(l.attenuation, 0.01f));
   }
+  uint32_t ff = static_cast<uint32_t>(suns);
   if (shadows_on) {
     const SunShadow& sh = frame.shadow;
+    ff |= sh.blur > 0.0f ? glsl::SHADOW_SOFT : glsl::SHADOW_HARD;
+    if (sh.blend_splits) ff |= glsl::SHADOW_BLEND;
+    ff |= static_cast<uint32_t>(std::min<size_t>(sh.cascades.size(), 4) - 1)
+          << glsl::CASCADES_SHIFT;
     const size_t n = std::min<size_t>(sh.cascades.size(), 4);
     for (size_t c = 0; c < n; ++c) {
       fb.shadow_matrix[c] = atlas_matrix(sh.cascades[c], sh.atlas_size);
@@ -882,6 +938,17 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
     read_sky_cubes();
   }
   std::copy(sky_cube.begin(), sky_cube.end(), fb.sky_cube);
+  // The same tests the shaders made on the block, now made once for the frame's programs.
+  if (fb.vol_params.z > 0.0f) ff |= glsl::SKY_AMBIENT;
+  if (fb.vol_params.w > 0.5f) ff |= glsl::SKY_REFLECTIONS;
+  if (env.fog_enabled) {
+    ff |= glsl::FOG;
+    if (suns > 0 && fb.fog_height.z > 0.0f) ff |= glsl::FOG_SUN;
+    if (fb.fog_height.w > 0.0f) ff |= glsl::FOG_SKY;
+    if (fb.fog_height.y > 0.0f) ff |= glsl::FOG_HEIGHT;
+  }
+  if (vol) ff |= glsl::HAZE;
+  use_frame_features(ff);
   glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, frame_ubo);
@@ -1248,12 +1315,17 @@ void Renderer::Impl::transparent_pass(const Frame& frame) {
 }
 
 // The program an item draws with, for its material and how it is instanced.
-Program* Renderer::Impl::item_program(const Material& mat, bool instanced, uint32_t skin_features) {
+Program* Renderer::Impl::item_program(const Material& mat, bool instanced, uint32_t skin_features,
+                                      bool point_lit) {
   uint32_t features = (instanced ? uint32_t{glsl::INSTANCED} : 0u) | skin_features;
   if (pass.depth) features |= glsl::DEPTH_PASS;
+  // Unlit and depth programs take no light.
+  const auto lit = [&](uint32_t f) {
+    return point_lit && !(f & (glsl::DEPTH_PASS | glsl::UNSHADED)) ? f | glsl::POINT_LIGHTS : f;
+  };
   if (mat.kind() == Material::Kind::STANDARD) {
     features |= standard_features(static_cast<const StandardMaterial&>(mat));
-    return standard_program(features);
+    return standard_program(lit(features));
   }
   const auto& shm = static_cast<const ShaderMaterial&>(mat);
   if (!shm.shader) return nullptr;
@@ -1261,7 +1333,7 @@ Program* Renderer::Impl::item_program(const Material& mat, bool instanced, uint3
   features |= glsl::SHADER_MATERIAL;
   if (rs.unshaded) features |= glsl::UNSHADED;
   if (rs.blend == BlendMode::ADD) features |= glsl::ADDITIVE;
-  return shader_program(*shm.shader, features);
+  return shader_program(*shm.shader, lit(features));
 }
 
 // The vertex array of an item and how many instances it draws; 0 when nothing to draw.
@@ -1385,7 +1457,11 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
                                      ? (glsl::SKINNED | (part->skin8 ? uint32_t{glsl::SKIN8} : 0u) |
                                         (part->skin_rigid ? uint32_t{glsl::SKIN_RIGID} : 0u))
                                      : 0u;
-  Program* prog = item_program(mat, item.multimesh || batched, skin_features);
+  // The point lights that reach the draw (a batch: any of its items).
+  uint32_t light_mask = item.light_mask;
+  for (size_t i = 1; batched && i < batch_count; ++i) light_mask |= batch[i].light_mask;
+  light_mask &= (1u << point_light_count) - 1u;
+  Program* prog = item_program(mat, item.multimesh || batched, skin_features, light_mask != 0);
   if (!prog) return;
   size_t instances = 1;
   const GLuint vao = item_geometry(item, *part, batch, batch_count, instances);
@@ -1410,11 +1486,7 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
     bind_instance_params(*prog, *item.instance_params);
     pass.params_dirty = true;  // the next draw puts the material's values back
   }
-  if (prog->light_count >= 0) {
-    uint32_t mask = item.light_mask;
-    for (size_t i = 1; batched && i < batch_count; ++i) mask |= batch[i].light_mask;
-    bind_lights(*prog, mask);
-  }
+  if (prog->light_count >= 0) bind_lights(*prog, light_mask);
   const glm::mat4 identity(1.0f);
   glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(batched ? identity : item.transform));
   glUniform4f(prog->instance_color, 1, 1, 1, 1);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace zerav::render::glsl {
 
 namespace {
@@ -29,6 +31,29 @@ std::string defines(uint32_t f) {
   add(SKINNED, "ZERAV_SKINNED");
   add(SKIN8, "ZERAV_SKIN8");
   add(SKIN_RIGID, "ZERAV_SKIN_RIGID");
+  add(POINT_LIGHTS, "ZERAV_POINT_LIGHTS");
+  return d;
+}
+
+// The frame's features as defines (what shader files may test as well).
+std::string frame_defines(uint32_t ff) {
+  std::string d = fmt::format("#define ZERAV_SUNS {}\n", ff & SUNS_MASK);
+  if (ff & (SHADOW_HARD | SHADOW_SOFT)) {
+    d += fmt::format("#define ZERAV_SHADOWS\n#define ZERAV_CASCADES {}\n",
+                     ((ff >> CASCADES_SHIFT) & 3u) + 1u);
+    d += (ff & SHADOW_HARD) ? "#define ZERAV_SHADOW_HARD\n" : "#define ZERAV_SHADOW_SOFT\n";
+    if (ff & SHADOW_BLEND) d += "#define ZERAV_SHADOW_BLEND\n";
+  }
+  auto add = [&](uint32_t bit, const char* name) {
+    if (ff & bit) d += fmt::format("#define {}\n", name);
+  };
+  add(SKY_AMBIENT, "ZERAV_SKY_AMBIENT");
+  add(SKY_REFLECTIONS, "ZERAV_SKY_REFLECTIONS");
+  add(FOG, "ZERAV_FOG");
+  add(FOG_SUN, "ZERAV_FOG_SUN");
+  add(FOG_SKY, "ZERAV_FOG_SKY");
+  add(FOG_HEIGHT, "ZERAV_FOG_HEIGHT");
+  add(HAZE, "ZERAV_HAZE");
   return d;
 }
 
@@ -268,8 +293,20 @@ void main() {
   return s;
 }
 
-std::string fragment_source(uint32_t f, const std::string& common, const std::string& fragment) {
-  std::string s = "#version 330 core\n" + defines(f) + SHARED + globals_block();
+uint32_t frame_features_for(uint32_t f, uint32_t ff) {
+  if (f & DEPTH_PASS) return 0;
+  if (f & UNSHADED) {
+    // Unlit: only the fog and the haze, and the sun they glow with.
+    const uint32_t keep = ff & (FOG | FOG_SUN | FOG_SKY | FOG_HEIGHT | HAZE);
+    return keep | ((keep & (FOG_SUN | HAZE)) ? std::min(ff & SUNS_MASK, 1u) : 0u);
+  }
+  return ff;
+}
+
+std::string fragment_source(uint32_t f, uint32_t ff, const std::string& common,
+                            const std::string& fragment) {
+  std::string s = "#version 330 core\n" + defines(f) + frame_defines(frame_features_for(f, ff)) +
+                  SHARED + globals_block();
   s += R"(
 in vec3 v_world_position;
 in vec3 v_normal;
@@ -336,45 +373,62 @@ vec3 zerav_brdf(vec3 albedo, vec3 N, vec3 V, vec3 L, vec3 radiance, float spec_s
   return (diffuse + specular) * radiance * ndl;
 }
 
-// One cascade's filtered shadow at a world point, 1 lit .. 0 shadowed.
-float zerav_cascade_shadow(int c, vec3 p, vec3 N, float ndl) {
-  float texel = zerav_shadow_texel[c];
-  // Push the point off its surface, more where the light grazes it.
-  vec3 q = p + N * texel * zerav_shadow_params.y * (1.0 - 0.5 * ndl);
-  vec4 sc = zerav_shadow_matrix[c] * vec4(q, 1.0);
-  vec3 uvz = sc.xyz / sc.w;
-  float step_uv = zerav_shadow_params2.z * max(zerav_shadow_params.w, 0.5);
-  uvz.z -= zerav_shadow_params.z * zerav_shadow_params2.z;
-  // Hard shadows (low quality): one fetch, the sampler's own 2 x 2 filter.
-  if (zerav_shadow_params.w <= 0.0) return texture(zerav_shadow_map, uvz);
-  float s = 0.0;
-  s += texture(zerav_shadow_map, uvz + vec3(-step_uv, -step_uv, 0.0));
-  s += texture(zerav_shadow_map, uvz + vec3(step_uv, -step_uv, 0.0));
-  s += texture(zerav_shadow_map, uvz + vec3(-step_uv, step_uv, 0.0));
-  s += texture(zerav_shadow_map, uvz + vec3(step_uv, step_uv, 0.0));
-  return s * 0.25;
-}
-
-// The sun's shadow at a world point: the cascade for its view depth, blended into the next
-// near the split when asked, fading out toward the shadow distance.
+#ifdef ZERAV_SHADOWS
+// The sun's shadow at a world point, 1 lit .. 0 shadowed: the cascade for its view depth,
+// fading out toward the shadow distance. The cascade is picked with constant indices (a
+// matrix indexed per pixel is a gather per lane) and only its taps are fetched; near a split
+// with blending on, pixels pick the next cascade more often the nearer they are to it (a
+// dither), so the two meet without a seam and without two lookups per pixel.
 float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
-  int count = int(zerav_shadow_params.x);
-  if (count == 0) return 1.0;
   float depth = -(zerav_view * vec4(p, 1.0)).z;
   float max_d = zerav_shadow_params2.x;
-  if (depth >= max_d) return 1.0;
   float ndl = clamp(dot(N, L), 0.0, 1.0);
-  int c = 0;
-  while (c < count - 1 && depth > zerav_shadow_splits[c]) ++c;
-  float s = zerav_cascade_shadow(c, p, N, ndl);
-  if (zerav_shadow_params2.y > 0.5 && c < count - 1) {
-    float end = zerav_shadow_splits[c];
-    float begin = c > 0 ? zerav_shadow_splits[c - 1] : 0.0;
-    float t = smoothstep(end - (end - begin) * 0.15, end, depth);
-    if (t > 0.0) s = mix(s, zerav_cascade_shadow(c + 1, p, N, ndl), t);
+  mat4 m = zerav_shadow_matrix[0];
+  float texel = zerav_shadow_texel.x;
+#if ZERAV_CASCADES > 1
+#ifdef ZERAV_SHADOW_BLEND
+  // Interleaved gradient noise: a threshold per pixel, spread evenly over 0..1.
+  float pick = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+#define ZERAV_PAST_SPLIT(end, begin) \
+  (smoothstep((end) - ((end) - (begin)) * 0.15, (end), depth) > pick)
+#else
+#define ZERAV_PAST_SPLIT(end, begin) (depth > (end))
+#endif
+  if (ZERAV_PAST_SPLIT(zerav_shadow_splits.x, 0.0)) {
+    m = zerav_shadow_matrix[1];
+    texel = zerav_shadow_texel.y;
   }
+#if ZERAV_CASCADES > 2
+  if (ZERAV_PAST_SPLIT(zerav_shadow_splits.y, zerav_shadow_splits.x)) {
+    m = zerav_shadow_matrix[2];
+    texel = zerav_shadow_texel.z;
+  }
+#endif
+#if ZERAV_CASCADES > 3
+  if (ZERAV_PAST_SPLIT(zerav_shadow_splits.z, zerav_shadow_splits.y)) {
+    m = zerav_shadow_matrix[3];
+    texel = zerav_shadow_texel.w;
+  }
+#endif
+#endif
+  // Push the point off its surface, more where the light grazes it.
+  vec3 q = p + N * texel * zerav_shadow_params.y * (1.0 - 0.5 * ndl);
+  vec4 sc = m * vec4(q, 1.0);
+  vec3 uvz = sc.xyz / sc.w;
+  uvz.z -= zerav_shadow_params.z * zerav_shadow_params2.z;
+#ifdef ZERAV_SHADOW_HARD
+  // Hard shadows (low quality): one fetch, the sampler's own 2 x 2 filter.
+  float s = texture(zerav_shadow_map, uvz);
+#else
+  float step_uv = zerav_shadow_params2.z * max(zerav_shadow_params.w, 0.5);
+  float s = 0.25 * (texture(zerav_shadow_map, uvz + vec3(-step_uv, -step_uv, 0.0)) +
+                    texture(zerav_shadow_map, uvz + vec3(step_uv, -step_uv, 0.0)) +
+                    texture(zerav_shadow_map, uvz + vec3(-step_uv, step_uv, 0.0)) +
+                    texture(zerav_shadow_map, uvz + vec3(step_uv, step_uv, 0.0)));
+#endif
   return mix(s, 1.0, smoothstep(max_d * 0.9, max_d, depth));
 }
+#endif
 
 vec3 zerav_sky(vec3 dir, float lod) {
   return textureLod(zerav_sky_map, zerav_equirect(dir), lod).rgb;
@@ -417,25 +471,37 @@ void main() {
   vec3 V = VIEW_DIR;
   vec3 diffuse_albedo = ALBEDO * (1.0 - METALLIC);
   vec3 ambient = zerav_ambient.rgb;
-  if (zerav_vol_params.z > 0.0) {
-    // The sky around the normal, from the sky cube: a few operations per pixel are cheaper
-    // than two more values to set up per triangle on the thread that submits them.
-    ambient = mix(ambient, ZERAV_SKY_CUBE_AT(0, N) * zerav_ambient.w, zerav_vol_params.z);
-  }
+#ifdef ZERAV_SKY_AMBIENT
+  // The sky around the normal, from the sky cube: a few operations per pixel are cheaper
+  // than two more values to set up per triangle on the thread that submits them.
+  ambient = mix(ambient, ZERAV_SKY_CUBE_AT(0, N) * zerav_ambient.w, zerav_vol_params.z);
+#endif
   color = ambient * (diffuse_albedo + mix(vec3(0.04), ALBEDO, METALLIC) * 0.5);
-  if (zerav_vol_params.w > 0.5) {
+#ifdef ZERAV_SKY_REFLECTIONS
+  {
     // The sky in the mirror direction, blurrier and weaker on rough surfaces.
     float ndv = max(dot(N, V), 0.0);
     vec3 f0 = mix(vec3(0.08 * SPECULAR), ALBEDO, METALLIC);
     vec3 F = f0 + (max(vec3(1.0 - ROUGHNESS), f0) - f0) * zerav_pow5(1.0 - ndv);
     color += zerav_sky(reflect(-V, N), ROUGHNESS * 6.0) * F;
   }
-  for (int i = 0; i < zerav_counts.y; ++i) {
-    vec3 L = -zerav_light_direction[i].xyz;
-    vec3 radiance = zerav_light_color[i].rgb;
-    if (i == 0) radiance *= zerav_sun_shadow(WORLD_POSITION, N, L);
-    color += zerav_brdf(ALBEDO, N, V, L, radiance, zerav_light_color[i].w);
+#endif
+#if ZERAV_SUNS > 0
+  {
+    vec3 L = -zerav_light_direction[0].xyz;
+    vec3 radiance = zerav_light_color[0].rgb;
+#ifdef ZERAV_SHADOWS
+    radiance *= zerav_sun_shadow(WORLD_POSITION, N, L);
+#endif
+    color += zerav_brdf(ALBEDO, N, V, L, radiance, zerav_light_color[0].w);
   }
+#endif
+  // Fill lights.
+  for (int i = 1; i < ZERAV_SUNS; ++i) {
+    color += zerav_brdf(ALBEDO, N, V, -zerav_light_direction[i].xyz, zerav_light_color[i].rgb,
+                        zerav_light_color[i].w);
+  }
+#ifdef ZERAV_POINT_LIGHTS
   for (int k = 0; k < zerav_light_count; ++k) {
     int i = zerav_light_index[k];
     vec3 d = zerav_point_pos_range[i].xyz - WORLD_POSITION;
@@ -445,51 +511,60 @@ void main() {
     float att = pow(1.0 - pd / range, zerav_point_color_att[i].w);
     color += zerav_brdf(ALBEDO, N, V, d / max(pd, 1e-4), zerav_point_color_att[i].rgb * att, 1.0);
   }
+#endif
+#if defined(ZERAV_RIM) || defined(ZERAV_SHADER_MATERIAL)
   if (RIM > 0.0) {
     float rim_f = zerav_pow4(1.0 - max(dot(N, V), 0.0)) * RIM;
     vec3 lit = zerav_ambient.rgb;
-    if (zerav_counts.y > 0) lit += zerav_light_color[0].rgb;
+#if ZERAV_SUNS > 0
+    lit += zerav_light_color[0].rgb;
+#endif
     color += rim_f * mix(vec3(1.0), ALBEDO, RIM_TINT) * lit;
   }
+#endif
   color += EMISSION;
 #endif
-  if (zerav_fog_params.x > 0.5) {
+#ifdef ZERAV_FOG
+  {
     vec3 fog_color = zerav_fog_color.rgb;
     vec3 to_frag = -VIEW_DIR;
-    if (zerav_counts.y > 0 && zerav_fog_height.z > 0.0) {
-      float toward_sun = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
-      fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * zerav_pow8(toward_sun);
-    }
-    if (zerav_fog_height.w > 0.0) {
-      fog_color = mix(fog_color, ZERAV_SKY_CUBE_AT(6, to_frag), zerav_fog_height.w);
-    }
+#ifdef ZERAV_FOG_SUN
+    float toward_sun = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
+    fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * zerav_pow8(toward_sun);
+#endif
+#ifdef ZERAV_FOG_SKY
+    fog_color = mix(fog_color, ZERAV_SKY_CUBE_AT(6, to_frag), zerav_fog_height.w);
+#endif
     float fog = 1.0 - exp(-zerav_fog_color.w * dist);
-    if (zerav_fog_height.y > 0.0) {
-      // Extra density below the fog height, over the part of the ray that runs through it.
-      float below = max(zerav_fog_height.x - WORLD_POSITION.y, 0.0);
-      float hfog = (1.0 - exp(-zerav_fog_height.y * below)) * (1.0 - exp(-dist * 0.05));
-      fog = 1.0 - (1.0 - fog) * (1.0 - hfog);
-    }
+#ifdef ZERAV_FOG_HEIGHT
+    // Extra density below the fog height, over the part of the ray that runs through it.
+    float below = max(zerav_fog_height.x - WORLD_POSITION.y, 0.0);
+    float hfog = (1.0 - exp(-zerav_fog_height.y * below)) * (1.0 - exp(-dist * 0.05));
+    fog = 1.0 - (1.0 - fog) * (1.0 - hfog);
+#endif
 #ifdef ZERAV_ADDITIVE
     color *= 1.0 - fog;
 #else
     color = mix(color, fog_color, fog);
 #endif
   }
-  if (zerav_vol_params.y > 0.5) {
+#endif
+#ifdef ZERAV_HAZE
+  {
     // A lit haze over the first metres: ambient light plus the sun scattered forward.
     float vf = 1.0 - exp(-zerav_vol_fog.w * min(dist, zerav_vol_params.x));
     vec3 lit = zerav_ambient.rgb;
-    if (zerav_counts.y > 0) {
-      float mu = dot(-VIEW_DIR, -zerav_light_direction[0].xyz);
-      lit += zerav_light_color[0].rgb * (0.25 + 0.5 * zerav_pow4(max(mu, 0.0)));
-    }
+#if ZERAV_SUNS > 0
+    float mu = dot(-VIEW_DIR, -zerav_light_direction[0].xyz);
+    lit += zerav_light_color[0].rgb * (0.25 + 0.5 * zerav_pow4(max(mu, 0.0)));
+#endif
 #ifdef ZERAV_ADDITIVE
     color *= 1.0 - vf;
 #else
     color = mix(color, zerav_vol_fog.rgb * lit, vf);
 #endif
   }
+#endif
   zerav_out = vec4(color, clamp(ALPHA, 0.0, 1.0));
 #endif
 }

@@ -37,10 +37,30 @@ enum Feature : uint32_t {
   TRIPLANAR = 1u << 12,
   DEPTH_PASS = 1u << 13,  // the shadow pass: depth only, through zerav_shadow_vp
   SHADER_MATERIAL = 1u << 14,
-  SKINNED = 1u << 15,     // bone influences at locations 10-11 and the ZeravBones block
-  SKIN8 = 1u << 16,       // a second set of four at 12-13
-  SKIN_RIGID = 1u << 17,  // one influence per vertex, weight 1: the first joint alone
+  SKINNED = 1u << 15,       // bone influences at locations 10-11 and the ZeravBones block
+  SKIN8 = 1u << 16,         // a second set of four at 12-13
+  SKIN_RIGID = 1u << 17,    // one influence per vertex, weight 1: the first joint alone
+  POINT_LIGHTS = 1u << 18,  // the draw is reached by point lights
 };
+
+// What the frame shows, compiled into each world program: the software rasterizer pays for
+// every branch a pixel could take, so what a frame does not show is left out of its programs.
+enum FrameFeature : uint32_t {
+  SUNS_MASK = 7u,  // directional lights, 0..4 (the first is the sun)
+  SHADOW_HARD = 1u << 3,
+  SHADOW_SOFT = 1u << 4,
+  SHADOW_BLEND = 1u << 5,  // blended across cascade splits
+  CASCADES_SHIFT = 6,      // cascades - 1, two bits
+  SKY_AMBIENT = 1u << 8,   // ambient light from the sky around the normal
+  SKY_REFLECTIONS = 1u << 9,
+  FOG = 1u << 10,
+  FOG_SUN = 1u << 11,     // the sun's glow in the fog
+  FOG_SKY = 1u << 12,     // the fog takes the sky's colour behind the point
+  FOG_HEIGHT = 1u << 13,  // denser below a height
+  HAZE = 1u << 14,        // the lit haze over the first metres
+};
+// The frame features a program with `features` depends on (none for depth, fog alone unlit).
+uint32_t frame_features_for(uint32_t features, uint32_t frame_features);
 
 // Texture units the back end keeps for itself; materials use the units below them.
 constexpr int SHADOW_UNIT = 13;
@@ -48,7 +68,7 @@ constexpr int SKY_UNIT = 14;
 constexpr int SCREEN_UNIT = 15;
 
 std::string vertex_source(uint32_t features, const std::string& common, const std::string& vertex);
-std::string fragment_source(uint32_t features, const std::string& common,
+std::string fragment_source(uint32_t features, uint32_t frame_features, const std::string& common,
                             const std::string& fragment);
 
 // A sky shader file's stages: a full-screen pass whose fragment() sets ALBEDO (linear) for the

@@ -6,6 +6,8 @@
 
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/gl_objects.hpp"
+#include "engine/render/shader_source.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -87,6 +89,74 @@ TEST_F(GlRender, FillLightLightsAnotherFace) {
   EXPECT_GT(filled, 0.3f);
   EXPECT_LT(filled, lit);
   EXPECT_LT(img.average(int(top.x) - 2, int(top.y) - 2, 5, 5).r, 0.1f);  // neither reaches it
+}
+
+// What a frame or a draw does not show is compiled out of its program, not skipped at run
+// time (the software rasterizer pays for every branch): its samplers and uniforms go unused.
+TEST_F(GlRender, ProgramsLeaveOutWhatTheFrameDoesNotShow) {
+  using namespace glsl;
+  const uint32_t two_suns = 2;
+  const uint32_t soft_two = two_suns | SHADOW_SOFT | SHADOW_BLEND | (1u << CASCADES_SHIFT);
+  struct Case {
+    const char* name;
+    uint32_t features, frame;
+    const char* uniform;
+    bool used;
+  };
+  const Case cases[] = {
+      {"no shadow: no shadow map", 0, two_suns, "zerav_shadow_map", false},
+      {"soft shadows read it", 0, soft_two, "zerav_shadow_map", true},
+      {"hard shadows read it", 0, two_suns | SHADOW_HARD, "zerav_shadow_map", true},
+      {"shadows need a sun", DEPTH_PASS, soft_two, "zerav_shadow_map", false},
+      {"no reflections: no sky map", 0, two_suns | FOG | FOG_SKY, "zerav_sky_map", false},
+      {"reflections read the sky map", 0, two_suns | SKY_REFLECTIONS, "zerav_sky_map", true},
+      {"unlit draws reflect nothing", UNSHADED, two_suns | SKY_REFLECTIONS, "zerav_sky_map", false},
+      {"a draw without point lights has no light list", 0, soft_two, "zerav_light_count", false},
+      {"a draw with point lights loops over its list", POINT_LIGHTS, soft_two, "zerav_light_count",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GLuint id = gl::link_program(
+        vertex_source(c.features, standard_common(), ""),
+        fragment_source(c.features, c.frame, standard_common(), standard_fragment()), c.name);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(glGetUniformLocation(id, c.uniform) >= 0, c.used);
+    glDeleteProgram(id);
+  }
+}
+
+// One material drawn beside a lamp and out of its reach in the same frame: the draws take
+// different programs, and each shows its own light.
+TEST_F(GlRender, DrawsWithAndWithoutPointLightsShareAFrame) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({0, 0, -1});
+  sun.energy = 0.3f;
+  StandardMaterial grey;
+  grey.albedo_color = {0.8f, 0.8f, 0.8f, 1.0f};
+  auto look = shared_material(grey);
+  auto& near_lamp =
+      world_->root().make_child<MeshInstance3D>("Near", mesh_of(quad_surface({1, 1})), look);
+  near_lamp.set_position({-1.0f, 0, 0});
+  auto& away =
+      world_->root().make_child<MeshInstance3D>("Away", mesh_of(quad_surface({1, 1})), look);
+  away.set_position({1.0f, 0, 0});
+  auto& lamp = world_->root().make_child<OmniLight3D>("Lamp");
+  lamp.set_position({-1.0f, 0, 0.4f});
+  lamp.range = 0.9f;
+  lamp.color = {1.0f, 0.0f, 0.0f};
+  lamp.energy = 2.0f;
+  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  const glm::vec2 a = cam.unproject_position({-1.0f, 0, 0}, {160, 120});
+  const glm::vec2 b = cam.unproject_position({1.0f, 0, 0}, {160, 120});
+  Image img = draw();
+  const glm::vec4 lit = img.average(int(a.x) - 2, int(a.y) - 2, 5, 5);
+  const glm::vec4 plain = img.average(int(b.x) - 2, int(b.y) - 2, 5, 5);
+  EXPECT_GT(lit.r, lit.g + 0.2f);        // the lamp's red
+  EXPECT_GT(plain.g, 0.2f);              // the sun alone
+  EXPECT_NEAR(plain.r, plain.g, 0.02f);  // and nothing of the lamp
+  EXPECT_NEAR(lit.g, plain.g, 0.05f);    // the sun on both
 }
 
 TEST_F(GlRender, MirroredInstanceKeepsItsOutsideAndLighting) {
