@@ -142,6 +142,11 @@ Look look_of(const StandardMaterial& m, bool blade) {
 // left out of it (a pixel from its distance on at 720 lines).
 constexpr size_t PART_FLOOR = 8;
 constexpr float PART_MIN = 0.02f;
+// The far level: parts under this size left out, the fewest triangles a part keeps (a shaft
+// stays a prism) and the error in metres its simplification may make.
+constexpr float FAR_PART_MIN = 0.08f;
+constexpr size_t FAR_FLOOR = 6;
+constexpr float FAR_ERROR = 0.03f;
 
 // One part of the merged surface: its vertices and its indices, which use only them.
 struct Block {
@@ -149,21 +154,71 @@ struct Block {
   size_t first_index, end_index;
 };
 
-// The coarser level of a merged surface, part by part. A part arrives with split vertices (a box's
-// corner is three, one per face), so the simplifier would see each face as a sheet whose edges
-// it must keep and stop near a third of the triangles. Here the vertices of one spot become
-// one, so the part is one closed shape it can round off as a whole; parts too small to show
-// are left out. The simplified part then gets normals made from its own faces: faces meeting
-// at a crease (a box's edge) keep their own, gentler turns (a limb's round) are smoothed.
-render::Surface coarser_level(const render::Surface& src, const std::vector<Block>& blocks,
-                              float ratio, float max_error) {
-  render::Surface out;
+// Gives `out` the triangles of `simple` with normals made from its own faces: each corner joins
+// the copy of its vertex whose faces turn from its own by less than the crease (about 66
+// degrees: a box's edges stay sharp, a limb's round is smoothed), else starts a copy of its own.
+void append_creased(render::Surface& out, const render::Surface& simple) {
+  constexpr float CREASE_COS = 0.4f;
+  const size_t first = out.positions.size();
+  std::vector<std::vector<std::pair<uint32_t, glm::vec3>>> copies(simple.positions.size());
+  for (size_t i = 0; i + 2 < simple.indices.size(); i += 3) {
+    const glm::vec3 a = simple.positions[simple.indices[i]],
+                    c1 = simple.positions[simple.indices[i + 1]],
+                    c2 = simple.positions[simple.indices[i + 2]];
+    const glm::vec3 area = glm::cross(c1 - a, c2 - a);
+    const float len = glm::length(area);
+    if (len < 1e-12f) continue;
+    const glm::vec3 face = area / len;
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t v = simple.indices[i + k];
+      auto& list = copies[v];
+      auto found = std::find_if(list.begin(), list.end(), [&](const auto& copy) {
+        return glm::dot(glm::normalize(copy.second), face) > CREASE_COS;
+      });
+      if (found == list.end()) {
+        list.emplace_back(static_cast<uint32_t>(out.positions.size()), glm::vec3(0.0f));
+        found = std::prev(list.end());
+        out.positions.push_back(simple.positions[v]);
+        out.colors.push_back(simple.colors[v]);
+        out.uvs.push_back(simple.uvs[v]);
+        out.skin->joints.push_back(simple.skin->joints[v]);
+        out.skin->weights.push_back(simple.skin->weights[v]);
+      }
+      found->second += area;
+      out.indices.push_back(found->first);
+    }
+  }
+  out.normals.resize(out.positions.size());
+  for (const auto& list : copies) {
+    for (const auto& [index, sum] : list) {
+      if (index >= first) out.normals[index] = glm::normalize(sum);
+    }
+  }
+}
+
+// The coarser levels of a merged surface, part by part. A part arrives with split vertices (a
+// box's corner is three, one per face), so the simplifier would see each face as a sheet whose
+// edges it must keep and stop near a third of the triangles. Here the vertices of one spot
+// become one, so the part is one closed shape it can round off as a whole; parts too small to
+// show are left out, and each simplified part gets normals made from its own faces.
+// The near level keeps each part within max_error. The far level, where a body is a few dozen
+// pixels tall, takes each part down to its fewest triangles within FAR_ERROR and leaves out
+// parts under FAR_PART_MIN: the ~130 parts are its floor.
+struct Levels {
+  render::Surface near, far;
+};
+
+Levels coarser_levels(const render::Surface& src, const std::vector<Block>& blocks, float ratio,
+                      float max_error) {
+  Levels out;
   if (!src.skin || !src.skin->valid(src.positions.size(), render::SkinPalette::MAX_BONES) ||
       src.normals.size() != src.positions.size() || src.colors.size() != src.positions.size() ||
       src.uvs.size() != src.positions.size())
     return out;
-  out.material = src.material;
-  out.skin = std::make_shared<render::SurfaceSkin>();
+  for (render::Surface* level : {&out.near, &out.far}) {
+    level->material = src.material;
+    level->skin = std::make_shared<render::SurfaceSkin>();
+  }
   using Key = std::array<long, 3>;
   for (const Block& b : blocks) {
     std::map<Key, std::vector<uint32_t>> spots;  // the joined vertices at each spot
@@ -212,43 +267,13 @@ render::Surface coarser_level(const render::Surface& src, const std::vector<Bloc
                                  std::min(count, PART_FLOOR));
     const render::Surface simple = render::simplified(
         w, static_cast<float>(keep) / static_cast<float>(count), max_error / largest, false);
-    if (!simple.skin) continue;
-
-    // Each corner joins the copy of its vertex whose faces turn from its own by less than the
-    // crease, else starts a copy of its own.
-    constexpr float CREASE_COS = 0.4f;  // about 66 degrees: a box's edges stay sharp
-    std::vector<std::vector<std::pair<uint32_t, glm::vec3>>> copies(simple.positions.size());
-    for (size_t i = 0; i + 2 < simple.indices.size(); i += 3) {
-      const glm::vec3 a = simple.positions[simple.indices[i]],
-                      c1 = simple.positions[simple.indices[i + 1]],
-                      c2 = simple.positions[simple.indices[i + 2]];
-      const glm::vec3 area = glm::cross(c1 - a, c2 - a);
-      const float len = glm::length(area);
-      if (len < 1e-12f) continue;
-      const glm::vec3 face = area / len;
-      for (size_t k = 0; k < 3; ++k) {
-        const uint32_t v = simple.indices[i + k];
-        auto& list = copies[v];
-        auto found = std::find_if(list.begin(), list.end(), [&](const auto& copy) {
-          return glm::dot(glm::normalize(copy.second), face) > CREASE_COS;
-        });
-        if (found == list.end()) {
-          list.emplace_back(static_cast<uint32_t>(out.positions.size()), glm::vec3(0.0f));
-          found = std::prev(list.end());
-          out.positions.push_back(simple.positions[v]);
-          out.colors.push_back(simple.colors[v]);
-          out.uvs.push_back(simple.uvs[v]);
-          out.skin->joints.push_back(simple.skin->joints[v]);
-          out.skin->weights.push_back(simple.skin->weights[v]);
-        }
-        found->second += area;
-        out.indices.push_back(found->first);
-      }
-    }
-    out.normals.resize(out.positions.size());
-    for (const auto& list : copies) {
-      for (const auto& [index, sum] : list) out.normals[index] = glm::normalize(sum);
-    }
+    if (!simple.skin || simple.indices.empty()) continue;
+    append_creased(out.near, simple);
+    if (largest < FAR_PART_MIN) continue;
+    const size_t far_keep = std::min(count, FAR_FLOOR);
+    const render::Surface far = render::simplified(
+        w, static_cast<float>(far_keep) / static_cast<float>(count), FAR_ERROR / largest, false);
+    if (far.skin && !far.indices.empty()) append_creased(out.far, far);
   }
   return out;
 }
@@ -390,11 +415,15 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
     out.material = mat;
     mesh = std::make_shared<render::Mesh>();
     mesh->add_surface(std::move(out));
-    render::Surface coarse = coarser_level(mesh->surfaces[0], blocks, LOD_RATIO, LOD_ERROR);
-    if (!coarse.indices.empty() && coarse.triangle_count() < mesh->triangle_count()) {
+    Levels coarse = coarser_levels(mesh->surfaces[0], blocks, LOD_RATIO, LOD_ERROR);
+    size_t last = mesh->triangle_count();
+    for (auto [surface, distance] :
+         {std::pair{&coarse.near, LOD_DISTANCE}, std::pair{&coarse.far, FAR_DISTANCE}}) {
+      if (surface->indices.empty() || surface->triangle_count() >= last) continue;
+      last = surface->triangle_count();
       auto level = std::make_shared<render::Mesh>();
-      level->add_surface(std::move(coarse));
-      mesh->lods.push_back({LOD_DISTANCE, std::move(level)});
+      level->add_surface(std::move(*surface));
+      mesh->lods.push_back({distance, std::move(level)});
     }
     if (!key.empty()) shared_meshes()[key] = mesh;
   }

@@ -40,8 +40,12 @@ class FigureMesh : public render::MeshInstance3D {
   static constexpr float LOD_DISTANCE = 12.0f;
   static constexpr float LOD_RATIO = 0.1f;
   static constexpr float LOD_ERROR = 0.02f;
+  // A far level from this distance on (divided by the bias), where a body is a few dozen pixels
+  // tall: each part at its fewest triangles within 3 cm, parts under 8 cm left out (about 60 %
+  // of the near level's triangles). Shadows are cast from it.
+  static constexpr float FAR_DISTANCE = 40.0f;
   // Bodies farther than this cast no shadow: a few pixels of shade not worth a body's triangles.
-  // Nearer, the shadow is cast from the coarser level at every distance: a shade shows the
+  // Nearer, the shadow is cast from the far level at every distance: a shade shows the
   // outline, which that level keeps, and every shadow cascade draws the body again.
   static constexpr float SHADOW_DISTANCE = 30.0f;
 

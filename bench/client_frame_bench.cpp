@@ -172,6 +172,8 @@ void use_profile(ClientScene& s, Renderer& r, std::string_view profile) {
   s.viewport->quality = settings;  // what the application's own view takes every frame
 }
 
+void print_parts(const Frame& f);
+
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
@@ -216,6 +218,10 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
     const double ms = pass_total[i] / frames;
     if (ms >= 0.05) state.counters[std::string("ms_") + pass_name(Pass(i))] = ms;
   }
+  if (std::getenv("ZERAV_FRAME_PARTS")) {
+    std::fprintf(stderr, "profile %s:\n", std::string(profile).c_str());
+    print_parts(s.viewport->build_frame(s.tree.time()));
+  }
   if (const char* dir = std::getenv("ZERAV_RENDER_SHOT")) {
     RenderTarget target;
     target.ensure(SIZE);
@@ -236,25 +242,37 @@ void print_parts(const Frame& f) {
   struct Part {
     size_t draws = 0, triangles = 0;
     glm::vec3 size{0.0f};
+    bool skinned = false, transparent = false;
   };
   std::map<const Mesh*, Part> parts;
+  size_t skinned_draws = 0, skinned_triangles = 0;
   for (const auto* list : {&f.opaque, &f.transparent}) {
     for (const DrawItem& d : *list) {
       if (!d.mesh || d.surface >= d.mesh->surfaces.size()) continue;
       Part& p = parts[d.mesh];
       const size_t instances = d.multimesh ? d.multimesh->instance_count() : 1;
+      const size_t t = d.mesh->surfaces[d.surface].triangle_count() * instances;
       p.draws += 1;
-      p.triangles += d.mesh->surfaces[d.surface].triangle_count() * instances;
+      p.triangles += t;
       p.size = d.mesh->aabb().size();
+      p.skinned = d.skin != nullptr;
+      p.transparent = list == &f.transparent;
+      if (d.skin) {
+        ++skinned_draws;
+        skinned_triangles += t;
+      }
     }
   }
+  std::fprintf(stderr, "%zu opaque, %zu transparent items; %zu skinned, %zu triangles\n",
+               f.opaque.size(), f.transparent.size(), skinned_draws, skinned_triangles);
   std::vector<std::pair<const Mesh*, Part>> sorted(parts.begin(), parts.end());
   std::sort(sorted.begin(), sorted.end(),
             [](const auto& a, const auto& b) { return a.second.triangles > b.second.triangles; });
-  for (size_t i = 0; i < std::min<size_t>(12, sorted.size()); ++i) {
+  for (size_t i = 0; i < std::min<size_t>(24, sorted.size()); ++i) {
     const Part& p = sorted[i].second;
-    std::fprintf(stderr, "%8zu triangles in %4zu draws, mesh %.2f x %.2f x %.2f m\n", p.triangles,
-                 p.draws, double(p.size.x), double(p.size.y), double(p.size.z));
+    std::fprintf(stderr, "%8zu triangles in %4zu draws, mesh %.2f x %.2f x %.2f m%s%s\n",
+                 p.triangles, p.draws, double(p.size.x), double(p.size.y), double(p.size.z),
+                 p.skinned ? ", skinned" : "", p.transparent ? ", transparent" : "");
   }
   // Each cascade's casters, and how many of them are skinned bodies.
   for (size_t c = 0; c < f.shadow.cascades.size(); ++c) {
@@ -332,6 +350,10 @@ void draw_without(benchmark::State& state, std::string_view profile, bool player
   use_profile(s, *r, Graphics::default_profile());
 }
 
+void BM_ClientDrawEverything(benchmark::State& state, std::string_view profile) {
+  draw_without(state, profile, false, false);
+}
+
 void BM_ClientDrawWithoutPlayers(benchmark::State& state, std::string_view profile) {
   draw_without(state, profile, true, false);
 }
@@ -364,6 +386,15 @@ BENCHMARK_CAPTURE(BM_ClientDrawWithoutMonsters, alto, "alto")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ClientDrawWorldOnly, alto, "alto")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ClientDrawEverything, rendimiento, "rendimiento")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ClientDrawWithoutPlayers, rendimiento, "rendimiento")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ClientDrawWithoutMonsters, rendimiento, "rendimiento")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ClientDrawWorldOnly, rendimiento, "rendimiento")

@@ -123,8 +123,8 @@ TEST_F(GlHeroes, TwinsOfOneHeroDrawInOneCall) {
   EXPECT_LT(differ, 20);
 }
 
-// The coarser level of every hero keeps its outline and its colours: drawn close up (as a body
-// 5 m away at 720 lines) in one pose, it covers nearly the same pixels as the full mesh and
+// The coarser levels of every hero keep its outline and its colours: drawn close up (as a body
+// 5 m away at 720 lines) in one pose, each covers nearly the same pixels as the full mesh and
 // shows each figure in nearly the same mean colour (no limb or weapon cut away, no spike, no
 // part turned dark).
 TEST_F(GlHeroes, TheCoarserLevelKeepsEachHerosOutlineAndColours) {
@@ -142,13 +142,14 @@ TEST_F(GlHeroes, TheCoarserLevelKeepsEachHerosOutlineAndColours) {
   }
   add_camera({0.0f, 1.45f, 9.5f}, {0.0f, 0.98f, 0.0f}).fov = 23.0f;
   run("run", 6.0, 23);
-  // The camera is about 9.5 m away: the bias picks the level drawn.
+  // The camera is about 9.5 m away: the bias picks the level drawn (none, near, far).
   std::vector<Image> shots;
-  for (const float bias : {0.0f, 2.0f}) {
+  for (const float bias : {0.0f, 2.0f, 5.0f}) {
     viewport_->quality.lod_bias = bias;
     shots.push_back(draw_big());
-    ASSERT_TRUE(
-        save_png(shots.back(), file(bias > 0.0f ? "nivel_lejano.png" : "nivel_completo.png")));
+    ASSERT_TRUE(save_png(shots.back(), file(bias > 3.0f   ? "nivel_lejano.png"
+                                            : bias > 0.0f ? "nivel_cercano.png"
+                                                          : "nivel_completo.png")));
   }
   const int column = 1280 / 8;
   for (size_t level = 1; level < shots.size(); ++level) {

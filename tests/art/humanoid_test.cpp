@@ -136,9 +136,11 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
   FigureMesh* f = b.figure();
   ASSERT_TRUE(f);
   const render::Mesh& full = *f->mesh;
-  ASSERT_EQ(full.lods.size(), 1u);
-  const render::Mesh& far = *full.lods[0].mesh;
-  EXPECT_LT(far.triangle_count(), full.triangle_count() / 4);
+  ASSERT_EQ(full.lods.size(), 2u);
+  const render::Mesh& near = *full.lods[0].mesh;
+  const render::Mesh& far = *full.lods[1].mesh;
+  EXPECT_LT(near.triangle_count(), full.triangle_count() / 4);
+  EXPECT_LT(far.triangle_count(), near.triangle_count() * 3 / 4);
   // Every kept vertex follows the joint it followed in the full mesh.
   std::map<std::tuple<float, float, float>, std::set<uint16_t>> joints_at;
   const render::Surface& src = full.surfaces[0];
@@ -155,17 +157,18 @@ TEST(ProceduralBody, FarBodiesDrawACoarserLevelThatStillPoses) {
       EXPECT_TRUE(at.count(s.skin->joints[v].x)) << v;
     }
   }
-  // Near keeps the full mesh; farther the coarser level, posed by the same palette. The shadow
-  // is cast from that level, posed by that palette too, until the body is too far to cast.
+  // Near keeps the full mesh; farther the coarser levels, posed by the same palette. The shadow
+  // is cast from the far level, posed by that palette too, until the body is too far to cast.
   struct Case {
     float distance;
     const render::Mesh* mesh;
     bool casts;
   };
   for (const Case& c : {Case{4.0f, &full, true}, Case{9.0f, &full, true},
-                        Case{FigureMesh::LOD_DISTANCE + 2.0f, &far, true},
-                        Case{FigureMesh::SHADOW_DISTANCE - 2.0f, &far, true},
-                        Case{FigureMesh::SHADOW_DISTANCE + 2.0f, &far, false}}) {
+                        Case{FigureMesh::LOD_DISTANCE + 2.0f, &near, true},
+                        Case{FigureMesh::SHADOW_DISTANCE - 2.0f, &near, true},
+                        Case{FigureMesh::SHADOW_DISTANCE + 2.0f, &near, false},
+                        Case{FigureMesh::FAR_DISTANCE + 2.0f, &far, false}}) {
     cam.set_position({0.0f, 1.0f, c.distance});
     cam.look_at({0.0f, 1.0f, 0.0f});
     const render::Frame frame = render::Viewport(tree.root()).build_frame();
