@@ -6,9 +6,10 @@
 // (view settings to the renderer, world detail to the valley); the parts are timed apart at the
 // default profile: the tree's step, gathering the frame, drawing it, and drawing it without the
 // players, without the monsters, and without both (the world alone also at "rendimiento"). With
-// ZERAV_PASS_TIMES set the frame reports each pass's mean time; with ZERAV_RENDER_SHOT set to a
-// folder each profile's last frame is saved there as PNG; with ZERAV_FRAME_PARTS set the gathered
-// frame's heaviest meshes are printed (triangles times draws, and their size).
+// ZERAV_PASS_TIMES set the frame reports each pass's mean time and CPU of all threads; with
+// ZERAV_RENDER_SHOT set to a folder each profile's last frame is saved there as PNG; with
+// ZERAV_FRAME_PARTS set the gathered frame's heaviest meshes are printed (triangles times draws,
+// and their size).
 #include "engine/app/app.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -155,6 +156,18 @@ void report(benchmark::State& state, const Renderer& r) {
   state.counters["shadow_tris"] = double(r.stats().shadow_triangles);
 }
 
+// Mean wall time (ms_) and CPU of all threads (cpu_, steadier on a shared machine) of each pass
+// that did something, over `frames` timed frames.
+void pass_counters(benchmark::State& state, const std::array<double, PASS_COUNT>& wall,
+                   const std::array<double, PASS_COUNT>& cpu, int frames) {
+  for (size_t i = 0; i < PASS_COUNT && frames > 0; ++i) {
+    const double ms = wall[i] / frames;
+    if (ms < 0.05) continue;
+    state.counters[std::string("ms_") + pass_name(Pass(i))] = ms;
+    state.counters[std::string("cpu_") + pass_name(Pass(i))] = cpu[i] / frames;
+  }
+}
+
 // Applies a profile as the client does: the main scene applies it (the valley takes its world
 // detail) and its view settings reach the renderer.
 void use_profile(ClientScene& s, Renderer& r, std::string_view profile) {
@@ -193,7 +206,7 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
   glFinish();
   const bool timing = std::getenv("ZERAV_PASS_TIMES") != nullptr;
   r->set_pass_timing(timing);
-  std::array<double, PASS_COUNT> pass_total{};
+  std::array<double, PASS_COUNT> pass_total{}, pass_cpu{};
   double step_ms = 0.0, build_ms = 0.0;
   int frames = 0;
   for (auto _ : state) {
@@ -205,7 +218,10 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
     build_ms += ms_since(start);
     r->draw(f, SIZE, 0);
     glFinish();
-    for (size_t i = 0; i < PASS_COUNT; ++i) pass_total[i] += r->stats().pass_ms[i];
+    for (size_t i = 0; i < PASS_COUNT; ++i) {
+      pass_total[i] += r->stats().pass_ms[i];
+      pass_cpu[i] += r->stats().pass_cpu_ms[i];
+    }
     ++frames;
   }
   r->set_pass_timing(false);
@@ -214,10 +230,7 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
     state.counters["ms_step"] = step_ms / frames;
     state.counters["ms_build"] = build_ms / frames;
   }
-  for (size_t i = 0; i < PASS_COUNT && frames > 0 && timing; ++i) {
-    const double ms = pass_total[i] / frames;
-    if (ms >= 0.05) state.counters[std::string("ms_") + pass_name(Pass(i))] = ms;
-  }
+  pass_counters(state, pass_total, pass_cpu, timing ? frames : 0);
   if (std::getenv("ZERAV_FRAME_PARTS")) {
     std::fprintf(stderr, "profile %s:\n", std::string(profile).c_str());
     print_parts(s.viewport->build_frame(s.tree.time()));
@@ -311,20 +324,20 @@ void BM_ClientBuildFrame(benchmark::State& state) {
 void draw_again(benchmark::State& state, Renderer& r, const Frame& f) {
   const bool timing = std::getenv("ZERAV_PASS_TIMES") != nullptr;
   r.set_pass_timing(timing);
-  std::array<double, PASS_COUNT> pass_total{};
+  std::array<double, PASS_COUNT> pass_total{}, pass_cpu{};
   int frames = 0;
   for (auto _ : state) {
     r.draw(f, SIZE, 0);
     glFinish();
-    for (size_t i = 0; i < PASS_COUNT; ++i) pass_total[i] += r.stats().pass_ms[i];
+    for (size_t i = 0; i < PASS_COUNT; ++i) {
+      pass_total[i] += r.stats().pass_ms[i];
+      pass_cpu[i] += r.stats().pass_cpu_ms[i];
+    }
     ++frames;
   }
   r.set_pass_timing(false);
   report(state, r);
-  for (size_t i = 0; i < PASS_COUNT && frames > 0 && timing; ++i) {
-    const double ms = pass_total[i] / frames;
-    if (ms >= 0.05) state.counters[std::string("ms_") + pass_name(Pass(i))] = ms;
-  }
+  pass_counters(state, pass_total, pass_cpu, timing ? frames : 0);
 }
 
 // Drawing one gathered frame alone.
