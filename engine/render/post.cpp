@@ -16,22 +16,40 @@ using gl::make_texture;
 
 bool PostChain::create() {
   bool ok = true;
-  auto pass = [&](gl::Program& p, const char* fs, const char* name) {
+  auto pass = [&](gl::Program& p, const std::string& fs, const char* name) {
     p.id = gl::link_program(glsl::FULLSCREEN_VS, fs, name);
     p.failed = p.id == 0;
     ok = ok && !p.failed;
   };
-  pass(tonemap_, glsl::TONEMAP_FS, "tonemap");
   pass(final_, glsl::FINAL_FS, "final");
   pass(prefilter_, glsl::GLOW_PREFILTER_FS, "glow_prefilter");
   pass(down_, glsl::GLOW_DOWN_FS, "glow_down");
-  pass(up_, glsl::GLOW_UP_FS, "glow_up");
+  for (size_t i = 0; i < up_.size(); ++i)
+    pass(up_[i], glsl::glow_up_source(i & 2, i & 1), "glow_up");
   pass(ssao_, glsl::SSAO_FS, "ssao");
+  // The tonemap's variants are compiled as frames ask for them; this one checks the source.
+  ok = tonemap_program(glsl::TONEMAP_ACES | glsl::TONEMAP_GLOW) != nullptr && ok;
   return ok;
 }
 
+gl::Program* PostChain::tonemap_program(uint32_t features) {
+  auto [it, fresh] = tonemap_.try_emplace(features);
+  gl::Program& p = it->second;
+  if (fresh) {
+    p.id = gl::link_program(glsl::FULLSCREEN_VS, glsl::tonemap_source(features), "tonemap");
+    p.failed = p.id == 0;
+  }
+  return p.failed ? nullptr : &p;
+}
+
 void PostChain::release() {
-  for (gl::Program* p : {&tonemap_, &final_, &prefilter_, &down_, &up_, &ssao_}) {
+  for (auto& [key, p] : tonemap_) glDeleteProgram(p.id);
+  tonemap_.clear();
+  for (gl::Program& p : up_) {
+    glDeleteProgram(p.id);
+    p = gl::Program{};
+  }
+  for (gl::Program* p : {&final_, &prefilter_, &down_, &ssao_}) {
     glDeleteProgram(p->id);
     p->id = 0;
   }
@@ -96,21 +114,22 @@ int PostChain::glow(const PostInputs& in) {
   }
   for (size_t k = glow_levels; k-- > 0;) {
     const auto& lvl = in.t.glow[k];
+    const float weight = std::max(env.glow_levels[k], 0.0f);
+    const bool wider = k + 1 < glow_levels;
+    gl::Program& up = up_[(weight > 0.0f ? 2u : 0u) + (wider ? 1u : 0u)];
     glBindFramebuffer(GL_FRAMEBUFFER, lvl.up_fbo);
     glViewport(0, 0, lvl.size.x, lvl.size.y);
-    glUseProgram(up_.id);
+    glUseProgram(up.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, lvl.down_tex);
-    glUniform1i(up_.location("level"), 0);
-    const bool wider = k + 1 < glow_levels;
+    glUniform1i(up.location("level"), 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, wider ? in.t.glow[k + 1].up_tex : in.black_tex);
-    glUniform1i(up_.location("wider"), 1);
+    glUniform1i(up.location("wider"), 1);
     const glm::vec2 wt = wider ? 1.0f / glm::vec2(in.t.glow[k + 1].size) : glm::vec2(0.0f);
-    glUniform2f(up_.location("wider_texel"), wt.x * 0.5f, wt.y * 0.5f);
-    glUniform1f(up_.location("weight"), std::max(env.glow_levels[k], 0.0f));
-    glUniform1i(up_.location("has_wider"), wider ? 1 : 0);
-    fullscreen(up_, in.empty_vao);
+    glUniform2f(up.location("wider_texel"), wt.x * 0.5f, wt.y * 0.5f);
+    glUniform1f(up.location("weight"), weight);
+    fullscreen(up, in.empty_vao);
     glActiveTexture(GL_TEXTURE0);
   }
   return static_cast<int>(glow_levels * 2);
@@ -142,14 +161,35 @@ void PostChain::update_grade(const Gradient& g) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
 }
 
+namespace {
+
+glm::vec3 aces(glm::vec3 x) {
+  constexpr float a = 2.51f, b = 0.03f, c = 2.43f, d = 0.59f, e = 0.14f;
+  return glm::clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0f, 1.0f);
+}
+
+}  // namespace
+
 // Into the LDR image for FXAA, else straight into the output (scaling up on the way: one
 // full-screen pass less, which is most of a frame's fixed cost on software GL).
 void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned output_fbo) {
   const Environment& env = in.env;
-  const bool fxaa = in.fxaa;
-  const bool grade = !env.color_grade.empty();
-  if (grade) update_grade(env.color_grade);
-  if (fxaa) {
+  const Gradient& grade = env.color_grade;
+  const bool grade_lut = grade.stops.size() > glsl::TONEMAP_GRADE_STOPS_MAX;
+  uint32_t features =
+      (in.ao ? glsl::TONEMAP_AO : 0u) | (env.tonemap == Tonemap::ACES ? glsl::TONEMAP_ACES : 0u) |
+      (env.adjustments_enabled ? glsl::TONEMAP_ADJUST : 0u) |
+      (grade_lut ? glsl::TONEMAP_GRADE_LUT : 0u) | (in.keep_alpha ? glsl::TONEMAP_KEEP_ALPHA : 0u);
+  if (in.glow) {
+    features |=
+        glsl::TONEMAP_GLOW | (env.glow_blend == GlowBlend::SCREEN ? glsl::TONEMAP_GLOW_SCREEN : 0u);
+  }
+  if (!grade_lut)
+    features |= static_cast<uint32_t>(grade.stops.size()) << glsl::TONEMAP_GRADE_SHIFT;
+  gl::Program* prog = tonemap_program(features);
+  if (!prog) return;
+  if (grade_lut) update_grade(grade);
+  if (in.fxaa) {
     glBindFramebuffer(GL_FRAMEBUFFER, in.t.ldr_fbo);
     glViewport(0, 0, in.t.size.x, in.t.size.y);
   } else {
@@ -157,31 +197,47 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
     glViewport(0, 0, output_size.x, output_size.y);
   }
   glDisable(GL_BLEND);
-  glUseProgram(tonemap_.id);
+  glUseProgram(prog->id);
   const std::pair<GLuint, const char*> inputs[] = {
       {in.t.resolve_tex, "scene"},
       {in.glow ? in.t.glow[0].up_tex : in.black_tex, "glow"},
       {in.ao ? in.t.ao_tex : in.white_tex, "ao"},
-      {grade ? grade_tex_ : in.white_tex, "grade"}};
+      {grade_lut ? grade_tex_ : in.white_tex, "grade"}};
   for (int i = 0; i < 4; ++i) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
     glBindTexture(GL_TEXTURE_2D, inputs[i].first);
-    glUniform1i(tonemap_.location(inputs[i].second), i);
+    glUniform1i(prog->location(inputs[i].second), i);
   }
   glActiveTexture(GL_TEXTURE0);
-  glUniform1f(tonemap_.location("exposure"), env.exposure);
-  glUniform1f(tonemap_.location("white"), env.white);
-  glUniform1i(tonemap_.location("mode"), env.tonemap == Tonemap::ACES ? 1 : 0);
-  glUniform4f(tonemap_.location("glow_params"), in.glow ? 1.0f : 0.0f, env.glow_intensity,
-              env.glow_blend == GlowBlend::SCREEN ? 1.0f : 0.0f, 0.0f);
-  glUniform1f(tonemap_.location("ao_on"), in.ao ? 1.0f : 0.0f);
-  glUniform4f(tonemap_.location("adjust"), env.adjustments_enabled ? 1.0f : 0.0f, env.brightness,
-              env.contrast, env.saturation);
-  glUniform1f(tonemap_.location("grade_on"), grade ? 1.0f : 0.0f);
-  glUniform1i(tonemap_.location("keep_alpha"), in.keep_alpha ? 1 : 0);
+  glUniform1f(prog->location("exposure"), env.exposure);
+  glUniform1f(prog->location("white_scale"), 1.0f / aces(glm::vec3(std::max(env.white, 1.0f))).x);
+  glUniform1f(prog->location("glow_intensity"), env.glow_intensity);
+  glUniform3f(prog->location("adjust"), env.brightness, env.contrast, env.saturation);
+  if (!grade_lut && !grade.stops.empty()) {
+    // Per step: the change of colour and where it starts, and how fast (a step of no width
+    // jumps at once).
+    const size_t steps = grade.stops.size() - 1;
+    std::array<glm::vec3, glsl::TONEMAP_GRADE_STOPS_MAX> delta{};
+    std::array<glm::vec2, glsl::TONEMAP_GRADE_STOPS_MAX> range{};
+    auto colour = [&](size_t i) { return glm::clamp(grade.stops[i].color, 0.0f, 1.0f); };
+    for (size_t i = 0; i < steps; ++i) {
+      const float span = grade.stops[i + 1].position - grade.stops[i].position;
+      delta[i] = colour(i + 1) - colour(i);
+      const float inv = span > 1e-6f ? 1.0f / span : 1e6f;
+      range[i] = {inv, -grade.stops[i].position * inv};
+    }
+    const glm::vec3 base = colour(0);
+    glUniform3f(prog->location("grade_base"), base.r, base.g, base.b);
+    if (steps > 0) {
+      glUniform3fv(prog->location("grade_delta"), static_cast<GLsizei>(steps),
+                   glm::value_ptr(delta[0]));
+      glUniform2fv(prog->location("grade_range"), static_cast<GLsizei>(steps),
+                   glm::value_ptr(range[0]));
+    }
+  }
   // Images read as textures start at their top row: a view's output is drawn upside down.
-  glUniform1f(tonemap_.location("zerav_flip"), in.keep_alpha ? 1.0f : 0.0f);
-  fullscreen(tonemap_, in.empty_vao);
+  glUniform1f(prog->location("zerav_flip"), in.keep_alpha ? 1.0f : 0.0f);
+  fullscreen(*prog, in.empty_vao);
 }
 
 // FXAA and scaling to the output.
@@ -195,7 +251,6 @@ void PostChain::fxaa(const PostInputs& in, glm::ivec2 output_size, unsigned outp
   glUniform1i(final_.location("image"), 0);
   glUniform2f(final_.location("texel"), 1.0f / static_cast<float>(in.t.size.x),
               1.0f / static_cast<float>(in.t.size.y));
-  glUniform1i(final_.location("fxaa"), 1);
   glUniform1f(final_.location("zerav_flip"), 0.0f);
   fullscreen(final_, in.empty_vao);
 }

@@ -8,7 +8,10 @@
 
 #include <glm/vec2.hpp>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace zerav::render {
@@ -39,9 +42,14 @@ class PostChain {
 
  private:
   void update_grade(const Gradient& g);
+  // The tonemap compiled for one set of features (glsl::TonemapFeature), or null (logged).
+  gl::Program* tonemap_program(uint32_t features);
   static void fullscreen(gl::Program& p, GLuint empty_vao);
 
-  gl::Program tonemap_, final_, prefilter_, down_, up_, ssao_;
+  std::map<uint32_t, gl::Program> tonemap_;
+  // Glow's doubling by what it reads: index 2 * (this level) + (a wider one).
+  std::array<gl::Program, 4> up_;
+  gl::Program final_, prefilter_, down_, ssao_;
   // The colour grade as a 256 x 1 texture, rebuilt when the gradient changes.
   GLuint grade_tex_ = 0;
   std::vector<Gradient::Stop> grade_stops_;

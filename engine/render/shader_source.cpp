@@ -783,66 +783,110 @@ void main() {
 
 // Glow and occlusion are blended in HDR, then exposure and the tonemap, then the colour
 // adjustments and the grade in display space. Alpha holds luma for FXAA, or the scene's own
-// alpha for views with a transparent background.
-const char* const TONEMAP_FS = R"(#version 330 core
+// alpha for views with a transparent background. Only what the frame uses is compiled in: a
+// software rasterizer pays for a branch it skips as if it ran.
+std::string tonemap_source(uint32_t features) {
+  std::string s = "#version 330 core\n";
+  auto add = [&](uint32_t bit, const char* name) {
+    if (features & bit) s += fmt::format("#define {}\n", name);
+  };
+  add(TONEMAP_AO, "AO");
+  add(TONEMAP_GLOW, "GLOW");
+  add(TONEMAP_GLOW_SCREEN, "GLOW_SCREEN");
+  add(TONEMAP_ACES, "ACES");
+  add(TONEMAP_ADJUST, "ADJUST");
+  add(TONEMAP_GRADE_LUT, "GRADE_LUT");
+  add(TONEMAP_KEEP_ALPHA, "KEEP_ALPHA");
+  const uint32_t stops = tonemap_grade_stops(features);
+  if (stops > 0 && !(features & TONEMAP_GRADE_LUT)) {
+    s += fmt::format("#define GRADE_STEPS {}\n", stops - 1);
+  }
+  s += R"(
 in vec2 v_uv;
 out vec4 out_color;
 uniform sampler2D scene;
-uniform sampler2D glow;
-uniform sampler2D ao;
-uniform sampler2D grade;  // 256 x 1
 uniform float exposure;
-uniform float white;
-uniform int mode;  // 0 linear, 1 ACES
-uniform vec4 glow_params;    // on, intensity, screen blend
-uniform float ao_on;
-uniform vec4 adjust;         // on, brightness, contrast, saturation
-uniform float grade_on;
-uniform int keep_alpha;
+#ifdef AO
+uniform sampler2D ao;
+#endif
+#ifdef GLOW
+uniform sampler2D glow;
+uniform float glow_intensity;
+#endif
+#ifdef ACES
+uniform float white_scale;  // 1 / aces(white)
 vec3 aces(vec3 x) {
   const float a = 2.51, b = 0.03, c = 2.43, d = 0.59, e = 0.14;
   return clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0, 1.0);
 }
+#endif
+#ifdef ADJUST
+uniform vec3 adjust;  // brightness, contrast, saturation
+#endif
+#ifdef GRADE_LUT
+uniform sampler2D grade;  // 256 x 1
+#elif defined(GRADE_STEPS)
+// The grade's stops per channel: the first colour, then per step to the next stop its change
+// of colour and where along it a value lies (value * x + y, 0 to 1 across the step).
+uniform vec3 grade_base;
+#if GRADE_STEPS > 0
+uniform vec3 grade_delta[GRADE_STEPS];
+uniform vec2 grade_range[GRADE_STEPS];
+#endif
+#endif
 void main() {
   vec4 src = texture(scene, v_uv);
   vec3 c = src.rgb;
-  if (ao_on > 0.5) {
-    // The occlusion is noisy per pixel by design: a small box of it smooths the noise away.
-    vec2 at = 1.0 / vec2(textureSize(ao, 0));
-    float o = texture(ao, v_uv + vec2(-at.x, -at.y)).r + texture(ao, v_uv + vec2(at.x, -at.y)).r +
-              texture(ao, v_uv + vec2(-at.x, at.y)).r + texture(ao, v_uv + vec2(at.x, at.y)).r;
-    c *= o * 0.25;
-  }
-  if (glow_params.x > 0.5) {
-    vec3 g = texture(glow, v_uv).rgb * glow_params.y;
-    if (glow_params.z > 0.5) {
-      // Screen: bright parts take less of the glow, so it brightens without burning out.
-      c = c + g * (1.0 - clamp(c, 0.0, 1.0));
-    } else {
-      c += g;
-    }
-  }
+#ifdef AO
+  // The occlusion is noisy per pixel by design: a small box of it smooths the noise away.
+  vec2 at = 1.0 / vec2(textureSize(ao, 0));
+  float o = texture(ao, v_uv + vec2(-at.x, -at.y)).r + texture(ao, v_uv + vec2(at.x, -at.y)).r +
+            texture(ao, v_uv + vec2(-at.x, at.y)).r + texture(ao, v_uv + vec2(at.x, at.y)).r;
+  c *= o * 0.25;
+#endif
+#ifdef GLOW
+  vec3 g = texture(glow, v_uv).rgb * glow_intensity;
+#ifdef GLOW_SCREEN
+  // Screen: bright parts take less of the glow, so it brightens without burning out.
+  c = c + g * (1.0 - clamp(c, 0.0, 1.0));
+#else
+  c += g;
+#endif
+#endif
   c *= exposure;
-  if (mode == 1) {
-    c = aces(c) / aces(vec3(max(white, 1.0)));
-  }
+#ifdef ACES
+  c = aces(c) * white_scale;
+#endif
   c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
-  if (adjust.x > 0.5) {
-    c *= adjust.y;
-    c = (c - 0.5) * adjust.z + 0.5;
-    float l = dot(c, vec3(0.299, 0.587, 0.114));
-    c = clamp(mix(vec3(l), c, adjust.w), 0.0, 1.0);
+#ifdef ADJUST
+  c *= adjust.x;
+  c = (c - 0.5) * adjust.y + 0.5;
+  float l = dot(c, vec3(0.299, 0.587, 0.114));
+  c = clamp(mix(vec3(l), c, adjust.z), 0.0, 1.0);
+#endif
+#ifdef GRADE_LUT
+  // Half-texel inset so 0 and 1 land on the end stops.
+  vec3 gi = c * (255.0 / 256.0) + 0.5 / 256.0;
+  c = vec3(texture(grade, vec2(gi.r, 0.5)).r, texture(grade, vec2(gi.g, 0.5)).g,
+           texture(grade, vec2(gi.b, 0.5)).b);
+#elif defined(GRADE_STEPS)
+  vec3 gc = grade_base;
+#if GRADE_STEPS > 0
+  for (int i = 0; i < GRADE_STEPS; ++i) {
+    gc += clamp(c * grade_range[i].x + grade_range[i].y, 0.0, 1.0) * grade_delta[i];
   }
-  if (grade_on > 0.5) {
-    // Half-texel inset so 0 and 1 land on the end stops.
-    vec3 g = c * (255.0 / 256.0) + 0.5 / 256.0;
-    c = vec3(texture(grade, vec2(g.r, 0.5)).r, texture(grade, vec2(g.g, 0.5)).g,
-             texture(grade, vec2(g.b, 0.5)).b);
-  }
-  float a = keep_alpha == 1 ? clamp(src.a, 0.0, 1.0) : dot(c, vec3(0.299, 0.587, 0.114));
-  out_color = vec4(c, a);
+#endif
+  c = gc;
+#endif
+#ifdef KEEP_ALPHA
+  out_color = vec4(c, clamp(src.a, 0.0, 1.0));
+#else
+  out_color = vec4(c, dot(c, vec3(0.299, 0.587, 0.114)));
+#endif
 }
 )";
+  return s;
+}
 
 // The first glow level at half size: what lies above the threshold, its luminance capped,
 // plus the bloom share of everything.
@@ -882,25 +926,34 @@ void main() {
 }
 )";
 
-// Doubling: this level's weight times itself plus the wider levels spread by a tent.
-const char* const GLOW_UP_FS = R"(#version 330 core
+// Doubling: this level's weight times itself plus the wider levels spread by a tent. A level
+// of weight 0 is not read, and the widest has nothing wider.
+std::string glow_up_source(bool level, bool wider) {
+  std::string s = "#version 330 core\n";
+  if (level) s += "#define LEVEL\n";
+  if (wider) s += "#define WIDER\n";
+  s += R"(
 in vec2 v_uv;
 out vec4 out_color;
 uniform sampler2D level;   // this level
 uniform sampler2D wider;   // the sum of the levels below, half this size
 uniform vec2 wider_texel;
 uniform float weight;
-uniform int has_wider;
 void main() {
-  vec3 c = texture(level, v_uv).rgb * weight;
-  if (has_wider == 1) {
-    vec2 t = wider_texel;
-    c += 0.25 * (texture(wider, v_uv + vec2(-t.x, -t.y)).rgb + texture(wider, v_uv + vec2(t.x, -t.y)).rgb +
-                 texture(wider, v_uv + vec2(-t.x, t.y)).rgb + texture(wider, v_uv + vec2(t.x, t.y)).rgb);
-  }
+  vec3 c = vec3(0.0);
+#ifdef LEVEL
+  c += texture(level, v_uv).rgb * weight;
+#endif
+#ifdef WIDER
+  vec2 t = wider_texel;
+  c += 0.25 * (texture(wider, v_uv + vec2(-t.x, -t.y)).rgb + texture(wider, v_uv + vec2(t.x, -t.y)).rgb +
+               texture(wider, v_uv + vec2(-t.x, t.y)).rgb + texture(wider, v_uv + vec2(t.x, t.y)).rgb);
+#endif
   out_color = vec4(c, 1.0);
 }
 )";
+  return s;
+}
 
 // Ambient occlusion at half size from the depth buffer: points around each pixel within the
 // radius that lie in front of the surface darken it.
@@ -963,13 +1016,8 @@ in vec2 v_uv;
 out vec4 out_color;
 uniform sampler2D image;
 uniform vec2 texel;
-uniform int fxaa;
 void main() {
   vec4 m = texture(image, v_uv);
-  if (fxaa == 0) {
-    out_color = vec4(m.rgb, 1.0);
-    return;
-  }
   float lm = m.a;
   float ln = texture(image, v_uv + vec2(0.0, texel.y)).a;
   float ls = texture(image, v_uv - vec2(0.0, texel.y)).a;

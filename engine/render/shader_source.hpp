@@ -87,10 +87,28 @@ const std::string& standard_common();
 const std::string& standard_fragment();
 
 extern const char* const FULLSCREEN_VS;
-extern const char* const TONEMAP_FS;
+
+// What a frame's tonemap applies; each is compiled in only when used. The grade's stop count
+// (at most TONEMAP_GRADE_STOPS_MAX, else the grade is read from a 256 x 1 image) sits above the
+// bits.
+enum TonemapFeature : uint32_t {
+  TONEMAP_AO = 1u << 0,
+  TONEMAP_GLOW = 1u << 1,
+  TONEMAP_GLOW_SCREEN = 1u << 2,
+  TONEMAP_ACES = 1u << 3,
+  TONEMAP_ADJUST = 1u << 4,
+  TONEMAP_GRADE_LUT = 1u << 5,
+  TONEMAP_KEEP_ALPHA = 1u << 6,
+};
+constexpr uint32_t TONEMAP_GRADE_SHIFT = 8;
+constexpr uint32_t TONEMAP_GRADE_STOPS_MAX = 8;
+constexpr uint32_t tonemap_grade_stops(uint32_t features) {
+  return features >> TONEMAP_GRADE_SHIFT;
+}
+std::string tonemap_source(uint32_t features);
 extern const char* const GLOW_PREFILTER_FS;
 extern const char* const GLOW_DOWN_FS;
-extern const char* const GLOW_UP_FS;
+std::string glow_up_source(bool level, bool wider);
 extern const char* const SSAO_FS;
 extern const char* const FINAL_FS;
 

@@ -2,7 +2,9 @@
 // offscreen driver.
 #include "tests/engine/app/gl_fixture.hpp"
 
+#include "engine/render/gl_objects.hpp"
 #include "engine/render/particles.hpp"
+#include "engine/render/shader_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +316,59 @@ TEST_F(GlEffects, GradeAndAdjustmentsMapTheFinalColours) {
   env.background_color = {1.0f, 0.0f, 0.0f};
   img = draw();
   EXPECT_NEAR(img.color(2, 2).r, img.color(2, 2).g, 0.02f);
+}
+
+// The grade maps each channel through its stops: a few stops are worked out in the tonemap,
+// many are read from an image; both must land where the gradient says.
+TEST_F(GlEffects, GradeWithFewOrManyStopsFollowsTheGradient) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  auto& env = viewport_->environment;
+  env.background_color = {0.6f, 0.3f, 0.45f};
+  const Image plain = draw();
+  Gradient few{{{0.0f, {0, 0, 0}}, {0.4f, {0.9f, 0.1f, 0.2f}}, {1.0f, {0.2f, 1.0f, 0.6f}}}};
+  Gradient many;
+  for (int i = 0; i <= 11; ++i) {
+    const float t = static_cast<float>(i) / 11.0f;
+    many.stops.push_back({t, {t * t, 1.0f - t, i % 2 ? 0.8f : 0.1f}});
+  }
+  for (const Gradient* g : {&few, &many}) {
+    env.color_grade = *g;
+    const Image img = draw();
+    const glm::vec4 in = plain.color(2, 2), out = img.color(2, 2);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(out[c], g->sample(in[c])[c], 0.03f) << g->stops.size() << " stops, channel " << c;
+    }
+  }
+}
+
+// What a frame does not use is not in the post programs at all (a software rasterizer pays
+// for a branch it skips as if it ran): the uniforms only a feature reads are gone without it.
+TEST_F(GlEffects, PostProgramsHoldOnlyTheFeaturesTheyAreGiven) {
+  auto has_uniform = [](const std::string& fs, const char* name) {
+    const GLuint p = gl::link_program(glsl::FULLSCREEN_VS, fs, "test");
+    EXPECT_NE(p, 0u);
+    const bool found = glGetUniformLocation(p, name) >= 0;
+    glDeleteProgram(p);
+    return found;
+  };
+  const struct {
+    uint32_t feature;
+    const char* uniform;
+  } cases[] = {{glsl::TONEMAP_AO, "ao"},
+               {glsl::TONEMAP_GLOW, "glow"},
+               {glsl::TONEMAP_ACES, "white_scale"},
+               {glsl::TONEMAP_ADJUST, "adjust"},
+               {glsl::TONEMAP_GRADE_LUT, "grade"},
+               {3u << glsl::TONEMAP_GRADE_SHIFT, "grade_delta"}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(has_uniform(glsl::tonemap_source(0), c.uniform)) << c.uniform;
+    EXPECT_TRUE(has_uniform(glsl::tonemap_source(c.feature), c.uniform)) << c.uniform;
+  }
+  // The glow's doubling reads a level only when it adds it, a wider one only when there is one.
+  EXPECT_FALSE(has_uniform(glsl::glow_up_source(false, true), "level"));
+  EXPECT_TRUE(has_uniform(glsl::glow_up_source(false, true), "wider"));
+  EXPECT_TRUE(has_uniform(glsl::glow_up_source(true, false), "level"));
+  EXPECT_FALSE(has_uniform(glsl::glow_up_source(true, false), "wider"));
 }
 
 TEST_F(GlEffects, NormalMapTiltsTheLight) {
