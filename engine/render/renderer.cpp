@@ -255,7 +255,7 @@ struct Renderer::Impl {
   void use_frame_features(uint32_t ff);
   uint64_t program_key(uint32_t features) const;
   void forget_stale_programs(std::unordered_map<uint64_t, Program>& programs);
-  Program* sky_program(const Shader& shader);
+  Program* sky_program(const Shader& shader, bool equirect);
   Program* rect_program(const Shader& shader);
 
   // What one frame's passes share; set by begin_frame.
@@ -570,7 +570,7 @@ Program* Renderer::Impl::shader_program(const Shader& shader, uint32_t features)
   return p.failed ? nullptr : &p;
 }
 
-Program* Renderer::Impl::sky_program(const Shader& shader) {
+Program* Renderer::Impl::sky_program(const Shader& shader, bool equirect) {
   if (!shader.error.empty()) return nullptr;
   auto* slot = slot_of<GpuShader>(shader);
   if (!slot || shader.gpu_version != shader.version()) {
@@ -579,12 +579,12 @@ Program* Renderer::Impl::sky_program(const Shader& shader) {
     slot = static_cast<GpuShader*>(shader.gpu.get());
   }
   constexpr uint64_t SKY_KEY = 1u << 31;
-  auto [it, fresh] = slot->programs.try_emplace(SKY_KEY);
+  auto [it, fresh] = slot->programs.try_emplace(SKY_KEY | (equirect ? 1u : 0u));
   Program& p = it->second;
   if (fresh) {
-    p.id = link_program(glsl::sky_vertex_source(),
-                        glsl::sky_fragment_source(shader.common_code, shader.fragment_code),
-                        shader.path);
+    p.id = link_program(
+        glsl::sky_vertex_source(),
+        glsl::sky_fragment_source(shader.common_code, shader.fragment_code, equirect), shader.path);
     p.failed = p.id == 0;
     if (!p.failed) init_program(p, &shader.uniforms);
   }
@@ -711,7 +711,7 @@ std::unique_ptr<Renderer> Renderer::create() {
   const bool ok = im.post.create();
   im.gradient_sky = std::make_shared<ShaderMaterial>(
       Shader::from_source(glsl::GRADIENT_SKY, "<cielo degradado>"));
-  if (!ok || !im.sky_program(*im.gradient_sky->shader)) return nullptr;
+  if (!ok || !im.sky_program(*im.gradient_sky->shader, false)) return nullptr;
   return r;
 }
 
@@ -1179,8 +1179,8 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
     mat->set_shader_parameter("ground_bottom", to_linear(env.ground_bottom_color) * e);
     mat->set_shader_parameter("curve", env.sky_curve);
   }
-  Program* prog = sky_program(*mat->shader);
-  if (!prog) prog = sky_program(*gradient_sky->shader);
+  Program* prog = sky_program(*mat->shader, equirect);
+  if (!prog) prog = sky_program(*gradient_sky->shader, equirect);
   if (!prog) return;
   if (behind) {
     glEnable(GL_DEPTH_TEST);
@@ -1204,7 +1204,6 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
   const glm::mat4& proj = frame.camera.projection;
   glUniform4f(prog->location("zerav_sky_frustum"), 1.0f / proj[0][0], 1.0f / proj[1][1],
               frame.camera.orthographic ? 1.0f : 0.0f, behind ? 1.0f : 0.0f);
-  glUniform1i(prog->location("zerav_sky_equirect"), equirect ? 1 : 0);
   glUniform4fv(prog->location("zerav_sky_fog"), 1,
                glm::value_ptr(glm::vec4(to_linear(env.fog_color), fog_amount)));
   glBindVertexArray(empty_vao);

@@ -699,13 +699,15 @@ void main() {
   return s;
 }
 
-std::string sky_fragment_source(const std::string& common, const std::string& fragment) {
-  std::string s = "#version 330 core\n" + std::string(SHARED) + globals_block();
+std::string sky_fragment_source(const std::string& common, const std::string& fragment,
+                                bool equirect) {
+  std::string s = "#version 330 core\n";
+  if (equirect) s += "#define ZERAV_SKY_EQUIRECT\n";
+  s += std::string(SHARED) + globals_block();
   s += R"(
 in vec3 v_dir;
 in vec2 v_uv;
 out vec4 zerav_out;
-uniform int zerav_sky_equirect;
 uniform vec4 zerav_sky_fog;  // linear colour, amount
 vec3 EYEDIR;
 vec2 SKY_UV;
@@ -714,13 +716,13 @@ vec3 ALBEDO;
   s += "#line 1\n" + common + fragment;
   s += R"(
 void main() {
-  if (zerav_sky_equirect == 1) {
-    float phi = (v_uv.x - 0.5) * 6.2831853;
-    float theta = v_uv.y * 3.14159265;
-    EYEDIR = vec3(sin(theta) * sin(phi), cos(theta), -sin(theta) * cos(phi));
-  } else {
-    EYEDIR = normalize(v_dir);
-  }
+#ifdef ZERAV_SKY_EQUIRECT
+  float phi = (v_uv.x - 0.5) * 6.2831853;
+  float theta = v_uv.y * 3.14159265;
+  EYEDIR = vec3(sin(theta) * sin(phi), cos(theta), -sin(theta) * cos(phi));
+#else
+  EYEDIR = normalize(v_dir);
+#endif
   SKY_UV = v_uv;
   ALBEDO = vec3(0.0);
   fragment();

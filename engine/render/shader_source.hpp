@@ -72,9 +72,11 @@ std::string fragment_source(uint32_t features, uint32_t frame_features, const st
                             const std::string& fragment);
 
 // A sky shader file's stages: a full-screen pass whose fragment() sets ALBEDO (linear) for the
-// unit direction EYEDIR; `equirect` draws the whole sphere into a panorama instead.
+// unit direction EYEDIR; `equirect` draws the whole sphere into a panorama instead (a
+// program of its own: the view's sky never pays for the panorama's directions).
 std::string sky_vertex_source();
-std::string sky_fragment_source(const std::string& common, const std::string& fragment);
+std::string sky_fragment_source(const std::string& common, const std::string& fragment,
+                                bool equirect);
 // A 2D rect target's fragment stage: fragment() sets ALBEDO and ALPHA (stored as they are)
 // for UV, 0..1 from the top left. Its vertex stage is FULLSCREEN_VS.
 std::string rect_fragment_source(const std::string& common, const std::string& fragment);
