@@ -1227,7 +1227,10 @@ void Renderer::Impl::background_pass(const Frame& frame) {
   const glm::vec3 bg = to_linear(env.background_color) * env.background_energy;
   glClearColor(bg.r, bg.g, bg.b, keep_alpha ? frame.clear_alpha : 1.0f);
   glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The sky is drawn wherever no surface is, so every pixel is written: clearing the colour
+  // would be one more full write of the (multisampled, half float) image.
+  const bool sky_covers = sky_on && !keep_alpha;
+  glClear(GL_DEPTH_BUFFER_BIT | (sky_covers ? 0u : GL_COLOR_BUFFER_BIT));
 }
 
 // The sky where no opaque surface was drawn: the pixels the world covers are never shaded.
