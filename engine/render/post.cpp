@@ -22,7 +22,8 @@ bool PostChain::create() {
     ok = ok && !p.failed;
   };
   pass(final_, glsl::FINAL_FS, "final");
-  pass(prefilter_, glsl::GLOW_PREFILTER_FS, "glow_prefilter");
+  pass(prefilter_[0], glsl::glow_prefilter_source(false), "glow_prefilter");
+  pass(prefilter_[1], glsl::glow_prefilter_source(true), "glow_prefilter");
   pass(down_, glsl::GLOW_DOWN_FS, "glow_down");
   for (size_t i = 0; i < up_.size(); ++i)
     pass(up_[i], glsl::glow_up_source(i & 2, i & 1), "glow_up");
@@ -45,11 +46,15 @@ gl::Program* PostChain::tonemap_program(uint32_t features) {
 void PostChain::release() {
   for (auto& [key, p] : tonemap_) glDeleteProgram(p.id);
   tonemap_.clear();
+  for (gl::Program& p : prefilter_) {
+    glDeleteProgram(p.id);
+    p = gl::Program{};
+  }
   for (gl::Program& p : up_) {
     glDeleteProgram(p.id);
     p = gl::Program{};
   }
-  for (gl::Program* p : {&final_, &prefilter_, &down_, &ssao_}) {
+  for (gl::Program* p : {&final_, &down_, &ssao_}) {
     glDeleteProgram(p->id);
     p->id = 0;
   }
@@ -83,24 +88,41 @@ int PostChain::ssao(const PostInputs& in) {
   return 1;
 }
 
-// Down the levels from a half-size image of what shines, then back up adding each level by
-// its weight: the result at half size is every wanted level blurred and summed.
+namespace {
+
+// The glow's first level drawn: the one before the first that adds to the sum (levels of weight
+// 0 under it would only carry the wider ones back up to a finer size).
+size_t first_glow_level(const Environment& env, size_t levels) {
+  size_t first = 0;
+  while (first + 1 < levels && !(env.glow_levels[first] > 0.0f)) ++first;
+  return first > 0 ? first - 1 : 0;
+}
+
+}  // namespace
+
+// Down the levels from an image of what shines, then back up adding each level by its weight:
+// the result at the first level's size is every wanted level blurred and summed.
 int PostChain::glow(const PostInputs& in) {
   const Environment& env = in.env;
   const size_t glow_levels = in.glow_levels;
   in.t.ensure_glow(glow_levels);
+  const size_t start = first_glow_level(env, glow_levels);
+  gl::Program& prefilter = prefilter_[start > 0 ? 1 : 0];
   glActiveTexture(GL_TEXTURE0);
-  glBindFramebuffer(GL_FRAMEBUFFER, in.t.glow[0].down_fbo);
-  glViewport(0, 0, in.t.glow[0].size.x, in.t.glow[0].size.y);
-  glUseProgram(prefilter_.id);
+  glBindFramebuffer(GL_FRAMEBUFFER, in.t.glow[start].down_fbo);
+  glViewport(0, 0, in.t.glow[start].size.x, in.t.glow[start].size.y);
+  glUseProgram(prefilter.id);
   glBindTexture(GL_TEXTURE_2D, in.t.resolve_tex);
-  glUniform1i(prefilter_.location("image"), 0);
-  glUniform2f(prefilter_.location("texel"), 1.0f / static_cast<float>(in.t.size.x),
-              1.0f / static_cast<float>(in.t.size.y));
-  glUniform3f(prefilter_.location("params"), std::max(env.glow_hdr_threshold, 0.0f),
+  glUniform1i(prefilter.location("image"), 0);
+  // Taps a quarter of the level's pixel from its centre: each covers its quarter of the pixel.
+  const glm::vec2 spread =
+      glm::vec2(in.t.size) / glm::vec2(in.t.glow[start].size) * 0.5f / glm::vec2(in.t.size);
+  glUniform2f(prefilter.location("texel"), spread.x, spread.y);
+  glUniform3f(prefilter.location("params"), std::max(env.glow_hdr_threshold, 0.0f),
               std::max(env.glow_hdr_luminance_cap, 1e-3f), std::max(env.glow_bloom, 0.0f));
-  fullscreen(prefilter_, in.empty_vao);
-  for (size_t i = 1; i < glow_levels; ++i) {
+  fullscreen(prefilter, in.empty_vao);
+  int calls = 1;
+  for (size_t i = start + 1; i < glow_levels; ++i) {
     const auto& from = in.t.glow[i - 1];
     const auto& to = in.t.glow[i];
     glBindFramebuffer(GL_FRAMEBUFFER, to.down_fbo);
@@ -111,8 +133,9 @@ int PostChain::glow(const PostInputs& in) {
     glUniform2f(down_.location("texel"), 1.0f / static_cast<float>(from.size.x),
                 1.0f / static_cast<float>(from.size.y));
     fullscreen(down_, in.empty_vao);
+    ++calls;
   }
-  for (size_t k = glow_levels; k-- > 0;) {
+  for (size_t k = glow_levels; k-- > start;) {
     const auto& lvl = in.t.glow[k];
     const float weight = std::max(env.glow_levels[k], 0.0f);
     const bool wider = k + 1 < glow_levels;
@@ -131,8 +154,9 @@ int PostChain::glow(const PostInputs& in) {
     glUniform1f(up.location("weight"), weight);
     fullscreen(up, in.empty_vao);
     glActiveTexture(GL_TEXTURE0);
+    ++calls;
   }
-  return static_cast<int>(glow_levels * 2);
+  return calls;
 }
 
 void PostChain::update_grade(const Gradient& g) {
@@ -200,7 +224,7 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   glUseProgram(prog->id);
   const std::pair<GLuint, const char*> inputs[] = {
       {in.t.resolve_tex, "scene"},
-      {in.glow ? in.t.glow[0].up_tex : in.black_tex, "glow"},
+      {in.glow ? in.t.glow[first_glow_level(env, in.glow_levels)].up_tex : in.black_tex, "glow"},
       {in.ao ? in.t.ao_tex : in.white_tex, "ao"},
       {grade_lut ? grade_tex_ : in.white_tex, "grade"}};
   for (int i = 0; i < 4; ++i) {

@@ -49,7 +49,9 @@ class PostChain {
   std::map<uint32_t, gl::Program> tonemap_;
   // Glow's doubling by what it reads: index 2 * (this level) + (a wider one).
   std::array<gl::Program, 4> up_;
-  gl::Program final_, prefilter_, down_, ssao_;
+  // The glow's first filter at half size, and at a coarser first level.
+  std::array<gl::Program, 2> prefilter_;
+  gl::Program final_, down_, ssao_;
   // The colour grade as a 256 x 1 texture, rebuilt when the gradient changes.
   GLuint grade_tex_ = 0;
   std::vector<Gradient::Stop> grade_stops_;

@@ -890,13 +890,18 @@ void main() {
   return s;
 }
 
-// The first glow level at half size: what lies above the threshold, its luminance capped,
-// plus the bloom share of everything.
-const char* const GLOW_PREFILTER_FS = R"(#version 330 core
+// The first glow level: what lies above the threshold, its luminance capped, plus the bloom
+// share of everything. At half size it filters the average of four taps; a coarser first
+// level (the finer ones add nothing) spreads its taps to cover its pixel and filters each,
+// as the finer levels would have before halving.
+std::string glow_prefilter_source(bool per_tap) {
+  std::string s = "#version 330 core\n";
+  if (per_tap) s += "#define PER_TAP\n";
+  s += R"(
 in vec2 v_uv;
 out vec4 out_color;
 uniform sampler2D image;
-uniform vec2 texel;  // of the source
+uniform vec2 texel;  // of the source, times the half width of the first level's pixel
 uniform vec3 params;  // threshold, luminance cap, bloom
 // A NaN or infinite pixel of the scene would spread through every wider level: it counts as dark
 // (NaN) or as the brightest half float (infinity).
@@ -904,15 +909,23 @@ vec3 tap(vec2 at) {
   vec3 c = texture(image, at).rgb;
   return mix(min(c, vec3(65504.0)), vec3(0.0), isnan(c));
 }
-void main() {
-  vec3 c = 0.25 * (tap(v_uv + texel * vec2(-0.5, -0.5)) + tap(v_uv + texel * vec2(0.5, -0.5)) +
-                   tap(v_uv + texel * vec2(-0.5, 0.5)) + tap(v_uv + texel * vec2(0.5, 0.5)));
+vec3 shine(vec3 c) {
   float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
   if (l > params.y) c *= params.y / l;
-  vec3 bright = max(c - vec3(params.x), vec3(0.0));
-  out_color = vec4(bright + c * params.z, 1.0);
+  return max(c - vec3(params.x), vec3(0.0)) + c * params.z;
+}
+void main() {
+  vec3 a = tap(v_uv + texel * vec2(-0.5, -0.5)), b = tap(v_uv + texel * vec2(0.5, -0.5));
+  vec3 c = tap(v_uv + texel * vec2(-0.5, 0.5)), d = tap(v_uv + texel * vec2(0.5, 0.5));
+#ifdef PER_TAP
+  out_color = vec4(0.25 * (shine(a) + shine(b) + shine(c) + shine(d)), 1.0);
+#else
+  out_color = vec4(shine(0.25 * (a + b + c + d)), 1.0);
+#endif
 }
 )";
+  return s;
+}
 
 // Halving: four bilinear taps a texel apart average sixteen texels.
 const char* const GLOW_DOWN_FS = R"(#version 330 core

@@ -108,7 +108,7 @@ constexpr uint32_t tonemap_grade_stops(uint32_t features) {
   return features >> TONEMAP_GRADE_SHIFT;
 }
 std::string tonemap_source(uint32_t features);
-extern const char* const GLOW_PREFILTER_FS;
+std::string glow_prefilter_source(bool per_tap);
 extern const char* const GLOW_DOWN_FS;
 std::string glow_up_source(bool level, bool wider);
 extern const char* const SSAO_FS;

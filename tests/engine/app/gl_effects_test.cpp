@@ -150,6 +150,16 @@ TEST_F(GlEffects, GlowBrightensAroundTheEmissiveSphereOnly) {
   EXPECT_GT(brightness(on, near_hot), brightness(off, near_hot) + 0.08f);
   EXPECT_NEAR(brightness(on, near_plain), brightness(off, near_plain), 0.02f);
   EXPECT_NEAR(brightness(on, {3, 3}), brightness(off, {3, 3}), 0.02f);
+  // Only a wider level: the chain starts at a coarser size and still lays the glow around the
+  // hot sphere, not beside it.
+  viewport_->environment.glow_levels = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const Image wide = draw();
+  save_png(wide, file("glow_wide.png"));
+  const glm::vec2 under_hot = screen({-1.5f, -0.75f, 0});
+  for (const glm::vec2 at : {near_hot, under_hot}) {
+    EXPECT_GT(brightness(wide, at), brightness(off, at) + 0.05f);
+  }
+  EXPECT_NEAR(brightness(wide, near_plain), brightness(off, near_plain), 0.02f);
 }
 
 // A pixel that comes out of shading as NaN (a zero-length normal, say) must stay one pixel: the
