@@ -1026,6 +1026,8 @@ void main() {
 )";
 
 // FXAA in the form of a small edge-aware blur along the local luma gradient; alpha holds luma.
+// The neighbours' luma is read from the texels beside the nearest one, unfiltered: a fetch of
+// one texel costs a quarter of a filtered read.
 const char* const FINAL_FS = R"(#version 330 core
 in vec2 v_uv;
 out vec4 out_color;
@@ -1033,11 +1035,13 @@ uniform sampler2D image;
 uniform vec2 texel;
 void main() {
   vec4 m = texture(image, v_uv);
+  ivec2 at = ivec2(v_uv / texel);
+  ivec2 top = textureSize(image, 0) - 1;
   float lm = m.a;
-  float ln = texture(image, v_uv + vec2(0.0, texel.y)).a;
-  float ls = texture(image, v_uv - vec2(0.0, texel.y)).a;
-  float le = texture(image, v_uv + vec2(texel.x, 0.0)).a;
-  float lw = texture(image, v_uv - vec2(texel.x, 0.0)).a;
+  float ln = texelFetch(image, min(at + ivec2(0, 1), top), 0).a;
+  float ls = texelFetch(image, max(at - ivec2(0, 1), ivec2(0)), 0).a;
+  float le = texelFetch(image, min(at + ivec2(1, 0), top), 0).a;
+  float lw = texelFetch(image, max(at - ivec2(1, 0), ivec2(0)), 0).a;
   float lo = min(lm, min(min(ln, ls), min(le, lw)));
   float hi = max(lm, max(max(ln, ls), max(le, lw)));
   if (hi - lo < max(0.0312, hi * 0.125)) {
