@@ -203,7 +203,8 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   uint32_t features =
       (in.ao ? glsl::TONEMAP_AO : 0u) | (env.tonemap == Tonemap::ACES ? glsl::TONEMAP_ACES : 0u) |
       (env.adjustments_enabled ? glsl::TONEMAP_ADJUST : 0u) |
-      (grade_lut ? glsl::TONEMAP_GRADE_LUT : 0u) | (in.keep_alpha ? glsl::TONEMAP_KEEP_ALPHA : 0u);
+      (grade_lut ? glsl::TONEMAP_GRADE_LUT : 0u) | (in.keep_alpha ? glsl::TONEMAP_KEEP_ALPHA : 0u) |
+      (in.fxaa || output_size == in.t.size ? glsl::TONEMAP_ONE_TO_ONE : 0u);
   if (in.glow) {
     features |=
         glsl::TONEMAP_GLOW | (env.glow_blend == GlowBlend::SCREEN ? glsl::TONEMAP_GLOW_SCREEN : 0u);

@@ -799,6 +799,7 @@ std::string tonemap_source(uint32_t features) {
   add(TONEMAP_ADJUST, "ADJUST");
   add(TONEMAP_GRADE_LUT, "GRADE_LUT");
   add(TONEMAP_KEEP_ALPHA, "KEEP_ALPHA");
+  add(TONEMAP_ONE_TO_ONE, "ONE_TO_ONE");
   const uint32_t stops = tonemap_grade_stops(features);
   if (stops > 0 && !(features & TONEMAP_GRADE_LUT)) {
     s += fmt::format("#define GRADE_STEPS {}\n", stops - 1);
@@ -837,7 +838,12 @@ uniform vec2 grade_range[GRADE_STEPS];
 #endif
 #endif
 void main() {
+#ifdef ONE_TO_ONE
+  // A pixel per texel of the scene: read it unfiltered.
+  vec4 src = texelFetch(scene, ivec2(v_uv * vec2(textureSize(scene, 0))), 0);
+#else
   vec4 src = texture(scene, v_uv);
+#endif
   vec3 c = src.rgb;
 #ifdef AO
   // The occlusion is noisy per pixel by design: a small box of it smooths the noise away.

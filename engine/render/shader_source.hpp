@@ -101,6 +101,7 @@ enum TonemapFeature : uint32_t {
   TONEMAP_ADJUST = 1u << 4,
   TONEMAP_GRADE_LUT = 1u << 5,
   TONEMAP_KEEP_ALPHA = 1u << 6,
+  TONEMAP_ONE_TO_ONE = 1u << 7,  // the output is the scene's size
 };
 constexpr uint32_t TONEMAP_GRADE_SHIFT = 8;
 constexpr uint32_t TONEMAP_GRADE_STOPS_MAX = 8;
