@@ -236,10 +236,11 @@ void delete_tex(GLuint& tex) {
 
 void Targets::release() {
   for (GLuint* f : {&scene_fbo, &resolve_fbo, &ldr_fbo, &screen_fbo, &ao_fbo}) delete_fbo(*f);
-  for (GLuint* x : {&resolve_tex, &depth_tex, &ldr_tex, &screen_tex, &ao_tex}) delete_tex(*x);
-  GLuint rbs[2] = {scene_color_rb, scene_depth_rb};
-  glDeleteRenderbuffers(2, rbs);
-  scene_color_rb = scene_depth_rb = 0;
+  for (GLuint* x : {&resolve_tex, &depth_tex, &ldr_tex, &screen_tex, &ao_tex, &scene_color_ms}) {
+    delete_tex(*x);
+  }
+  if (scene_depth_rb) glDeleteRenderbuffers(1, &scene_depth_rb);
+  scene_depth_rb = 0;
   for (Level& l : glow) {
     delete_fbo(l.down_fbo);
     delete_fbo(l.up_fbo);
@@ -248,15 +249,19 @@ void Targets::release() {
   }
   glow.clear();
   size = glm::ivec2(0);
-  samples = -1;
+  samples = asked_samples = -1;
 }
 
 void Targets::ensure(glm::ivec2 sz, int want_samples, GLint max_samples) {
-  int s = want_samples > 1 ? std::min(want_samples, std::max(max_samples, 1)) : 0;
-  if (sz == size && s == samples) return;
+  GLint texture_samples = 0;
+  glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &texture_samples);
+  const int most = std::max(std::min(max_samples, texture_samples), 1);
+  int s = want_samples > 1 ? std::min(want_samples, most) : 0;
+  if (s == 1) s = 0;
+  if (sz == size && s == asked_samples) return;
   release();
   size = sz;
-  samples = s;
+  samples = asked_samples = s;
   make_texture(resolve_tex, sz, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
   make_texture(depth_tex, sz, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
                GL_NEAREST);
@@ -266,11 +271,17 @@ void Targets::ensure(glm::ivec2 sz, int want_samples, GLint max_samples) {
   if (samples > 1) {
     glGenFramebuffers(1, &scene_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
-    glGenRenderbuffers(1, &scene_color_rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, scene_color_rb);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, sz.x, sz.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              scene_color_rb);
+    glGenTextures(1, &scene_color_ms);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, scene_color_ms);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA16F, sz.x, sz.y, GL_TRUE);
+    // The driver may give more samples than asked (llvmpipe makes 2 into 4): the post passes
+    // average the ones there are.
+    GLint given = samples;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &given);
+    if (given > 1) samples = given;
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                           scene_color_ms, 0);
     glGenRenderbuffers(1, &scene_depth_rb);
     glBindRenderbuffer(GL_RENDERBUFFER, scene_depth_rb);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, sz.x, sz.y);

@@ -230,8 +230,11 @@ struct StateCache {
 // occlusion and the glow levels. Created when first needed, at the view's size.
 struct Targets {
   glm::ivec2 size{0};
-  int samples = -1;
-  GLuint scene_fbo = 0, scene_color_rb = 0, scene_depth_rb = 0;
+  int samples = -1;  // those the scene has (a driver may give more than asked)
+  int asked_samples = -1;
+  // With samples the scene's colour is a multisample texture the post passes read themselves;
+  // resolve_tex then stays unused.
+  GLuint scene_fbo = 0, scene_color_ms = 0, scene_depth_rb = 0;
   GLuint resolve_fbo = 0, resolve_tex = 0, depth_tex = 0;
   GLuint ldr_fbo = 0, ldr_tex = 0;
   GLuint screen_fbo = 0, screen_tex = 0;

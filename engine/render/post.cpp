@@ -22,15 +22,26 @@ bool PostChain::create() {
     ok = ok && !p.failed;
   };
   pass(final_, glsl::FINAL_FS, "final");
-  pass(prefilter_[0], glsl::glow_prefilter_source(false), "glow_prefilter");
-  pass(prefilter_[1], glsl::glow_prefilter_source(true), "glow_prefilter");
   pass(down_, glsl::GLOW_DOWN_FS, "glow_down");
   for (size_t i = 0; i < up_.size(); ++i)
     pass(up_[i], glsl::glow_up_source(i & 2, i & 1), "glow_up");
   pass(ssao_, glsl::SSAO_FS, "ssao");
-  // The tonemap's variants are compiled as frames ask for them; this one checks the source.
+  // The variants are compiled as frames ask for them; these check the sources.
   ok = tonemap_program(glsl::TONEMAP_ACES | glsl::TONEMAP_GLOW) != nullptr && ok;
+  ok = prefilter_program(true, 0) != nullptr && ok;
   return ok;
+}
+
+gl::Program* PostChain::prefilter_program(bool coarser, int samples) {
+  const auto n = static_cast<uint32_t>(std::max(samples, 0));
+  auto [it, fresh] = prefilter_.try_emplace((n << 1) | (coarser ? 1u : 0u));
+  gl::Program& p = it->second;
+  if (fresh) {
+    p.id = gl::link_program(glsl::FULLSCREEN_VS, glsl::glow_prefilter_source(coarser, n),
+                            "glow_prefilter");
+    p.failed = p.id == 0;
+  }
+  return p.failed ? nullptr : &p;
 }
 
 gl::Program* PostChain::tonemap_program(uint32_t features) {
@@ -46,10 +57,8 @@ gl::Program* PostChain::tonemap_program(uint32_t features) {
 void PostChain::release() {
   for (auto& [key, p] : tonemap_) glDeleteProgram(p.id);
   tonemap_.clear();
-  for (gl::Program& p : prefilter_) {
-    glDeleteProgram(p.id);
-    p = gl::Program{};
-  }
+  for (auto& [key, p] : prefilter_) glDeleteProgram(p.id);
+  prefilter_.clear();
   for (gl::Program& p : up_) {
     glDeleteProgram(p.id);
     p = gl::Program{};
@@ -59,6 +68,18 @@ void PostChain::release() {
     p->id = 0;
   }
   gl::delete_tex(grade_tex_);
+}
+
+// The scene on unit 0: its multisample image when it has samples, else the plain one.
+void PostChain::bind_scene(const gl::Targets& t) {
+  glActiveTexture(GL_TEXTURE0);
+  if (t.samples > 1) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t.scene_color_ms);
+  } else {
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glBindTexture(GL_TEXTURE_2D, t.resolve_tex);
+  }
 }
 
 void PostChain::fullscreen(gl::Program& p, GLuint empty_vao) {
@@ -107,13 +128,15 @@ int PostChain::glow(const PostInputs& in) {
   const size_t glow_levels = in.glow_levels;
   in.t.ensure_glow(glow_levels);
   const size_t start = first_glow_level(env, glow_levels);
-  gl::Program& prefilter = prefilter_[start > 0 ? 1 : 0];
+  gl::Program* filter = prefilter_program(start > 0, in.t.samples);
+  if (!filter) return 0;
+  gl::Program& prefilter = *filter;
   glActiveTexture(GL_TEXTURE0);
   glBindFramebuffer(GL_FRAMEBUFFER, in.t.glow[start].down_fbo);
   glViewport(0, 0, in.t.glow[start].size.x, in.t.glow[start].size.y);
   glUseProgram(prefilter.id);
-  glBindTexture(GL_TEXTURE_2D, in.t.resolve_tex);
-  glUniform1i(prefilter.location("image"), 0);
+  bind_scene(in.t);
+  glUniform1i(prefilter.location("scene"), 0);
   // Taps a quarter of the level's pixel from its centre: each covers its quarter of the pixel.
   const glm::vec2 spread =
       glm::vec2(in.t.size) / glm::vec2(in.t.glow[start].size) * 0.5f / glm::vec2(in.t.size);
@@ -211,6 +234,8 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   }
   if (!grade_lut)
     features |= static_cast<uint32_t>(grade.stops.size()) << glsl::TONEMAP_GRADE_SHIFT;
+  if (in.t.samples > 1)
+    features |= static_cast<uint32_t>(in.t.samples) << glsl::TONEMAP_SAMPLES_SHIFT;
   gl::Program* prog = tonemap_program(features);
   if (!prog) return;
   if (grade_lut) update_grade(grade);
@@ -224,16 +249,18 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   glDisable(GL_BLEND);
   glUseProgram(prog->id);
   const std::pair<GLuint, const char*> inputs[] = {
-      {in.t.resolve_tex, "scene"},
+      {0, "scene"},
       {in.glow ? in.t.glow[first_glow_level(env, in.glow_levels)].up_tex : in.black_tex, "glow"},
       {in.ao ? in.t.ao_tex : in.white_tex, "ao"},
       {grade_lut ? grade_tex_ : in.white_tex, "grade"}};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 1; i < 4; ++i) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
     glBindTexture(GL_TEXTURE_2D, inputs[i].first);
     glUniform1i(prog->location(inputs[i].second), i);
   }
   glActiveTexture(GL_TEXTURE0);
+  bind_scene(in.t);
+  glUniform1i(prog->location("scene"), 0);
   glUniform1f(prog->location("exposure"), env.exposure);
   glUniform1f(prog->location("white_scale"), 1.0f / aces(glm::vec3(std::max(env.white, 1.0f))).x);
   glUniform1f(prog->location("glow_intensity"), env.glow_intensity);

@@ -44,13 +44,16 @@ class PostChain {
   void update_grade(const Gradient& g);
   // The tonemap compiled for one set of features (glsl::TonemapFeature), or null (logged).
   gl::Program* tonemap_program(uint32_t features);
+  // The glow's first filter at half size or a coarser first level, reading the scene with
+  // `samples` (0: the plain image); null (logged) when it fails.
+  gl::Program* prefilter_program(bool coarser, int samples);
   static void fullscreen(gl::Program& p, GLuint empty_vao);
+  static void bind_scene(const gl::Targets& t);
 
   std::map<uint32_t, gl::Program> tonemap_;
   // Glow's doubling by what it reads: index 2 * (this level) + (a wider one).
   std::array<gl::Program, 4> up_;
-  // The glow's first filter at half size, and at a coarser first level.
-  std::array<gl::Program, 2> prefilter_;
+  std::map<uint32_t, gl::Program> prefilter_;
   gl::Program final_, down_, ssao_;
   // The colour grade as a 256 x 1 texture, rebuilt when the gradient changes.
   GLuint grade_tex_ = 0;

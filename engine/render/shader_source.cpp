@@ -783,6 +783,43 @@ void main() {
   return s;
 }
 
+namespace {
+
+// How the post passes read the scene: `scene_at(uv)` filtered like a texture read, and
+// `scene_texel(ivec2)`. With samples (SCENE_SAMPLES n) the scene is the multisample image
+// itself, each texel the mean of its samples: no separate resolve pass writes and reads it.
+const char* const SCENE_READ = R"(
+#ifdef SCENE_SAMPLES
+uniform sampler2DMS scene;
+ivec2 scene_size() { return textureSize(scene); }
+vec4 scene_texel(ivec2 p) {
+  vec4 s = vec4(0.0);
+  for (int i = 0; i < SCENE_SAMPLES; ++i) s += texelFetch(scene, p, i);
+  return s * (1.0 / float(SCENE_SAMPLES));
+}
+vec4 scene_at(vec2 uv) {
+  ivec2 size = scene_size();
+  vec2 f = uv * vec2(size) - 0.5;
+  vec2 w = fract(f);
+  ivec2 p0 = clamp(ivec2(floor(f)), ivec2(0), size - 1);
+  ivec2 p1 = min(p0 + 1, size - 1);
+  return mix(mix(scene_texel(p0), scene_texel(ivec2(p1.x, p0.y)), w.x),
+             mix(scene_texel(ivec2(p0.x, p1.y)), scene_texel(p1), w.x), w.y);
+}
+#else
+uniform sampler2D scene;
+ivec2 scene_size() { return textureSize(scene, 0); }
+vec4 scene_texel(ivec2 p) { return texelFetch(scene, p, 0); }
+vec4 scene_at(vec2 uv) { return texture(scene, uv); }
+#endif
+)";
+
+std::string scene_samples(uint32_t samples) {
+  return samples > 1 ? fmt::format("#define SCENE_SAMPLES {}\n", samples) : std::string();
+}
+
+}  // namespace
+
 // Glow and occlusion are blended in HDR, then exposure and the tonemap, then the colour
 // adjustments and the grade in display space. Alpha holds luma for FXAA, or the scene's own
 // alpha for views with a transparent background. Only what the frame uses is compiled in: a
@@ -800,6 +837,7 @@ std::string tonemap_source(uint32_t features) {
   add(TONEMAP_GRADE_LUT, "GRADE_LUT");
   add(TONEMAP_KEEP_ALPHA, "KEEP_ALPHA");
   add(TONEMAP_ONE_TO_ONE, "ONE_TO_ONE");
+  s += scene_samples(tonemap_samples(features));
   const uint32_t stops = tonemap_grade_stops(features);
   if (stops > 0 && !(features & TONEMAP_GRADE_LUT)) {
     s += fmt::format("#define GRADE_STEPS {}\n", stops - 1);
@@ -807,8 +845,10 @@ std::string tonemap_source(uint32_t features) {
   s += R"(
 in vec2 v_uv;
 out vec4 out_color;
-uniform sampler2D scene;
 uniform float exposure;
+)";
+  s += SCENE_READ;
+  s += R"(
 #ifdef AO
 uniform sampler2D ao;
 #endif
@@ -840,9 +880,9 @@ uniform vec2 grade_range[GRADE_STEPS];
 void main() {
 #ifdef ONE_TO_ONE
   // A pixel per texel of the scene: read it unfiltered.
-  vec4 src = texelFetch(scene, ivec2(v_uv * vec2(textureSize(scene, 0))), 0);
+  vec4 src = scene_texel(ivec2(v_uv * vec2(scene_size())));
 #else
-  vec4 src = texture(scene, v_uv);
+  vec4 src = scene_at(v_uv);
 #endif
   vec3 c = src.rgb;
 #ifdef AO
@@ -900,19 +940,30 @@ void main() {
 // share of everything. At half size it filters the average of four taps; a coarser first
 // level (the finer ones add nothing) spreads its taps to cover its pixel and filters each,
 // as the finer levels would have before halving.
-std::string glow_prefilter_source(bool per_tap) {
+std::string glow_prefilter_source(bool per_tap, uint32_t samples) {
   std::string s = "#version 330 core\n";
   if (per_tap) s += "#define PER_TAP\n";
+  s += scene_samples(samples);
+  s += SCENE_READ;
   s += R"(
 in vec2 v_uv;
 out vec4 out_color;
-uniform sampler2D image;
 uniform vec2 texel;  // of the source, times the half width of the first level's pixel
 uniform vec3 params;  // threshold, luminance cap, bloom
 // A NaN or infinite pixel of the scene would spread through every wider level: it counts as dark
 // (NaN) or as the brightest half float (infinity).
 vec3 tap(vec2 at) {
-  vec3 c = texture(image, at).rgb;
+#if defined(SCENE_SAMPLES) && defined(PER_TAP)
+  // The tap lies on a texel corner: the four texels around it, one sample of each, a different
+  // one per texel (what shines is blurred wide from here; the image keeps every sample).
+  ivec2 p = clamp(ivec2(floor(at * vec2(scene_size()) + 0.5)), ivec2(1), scene_size() - 1);
+  vec3 c = 0.25 * (texelFetch(scene, p - ivec2(1, 1), 0).rgb +
+                   texelFetch(scene, p - ivec2(0, 1), 1 % SCENE_SAMPLES).rgb +
+                   texelFetch(scene, p - ivec2(1, 0), 2 % SCENE_SAMPLES).rgb +
+                   texelFetch(scene, p, 3 % SCENE_SAMPLES).rgb);
+#else
+  vec3 c = scene_at(at).rgb;
+#endif
   return mix(min(c, vec3(65504.0)), vec3(0.0), isnan(c));
 }
 vec3 shine(vec3 c) {

@@ -90,9 +90,9 @@ const std::string& standard_fragment();
 
 extern const char* const FULLSCREEN_VS;
 
-// What a frame's tonemap applies; each is compiled in only when used. The grade's stop count
-// (at most TONEMAP_GRADE_STOPS_MAX, else the grade is read from a 256 x 1 image) sits above the
-// bits.
+// What a frame's tonemap applies; each is compiled in only when used. Above the bits: the
+// grade's stop count (at most TONEMAP_GRADE_STOPS_MAX, else the grade is read from a 256 x 1
+// image), then the scene's samples when it is read from its multisample image.
 enum TonemapFeature : uint32_t {
   TONEMAP_AO = 1u << 0,
   TONEMAP_GLOW = 1u << 1,
@@ -105,11 +105,16 @@ enum TonemapFeature : uint32_t {
 };
 constexpr uint32_t TONEMAP_GRADE_SHIFT = 8;
 constexpr uint32_t TONEMAP_GRADE_STOPS_MAX = 8;
+constexpr uint32_t TONEMAP_SAMPLES_SHIFT = 12;
 constexpr uint32_t tonemap_grade_stops(uint32_t features) {
-  return features >> TONEMAP_GRADE_SHIFT;
+  return (features >> TONEMAP_GRADE_SHIFT) & 0xfu;
+}
+constexpr uint32_t tonemap_samples(uint32_t features) {
+  return (features >> TONEMAP_SAMPLES_SHIFT) & 0xffu;
 }
 std::string tonemap_source(uint32_t features);
-std::string glow_prefilter_source(bool per_tap);
+// `samples` > 1: the scene is read from its multisample image (as the tonemap with them).
+std::string glow_prefilter_source(bool per_tap, uint32_t samples);
 extern const char* const GLOW_DOWN_FS;
 std::string glow_up_source(bool level, bool wider);
 extern const char* const SSAO_FS;

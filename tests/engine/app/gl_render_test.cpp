@@ -528,6 +528,39 @@ TEST_F(GlRender, MsaaAndFxaaKeepThePicture) {
   EXPECT_GT(difference(plain, smooth), 0.0f);  // edges did change
 }
 
+// The post passes read the multisampled scene themselves: an edge's pixels take the mean of
+// their samples, in-between values that a single sample per pixel never gives.
+TEST_F(GlRender, MultisampledEdgesTakeTheMeanOfTheirSamples) {
+  add_camera({0.3f, 0.4f, 3}, {0, 0, 0});
+  viewport_->environment.background_color = {0, 0, 0};
+  StandardMaterial white;
+  white.albedo_color = {1, 1, 1, 1};
+  white.state.unshaded = true;
+  auto& box = world_->root().make_child<MeshInstance3D>("Box", mesh_of(box_surface()),
+                                                        shared_material(white));
+  box.set_rotation({0.0f, 0.5f, 0.3f});
+  auto between = [](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        const float v = img.color(x, y).r;
+        n += v > 0.15f && v < 0.85f ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const Image single = draw();
+  for (const int samples : {2, 4}) {
+    RenderSettings aa;
+    aa.msaa = samples;
+    app_->renderer()->set_settings(aa);
+    const Image smooth = draw();
+    save_png(smooth, file("edges_msaa" + std::to_string(samples) + ".png"));
+    EXPECT_GT(between(smooth), between(single) + 20) << samples << " samples";
+    EXPECT_LT(difference(single.resized(40, 30), smooth.resized(40, 30)), 0.02f);
+  }
+}
+
 TEST_F(GlRender, MultiMeshDrawsLikeSeparateInstancesInOneCall) {
   add_camera({0, 6, 10}, {0, 0, 0});
   auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
