@@ -1538,14 +1538,14 @@ void Renderer::Impl::submit(const GpuMesh::Part& part, GLuint vao, bool instance
   stats->triangles += part.triangles * instances;
 }
 
+// The post passes read the colour's samples themselves; occlusion reads depth, resolved here
+// (nearest sample).
 void Renderer::Impl::resolve_pass() {
-  if (t->samples <= 1) return;
+  if (t->samples <= 1 || !ao_on) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t->scene_fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->resolve_fbo);
   const glm::ivec2 sz = t->size;
-  // Occlusion reads depth: resolve it too (nearest sample).
-  const GLbitfield bits = GL_COLOR_BUFFER_BIT | (ao_on ? GL_DEPTH_BUFFER_BIT : 0u);
-  glBlitFramebuffer(0, 0, sz.x, sz.y, 0, 0, sz.x, sz.y, bits, GL_NEAREST);
+  glBlitFramebuffer(0, 0, sz.x, sz.y, 0, 0, sz.x, sz.y, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
 }
 
 void Renderer::Impl::ssao_pass(const Frame& frame) {
