@@ -382,51 +382,58 @@ vec3 zerav_brdf(vec3 albedo, vec3 N, vec3 V, vec3 L, vec3 radiance, float spec_s
 float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
   float depth = -(zerav_view * vec4(p, 1.0)).z;
   float max_d = zerav_shadow_params2.x;
-  float ndl = clamp(dot(N, L), 0.0, 1.0);
-  mat4 m = zerav_shadow_matrix[0];
-  float texel = zerav_shadow_texel.x;
+  float ndl = dot(N, L);
+  float lit = 1.0;
+  // Only where the sun reaches the surface and within the shadow distance. A loop, not an if:
+  // the software rasterizer runs an if's body for a block of pixels whatever their lanes say,
+  // but leaves a loop as soon as no lane is left in it.
+  for (int once = depth < max_d && ndl > 0.0 ? 0 : 1; once < 1; ++once) {
+    mat4 m = zerav_shadow_matrix[0];
+    float texel = zerav_shadow_texel.x;
 #if ZERAV_CASCADES > 1
 #ifdef ZERAV_SHADOW_BLEND
-  // Interleaved gradient noise: a threshold per pixel, spread evenly over 0..1.
-  float pick = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    // Interleaved gradient noise: a threshold per pixel, spread evenly over 0..1.
+    float pick = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
 #define ZERAV_PAST_SPLIT(end, begin) \
   (smoothstep((end) - ((end) - (begin)) * 0.15, (end), depth) > pick)
 #else
 #define ZERAV_PAST_SPLIT(end, begin) (depth > (end))
 #endif
-  if (ZERAV_PAST_SPLIT(zerav_shadow_splits.x, 0.0)) {
-    m = zerav_shadow_matrix[1];
-    texel = zerav_shadow_texel.y;
-  }
+    if (ZERAV_PAST_SPLIT(zerav_shadow_splits.x, 0.0)) {
+      m = zerav_shadow_matrix[1];
+      texel = zerav_shadow_texel.y;
+    }
 #if ZERAV_CASCADES > 2
-  if (ZERAV_PAST_SPLIT(zerav_shadow_splits.y, zerav_shadow_splits.x)) {
-    m = zerav_shadow_matrix[2];
-    texel = zerav_shadow_texel.z;
-  }
+    if (ZERAV_PAST_SPLIT(zerav_shadow_splits.y, zerav_shadow_splits.x)) {
+      m = zerav_shadow_matrix[2];
+      texel = zerav_shadow_texel.z;
+    }
 #endif
 #if ZERAV_CASCADES > 3
-  if (ZERAV_PAST_SPLIT(zerav_shadow_splits.z, zerav_shadow_splits.y)) {
-    m = zerav_shadow_matrix[3];
-    texel = zerav_shadow_texel.w;
-  }
+    if (ZERAV_PAST_SPLIT(zerav_shadow_splits.z, zerav_shadow_splits.y)) {
+      m = zerav_shadow_matrix[3];
+      texel = zerav_shadow_texel.w;
+    }
 #endif
 #endif
-  // Push the point off its surface, more where the light grazes it.
-  vec3 q = p + N * texel * zerav_shadow_params.y * (1.0 - 0.5 * ndl);
-  vec4 sc = m * vec4(q, 1.0);
-  vec3 uvz = sc.xyz / sc.w;
-  uvz.z -= zerav_shadow_params.z * zerav_shadow_params2.z;
+    // Push the point off its surface, more where the light grazes it.
+    vec3 q = p + N * texel * zerav_shadow_params.y * (1.0 - 0.5 * ndl);
+    vec4 sc = m * vec4(q, 1.0);
+    vec3 uvz = sc.xyz / sc.w;
+    uvz.z -= zerav_shadow_params.z * zerav_shadow_params2.z;
 #ifdef ZERAV_SHADOW_HARD
-  // Hard shadows (low quality): one fetch, the sampler's own 2 x 2 filter.
-  float s = texture(zerav_shadow_map, uvz);
+    // Hard shadows (low quality): one fetch, the sampler's own 2 x 2 filter.
+    float s = texture(zerav_shadow_map, uvz);
 #else
-  float step_uv = zerav_shadow_params2.z * max(zerav_shadow_params.w, 0.5);
-  float s = 0.25 * (texture(zerav_shadow_map, uvz + vec3(-step_uv, -step_uv, 0.0)) +
-                    texture(zerav_shadow_map, uvz + vec3(step_uv, -step_uv, 0.0)) +
-                    texture(zerav_shadow_map, uvz + vec3(-step_uv, step_uv, 0.0)) +
-                    texture(zerav_shadow_map, uvz + vec3(step_uv, step_uv, 0.0)));
+    float step_uv = zerav_shadow_params2.z * max(zerav_shadow_params.w, 0.5);
+    float s = 0.25 * (texture(zerav_shadow_map, uvz + vec3(-step_uv, -step_uv, 0.0)) +
+                      texture(zerav_shadow_map, uvz + vec3(step_uv, -step_uv, 0.0)) +
+                      texture(zerav_shadow_map, uvz + vec3(-step_uv, step_uv, 0.0)) +
+                      texture(zerav_shadow_map, uvz + vec3(step_uv, step_uv, 0.0)));
 #endif
-  return mix(s, 1.0, smoothstep(max_d * 0.9, max_d, depth));
+    lit = mix(s, 1.0, smoothstep(max_d * 0.9, max_d, depth));
+  }
+  return lit;
 }
 #endif
 
@@ -483,7 +490,14 @@ void main() {
     float ndv = max(dot(N, V), 0.0);
     vec3 f0 = mix(vec3(0.08 * SPECULAR), ALBEDO, METALLIC);
     vec3 F = f0 + (max(vec3(1.0 - ROUGHNESS), f0) - f0) * zerav_pow5(1.0 - ndv);
-    color += zerav_sky(reflect(-V, N), ROUGHNESS * 6.0) * F;
+    // Rough surfaces blur the sky as much as the cube around a normal does: the map itself
+    // only for glossy ones (a loop: blocks of rough pixels skip it, see zerav_sun_shadow).
+    vec3 R = reflect(-V, N);
+    vec3 sky = ZERAV_SKY_CUBE_AT(0, R);
+    for (int once = ROUGHNESS < 0.6 ? 0 : 1; once < 1; ++once) {
+      sky = mix(zerav_sky(R, ROUGHNESS * 6.0), sky, smoothstep(0.5, 0.6, ROUGHNESS));
+    }
+    color += sky * F;
   }
 #endif
 #if ZERAV_SUNS > 0
@@ -507,9 +521,11 @@ void main() {
     vec3 d = zerav_point_pos_range[i].xyz - WORLD_POSITION;
     float pd = length(d);
     float range = zerav_point_pos_range[i].w;
-    if (pd >= range) continue;
-    float att = pow(1.0 - pd / range, zerav_point_color_att[i].w);
-    color += zerav_brdf(ALBEDO, N, V, d / max(pd, 1e-4), zerav_point_color_att[i].rgb * att, 1.0);
+    // Within reach only (a loop: blocks of pixels out of reach skip it).
+    for (int once = pd < range ? 0 : 1; once < 1; ++once) {
+      float att = pow(1.0 - pd / range, zerav_point_color_att[i].w);
+      color += zerav_brdf(ALBEDO, N, V, d / max(pd, 1e-4), zerav_point_color_att[i].rgb * att, 1.0);
+    }
   }
 #endif
 #if defined(ZERAV_RIM) || defined(ZERAV_SHADER_MATERIAL)
