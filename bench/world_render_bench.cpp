@@ -20,8 +20,11 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace zerav;
@@ -77,6 +80,48 @@ struct World {
   }
 };
 
+// What a frame draws by kind (node name and material shader): draw calls, triangles and
+// vertices, printed to stderr when ZERAV_BENCH_BREAKDOWN is set.
+void print_breakdown(const Frame& f, std::string_view profile) {
+  static std::set<std::string, std::less<>> done;
+  if (!done.insert(std::string(profile)).second) return;
+  struct Sum {
+    size_t calls = 0, triangles = 0, vertices = 0;
+  };
+  std::map<std::string, Sum> by_kind;
+  for (const auto* list : {&f.opaque, &f.transparent}) {
+    for (const DrawItem& it : *list) {
+      const auto* node = reinterpret_cast<const VisualInstance3D*>(it.owner);
+      std::string kind = node ? node->name() : "?";
+      if (const auto* sm = dynamic_cast<const ShaderMaterial*>(it.material)) {
+        if (sm->shader) kind += " [" + sm->shader->path + "]";
+      } else {
+        kind += " [std]";
+      }
+      if (list == &f.transparent) kind += " (transparent)";
+      if (std::getenv("ZERAV_BENCH_BREAKDOWN")[0] == '2') {
+        const Surface& m = it.mesh->surfaces[it.surface];
+        char extra[96];
+        std::snprintf(extra, sizeof extra, " %zu tris x %zu @%.0f m", m.triangle_count(),
+                      it.multimesh ? it.multimesh->visible_count() : size_t{1}, it.depth);
+        kind += extra;
+      }
+      const Surface& s = it.mesh->surfaces[it.surface];
+      const size_t n = it.multimesh ? it.multimesh->visible_count() : 1;
+      Sum& sum = by_kind[kind];
+      sum.calls += 1;
+      sum.triangles += s.triangle_count() * n;
+      sum.vertices += s.positions.size() * n;
+    }
+  }
+  std::fprintf(stderr, "-- %.*s: calls triangles vertices by kind\n",
+               static_cast<int>(profile.size()), profile.data());
+  for (const auto& [kind, sum] : by_kind) {
+    std::fprintf(stderr, "%6zu %9zu %9zu  %s\n", sum.calls, sum.triangles, sum.vertices,
+                 kind.c_str());
+  }
+}
+
 World& world() {
   static World* w = new World();
   return *w;
@@ -99,6 +144,7 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
   const double step = still ? 0.0 : 0.016;
   if (still) t = std::atof(still);
   for (int i = 0; i < 3; ++i) r.draw(w.viewport->build_frame(t += step), SIZE, target.fbo());
+  if (std::getenv("ZERAV_BENCH_BREAKDOWN")) print_breakdown(w.viewport->build_frame(t), profile);
   glFinish();
   r.set_pass_timing(std::getenv("ZERAV_PASS_TIMES") != nullptr);
   std::array<double, PASS_COUNT> pass_total{}, pass_cpu{};
