@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <glm/exponential.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,12 +41,13 @@ std::shared_ptr<T> cached(const std::string& key, Build build) {
   return made;
 }
 
-std::shared_ptr<render::Shader> shader(std::string_view name) {
-  return render::Shader::load(fmt::format("assets/shaders/art/{}.glsl", name));
+std::string shader_path(std::string_view name) {
+  return fmt::format("assets/shaders/art/{}.glsl", name);
 }
 
-std::shared_ptr<render::ShaderMaterial> material_on(std::string_view name) {
-  return std::make_shared<render::ShaderMaterial>(shader(name));
+std::shared_ptr<render::ShaderMaterial> material_on(std::string_view name,
+                                                    std::string_view defines = {}) {
+  return std::make_shared<render::ShaderMaterial>(shader_variant(name, defines));
 }
 
 NoiseField field(int seed, double frequency, int octaves = 1) {
@@ -76,6 +79,31 @@ std::shared_ptr<render::Mesh> revolve(int rows, int cols, F f) {
 
 }  // namespace
 
+std::shared_ptr<render::Shader> shader_variant(std::string_view name, std::string_view defines) {
+  const std::string path = shader_path(name);
+  if (defines.empty()) return render::Shader::load(path);
+  return cached<render::Shader>(fmt::format("{} [{}]", path, defines), [&] {
+    std::shared_ptr<render::Shader> base = render::Shader::load(path);
+    if (!base) return base;
+    auto s = std::make_shared<render::Shader>(*base);
+    s->path = fmt::format("{} [{}]", path, defines);
+    std::string head;
+    std::istringstream names{std::string(defines)};
+    for (std::string d; names >> d;) head += "#define " + d + "\n";
+    s->common_code = head + "#line 1\n" + base->common_code;
+    return s;
+  });
+}
+
+glm::vec3 linear(glm::vec3 srgb) {
+  return glm::pow(glm::max(srgb, glm::vec3(0.0f)), glm::vec3(2.2f));
+}
+
+bool is_shader(const render::Shader* s, std::string_view name) {
+  const std::string path = shader_path(name);
+  return s && (s->path == path || s->path.rfind(path + " [", 0) == 0);
+}
+
 double noise3(int seed, double frequency, const glm::dvec3& p) {
   // Three crossed planes of the 2D field, each offset so the planes do not share values.
   const NoiseField f = field(seed, frequency);
@@ -106,8 +134,8 @@ std::shared_ptr<render::ShaderMaterial> rock_material(glm::vec3 tone, double mos
     auto m = material_on("rock");
     m->set_shader_parameter("grain", noise_texture(0.02));
     m->set_shader_parameter("bumps", Kit::grain_normal());
-    m->set_shader_parameter("rock_color", tone);
-    m->set_shader_parameter("strata_color", tone * 0.7f);
+    m->set_shader_parameter("rock_color", linear(tone));
+    m->set_shader_parameter("strata_color", linear(tone * 0.7f));
     m->set_shader_parameter("moss_amount", static_cast<float>(moss));
     m->set_shader_parameter("texture_scale", static_cast<float>(scale));
     m->set_shader_parameter("moss_bias", static_cast<float>(climb));
@@ -150,10 +178,9 @@ std::shared_ptr<render::ShaderMaterial> foliage_material(glm::vec3 tint, glm::ve
   const std::string key = fmt::format("foliage/{}/{}/{}/{}/{}/{}/{}", tint.x, tint.y, tint.z, tip.x,
                                       tip.y, tip.z, petals);
   return cached<render::ShaderMaterial>(key, [&] {
-    auto m = material_on("foliage");
-    m->set_shader_parameter("tint", tint);
-    m->set_shader_parameter("tip", tip);
-    m->set_shader_parameter("petals", petals ? 1.0f : 0.0f);
+    auto m = material_on("foliage", petals ? "FOLIAGE_PETALS" : "");
+    m->set_shader_parameter("tint", linear(tint));
+    m->set_shader_parameter("tip", linear(tip));
     return m;
   });
 }
@@ -295,6 +322,9 @@ std::shared_ptr<render::ShaderMaterial> grass_material() {
   return cached<render::ShaderMaterial>("grass", [] {
     auto m = material_on("grass");
     m->set_shader_parameter("grain", noise_texture(0.02));
+    m->set_shader_parameter("root_color", linear({0.16f, 0.3f, 0.1f}));
+    m->set_shader_parameter("tip_color", linear({0.55f, 0.72f, 0.3f}));
+    m->set_shader_parameter("dry_color", linear({0.72f, 0.66f, 0.36f}));
     return m;
   });
 }

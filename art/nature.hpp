@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include <memory>
+#include <string_view>
 
 #include "engine/render/frame.hpp"
 #include "engine/render/material.hpp"
@@ -18,8 +19,19 @@ namespace zerav::Nature {
 
 inline constexpr int NOISE_SIZE = 512;
 
+// The world shader `name` (assets/shaders/art/<name>.glsl) compiled with `defines` (names
+// apart by spaces, each made a #define): one shader per set, cached. A draw's fixed choices
+// go in defines, not uniform tests: a software rasterizer runs both sides of a test on
+// every pixel.
+std::shared_ptr<render::Shader> shader_variant(std::string_view name, std::string_view defines);
+// Whether `s` is the world shader `name` or one of its variants.
+bool is_shader(const render::Shader* s, std::string_view name);
+// An sRGB colour made linear as the world shaders take their colour parameters: converted
+// once here rather than on every pixel.
+glm::vec3 linear(glm::vec3 srgb);
+
 std::shared_ptr<render::Texture> noise_texture(double frequency = 0.02);
-// Colours are linear 0..1 triples as the shaders take them.
+// Colours are sRGB 0..1 triples; the materials hold them linear, as the shaders take them.
 std::shared_ptr<render::ShaderMaterial> rock_material(glm::vec3 tone, double moss = 0.5,
                                                       double scale = 0.35, double climb = 0.0);
 std::shared_ptr<render::Mesh> boulder(int variant);

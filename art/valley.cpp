@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -78,8 +79,12 @@ constexpr Band BANDS[3] = {{22, 80.0, 92.0, 18.0, 34.0, 8.0, "39435a"},
 // for missing ones), its origin, and the refuge's soil or the stone and energy of the others.
 std::shared_ptr<render::ShaderMaterial> ground_material(int domain) {
   const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(domain)];
-  auto m = std::make_shared<render::ShaderMaterial>(
-      render::Shader::load("assets/shaders/art/ground.glsl"));
+  const bool veins = std::any_of(Rules::VEINS.begin(), Rules::VEINS.end(), [&](const glm::vec3& v) {
+    return Domains::index_of(v) == domain;
+  });
+  std::string defines = veins ? "GROUND_VEINS" : "";
+  if (domain != 0) defines += " GROUND_STONE";
+  auto m = std::make_shared<render::ShaderMaterial>(Nature::shader_variant("ground", defines));
   m->set_shader_parameter("grain", Nature::noise_texture(0.02));
   m->set_shader_parameter("bumps", Kit::grain_normal());
   std::array<glm::vec2, 3> offsets = {glm::vec2(9999.0f), glm::vec2(9999.0f), glm::vec2(9999.0f)};
@@ -100,8 +105,8 @@ std::shared_ptr<render::ShaderMaterial> ground_material(int domain) {
   if (domain == 0) {
     m->set_shader_parameter("soil_curve", static_cast<float>(Valley::REFUGE_SOIL_CURVE));
   } else {
-    m->set_shader_parameter("stone_color", glm::vec3(Kit::color("6f6478")));
-    m->set_shader_parameter("energy_color", glm::vec3(Kit::color("e0559a")));
+    m->set_shader_parameter("stone_color", Nature::linear(glm::vec3(Kit::color("6f6478"))));
+    m->set_shader_parameter("energy_color", Nature::linear(glm::vec3(Kit::color("e0559a"))));
   }
   return m;
 }
@@ -632,35 +637,43 @@ void Valley::batch() {
   }
   for (auto* c : peak_clusters) peak_views_.push_back(c);
   for (auto* p : peak_views_) coarsen(*p);
+  // Near props' pieces that batching left single (boulders among them).
+  const std::function<void(Node&)> single = [&](Node& n) {
+    if (auto* v = n.as<render::VisualInstance3D>()) coarsen(*v);
+    for (Node& c : n.children()) single(c);
+  };
+  for (Node3D* p : near_props_) single(*p);
   coarse_copies_.clear();
 }
 
 // What a drawable draws at low detail: leaf cards thinned to every other (grown), and rock
 // meshes of many triangles (boulders, peaks) simplified, one copy per source mesh.
 void Valley::coarsen(render::VisualInstance3D& view) {
-  static const auto foliage = render::Shader::load("assets/shaders/art/foliage.glsl");
-  static const auto rock = render::Shader::load("assets/shaders/art/rock.glsl");
   auto* mm = view.as<render::MultiMeshInstance3D>();
   auto* mi = view.as<render::MeshInstance3D>();
+  if (!mm && !mi) return;
   const auto* shader_mat = dynamic_cast<const render::ShaderMaterial*>(
       (mm ? mm->material_override : mi->material_override).get());
   if (!shader_mat) return;
-  if (mm && mm->multimesh && mm->multimesh->mesh && shader_mat->shader == foliage) {
+  if (mm && mm->multimesh && mm->multimesh->mesh &&
+      Nature::is_shader(shader_mat->shader.get(), "foliage")) {
     sparse_cards_.push_back({&mm->multimesh, mm->multimesh, Nature::sparse_cards(*mm->multimesh)});
     return;
   }
   std::shared_ptr<render::Mesh>* slot =
       mm ? (mm->multimesh ? &mm->multimesh->mesh : nullptr) : &mi->mesh;
-  if (!slot || !*slot || shader_mat->shader != rock || (*slot)->triangle_count() < COARSE_FROM)
+  if (!slot || !*slot || !Nature::is_shader(shader_mat->shader.get(), "rock") ||
+      (*slot)->triangle_count() < COARSE_FROM)
     return;
   auto& coarse = coarse_copies_[slot->get()];
   if (!coarse) {
-    // From 150 m a peak holds its shape with a third of the triangles; a boulder within a
-    // prop's low-detail reach with two fifths.
+    // From 140 m (a pixel is ~0.4 m there) a peak keeps its outline within a pixel or two with
+    // a fifth of its triangles (a tenth flattens its tops and cuts notches); a boulder within a
+    // prop's low-detail reach keeps its outline and shading with under three fifths.
     const bool peak = (*slot)->triangle_count() >= 2 * COARSE_FROM;
     coarse = std::make_shared<render::Mesh>();
     for (const render::Surface& s : (*slot)->surfaces) {
-      coarse->add_surface(render::simplified(s, peak ? 0.3f : 0.4f, peak ? 0.04f : 0.02f));
+      coarse->add_surface(render::simplified(s, peak ? 0.2f : 0.3f, peak ? 0.04f : 0.03f));
     }
   }
   coarse_meshes_.push_back({slot, *slot, coarse});

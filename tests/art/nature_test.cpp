@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <string>
 
 #include "art/kit.hpp"
 #include "tests/engine/app/gl_fixture.hpp"
@@ -25,10 +26,53 @@ TEST(Nature, EqualArgumentsGiveTheSameObject) {
   EXPECT_EQ(Nature::foliage_material({0.2f, 0.4f, 0.1f}, {0.5f, 0.7f, 0.2f}, true),
             Nature::foliage_material({0.2f, 0.4f, 0.1f}, {0.5f, 0.7f, 0.2f}, true));
   const auto rock = Nature::rock_material({0.5f, 0.4f, 0.3f});
+  // The material holds its colours linear, as the shader takes them.
   EXPECT_EQ(std::get<glm::vec3>(*rock->get_shader_parameter("strata_color")),
-            glm::vec3(0.5f, 0.4f, 0.3f) * 0.7f);
+            Nature::linear(glm::vec3(0.5f, 0.4f, 0.3f) * 0.7f));
   EXPECT_EQ(std::get<std::shared_ptr<render::Texture>>(*rock->get_shader_parameter("bumps")),
             Kit::grain_normal());
+}
+
+// A variant is its own cached shader with the define before the file's code and the same
+// parameters; both count as the file's shader.
+TEST(Nature, ShaderVariants) {
+  const auto base = Nature::shader_variant("foliage", "");
+  const auto petals = Nature::shader_variant("foliage", "FOLIAGE_PETALS");
+  ASSERT_TRUE(base && petals);
+  EXPECT_EQ(base, render::Shader::load("assets/shaders/art/foliage.glsl"));
+  EXPECT_NE(petals, base);
+  EXPECT_EQ(petals, Nature::shader_variant("foliage", "FOLIAGE_PETALS"));
+  EXPECT_EQ(petals->common_code.rfind("#define FOLIAGE_PETALS\n", 0), 0u);
+  EXPECT_EQ(petals->uniforms.size(), base->uniforms.size());
+  EXPECT_EQ(petals->default_state, base->default_state);
+  EXPECT_TRUE(Nature::is_shader(petals.get(), "foliage"));
+  EXPECT_TRUE(Nature::is_shader(base.get(), "foliage"));
+  EXPECT_FALSE(Nature::is_shader(petals.get(), "rock"));
+  const auto two = Nature::shader_variant("ground", "GROUND_VEINS GROUND_STONE");
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->common_code.rfind("#define GROUND_VEINS\n#define GROUND_STONE\n", 0), 0u);
+  EXPECT_EQ(Nature::foliage_material({0.8f, 0.5f, 0.6f}, {1.0f, 0.9f, 0.9f}, true)->shader, petals);
+  EXPECT_EQ(Nature::foliage_material({0.8f, 0.5f, 0.6f}, {1.0f, 0.9f, 0.9f}, false)->shader, base);
+}
+
+// Every parameter a world shader declares is one the engine sets: a declaration the reader
+// misses keeps its default (the blossoms drew in the leaves' green when a comment above the
+// declarations held the word).
+TEST(Nature, WorldShadersDeclareEveryParameter) {
+  for (const char* name : {"ground", "grass", "foliage", "rock", "ring", "telegraph"}) {
+    SCOPED_TRACE(name);
+    const auto s = Nature::shader_variant(name, "");
+    ASSERT_TRUE(s);
+    size_t declared = 0;
+    for (const std::string* code : {&s->common_code, &s->vertex_code, &s->fragment_code}) {
+      for (size_t at = code->find("\nuniform "); at != std::string::npos;
+           at = code->find("\nuniform ", at + 1)) {
+        ++declared;
+      }
+    }
+    EXPECT_GT(declared, 0u);
+    EXPECT_EQ(s->uniforms.size(), declared);
+  }
 }
 
 TEST(Nature, ShapesKeepTheirBounds) {

@@ -1,10 +1,11 @@
 // Leaf cards of bushes and tree crowns: a leaf cut out of each card, shaded from the tint at its
 // base to the tip colour at its end, lighter where the card sits high (the instance shade).
-// With petals the leaves become five-petal blossoms.
+// With FOLIAGE_PETALS defined the leaves become five-petal blossoms (a define, not a test on a
+// parameter: a software rasterizer would run both shapes on every pixel).
 #pragma zerav cull_disabled
-uniform vec3 tint = vec3(0.28, 0.45, 0.2);
-uniform vec3 tip = vec3(0.55, 0.7, 0.3);
-uniform float petals = 0.0;
+// Linear colours.
+uniform vec3 tint = vec3(0.0608, 0.1726, 0.029);
+uniform vec3 tip = vec3(0.2684, 0.4563, 0.0707);
 
 #[vertex]
 void vertex() {
@@ -16,23 +17,21 @@ void vertex() {
 #[fragment]
 void fragment() {
   vec2 c = UV * 2.0 - 1.0;
+#ifdef FOLIAGE_PETALS
   float r = length(c);
-  float shape;
-  if (petals > 0.5) {
-    float a = atan(c.y, c.x);
-    shape = 0.62 + 0.3 * cos(a * 5.0);
-  } else {
-    // An almond leaf: narrow at both ends along the card's height.
-    shape = 0.95 - abs(c.y) * 0.35 - c.x * c.x * 0.15;
-    r = length(vec2(c.x * 1.6, c.y));
-  }
-  if (r > shape) discard;
+  float a = atan(c.y, c.x);
+  if (r > 0.62 + 0.3 * cos(a * 5.0)) discard;
+  ALBEDO = mix(tip, tint, smoothstep(0.0, 0.45, r)) * INSTANCE_COLOR.rgb;
+#else
+  // An almond leaf: narrow at both ends along the card's height.
+  float shape = 0.95 - abs(c.y) * 0.35 - c.x * c.x * 0.15;
+  if (length(vec2(c.x * 1.6, c.y)) > shape) discard;
   float along = clamp(UV.y, 0.0, 1.0);
-  vec3 base = mix(to_linear(tint), to_linear(tip), along * 0.85);
-  if (petals > 0.5) base = mix(to_linear(tip), to_linear(tint), smoothstep(0.0, 0.45, r));
+  vec3 base = mix(tint, tip, along * 0.85);
   // A faint vein down the middle of a leaf.
-  float vein = petals > 0.5 ? 0.0 : (1.0 - smoothstep(0.0, 0.06, abs(c.x))) * 0.15;
+  float vein = (1.0 - smoothstep(0.0, 0.06, abs(c.x))) * 0.15;
   ALBEDO = base * (1.0 - vein) * INSTANCE_COLOR.rgb;
+#endif
   ROUGHNESS = 0.8;
   METALLIC = 0.0;
   RIM = 0.25;

@@ -2,9 +2,10 @@
 // drifting over the ground by a noise texture. Lit as if every blade faced the sky.
 #pragma zerav cull_disabled
 uniform sampler2D grain;
-uniform vec3 root_color = vec3(0.16, 0.3, 0.1);
-uniform vec3 tip_color = vec3(0.55, 0.72, 0.3);
-uniform vec3 dry_color = vec3(0.72, 0.66, 0.36);
+// Linear colours.
+uniform vec3 root_color = vec3(0.0177, 0.0707, 0.0063);
+uniform vec3 tip_color = vec3(0.2684, 0.4854, 0.0707);
+uniform vec3 dry_color = vec3(0.4854, 0.4009, 0.1056);
 
 #[vertex]
 void vertex() {
@@ -18,8 +19,8 @@ void vertex() {
 #[fragment]
 void fragment() {
   float g = texture(grain, WORLD_POSITION.xz * 0.03).r;
-  vec3 tip = mix(to_linear(tip_color), to_linear(dry_color), smoothstep(0.55, 0.8, g));
-  vec3 c = mix(to_linear(root_color), tip, smoothstep(0.0, 1.0, UV.y));
+  vec3 tip = mix(tip_color, dry_color, smoothstep(0.55, 0.8, g));
+  vec3 c = mix(root_color, tip, smoothstep(0.0, 1.0, UV.y));
   ALBEDO = c * COLOR.rgb * INSTANCE_COLOR.rgb;
   NORMAL = vec3(0.0, 1.0, 0.0);
   ROUGHNESS = 0.9;

@@ -1,10 +1,10 @@
 // Rock, cliff and bark: grain and bumps projected along the world axes (the meshes carry no
 // texture coordinates), darker strata bands by height, moss on faces turned up. Colours are
-// given in sRGB; batched rocks carry their tone as the instance colour.
+// linear; batched rocks carry their tone as the instance colour.
 uniform sampler2D grain;
 uniform sampler2D bumps;
-uniform vec3 rock_color = vec3(0.55, 0.52, 0.5);
-uniform vec3 strata_color = vec3(0.38, 0.36, 0.35);
+uniform vec3 rock_color = vec3(0.2684, 0.2373, 0.2176);
+uniform vec3 strata_color = vec3(0.119, 0.1056, 0.0993);
 uniform float moss_amount = 0.5;
 uniform float texture_scale = 0.35;
 uniform float moss_bias = 0.0;
@@ -15,20 +15,22 @@ float tri_sample(sampler2D tex, vec3 p, vec3 w) {
 
 #[fragment]
 void fragment() {
-  vec3 n = normalize(NORMAL);
-  vec3 w = pow(abs(n), vec3(4.0));
+  vec3 n = NORMAL;  // unit already
+  // The fourth power as products: pow() costs a logarithm and an exponential per pixel.
+  vec3 w = n * n;
+  w *= w;
   w /= (w.x + w.y + w.z);
   vec3 p = WORLD_POSITION * texture_scale;
   float g = tri_sample(grain, p, w);
   float fine = tri_sample(grain, p * 4.3, w);
   // Strata: soft bands along the height, broken by the grain.
   float band = smoothstep(0.35, 0.65, fract(WORLD_POSITION.y * texture_scale * 1.7 + g * 0.8));
-  vec3 base = mix(to_linear(rock_color), to_linear(strata_color), band * 0.6);
+  vec3 base = mix(rock_color, strata_color, band * 0.6);
   base *= 0.78 + 0.34 * fine;
   // Moss where the face looks up; the bias lets it climb steeper faces.
   float up = n.y + moss_bias;
   float moss = smoothstep(0.55, 0.85, up + (g - 0.5) * 0.5) * moss_amount;
-  vec3 moss_color = to_linear(vec3(0.33, 0.45, 0.2)) * (0.8 + 0.4 * g);
+  vec3 moss_color = vec3(0.0872, 0.1726, 0.029) * (0.8 + 0.4 * g);
   // The bump map shades the surface a little without a tangent frame.
   float bump = tri_sample(bumps, p * 2.0, w);
   ALBEDO = mix(base, moss_color, clamp(moss, 0.0, 1.0)) * (0.85 + 0.3 * bump) * INSTANCE_COLOR.rgb;
