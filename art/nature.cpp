@@ -126,14 +126,28 @@ std::shared_ptr<render::Texture> noise_texture(double frequency) {
   });
 }
 
+std::shared_ptr<render::Texture> grain_and_bumps() {
+  return cached<render::Texture>("grain_and_bumps", [] {
+    const render::Image& grain = noise_texture(0.02)->image;
+    const render::Image& bumps = Kit::grain_normal()->image;
+    render::Image image(NOISE_SIZE, NOISE_SIZE);
+    for (int y = 0; y < NOISE_SIZE; ++y) {
+      for (int x = 0; x < NOISE_SIZE; ++x) {
+        const glm::u8vec4 b = bumps.at(x % bumps.width, y % bumps.height);
+        image.set(x, y, glm::u8vec4(grain.at(x, y).r, b.r, grain.at(x, y).r, 255));
+      }
+    }
+    return render::Texture::from_image(std::move(image));
+  });
+}
+
 std::shared_ptr<render::ShaderMaterial> rock_material(glm::vec3 tone, double moss, double scale,
                                                       double climb) {
   const std::string key =
       fmt::format("rock/{}/{}/{}/{}/{}/{}", tone.x, tone.y, tone.z, moss, scale, climb);
   return cached<render::ShaderMaterial>(key, [&] {
     auto m = material_on("rock");
-    m->set_shader_parameter("grain", noise_texture(0.02));
-    m->set_shader_parameter("bumps", Kit::grain_normal());
+    m->set_shader_parameter("grain", grain_and_bumps());
     m->set_shader_parameter("rock_color", linear(tone));
     m->set_shader_parameter("strata_color", linear(tone * 0.7f));
     m->set_shader_parameter("moss_amount", static_cast<float>(moss));

@@ -31,6 +31,10 @@ bool is_shader(const render::Shader* s, std::string_view name);
 glm::vec3 linear(glm::vec3 srgb);
 
 std::shared_ptr<render::Texture> noise_texture(double frequency = 0.02);
+// One fetch for two of the world shaders' reads: red the grain (noise_texture(0.02)), green the
+// relief of Kit::grain_normal() (its red slope) tiled twice, so at any coordinate it reads the
+// relief at twice the grain's frequency.
+std::shared_ptr<render::Texture> grain_and_bumps();
 // Colours are sRGB 0..1 triples; the materials hold them linear, as the shaders take them.
 std::shared_ptr<render::ShaderMaterial> rock_material(glm::vec3 tone, double moss = 0.5,
                                                       double scale = 0.35, double climb = 0.0);

@@ -85,8 +85,7 @@ std::shared_ptr<render::ShaderMaterial> ground_material(int domain) {
   std::string defines = veins ? "GROUND_VEINS" : "";
   if (domain != 0) defines += " GROUND_STONE";
   auto m = std::make_shared<render::ShaderMaterial>(Nature::shader_variant("ground", defines));
-  m->set_shader_parameter("grain", Nature::noise_texture(0.02));
-  m->set_shader_parameter("bumps", Kit::grain_normal());
+  m->set_shader_parameter("grain", Nature::grain_and_bumps());
   std::array<glm::vec2, 3> offsets = {glm::vec2(9999.0f), glm::vec2(9999.0f), glm::vec2(9999.0f)};
   size_t n = 0;
   for (const glm::vec3& v : Rules::VEINS) {

@@ -29,8 +29,8 @@ TEST(Nature, EqualArgumentsGiveTheSameObject) {
   // The material holds its colours linear, as the shader takes them.
   EXPECT_EQ(std::get<glm::vec3>(*rock->get_shader_parameter("strata_color")),
             Nature::linear(glm::vec3(0.5f, 0.4f, 0.3f) * 0.7f));
-  EXPECT_EQ(std::get<std::shared_ptr<render::Texture>>(*rock->get_shader_parameter("bumps")),
-            Kit::grain_normal());
+  EXPECT_EQ(std::get<std::shared_ptr<render::Texture>>(*rock->get_shader_parameter("grain")),
+            Nature::grain_and_bumps());
 }
 
 // A variant is its own cached shader with the define before the file's code and the same
@@ -72,6 +72,20 @@ TEST(Nature, WorldShadersDeclareEveryParameter) {
     }
     EXPECT_GT(declared, 0u);
     EXPECT_EQ(s->uniforms.size(), declared);
+  }
+}
+
+// The packed texture answers both reads it replaces: the grain where it was read, the relief
+// at twice the frequency.
+TEST(Nature, GrainAndBumpsPackTwoReads) {
+  const render::Image& packed = Nature::grain_and_bumps()->image;
+  const render::Image& grain = Nature::noise_texture(0.02)->image;
+  const render::Image& bumps = Kit::grain_normal()->image;
+  ASSERT_EQ(packed.width, grain.width);
+  ASSERT_EQ(bumps.width * 2, packed.width);
+  for (const auto& [x, y] : {std::pair{0, 0}, {17, 300}, {255, 256}, {400, 31}, {511, 511}}) {
+    EXPECT_EQ(packed.at(x, y).r, grain.at(x, y).r) << x << "," << y;
+    EXPECT_EQ(packed.at(x, y).g, bumps.at(x % bumps.width, y % bumps.height).r) << x << "," << y;
   }
 }
 

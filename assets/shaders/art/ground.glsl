@@ -5,8 +5,7 @@
 // the variant it needs, chosen by defines rather than by tests on parameters (a software
 // rasterizer runs both sides of such a test on every pixel): GROUND_VEINS where the domain has
 // veins, GROUND_STONE outside the refuge.
-uniform sampler2D grain;
-uniform sampler2D bumps;
+uniform sampler2D grain;  // red: grain; green: relief at twice the grain's frequency
 uniform vec2 vein_a = vec2(9999.0, 9999.0);
 uniform vec2 vein_b = vec2(9999.0, 9999.0);
 uniform vec2 vein_c = vec2(9999.0, 9999.0);
@@ -26,8 +25,10 @@ void fragment() {
   vec2 p = WORLD_POSITION.xz - origin;
   float g = texture(grain, p * 0.045).r;
   float broad = texture(grain, p * 0.011 + 0.31).r;
-  float fine = texture(grain, p * 0.31).r;
-  float bump = texture(bumps, p * 0.6).r;
+  // Speckle and relief (at 0.62) in one read.
+  vec2 detail = texture(grain, p * 0.31).rg;
+  float fine = detail.r;
+  float bump = detail.g;
   vec3 base = COLOR.rgb;
   // Broad patches of lighter and darker ground, finer mottling, speckle and a touch of relief.
   base *= 0.78 + 0.44 * broad;

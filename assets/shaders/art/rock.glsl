@@ -1,16 +1,15 @@
 // Rock, cliff and bark: grain and bumps projected along the world axes (the meshes carry no
 // texture coordinates), darker strata bands by height, moss on faces turned up. Colours are
 // linear; batched rocks carry their tone as the instance colour.
-uniform sampler2D grain;
-uniform sampler2D bumps;
+uniform sampler2D grain;  // red: grain; green: relief at twice the grain's frequency
 uniform vec3 rock_color = vec3(0.2684, 0.2373, 0.2176);
 uniform vec3 strata_color = vec3(0.119, 0.1056, 0.0993);
 uniform float moss_amount = 0.5;
 uniform float texture_scale = 0.35;
 uniform float moss_bias = 0.0;
 
-float tri_sample(sampler2D tex, vec3 p, vec3 w) {
-  return texture(tex, p.zy).r * w.x + texture(tex, p.xz).r * w.y + texture(tex, p.xy).r * w.z;
+vec2 tri_sample(sampler2D tex, vec3 p, vec3 w) {
+  return texture(tex, p.zy).rg * w.x + texture(tex, p.xz).rg * w.y + texture(tex, p.xy).rg * w.z;
 }
 
 #[fragment]
@@ -21,8 +20,10 @@ void fragment() {
   w *= w;
   w /= (w.x + w.y + w.z);
   vec3 p = WORLD_POSITION * texture_scale;
-  float g = tri_sample(grain, p, w);
-  float fine = tri_sample(grain, p * 4.3, w);
+  // The grain and the relief at twice its frequency in one set of reads.
+  vec2 gb = tri_sample(grain, p, w);
+  float g = gb.r;
+  float fine = tri_sample(grain, p * 4.3, w).r;
   // Strata: soft bands along the height, broken by the grain.
   float band = smoothstep(0.35, 0.65, fract(WORLD_POSITION.y * texture_scale * 1.7 + g * 0.8));
   vec3 base = mix(rock_color, strata_color, band * 0.6);
@@ -31,8 +32,8 @@ void fragment() {
   float up = n.y + moss_bias;
   float moss = smoothstep(0.55, 0.85, up + (g - 0.5) * 0.5) * moss_amount;
   vec3 moss_color = vec3(0.0872, 0.1726, 0.029) * (0.8 + 0.4 * g);
-  // The bump map shades the surface a little without a tangent frame.
-  float bump = tri_sample(bumps, p * 2.0, w);
+  // The relief shades the surface a little without a tangent frame.
+  float bump = gb.g;
   ALBEDO = mix(base, moss_color, clamp(moss, 0.0, 1.0)) * (0.85 + 0.3 * bump) * INSTANCE_COLOR.rgb;
   ROUGHNESS = mix(0.88, 0.95, moss);
   METALLIC = 0.0;
