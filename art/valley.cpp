@@ -110,6 +110,19 @@ std::shared_ptr<render::ShaderMaterial> ground_material(int domain) {
   return m;
 }
 
+// The rock of a band of peaks, one for every domain so that batching merges them. Drawn after
+// the ground: the terrain's rim hides the peaks' feet, whose pixels are then never shaded.
+std::shared_ptr<render::ShaderMaterial> peak_material(int band) {
+  static auto* held = new std::array<std::shared_ptr<render::ShaderMaterial>, 3>;  // as the caches
+  auto& m = (*held)[static_cast<size_t>(std::clamp(band, 0, 2))];
+  if (!m) {
+    m = Nature::rock_material(glm::vec3(Kit::color(Valley::band_color(band))), 0.95, 0.09, 0.66)
+            ->duplicate();
+    m->state.render_priority = 2;
+  }
+  return m;
+}
+
 // Some triangle of a piece of ground winds clockwise seen from above: the ground folds over
 // itself there (a height field never does).
 bool turned_over(const render::Surface& s) {
@@ -499,8 +512,7 @@ void Valley::build_domain(int domain) {
 
   for (const Peak& p : peaks(domain)) {
     auto& view = make_child<render::MeshInstance3D>("Pico", Nature::peak(p.variant));
-    view.material_override =
-        Nature::rock_material(glm::vec3(Kit::color(band_color(p.band))), 0.95, 0.09, 0.66);
+    view.material_override = peak_material(p.band);
     view.cast_shadow = false;
     view.set_position(p.at);
     view.set_rotation({0.0f, static_cast<float>(p.turn), 0.0f});
