@@ -10,6 +10,8 @@
 // ZERAV_RENDER_SHOT set to a folder each profile's last frame is saved there as PNG; with
 // ZERAV_FRAME_PARTS set the gathered frame's heaviest meshes are printed (triangles times draws,
 // and their size).
+#include "art/beast.hpp"
+#include "art/humanoid.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -363,6 +365,21 @@ void draw_without(benchmark::State& state, std::string_view profile, bool player
   use_profile(s, *r, Graphics::default_profile());
 }
 
+// Drawing with the bodies of players and monsters hidden and their plates (names, bars, trails)
+// shown: the plates' share.
+void BM_ClientDrawWithoutBodies(benchmark::State& state, std::string_view profile) {
+  Renderer* r = renderer(state);
+  if (!r) return;
+  ClientScene& s = scene();
+  use_profile(s, *r, profile);
+  for (auto& [id, v] : s.main->avatars) v->model->set_visible(false);
+  for (auto& [id, v] : s.main->monsters) v->model->set_visible(false);
+  draw_again(state, *r, s.viewport->build_frame(s.tree.time()));
+  for (auto& [id, v] : s.main->avatars) v->model->set_visible(true);
+  for (auto& [id, v] : s.main->monsters) v->model->set_visible(true);
+  use_profile(s, *r, Graphics::default_profile());
+}
+
 void BM_ClientDrawEverything(benchmark::State& state, std::string_view profile) {
   draw_without(state, profile, false, false);
 }
@@ -408,6 +425,9 @@ BENCHMARK_CAPTURE(BM_ClientDrawWithoutPlayers, rendimiento, "rendimiento")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ClientDrawWithoutMonsters, rendimiento, "rendimiento")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ClientDrawWithoutBodies, rendimiento, "rendimiento")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ClientDrawWorldOnly, rendimiento, "rendimiento")
