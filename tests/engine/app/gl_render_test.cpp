@@ -549,15 +549,34 @@ TEST_F(GlRender, MultisampledEdgesTakeTheMeanOfTheirSamples) {
     }
     return n;
   };
+  // How many samples the driver really gives when asked for `n` (llvmpipe: 4 for 2).
+  auto given = [](int n) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, tex);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, n, GL_RGBA16F, 8, 8, GL_TRUE);
+    GLint real = n;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &real);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glDeleteTextures(1, &tex);
+    return real;
+  };
   const Image single = draw();
-  for (const int samples : {2, 4}) {
+  int with_four = 0;
+  for (const int samples : {4, 2}) {
     RenderSettings aa;
     aa.msaa = samples;
     app_->renderer()->set_settings(aa);
     const Image smooth = draw();
     save_png(smooth, file("edges_msaa" + std::to_string(samples) + ".png"));
-    EXPECT_GT(between(smooth), between(single) + 20) << samples << " samples";
+    const int edges = between(smooth);
+    EXPECT_GT(edges, between(single) + 20) << samples << " samples";
     EXPECT_LT(difference(single.resized(40, 30), smooth.resized(40, 30)), 0.02f);
+    if (samples == 4) with_four = edges;
+    // Given four for two, all four count: the edges look as they do with four.
+    if (samples == 2 && given(2) == 4) {
+      EXPECT_NEAR(edges, with_four, with_four / 10);
+    }
   }
 }
 
