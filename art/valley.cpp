@@ -192,7 +192,10 @@ std::shared_ptr<render::Mesh> Valley::terrain_mesh(int domain) {
           std::hypot(Terrain::height(x + 1.0, z) - h, Terrain::height(x, z + 1.0) - h);
       s.positions.emplace_back(static_cast<float>(x - c.x), static_cast<float>(h),
                                static_cast<float>(z - c.z));
-      s.colors.push_back(ground_color(x, z, slope));
+      // Linear, as the ground shader takes it: made so here once rather than per vertex
+      // drawn (the vertex stage runs on the one thread that submits every triangle).
+      const glm::vec4 srgb = ground_color(x, z, slope);
+      s.colors.emplace_back(Nature::linear(glm::vec3(srgb)), srgb.a);
     }
   }
   const auto u = static_cast<uint32_t>(side);

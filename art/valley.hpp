@@ -56,7 +56,8 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   // Closer than 6.8 m (x and z) to any vein.
   static bool on_vein_floor(double x, double z);
 
-  // The terrain of one domain: positions local to its centre, vertex colours, normals.
+  // The terrain of one domain: positions local to its centre, linear vertex colours (of
+  // ground_color), normals.
   static std::shared_ptr<render::Mesh> terrain_mesh(int domain);
   // The same terrain cut into TERRAIN_CHUNKS x TERRAIN_CHUNKS pieces of the grid, for low
   // detail: each piece as it is (near) and simplified with its edges kept (far), so that

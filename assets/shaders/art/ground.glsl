@@ -1,7 +1,7 @@
 // The ground of a domain: the vertex colour (ground, path, plaza and rock tones worked out on
-// the CPU) broken up by a grain texture into patches, fine speckle and relief; darker soil along
-// the veins' floors; banded rock on steep slopes; and outside the refuge a stone tint with thin
-// energy seams on the level floor. Positions are local to the domain centre. Each domain draws
+// the CPU, linear) broken up by a grain texture into patches, fine speckle and relief; darker
+// soil along the veins' floors; banded rock on steep slopes; and outside the refuge a stone tint
+// with thin energy seams on the level floor. Positions are local to the domain centre. Each domain draws
 // the variant it needs, chosen by defines rather than by tests on parameters (a software
 // rasterizer runs both sides of such a test on every pixel): GROUND_VEINS where the domain has
 // veins, GROUND_STONE outside the refuge.
@@ -13,12 +13,6 @@ uniform vec2 origin = vec2(0.0, 0.0);
 uniform float soil_curve = 1.7;
 uniform vec3 stone_color = vec3(0.0, 0.0, 0.0);   // linear
 uniform vec3 energy_color = vec3(0.0, 0.0, 0.0);  // linear
-
-#[vertex]
-void vertex() {
-  // Linear per vertex rather than per pixel.
-  COLOR.rgb = to_linear(COLOR.rgb);
-}
 
 #[fragment]
 void fragment() {
