@@ -193,8 +193,28 @@ std::optional<UniformValue> parse_default(UniformType type, std::string_view ini
   return std::nullopt;
 }
 
-// Finds "uniform <type> <name> [= init];" declarations (one per statement).
-void scan_uniforms(const std::string& code, std::vector<UniformInfo>& out) {
+// The code with its comments turned to spaces (line breaks kept), so that a word or a ';' in a
+// comment is not read as part of a declaration.
+std::string without_comments(const std::string& code) {
+  std::string out = code;
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] != '/') continue;
+    if (out[i + 1] == '/') {
+      while (i < out.size() && out[i] != '\n') out[i++] = ' ';
+    } else if (out[i + 1] == '*') {
+      const size_t close = out.find("*/", i + 2);
+      const size_t end = close == std::string::npos ? out.size() : close + 2;
+      for (; i < end; ++i)
+        if (out[i] != '\n') out[i] = ' ';
+      --i;
+    }
+  }
+  return out;
+}
+
+// Finds "uniform <type> <name> [= init];" declarations (one per statement), outside comments.
+void scan_uniforms(const std::string& source, std::vector<UniformInfo>& out) {
+  const std::string code = without_comments(source);
   size_t pos = 0;
   while ((pos = code.find("uniform", pos)) != std::string::npos) {
     bool word_start = pos == 0 || !(std::isalnum(static_cast<unsigned char>(code[pos - 1])) ||

@@ -81,6 +81,23 @@ void fragment() { ALBEDO = tint.rgb * texture(noise_texture, UV).r; }
   EXPECT_FLOAT_EQ(std::get<float>(*s->find_uniform("strength")->default_value), 2.5f);
 
   EXPECT_FALSE(Shader::from_source("void main() {}")->error.empty());
+  // Comments are not code: the word "uniform" or a ';' in one must not swallow the next
+  // declaration.
+  auto commented = Shader::from_source(R"(
+// Each uniform below; one per line.
+uniform vec4 petal = vec4(1.0, 0.0, 0.5, 1.0);
+/* uniform float gone = 3.0; a ; in here too */ uniform float kept = 2.0;
+// uniform int absent = 4;
+#[fragment]
+void fragment() { ALBEDO = petal.rgb * kept; }
+)",
+                                       "commented");
+  ASSERT_EQ(commented->uniforms.size(), 2u);
+  EXPECT_EQ(std::get<glm::vec4>(*commented->find_uniform("petal")->default_value),
+            glm::vec4(1.0f, 0.0f, 0.5f, 1.0f));
+  EXPECT_FLOAT_EQ(std::get<float>(*commented->find_uniform("kept")->default_value), 2.0f);
+  EXPECT_EQ(commented->find_uniform("gone"), nullptr);
+  EXPECT_EQ(commented->find_uniform("absent"), nullptr);
   // Malformed declarations are skipped, never read past the text.
   zerav::log::set_quiet(true);
   for (const char* src : {"uniform", "uniform float", "uniform vec3 v = vec3(;", "uniform x y z;",
