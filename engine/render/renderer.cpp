@@ -318,7 +318,9 @@ struct Renderer::Impl {
   void fxaa_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo);
   PostInputs post_inputs(const Frame& frame) const;
   // Drawing one item.
-  void draw_items(const std::vector<DrawItem>& items, bool batch);
+  // piece > 0: the work so far is handed to the rasterizer every `piece` draws.
+  void draw_items(const std::vector<DrawItem>& items, bool batch, size_t piece = 0);
+  static constexpr size_t OPAQUE_PIECE = 40;
   void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
   Program* item_program(const Material& mat, bool instanced, uint32_t skin_features = 0,
                         bool point_lit = false);
@@ -1270,12 +1272,15 @@ constexpr size_t MAX_BATCH = 4096;
 
 }  // namespace
 
-void Renderer::Impl::draw_items(const std::vector<DrawItem>& items, bool batch) {
+void Renderer::Impl::draw_items(const std::vector<DrawItem>& items, bool batch, size_t piece) {
   if (!batch) {
     for (const auto& item : items) draw_item(item, nullptr, 0);
     return;
   }
+  size_t draws = 0;
   for (size_t i = 0; i < items.size();) {
+    if (piece > 0 && draws > 0 && draws % piece == 0) glFlush();
+    ++draws;
     size_t j = i + 1;
     // Skinned instances share the one bone block.
     const size_t palette = bones_of(items[i]);
@@ -1288,7 +1293,12 @@ void Renderer::Impl::draw_items(const std::vector<DrawItem>& items, bool batch) 
 }
 
 void Renderer::Impl::opaque_pass(const Frame& frame) {
-  draw_items(frame.opaque, true);
+  // A software rasterizer bins a whole pass before its threads start on it. Handing it the
+  // pass in pieces lets them shade the first draws while the rest are still being submitted.
+  // With multisampling each piece reloads every sample of the target, which costs more than the
+  // overlap gains, so only single-sampled targets are split.
+  const size_t piece = t->samples <= 1 ? OPAQUE_PIECE : frame.opaque.size() + 1;
+  draw_items(frame.opaque, true, piece);
 }
 
 // What lies behind the transparent surfaces, for those that sample it.
