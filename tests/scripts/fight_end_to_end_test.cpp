@@ -29,8 +29,6 @@ using namespace zerav;
 
 namespace {
 
-constexpr double DT = 1.0 / 60.0;
-
 using test::flat;
 using test::slurp;
 
@@ -86,10 +84,21 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   bool shot_slash = false, shot_numbers = false, shot_cone = false;
   int most_numbers = 0, most_slashes = 0, cones = 0, cone_frames = 0;
   double next_strike = 0.0, t = 0.0;
+  // The crystal guardian, an elite, stands among the wolves by the start and can fell a new
+  // hero first: then, as a player would, take the free return to the refuge at once and go on.
+  int revivals = 0;
   const bool died =
-      run_until([&] { return events["gains"] > 0; }, 120.0,
+      run_until([&] { return events["gains"] > 0; }, 180.0,
                 [&] {
-                  t += DT;
+                  // The strike beat follows the clock, as a player's does, not the frame count: a
+                  // slow frame on a busy machine must not slow the hero's blows.
+                  t += tree_->frame_delta();
+                  if (m.hud->death->is_visible()) {
+                    if (events["revived"] <= revivals - 1) return;  // asked, not yet back
+                    ++revivals;
+                    m.hud->death->chosen.emit("city");
+                    return;
+                  }
                   const int numbers = Effects::number_count(*m.world);
                   const int slashes = count_named(m, "Tajo");  // under the avatars' world
                   const int cone = count_named(*m.world, "Aviso");
@@ -121,7 +130,8 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
                   }
                 });
   key(SDL_SCANCODE_W, false);
-  ASSERT_TRUE(died) << "nothing fell\n" << slurp(dir_ / "server.log");
+  ASSERT_TRUE(died) << "nothing fell (" << revivals << " returns to the refuge)\n"
+                    << slurp(dir_ / "server.log");
   EXPECT_GT(events["strike"], 0);
   EXPECT_GT(most_slashes, 0) << "the strikes drew their slashes";
   EXPECT_GT(most_numbers, 0) << "damage numbers showed";
