@@ -1297,7 +1297,7 @@ void Renderer::Impl::opaque_pass(const Frame& frame) {
   // pass in pieces lets them shade the first draws while the rest are still being submitted.
   // With multisampling each piece reloads every sample of the target, which costs more than the
   // overlap gains, so only single-sampled targets are split.
-  const size_t piece = t->samples <= 1 ? OPAQUE_PIECE : frame.opaque.size() + 1;
+  const size_t piece = t->samples <= 1 ? OPAQUE_PIECE : 0;
   draw_items(frame.opaque, true, piece);
 }
 
