@@ -7,8 +7,14 @@ namespace zerav {
 
 void Spin::advance(double delta) {
   // Wrapped so that a long-lived ornament keeps its float precision.
-  angle_ = std::fmod(angle_ + speed * delta, 2.0 * std::numbers::pi);
-  set_rotation({0.0f, 0.0f, static_cast<float>(angle_)});
+  constexpr double TURN = 2.0 * std::numbers::pi;
+  const double step = speed * delta;
+  angle_ = std::fmod(angle_ + step, TURN);
+  // The rotation turns z first, so a turn about the node's own z only adds to that angle: a tip
+  // given to the node (the travel stone's crystal stands it upright) is kept.
+  glm::vec3 r = rotation();
+  r.z = static_cast<float>(std::fmod(static_cast<double>(r.z) + step, TURN));
+  set_rotation(r);
 }
 
 }  // namespace zerav

@@ -269,6 +269,16 @@ TEST(ValleyPieces, ZoneRingAndTravelStone) {
   // Tipped so that its own z turns about the world's vertical.
   const glm::vec3 axis = glm::normalize(spin->basis() * glm::vec3(0.0f, 0.0f, 1.0f));
   EXPECT_NEAR(axis.y, 1.0f, 1e-5f);
+  // And it keeps turning about the vertical: the crystal stands upright however far it turned.
+  auto* crystal = spin->find_as<Node3D>("Cristal");
+  ASSERT_TRUE(crystal);
+  for (const double step : {0.5, 1.7, 40.0}) {
+    spin->advance(step);
+    const glm::vec3 turned = glm::normalize(spin->basis() * glm::vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(turned.y, 1.0f, 1e-5f) << "after " << step << " s";
+    const glm::vec3 up = glm::normalize(spin->basis() * crystal->basis() * glm::vec3(0, 1, 0));
+    EXPECT_NEAR(up.y, 1.0f, 1e-5f) << "the crystal's tips point up and down";
+  }
   EXPECT_TRUE(spin->has_behaviour()) << "batching leaves the turning crystal alone";
 }
 
