@@ -1,5 +1,6 @@
 // Leaf cards of bushes and tree crowns: a leaf cut out of each card, shaded from the tint at its
-// base to the tip colour at its end, lighter where the card sits high (the instance shade).
+// base to the tip colour at its end, lighter where the card sits high (the instance shade; baked
+// cards carry it in their vertex colour).
 // With FOLIAGE_PETALS defined the leaves become five-petal blossoms (a define, not a test on a
 // parameter: a software rasterizer would run both shapes on every pixel).
 #pragma zerav cull_disabled
@@ -21,7 +22,7 @@ void fragment() {
   float r = length(c);
   float a = atan(c.y, c.x);
   if (r > 0.62 + 0.3 * cos(a * 5.0)) discard;
-  ALBEDO = mix(tip, tint, smoothstep(0.0, 0.45, r)) * INSTANCE_COLOR.rgb;
+  ALBEDO = mix(tip, tint, smoothstep(0.0, 0.45, r)) * INSTANCE_COLOR.rgb * COLOR.rgb;
 #else
   // An almond leaf: narrow at both ends along the card's height.
   float shape = 0.95 - abs(c.y) * 0.35 - c.x * c.x * 0.15;
@@ -30,7 +31,7 @@ void fragment() {
   vec3 base = mix(tint, tip, along * 0.85);
   // A faint vein down the middle of a leaf.
   float vein = (1.0 - smoothstep(0.0, 0.06, abs(c.x))) * 0.15;
-  ALBEDO = base * (1.0 - vein) * INSTANCE_COLOR.rgb;
+  ALBEDO = base * (1.0 - vein) * INSTANCE_COLOR.rgb * COLOR.rgb;
 #endif
   ROUGHNESS = 0.8;
   METALLIC = 0.0;
