@@ -53,6 +53,12 @@ std::shared_ptr<render::Mesh> coarse_tuft();
 // centre so that the crown keeps about the same leafage with half the cards.
 inline constexpr float SPARSE_GROWTH = 1.35f;
 std::shared_ptr<render::MultiMesh> sparse_cards(const render::MultiMesh& cards);
+// The same cards as one instance of one mesh: each card's corners placed by its transform and
+// its shade in their vertex colours (the foliage shader takes both). A software renderer runs
+// its whole vertex pipeline once per instance, which for four-corner cards cost more than the
+// cards themselves. The mesh is kept at 1 / (the cards' mean size) and the instance scales it
+// back, so that the leaves' sway, made in the mesh's own units, keeps its reach.
+std::shared_ptr<render::MultiMesh> baked_cards(const render::MultiMesh& cards);
 std::shared_ptr<render::ShaderMaterial> grass_material();
 
 // The module's pseudo-3D noise for a seed and frequency, about -1..1 (boulders, peaks).

@@ -509,8 +509,8 @@ void Valley::build_domain(int domain) {
     view.visibility_range_end = 55.0f;
     view.set_position(mean);
     bush_views_.push_back(&view);
-    sparse_cards_.push_back(
-        {&view.multimesh, view.multimesh, Nature::sparse_cards(*view.multimesh)});
+    sparse_cards_.push_back({&view.multimesh, view.multimesh,
+                             Nature::baked_cards(*Nature::sparse_cards(*view.multimesh))});
   }
 
   for (const Peak& p : peaks(domain)) {
@@ -660,7 +660,8 @@ void Valley::batch() {
   coarse_copies_.clear();
 }
 
-// What a drawable draws at low detail: leaf cards thinned to every other (grown), and rock
+// What a drawable draws at low detail: leaf cards thinned to every other (grown) and baked into
+// one instance, and rock
 // meshes of many triangles (boulders, peaks) simplified, one copy per source mesh.
 void Valley::coarsen(render::VisualInstance3D& view) {
   auto* mm = view.as<render::MultiMeshInstance3D>();
@@ -671,7 +672,8 @@ void Valley::coarsen(render::VisualInstance3D& view) {
   if (!shader_mat) return;
   if (mm && mm->multimesh && mm->multimesh->mesh &&
       Nature::is_shader(shader_mat->shader.get(), "foliage")) {
-    sparse_cards_.push_back({&mm->multimesh, mm->multimesh, Nature::sparse_cards(*mm->multimesh)});
+    sparse_cards_.push_back({&mm->multimesh, mm->multimesh,
+                             Nature::baked_cards(*Nature::sparse_cards(*mm->multimesh))});
     return;
   }
   std::shared_ptr<render::Mesh>* slot =

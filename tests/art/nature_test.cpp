@@ -6,7 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "art/kit.hpp"
 #include "tests/engine/app/gl_fixture.hpp"
@@ -149,6 +151,49 @@ TEST(Nature, LowDetailTuftAndCards) {
     EXPECT_NEAR(glm::length(glm::vec3(b[0])), Nature::SPARSE_GROWTH * glm::length(glm::vec3(a[0])),
                 1e-5f);
     EXPECT_EQ(sparse->instance_color(i), crown->instance_color(2 * i));
+  }
+}
+
+// Baked cards are one instance drawing every card where the card set put it, with its shade in
+// the vertex colours, and the mesh at the cards' mean size so that the sway keeps its reach.
+TEST(Nature, BakedCardsDrawTheCardsAsOneInstance) {
+  auto cards = Nature::sparse_cards(*Nature::crown(1, 36, 0.55));
+  auto moved = std::make_shared<render::MultiMesh>(*cards);  // a crown placed in a cluster
+  std::vector<glm::mat4> ts = cards->transforms();
+  for (glm::mat4& t : ts) t = glm::scale(glm::mat4(1.0f), glm::vec3(2.5f)) * t;
+  ts[0] = ts[0] * glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f));  // mirrored
+  moved->set_instances(ts, cards->colors(), {});
+  const auto baked = Nature::baked_cards(*moved);
+  ASSERT_EQ(baked->instance_count(), 1u);
+  EXPECT_EQ(baked->instance_color(0), glm::vec4(1.0f));
+  const glm::mat4& unit = baked->instance_transform(0);
+  float mean = 0.0f;
+  for (const glm::mat4& t : ts) mean += glm::length(glm::vec3(t[0]));
+  EXPECT_NEAR(unit[0][0], mean / static_cast<float>(ts.size()), 1e-4f);
+  const render::Surface& card = cards->mesh->surfaces.at(0);
+  const render::Surface& s = baked->mesh->surfaces.at(0);
+  ASSERT_EQ(s.positions.size(), ts.size() * card.positions.size());
+  ASSERT_EQ(s.indices.size(), ts.size() * card.indices.size());
+  for (size_t i = 0; i < ts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const size_t first = i * card.positions.size();
+    for (size_t v = 0; v < card.positions.size(); ++v) {
+      const glm::vec3 want = glm::vec3(ts[i] * glm::vec4(card.positions[v], 1.0f));
+      const glm::vec3 got = glm::vec3(unit * glm::vec4(s.positions[first + v], 1.0f));
+      EXPECT_LT(glm::distance(got, want), 1e-4f);
+      EXPECT_EQ(s.colors[first + v], moved->instance_color(i));
+      EXPECT_EQ(s.uvs[first + v], card.uvs[v]);
+      // The card's face, turned as the renderer turns normals (a mirror keeps it facing out).
+      const glm::vec3 a = glm::vec3(ts[i] * glm::vec4(card.positions[0], 1.0f));
+      const glm::vec3 b = glm::vec3(ts[i] * glm::vec4(card.positions[1], 1.0f));
+      const glm::vec3 c = glm::vec3(ts[i] * glm::vec4(card.positions[2], 1.0f));
+      const float flip = i == 0 ? -1.0f : 1.0f;
+      EXPECT_GT(glm::dot(s.normals[first + v], glm::normalize(glm::cross(b - a, c - a))) * flip,
+                0.999f);
+    }
+    for (size_t k = 0; k < card.indices.size(); ++k) {
+      EXPECT_EQ(s.indices[i * card.indices.size() + k], first + card.indices[k]);
+    }
   }
 }
 

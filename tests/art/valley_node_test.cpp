@@ -123,11 +123,17 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
       ASSERT_EQ(t->child_count(), 2u * Valley::TERRAIN_CHUNKS * Valley::TERRAIN_CHUNKS);
       for (Node& piece : t->children()) EXPECT_EQ(piece.as_node3d()->is_visible(), !c.high);
     }
-    // Leaf cards: every other one at low detail (bushes hold 36 cards per bush).
+    // Leaf cards: every other one at low detail (bushes hold 36 cards per bush), baked into one
+    // instance.
     for (auto* b : v.bush_views()) {
       EXPECT_FLOAT_EQ(b->visibility_range_end, c.bush_range);
       EXPECT_EQ(b->cast_shadow, c.high);
-      EXPECT_EQ(b->multimesh->instance_count() % (c.high ? 36 : 18), 0u);
+      if (c.high) {
+        EXPECT_EQ(b->multimesh->instance_count() % 36, 0u);
+      } else {
+        EXPECT_EQ(b->multimesh->instance_count(), 1u);
+        EXPECT_EQ(b->multimesh->mesh->triangle_count() % (18 * 2), 0u);
+      }
     }
     for (auto* c2 : v.leaf_clusters()) EXPECT_EQ(c2->cast_shadow, c.high);
     // Peaks draw a simplified copy of their mesh at low detail, a third of the triangles.
