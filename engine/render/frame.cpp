@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <iterator>
 
 namespace zerav::render {
 
@@ -99,9 +100,18 @@ glm::vec3 Gradient::sample(float t) const {
   return stops.back().color;
 }
 
-void Frame::finish() {
-  // Opaque: priority, then by material and mesh so state changes are few, then near first.
-  std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+namespace {
+
+// Opaque items in drawing order: by priority, in groups of one material, mesh and surface (kept
+// together so that instancing merges them), the group with the nearest item first, near first
+// within a group. Near surfaces fill depth early, so a single-sampled target shades fewer of
+// the pixels they hide.
+void sort_opaque(std::vector<DrawItem>& items) {
+  auto same_group = [](const DrawItem& a, const DrawItem& b) {
+    return a.priority == b.priority && a.overlay == b.overlay && a.material == b.material &&
+           a.mesh == b.mesh && a.surface == b.surface;
+  };
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.priority != b.priority) return a.priority < b.priority;
     if (a.overlay != b.overlay) return !a.overlay;
     if (a.material != b.material) return a.material < b.material;
@@ -109,6 +119,37 @@ void Frame::finish() {
     if (a.surface != b.surface) return a.surface < b.surface;
     return a.depth < b.depth;
   });
+  struct Group {
+    size_t begin, end;
+  };
+  std::vector<Group> groups;
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i + 1;
+    while (j < items.size() && same_group(items[i], items[j])) ++j;
+    groups.push_back({i, j});
+    i = j;
+  }
+  // A group's first item is its nearest.
+  std::stable_sort(groups.begin(), groups.end(), [&](const Group& ga, const Group& gb) {
+    const DrawItem& a = items[ga.begin];
+    const DrawItem& b = items[gb.begin];
+    if (a.priority != b.priority) return a.priority < b.priority;
+    if (a.overlay != b.overlay) return !a.overlay;
+    return a.depth < b.depth;
+  });
+  std::vector<DrawItem> sorted;
+  sorted.reserve(items.size());
+  for (const Group& g : groups) {
+    sorted.insert(sorted.end(), std::make_move_iterator(items.begin() + g.begin),
+                  std::make_move_iterator(items.begin() + g.end));
+  }
+  items = std::move(sorted);
+}
+
+}  // namespace
+
+void Frame::finish() {
+  sort_opaque(opaque);
   std::stable_sort(transparent.begin(), transparent.end(),
                    [](const DrawItem& a, const DrawItem& b) {
                      if (a.priority != b.priority) return a.priority < b.priority;
