@@ -100,7 +100,7 @@ std::shared_ptr<render::ShaderMaterial> ground_material(int domain) {
   // Drawn after the other opaque pieces: whatever stands on the ground hides it, and the
   // ground's pixels under it are then never shaded (the costliest pixels on a software
   // renderer).
-  m->state.render_priority = 1;
+  m->state.render_priority = Valley::GROUND_PRIORITY;
   if (domain == 0) {
     m->set_shader_parameter("soil_curve", static_cast<float>(Valley::REFUGE_SOIL_CURVE));
   } else {
@@ -118,7 +118,7 @@ std::shared_ptr<render::ShaderMaterial> peak_material(int band) {
   if (!m) {
     m = Nature::rock_material(glm::vec3(Kit::color(Valley::band_color(band))), 0.95, 0.09, 0.66)
             ->duplicate();
-    m->state.render_priority = 2;
+    m->state.render_priority = Valley::PEAK_PRIORITY;
   }
   return m;
 }
@@ -445,22 +445,31 @@ void Valley::build() {
 void Valley::build_domain(int domain) {
   const glm::vec3 c = Domains::CENTERS[static_cast<size_t>(domain)];
   auto& ground = make_child<render::MeshInstance3D>("Terreno", terrain_mesh(domain));
-  ground.material_override = ground_material(domain);
+  const auto ground_mat = ground_material(domain);
+  ground.material_override = ground_mat;
   ground.set_position(c);
   // The ground only receives shadows: on the software renderer a shadow pass over the whole
   // terrain costs more than the rest of the frame, and the relief is gentle.
   ground.cast_shadow = false;
   // Another domain's ground lies 400 m away behind its mountains: never drawn from here.
   ground.visibility_range_end = static_cast<float>(OTHER_DOMAIN_RANGE);
-  // At low detail the pieces draw instead: those out of view are left out, far ones coarser.
+  // At low detail the pieces draw instead: those out of view are left out, far ones coarser,
+  // band by band from the nearest.
+  std::vector<std::shared_ptr<render::Material>> bands;
+  for (size_t b = 0; b + 1 < GROUND_BANDS.size(); ++b) {
+    auto m = ground_mat->duplicate();
+    m->state.render_priority = GROUND_PRIORITY + static_cast<int>(b);
+    bands.push_back(std::move(m));
+  }
   for (const TerrainChunk& piece : terrain_chunks(*ground.mesh)) {
-    for (const bool far : {false, true}) {
+    for (size_t b = 0; b + 1 < GROUND_BANDS.size(); ++b) {
+      const bool far = GROUND_BANDS[b] >= FAR_CHUNK;
       auto& view = ground.make_child<render::MeshInstance3D>(std::string(TERRAIN_CHUNK),
                                                              far ? piece.far : piece.near);
-      view.material_override = ground.material_override;
+      view.material_override = bands[b];
       view.cast_shadow = false;
-      view.visibility_range_begin = far ? static_cast<float>(FAR_CHUNK) : 0.0f;
-      view.visibility_range_end = static_cast<float>(far ? OTHER_DOMAIN_RANGE : FAR_CHUNK);
+      view.visibility_range_begin = static_cast<float>(GROUND_BANDS[b]);
+      view.visibility_range_end = static_cast<float>(GROUND_BANDS[b + 1]);
       terrain_chunks_.push_back(&view);
     }
   }

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,6 +119,14 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   // Draw distance of a domain's ground and grass: far enough for every point of the domain,
   // short of the next domain 400 m away.
   static constexpr double OTHER_DOMAIN_RANGE = 220.0;
+  // The bands of distance the terrain's pieces (low detail) are drawn in, nearest first (a piece
+  // draws its near mesh in the first, its far one beyond): each band has its own copy of the
+  // ground's material, one render priority later than the band before, so nearer ground hides
+  // farther ground before that is shaded. Peaks draw after the last band.
+  static constexpr std::array<double, 5> GROUND_BANDS = {0.0, FAR_CHUNK, 100.0, 150.0,
+                                                         OTHER_DOMAIN_RANGE};
+  static constexpr int GROUND_PRIORITY = 1;
+  static constexpr int PEAK_PRIORITY = GROUND_PRIORITY + static_cast<int>(GROUND_BANDS.size()) - 1;
   // Rock meshes of at least this many triangles draw a simplified copy at low detail.
   static constexpr size_t COARSE_FROM = 400;
 

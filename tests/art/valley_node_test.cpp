@@ -120,8 +120,36 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
     ASSERT_EQ(v.terrain_views().size(), 4u);
     for (auto* t : v.terrain_views()) {
       EXPECT_EQ(t->mesh != nullptr, c.high);
-      ASSERT_EQ(t->child_count(), 2u * Valley::TERRAIN_CHUNKS * Valley::TERRAIN_CHUNKS);
+      ASSERT_EQ(t->child_count(), (Valley::GROUND_BANDS.size() - 1) * Valley::TERRAIN_CHUNKS *
+                                      Valley::TERRAIN_CHUNKS);
       for (Node& piece : t->children()) EXPECT_EQ(piece.as_node3d()->is_visible(), !c.high);
+    }
+    // The pieces' bands cover every distance once, each drawn after the nearer ones, and the
+    // peaks after all of them (what is nearer then hides what is farther before it is shaded).
+    {
+      std::map<float, std::pair<float, int>> bands;  // begin -> end, priority
+      for (Node& piece : v.terrain_views()[0]->children()) {
+        auto& view = *piece.as<render::MeshInstance3D>();
+        const int priority = view.material_override->render_state().render_priority;
+        auto [it, added] =
+            bands.try_emplace(view.visibility_range_begin, view.visibility_range_end, priority);
+        EXPECT_EQ(it->second, std::make_pair(view.visibility_range_end, priority));
+      }
+      float reach = 0.0f;
+      int last = -1;
+      for (const auto& [begin, band] : bands) {
+        EXPECT_FLOAT_EQ(begin, reach);
+        EXPECT_GT(band.second, last);
+        reach = band.first;
+        last = band.second;
+      }
+      EXPECT_FLOAT_EQ(reach, static_cast<float>(Valley::OTHER_DOMAIN_RANGE));
+      for (auto* p : v.peak_views()) {
+        auto* mm = p->as<render::MultiMeshInstance3D>();
+        auto* mi = p->as<render::MeshInstance3D>();
+        const auto& mat = mm ? mm->material_override : mi->material_override;
+        EXPECT_GT(mat->render_state().render_priority, last);
+      }
     }
     // Leaf cards: every other one at low detail (bushes hold 36 cards per bush), baked into one
     // instance.
