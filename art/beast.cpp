@@ -7,9 +7,13 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zerav {
 
@@ -28,6 +32,79 @@ void gather(const Node& node, const glm::mat4& to_model, render::Aabb& box, bool
     if (mi->mesh && mi->name().rfind("Arma", 0) != 0) box.merge(mi->mesh->aabb().transformed(here));
   }
   for (Node& c : node.children()) gather(c, here, box, false);
+}
+
+// --- The far level ------------------------------------------------------------------------------
+
+// `full` with `far` drawn from FAR_DISTANCE (divided by the detail bias) on; `full` itself when
+// `far` saves nothing. Kit meshes are shared by every caller, so the pair is a mesh of its own,
+// kept for the process as the kit keeps its meshes.
+std::shared_ptr<render::Mesh> with_far(const std::shared_ptr<render::Mesh>& full,
+                                       const std::shared_ptr<render::Mesh>& far) {
+  if (!full || !far || far->triangle_count() >= full->triangle_count()) return full;
+  static auto* cache = new std::map<std::pair<const render::Mesh*, const render::Mesh*>,
+                                    std::shared_ptr<render::Mesh>>;
+  std::shared_ptr<render::Mesh>& pair = (*cache)[{full.get(), far.get()}];
+  if (!pair) {
+    pair = std::make_shared<render::Mesh>();
+    for (const render::Surface& s : full->surfaces) pair->add_surface(s);
+    pair->lods.push_back({Beast::FAR_DISTANCE, far});
+  }
+  return pair;
+}
+
+// The fewest sides (at least four) whose flats stay within FAR_ERROR of a round of `radius`.
+int far_sides(double radius, int sides) {
+  for (int n = 4; n < sides; ++n) {
+    if (radius * (1.0 - std::cos(PI / n)) <= Beast::FAR_ERROR) return n;
+  }
+  return sides;
+}
+
+// Round parts: `scale` is the largest factor the part is drawn at.
+std::shared_ptr<render::Mesh> sphere(double radius, int sides, double scale = 1.0) {
+  return with_far(Kit::sphere(radius, sides),
+                  Kit::sphere(radius, far_sides(radius * scale, sides)));
+}
+
+std::shared_ptr<render::Mesh> cylinder(double top, double bottom, double tall, int sides,
+                                       double scale = 1.0) {
+  return with_far(
+      Kit::cylinder(top, bottom, tall, sides),
+      Kit::cylinder(top, bottom, tall, far_sides(std::max(top, bottom) * scale, sides)));
+}
+
+// A rock with its facets simplified within ROCK_FAR_ERROR at `scale`, still faceted.
+std::shared_ptr<render::Mesh> rock(int variant, double scale) {
+  const std::shared_ptr<render::Mesh> full = Kit::rock(variant);
+  if (full->surfaces.empty()) return full;
+  static auto* made = new std::map<std::pair<int, double>, std::shared_ptr<render::Mesh>>;
+  std::shared_ptr<render::Mesh>& far = (*made)[{variant, scale}];
+  if (far) return with_far(full, far);
+  // The rock arrives with three vertices per facet: the corners of one spot become one, so the
+  // simplifier sees one closed shape.
+  const render::Surface& src = full->surfaces[0];
+  render::Surface joined;
+  std::map<std::array<long, 3>, uint32_t> spots;
+  const size_t corners = src.indices.empty() ? src.positions.size() : src.indices.size();
+  for (size_t i = 0; i < corners; ++i) {
+    const glm::vec3 p = src.positions[src.indices.empty() ? i : src.indices[i]];
+    const glm::vec3 k = p * 1.0e4f;
+    const auto [at, added] =
+        spots.try_emplace({std::lround(k.x), std::lround(k.y), std::lround(k.z)},
+                          static_cast<uint32_t>(joined.positions.size()));
+    if (added) joined.positions.push_back(p);
+    joined.indices.push_back(at->second);
+  }
+  const glm::vec3 size = full->aabb().size();
+  const float largest = std::max({size.x, size.y, size.z}) * static_cast<float>(scale);
+  const render::Surface simple =
+      render::simplified(joined, 0.0f, static_cast<float>(Beast::ROCK_FAR_ERROR) / largest);
+  std::vector<glm::vec3> facets;
+  for (uint32_t i : simple.indices) facets.push_back(simple.positions[i]);
+  if (facets.empty()) return full;
+  far = render::make_surface_mesh(std::move(facets), {}, {}, {}, {}, false);
+  return with_far(full, far);
 }
 
 }  // namespace
@@ -137,17 +214,17 @@ void Beast::build_wolf() {
   Kit::part(b, Kit::box({0.5, 0.45, 1.0}), fur, {0, 0.66, 0});
   Kit::part(b, Kit::box({0.36, 0.34, 0.42}), fur, {0, 0.92, 0.6});
   Kit::part(b, Kit::box({0.2, 0.16, 0.26}), dark, {0, 0.84, 0.9});
-  Kit::part(b, Kit::cylinder(0.02, 0.13, 0.6, 6), dark, {0, 0.82, -0.72}, {-1.1f, 0, 0});
+  Kit::part(b, cylinder(0.02, 0.13, 0.6, 6), dark, {0, 0.82, -0.72}, {-1.1f, 0, 0});
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::sphere(0.04, 6), eye, {side * 0.11f, 0.99f, 0.82f});
+    Kit::part(b, sphere(0.04, 6), eye, {side * 0.11f, 0.99f, 0.82f});
   }
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::cylinder(0.0, 0.08, 0.2, 4), dark, {side * 0.12f, 1.18f, 0.55f});
+    Kit::part(b, cylinder(0.0, 0.08, 0.2, 4), dark, {side * 0.12f, 1.18f, 0.55f});
   }
   for (float side : {-1.0f, 1.0f}) {
     for (float front : {-1.0f, 1.0f}) {
       Node3D& j = joint({side * 0.19f, 0.5f, front * 0.36f});
-      Kit::part(j, Kit::cylinder(0.08, 0.055, 0.5, 6), dark, {0, -0.24f, 0});
+      Kit::part(j, cylinder(0.08, 0.055, 0.5, 6), dark, {0, -0.24f, 0});
     }
   }
 }
@@ -158,17 +235,17 @@ void Beast::build_bandit() {
   auto straw = Kit::material("b39a62");
   auto steel = Kit::material("aeb9c4", 0.0, 0.6);
   Node3D& b = *body_;
-  Kit::part(b, Kit::cylinder(0.2, 0.34, 0.85, 7), cloth, {0, 1.08f, 0});
-  Kit::part(b, Kit::sphere(0.16, 8), dark, {0, 1.66f, 0});
-  Kit::part(b, Kit::cylinder(0.03, 0.48, 0.24, 9), straw, {0, 1.84f, 0});
+  Kit::part(b, cylinder(0.2, 0.34, 0.85, 7), cloth, {0, 1.08f, 0});
+  Kit::part(b, sphere(0.16, 8), dark, {0, 1.66f, 0});
+  Kit::part(b, cylinder(0.03, 0.48, 0.24, 9), straw, {0, 1.84f, 0});
   Kit::part(b, Kit::box({0.06, 0.9, 0.03}), steel, {0.4f, 1.15f, 0.35f}, {0.9f, 0, 0});
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::cylinder(0.09, 0.07, 0.65, 6), cloth, {side * 0.34f, 1.15f, 0.08f},
+    Kit::part(b, cylinder(0.09, 0.07, 0.65, 6), cloth, {side * 0.34f, 1.15f, 0.08f},
               {-0.35f, 0, side * 0.25f});
   }
   for (float side : {-1.0f, 1.0f}) {
     Node3D& j = joint({side * 0.15f, 0.68f, 0});
-    Kit::part(j, Kit::cylinder(0.1, 0.08, 0.68, 6), dark, {0, -0.33f, 0});
+    Kit::part(j, cylinder(0.1, 0.08, 0.68, 6), dark, {0, -0.33f, 0});
   }
 }
 
@@ -177,14 +254,13 @@ void Beast::build_spirit() {
   auto shell = Kit::material("3d7f86", 0.5);
   auto eyes = Kit::material("12272b");
   Node3D& b = *body_;
-  Kit::part(b, Kit::sphere(0.3, 10), core, {0, 1.3f, 0}, {}, {1.0f, 1.25f, 1.0f});
-  Kit::part(b, Kit::cylinder(0.28, 0.0, 0.85, 7), shell, {0, 0.68f, -0.08f}, {0.25f, 0, 0});
+  Kit::part(b, sphere(0.3, 10, 1.25), core, {0, 1.3f, 0}, {}, {1.0f, 1.25f, 1.0f});
+  Kit::part(b, cylinder(0.28, 0.0, 0.85, 7), shell, {0, 0.68f, -0.08f}, {0.25f, 0, 0});
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::cylinder(0.0, 0.1, 0.5, 4), shell, {side * 0.52f, 1.5f, 0},
-              {0, 0, -side * 0.5f});
+    Kit::part(b, cylinder(0.0, 0.1, 0.5, 4), shell, {side * 0.52f, 1.5f, 0}, {0, 0, -side * 0.5f});
   }
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::sphere(0.055, 6), eyes, {side * 0.11f, 1.4f, 0.27f});
+    Kit::part(b, sphere(0.055, 6), eyes, {side * 0.11f, 1.4f, 0.27f});
   }
 }
 
@@ -194,24 +270,24 @@ void Beast::build_treant() {
   auto leaf = Kit::material("6fae3f", 0.25);
   auto eye = Kit::material("d8ff5a", 2.2);
   Node3D& b = *body_;
-  Kit::part(b, Kit::cylinder(0.6, 0.85, 3.0, 8), bark, {0, 2.3f, 0});
+  Kit::part(b, cylinder(0.6, 0.85, 3.0, 8), bark, {0, 2.3f, 0});
   for (float h : {1.5f, 2.3f, 3.1f}) {
-    Kit::part(b, Kit::cylinder(0.78, 0.78, 0.12, 8), dark, {0, h, 0});
+    Kit::part(b, cylinder(0.78, 0.78, 0.12, 8), dark, {0, h, 0});
   }
-  Kit::part(b, Kit::sphere(1.35, 10), leaf, {0, 4.3f, 0}, {}, {1.0f, 0.6f, 1.0f});
+  Kit::part(b, sphere(1.35, 10), leaf, {0, 4.3f, 0}, {}, {1.0f, 0.6f, 1.0f});
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::sphere(0.11, 6), eye, {side * 0.25f, 3.0f, 0.66f});
+    Kit::part(b, sphere(0.11, 6), eye, {side * 0.25f, 3.0f, 0.66f});
   }
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::cylinder(0.16, 0.28, 2.3, 6), bark, {side * 1.25f, 2.25f, 0.1f},
+    Kit::part(b, cylinder(0.16, 0.28, 2.3, 6), bark, {side * 1.25f, 2.25f, 0.1f},
               {0, 0, side * 0.75f});
   }
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::sphere(0.55, 8), leaf, {side * 2.05f, 1.5f, 0.1f});
+    Kit::part(b, sphere(0.55, 8), leaf, {side * 2.05f, 1.5f, 0.1f});
   }
   for (float side : {-1.0f, 1.0f}) {
     Node3D& j = joint({side * 0.5f, 0.9f, 0});
-    Kit::part(j, Kit::cylinder(0.32, 0.42, 0.95, 6), dark, {0, -0.45f, 0});
+    Kit::part(j, cylinder(0.32, 0.42, 0.95, 6), dark, {0, -0.45f, 0});
   }
 }
 
@@ -219,22 +295,22 @@ void Beast::build_golem() {
   auto stone = Kit::material("5d5866", 0.0, 0.0, true);
   auto core = Kit::material("8a55f0", 1.4);
   Node3D& b = *body_;
-  Kit::part(b, Kit::rock(1), stone, {0, 1.6f, 0}, {}, {0.95f, 0.85f, 0.75f});
-  Kit::part(b, Kit::rock(2), stone, {0, 2.55f, 0.15f}, {}, {0.42f, 0.38f, 0.4f});
-  Kit::part(b, Kit::sphere(0.26, 8), core, {0, 1.65f, 0.68f}, {}, {1.0f, 1.3f, 0.7f});
+  Kit::part(b, rock(1, 0.95), stone, {0, 1.6f, 0}, {}, {0.95f, 0.85f, 0.75f});
+  Kit::part(b, rock(2, 0.42), stone, {0, 2.55f, 0.15f}, {}, {0.42f, 0.38f, 0.4f});
+  Kit::part(b, sphere(0.26, 8, 1.3), core, {0, 1.65f, 0.68f}, {}, {1.0f, 1.3f, 0.7f});
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::sphere(0.07, 6), core, {side * 0.16f, 2.62f, 0.5f});
+    Kit::part(b, sphere(0.07, 6), core, {side * 0.16f, 2.62f, 0.5f});
   }
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::cylinder(0.0, 0.18, 0.8, 4), core, {side * 0.55f, 2.35f, -0.2f},
+    Kit::part(b, cylinder(0.0, 0.18, 0.8, 4), core, {side * 0.55f, 2.35f, -0.2f},
               {-0.3f, 0, -side * 0.5f});
   }
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(b, Kit::rock(0), stone, {side * 1.15f, 1.25f, 0.1f}, {}, {0.35f, 0.75f, 0.35f});
+    Kit::part(b, rock(0, 0.75), stone, {side * 1.15f, 1.25f, 0.1f}, {}, {0.35f, 0.75f, 0.35f});
   }
   for (float side : {-1.0f, 1.0f}) {
     Node3D& j = joint({side * 0.45f, 0.95f, 0});
-    Kit::part(j, Kit::rock(2), stone, {0, -0.5f, 0}, {}, {0.32f, 0.55f, 0.36f});
+    Kit::part(j, rock(2, 0.55), stone, {0, -0.5f, 0}, {}, {0.32f, 0.55f, 0.36f});
   }
 }
 

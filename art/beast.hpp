@@ -22,6 +22,13 @@ class Beast : public Node3D {
   static constexpr double BOSS_RECOVERY = 0.7;
   static constexpr double SNAP_DISTANCE = 1.5;  // a move this long in one frame keeps the speed
   static constexpr double SWING = 0.6;          // radians of a joint's swing
+  // Procedural bodies' far level, as the heroes': from this camera distance on (divided by the
+  // quality's detail bias) each round part has the fewest sides that keep its outline within
+  // FAR_ERROR metres, and each rock the fewest facets within ROCK_FAR_ERROR (a rock's facets
+  // are noise: its lump may wander more before the eye tells).
+  static constexpr float FAR_DISTANCE = 40.0f;
+  static constexpr double FAR_ERROR = 0.03;
+  static constexpr double ROCK_FAR_ERROR = 0.1;
 
   Beast();
 
