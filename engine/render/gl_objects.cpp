@@ -146,8 +146,7 @@ void init_program(Program& prog, const std::vector<UniformInfo>* samplers) {
   prog.uv1_offset = glGetUniformLocation(prog.id, "uv1_offset");
   prog.triplanar_sharpness = glGetUniformLocation(prog.id, "triplanar_sharpness");
   prog.shadow_vp = glGetUniformLocation(prog.id, "zerav_shadow_vp");
-  prog.light_count = glGetUniformLocation(prog.id, "zerav_light_count");
-  prog.light_index = glGetUniformLocation(prog.id, "zerav_light_index");
+  prog.lights = glGetUniformLocation(prog.id, "zerav_lights");
   glUseProgram(prog.id);
   if (prog.albedo_texture >= 0) glUniform1i(prog.albedo_texture, 0);
   if (prog.normal_texture >= 0) glUniform1i(prog.normal_texture, 1);

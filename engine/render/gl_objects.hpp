@@ -124,7 +124,7 @@ struct Program {
         normal_texture = -1, normal_scale = -1, uv1_scale = -1, uv1_offset = -1,
         triplanar_sharpness = -1;
   GLint shadow_vp = -1;
-  GLint light_count = -1, light_index = -1;  // the point lights of the draw
+  GLint lights = -1;  // the point lights of the draw (zerav_lights)
   std::unordered_map<std::string, GLint> locations;
   std::vector<std::pair<std::string, GLint>> sampler_units;  // shader materials, by unit
   uint64_t globals_frame = 0;

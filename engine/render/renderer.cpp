@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -266,6 +267,8 @@ struct Renderer::Impl {
   bool sky_on = false;      // the frame's sky map holds its sky
   bool ao_on = false, glow_on = false;
   uint32_t point_light_count = 0;  // in the frame block
+  // The frame's point lights as the programs take them: position and reach, colour and falloff.
+  std::array<glm::vec4, 2 * Frame::MAX_POINT_LIGHTS> point_light_data{};
   size_t glow_levels = 0;
   // What the current pass has bound, so that alike draws skip the binding.
   struct PassState {
@@ -323,14 +326,14 @@ struct Renderer::Impl {
   static constexpr size_t OPAQUE_PIECE = 40;
   void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
   Program* item_program(const Material& mat, bool instanced, uint32_t skin_features = 0,
-                        bool point_lit = false);
+                        uint32_t point_lights = 0);
   GLuint item_geometry(const DrawItem& item, GpuMesh::Part& part, const DrawItem* batch,
                        size_t batch_count, size_t& instances);
   void use_program(Program& prog);
   void bind_material(Program& prog, const Material& mat);
   void bind_instance_params(Program& prog, const ParamMap& params);
   void submit(const GpuMesh::Part& part, GLuint vao, bool instanced, size_t instances);
-  void bind_lights(Program& prog, uint32_t mask);
+  void bind_lights(Program& prog, uint32_t mask, uint32_t slots);
   // Helpers of the passes.
   // `behind`: only where the depth buffer still holds the far plane.
   void draw_sky(const Frame& frame, bool equirect, float fog_amount, bool behind = false);
@@ -905,6 +908,8 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
     fb.point_pos_range[i] = glm::vec4(l.position, std::max(l.range, 1e-3f));
     fb.point_color_att[i] =
         glm::vec4(to_linear(l.color) * l.energy, std::max(l.attenuation, 0.01f));
+    point_light_data[2 * i] = fb.point_pos_range[i];
+    point_light_data[2 * i + 1] = fb.point_color_att[i];
   }
   uint32_t ff = static_cast<uint32_t>(suns);
   if (shadows_on) {
@@ -1328,12 +1333,13 @@ void Renderer::Impl::transparent_pass(const Frame& frame) {
 
 // The program an item draws with, for its material and how it is instanced.
 Program* Renderer::Impl::item_program(const Material& mat, bool instanced, uint32_t skin_features,
-                                      bool point_lit) {
+                                      uint32_t point_lights) {
   uint32_t features = (instanced ? uint32_t{glsl::INSTANCED} : 0u) | skin_features;
   if (pass.depth) features |= glsl::DEPTH_PASS;
   // Unlit and depth programs take no light.
   const auto lit = [&](uint32_t f) {
-    return point_lit && !(f & (glsl::DEPTH_PASS | glsl::UNSHADED)) ? f | glsl::POINT_LIGHTS : f;
+    return !(f & (glsl::DEPTH_PASS | glsl::UNSHADED)) ? f | glsl::point_light_features(point_lights)
+                                                      : f;
   };
   if (mat.kind() == Material::Kind::STANDARD) {
     features |= standard_features(static_cast<const StandardMaterial&>(mat));
@@ -1473,7 +1479,9 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   uint32_t light_mask = item.light_mask;
   for (size_t i = 1; batched && i < batch_count; ++i) light_mask |= batch[i].light_mask;
   light_mask &= (1u << point_light_count) - 1u;
-  Program* prog = item_program(mat, item.multimesh || batched, skin_features, light_mask != 0);
+  const uint32_t lights =
+      std::min<uint32_t>(static_cast<uint32_t>(std::popcount(light_mask)), Frame::MAX_ITEM_LIGHTS);
+  Program* prog = item_program(mat, item.multimesh || batched, skin_features, lights);
   if (!prog) return;
   size_t instances = 1;
   const GLuint vao = item_geometry(item, *part, batch, batch_count, instances);
@@ -1498,7 +1506,8 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
     bind_instance_params(*prog, *item.instance_params);
     pass.params_dirty = true;  // the next draw puts the material's values back
   }
-  if (prog->light_count >= 0) bind_lights(*prog, light_mask);
+  if (prog->lights >= 0)
+    bind_lights(*prog, light_mask, glsl::point_slots(glsl::point_light_features(lights)));
   const glm::mat4 identity(1.0f);
   glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(batched ? identity : item.transform));
   glUniform4f(prog->instance_color, 1, 1, 1, 1);
@@ -1517,16 +1526,19 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   submit(*part, vao, item.multimesh || batched, instances);
 }
 
-// The draw's point lights: the frame's lights of `mask`, the first MAX_ITEM_LIGHTS of them.
-void Renderer::Impl::bind_lights(Program& prog, uint32_t mask) {
-  std::array<GLint, Frame::MAX_ITEM_LIGHTS> index{};
-  GLint n = 0;
+// The draw's point lights into the program's `slots`: the frame's lights of `mask`, the first
+// of them; slots left over get no reach.
+void Renderer::Impl::bind_lights(Program& prog, uint32_t mask, uint32_t slots) {
+  std::array<glm::vec4, 2 * Frame::MAX_ITEM_LIGHTS> data{};
+  uint32_t n = 0;
   mask &= (1u << point_light_count) - 1u;
-  for (GLint i = 0; mask != 0 && n < static_cast<GLint>(index.size()); ++i, mask >>= 1) {
-    if (mask & 1u) index[static_cast<size_t>(n++)] = i;
+  for (size_t i = 0; mask != 0 && n < slots; ++i, mask >>= 1) {
+    if (!(mask & 1u)) continue;
+    data[2 * n] = point_light_data[2 * i];
+    data[2 * n + 1] = point_light_data[2 * i + 1];
+    ++n;
   }
-  glUniform1i(prog.light_count, n);
-  if (n > 0) glUniform1iv(prog.light_index, n, index.data());
+  glUniform4fv(prog.lights, static_cast<GLsizei>(2 * slots), glm::value_ptr(data[0]));
 }
 
 void Renderer::Impl::submit(const GpuMesh::Part& part, GLuint vao, bool instanced,

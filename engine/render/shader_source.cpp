@@ -31,7 +31,7 @@ std::string defines(uint32_t f) {
   add(SKINNED, "ZERAV_SKINNED");
   add(SKIN8, "ZERAV_SKIN8");
   add(SKIN_RIGID, "ZERAV_SKIN_RIGID");
-  add(POINT_LIGHTS, "ZERAV_POINT_LIGHTS");
+  if (f & POINT_LIGHTS) d += fmt::format("#define ZERAV_POINT_LIGHTS {}\n", point_slots(f));
   return d;
 }
 
@@ -316,9 +316,11 @@ in vec4 v_instance_color;
 in vec4 v_instance_custom;
 out vec4 zerav_out;
 uniform float zerav_alpha_scale;
-// The point lights that reach this draw, as indices into the frame's.
-uniform int zerav_light_count;
-uniform int zerav_light_index[8];
+#ifdef ZERAV_POINT_LIGHTS
+// The point lights that reach this draw, two values each: position and reach, colour and
+// falloff. Slots past the draw's lights have no reach.
+uniform vec4 zerav_lights[2 * ZERAV_POINT_LIGHTS];
+#endif
 uniform sampler2DShadow zerav_shadow_map;
 uniform sampler2D zerav_sky_map;
 uniform sampler2D zerav_screen_texture;
@@ -437,6 +439,20 @@ float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
 }
 #endif
 
+#ifdef ZERAV_POINT_LIGHTS
+vec3 zerav_point_light(vec3 N, vec3 V, vec4 pos_range, vec4 color_att) {
+  vec3 d = pos_range.xyz - WORLD_POSITION;
+  float pd = length(d);
+  vec3 c = vec3(0.0);
+  // Within reach only (a loop: blocks of pixels out of reach skip it).
+  for (int once = pd < pos_range.w ? 0 : 1; once < 1; ++once) {
+    float att = pow(1.0 - pd / pos_range.w, color_att.w);
+    c = zerav_brdf(ALBEDO, N, V, d / max(pd, 1e-4), color_att.rgb * att, 1.0);
+  }
+  return c;
+}
+#endif
+
 vec3 zerav_sky(vec3 dir, float lod) {
   return textureLod(zerav_sky_map, zerav_equirect(dir), lod).rgb;
 }
@@ -516,18 +532,14 @@ void main() {
                         zerav_light_color[i].w);
   }
 #ifdef ZERAV_POINT_LIGHTS
-  for (int k = 0; k < zerav_light_count; ++k) {
-    int i = zerav_light_index[k];
-    vec3 d = zerav_point_pos_range[i].xyz - WORLD_POSITION;
-    float pd = length(d);
-    float range = zerav_point_pos_range[i].w;
-    // Within reach only (a loop: blocks of pixels out of reach skip it).
-    for (int once = pd < range ? 0 : 1; once < 1; ++once) {
-      float att = pow(1.0 - pd / range, zerav_point_color_att[i].w);
-      color += zerav_brdf(ALBEDO, N, V, d / max(pd, 1e-4), zerav_point_color_att[i].rgb * att, 1.0);
-    }
+)";
+  // One call per slot with constant indices: an index that varies, even a loop's count, turns
+  // every read of the light into a gather on the software rasterizer.
+  for (uint32_t k = 0; k < point_slots(f); ++k) {
+    s += fmt::format("  color += zerav_point_light(N, V, zerav_lights[{}], zerav_lights[{}]);\n",
+                     2 * k, 2 * k + 1);
   }
-#endif
+  s += R"(#endif
 #if defined(ZERAV_RIM) || defined(ZERAV_SHADER_MATERIAL)
   if (RIM > 0.0) {
     float rim_f = zerav_pow4(1.0 - max(dot(N, V), 0.0)) * RIM;

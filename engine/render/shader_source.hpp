@@ -40,8 +40,20 @@ enum Feature : uint32_t {
   SKINNED = 1u << 15,       // bone influences at locations 10-11 and the ZeravBones block
   SKIN8 = 1u << 16,         // a second set of four at 12-13
   SKIN_RIGID = 1u << 17,    // one influence per vertex, weight 1: the first joint alone
-  POINT_LIGHTS = 1u << 18,  // the draw is reached by point lights
+  POINT_LIGHTS = 1u << 18,  // the draw is reached by point lights (slots above)
 };
+// A lit program's point-light slots, 1, 2, 4 or 8, as a power of two in the two bits above
+// POINT_LIGHTS: the program reads each slot with constant indices.
+constexpr uint32_t POINT_SLOTS_SHIFT = 19;
+constexpr uint32_t point_slots(uint32_t features) {
+  return (features & POINT_LIGHTS) ? 1u << ((features >> POINT_SLOTS_SHIFT) & 3u) : 0u;
+}
+// The feature bits of a program for `lights` point lights (none for 0, at most 8 slots).
+constexpr uint32_t point_light_features(uint32_t lights) {
+  if (lights == 0) return 0;
+  const uint32_t shift = lights <= 1 ? 0u : lights <= 2 ? 1u : lights <= 4 ? 2u : 3u;
+  return POINT_LIGHTS | (shift << POINT_SLOTS_SHIFT);
+}
 
 // What the frame shows, compiled into each world program: the software rasterizer pays for
 // every branch a pixel could take, so what a frame does not show is left out of its programs.

@@ -111,9 +111,10 @@ TEST_F(GlRender, ProgramsLeaveOutWhatTheFrameDoesNotShow) {
       {"no reflections: no sky map", 0, two_suns | FOG | FOG_SKY, "zerav_sky_map", false},
       {"reflections read the sky map", 0, two_suns | SKY_REFLECTIONS, "zerav_sky_map", true},
       {"unlit draws reflect nothing", UNSHADED, two_suns | SKY_REFLECTIONS, "zerav_sky_map", false},
-      {"a draw without point lights has no light list", 0, soft_two, "zerav_light_count", false},
-      {"a draw with point lights loops over its list", POINT_LIGHTS, soft_two, "zerav_light_count",
-       true},
+      {"a draw without point lights has no light list", 0, soft_two, "zerav_lights", false},
+      {"a draw with point lights reads its slots", point_light_features(3), soft_two,
+       "zerav_lights[3]", true},
+      {"two lights take two slots", point_light_features(2), soft_two, "zerav_lights[4]", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +158,47 @@ TEST_F(GlRender, DrawsWithAndWithoutPointLightsShareAFrame) {
   EXPECT_GT(plain.g, 0.2f);              // the sun alone
   EXPECT_NEAR(plain.r, plain.g, 0.02f);  // and nothing of the lamp
   EXPECT_NEAR(lit.g, plain.g, 0.05f);    // the sun on both
+}
+
+TEST_F(GlRender, ADrawTakesEveryLampThatReachesIt) {
+  // Red, green and blue lamps at one spot reach the left quad (three lights in four slots);
+  // a white one, first or last in the frame's list, reaches only the right quad.
+  add_camera({0, 0, 3}, {0, 0, 0});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({0, 0, -1});
+  sun.energy = 0.3f;
+  StandardMaterial grey;
+  grey.albedo_color = {0.8f, 0.8f, 0.8f, 1.0f};
+  auto look = shared_material(grey);
+  world_->root()
+      .make_child<MeshInstance3D>("Left", mesh_of(quad_surface({1, 1})), look)
+      .set_position({-1.0f, 0, 0});
+  world_->root()
+      .make_child<MeshInstance3D>("Right", mesh_of(quad_surface({1, 1})), look)
+      .set_position({1.0f, 0, 0});
+  const auto lamp = [&](const char* name, glm::vec3 at, glm::vec3 color) {
+    auto& l = world_->root().make_child<OmniLight3D>(name);
+    l.set_position(at);
+    l.range = 0.9f;
+    l.color = color;
+    l.energy = 2.0f;
+  };
+  lamp("Red", {-1.0f, 0, 0.4f}, {1, 0, 0});
+  lamp("Green", {-1.0f, 0, 0.4f}, {0, 1, 0});
+  lamp("Blue", {-1.0f, 0, 0.4f}, {0, 0, 1});
+  lamp("White", {1.0f, 0, 0.4f}, {1, 1, 1});
+  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  const glm::vec2 a = cam.unproject_position({-1.0f, 0, 0}, {160, 120});
+  const glm::vec2 b = cam.unproject_position({1.0f, 0, 0}, {160, 120});
+  Image img = draw();
+  const glm::vec4 left = img.average(int(a.x) - 2, int(a.y) - 2, 5, 5);
+  const glm::vec4 right = img.average(int(b.x) - 2, int(b.y) - 2, 5, 5);
+  // Every lamp counted once: the three colours add up to the white lamp's light.
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_NEAR(left[c], right[c], 0.04f);
+    EXPECT_GT(left[c], 0.5f);
+  }
 }
 
 TEST_F(GlRender, MirroredInstanceKeepsItsOutsideAndLighting) {
