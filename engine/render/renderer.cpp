@@ -256,7 +256,7 @@ struct Renderer::Impl {
   void use_frame_features(uint32_t ff);
   uint64_t program_key(uint32_t features) const;
   void forget_stale_programs(std::unordered_map<uint64_t, Program>& programs);
-  Program* sky_program(const Shader& shader, bool equirect);
+  Program* sky_program(const Shader& shader, bool equirect, bool below_horizon = false);
   Program* rect_program(const Shader& shader);
 
   // What one frame's passes share; set by begin_frame.
@@ -575,7 +575,7 @@ Program* Renderer::Impl::shader_program(const Shader& shader, uint32_t features)
   return p.failed ? nullptr : &p;
 }
 
-Program* Renderer::Impl::sky_program(const Shader& shader, bool equirect) {
+Program* Renderer::Impl::sky_program(const Shader& shader, bool equirect, bool below_horizon) {
   if (!shader.error.empty()) return nullptr;
   auto* slot = slot_of<GpuShader>(shader);
   if (!slot || shader.gpu_version != shader.version()) {
@@ -584,12 +584,14 @@ Program* Renderer::Impl::sky_program(const Shader& shader, bool equirect) {
     slot = static_cast<GpuShader*>(shader.gpu.get());
   }
   constexpr uint64_t SKY_KEY = 1u << 31;
-  auto [it, fresh] = slot->programs.try_emplace(SKY_KEY | (equirect ? 1u : 0u));
+  auto [it, fresh] =
+      slot->programs.try_emplace(SKY_KEY | (equirect ? 1u : 0u) | (below_horizon ? 2u : 0u));
   Program& p = it->second;
   if (fresh) {
-    p.id = link_program(
-        glsl::sky_vertex_source(),
-        glsl::sky_fragment_source(shader.common_code, shader.fragment_code, equirect), shader.path);
+    p.id = link_program(glsl::sky_vertex_source(),
+                        glsl::sky_fragment_source(shader.common_code, shader.fragment_code,
+                                                  equirect, below_horizon),
+                        shader.path);
     p.failed = p.id == 0;
     if (!p.failed) init_program(p, &shader.uniforms);
   }
@@ -1186,9 +1188,19 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
     mat->set_shader_parameter("ground_bottom", to_linear(env.ground_bottom_color) * e);
     mat->set_shader_parameter("curve", env.sky_curve);
   }
-  Program* prog = sky_program(*mat->shader, equirect);
-  if (!prog) prog = sky_program(*gradient_sky->shader, equirect);
-  if (!prog) return;
+  const glm::mat3 basis(glm::inverse(frame.camera.view));
+  const glm::mat4& proj = frame.camera.projection;
+  const glm::vec2 tangents(1.0f / proj[0][0], 1.0f / proj[1][1]);
+  // The view's ray before normalizing rises by `rise` per pixel across the screen (it is
+  // linear in screen position), so the horizon is a straight line. A multisampled target
+  // shades every pixel the sky covers, hidden or not; below the horizon a sky may need much
+  // less work, so that part is drawn on its own, clipped to 2 pixels under the line (the part
+  // above reaches 3 pixels under it: no pixel is left out).
+  const glm::vec2 rise(basis[0].y * tangents.x * 2.0f / static_cast<float>(t->size.x),
+                       basis[1].y * tangents.y * 2.0f / static_cast<float>(t->size.y));
+  const float per_pixel = glm::length(rise);
+  const bool split =
+      behind && t->samples > 1 && !equirect && !frame.camera.orthographic && per_pixel > 1e-6f;
   if (behind) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1199,23 +1211,38 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   state.reset();
-  glUseProgram(prog->id);
   pass.program = nullptr;
-  if (prog->globals_frame != frame_number) {
-    prog->globals_frame = frame_number;
-    for (const auto& [name, value] : globals::all()) set_uniform(prog->location(name), value);
-  }
-  bind_material(*prog, *mat);
-  const glm::mat3 basis(glm::inverse(frame.camera.view));
-  glUniformMatrix3fv(prog->location("zerav_sky_basis"), 1, GL_FALSE, glm::value_ptr(basis));
-  const glm::mat4& proj = frame.camera.projection;
-  glUniform4f(prog->location("zerav_sky_frustum"), 1.0f / proj[0][0], 1.0f / proj[1][1],
-              frame.camera.orthographic ? 1.0f : 0.0f, behind ? 1.0f : 0.0f);
-  glUniform4fv(prog->location("zerav_sky_fog"), 1,
-               glm::value_ptr(glm::vec4(to_linear(env.fog_color), fog_amount)));
   glBindVertexArray(empty_vao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats->draw_calls;
+  if (split) glEnable(GL_CLIP_DISTANCE0);
+  auto draw = [&](bool below, glm::vec2 clip) {
+    Program* prog = sky_program(*mat->shader, equirect, below);
+    if (!prog) prog = sky_program(*gradient_sky->shader, equirect, below);
+    if (!prog) return false;
+    glUseProgram(prog->id);
+    if (prog->globals_frame != frame_number) {
+      prog->globals_frame = frame_number;
+      for (const auto& [name, value] : globals::all()) set_uniform(prog->location(name), value);
+    }
+    bind_material(*prog, *mat);
+    glUniformMatrix3fv(prog->location("zerav_sky_basis"), 1, GL_FALSE, glm::value_ptr(basis));
+    glUniform4f(prog->location("zerav_sky_frustum"), tangents.x, tangents.y,
+                frame.camera.orthographic ? 1.0f : 0.0f, behind ? 1.0f : 0.0f);
+    glUniform2f(prog->location("zerav_sky_clip"), clip.x, clip.y);
+    glUniform4fv(prog->location("zerav_sky_fog"), 1,
+                 glm::value_ptr(glm::vec4(to_linear(env.fog_color), fog_amount)));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    return true;
+  };
+  bool drawn = false;
+  if (split) {
+    // Clip distance in pixels above the horizon, shifted by the margins.
+    drawn = draw(false, {1.0f / per_pixel, 3.0f});
+    if (drawn) draw(true, {-1.0f / per_pixel, -2.0f});
+    glDisable(GL_CLIP_DISTANCE0);
+  } else {
+    drawn = draw(false, {0.0f, 1.0f});
+  }
+  if (drawn) ++stats->draw_calls;
   glDepthMask(GL_TRUE);
   if (behind) {
     glDepthFunc(GL_LESS);

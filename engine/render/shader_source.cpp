@@ -715,11 +715,14 @@ uniform mat3 zerav_sky_basis;
 // Tangents of the half field of view x, y; orthographic flag; drawn at the far plane (behind
 // the depth already drawn).
 uniform vec4 zerav_sky_frustum;
+// The part of the screen drawn: where x * (the ray's rise) + y >= 0.
+uniform vec2 zerav_sky_clip;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vec2 ndc = p * 2.0 - 1.0;
   v_uv = p;
   v_dir = zerav_sky_basis * vec3(ndc * zerav_sky_frustum.xy, -1.0);
+  gl_ClipDistance[0] = zerav_sky_clip.x * v_dir.y + zerav_sky_clip.y;
   if (zerav_sky_frustum.z > 0.5) v_dir = zerav_sky_basis * vec3(0.0, 0.0, -1.0);
   gl_Position = vec4(ndc, zerav_sky_frustum.w > 0.5 ? 1.0 : 0.0, 1.0);
 }
@@ -728,9 +731,10 @@ void main() {
 }
 
 std::string sky_fragment_source(const std::string& common, const std::string& fragment,
-                                bool equirect) {
+                                bool equirect, bool below_horizon) {
   std::string s = "#version 330 core\n";
   if (equirect) s += "#define ZERAV_SKY_EQUIRECT\n";
+  if (below_horizon) s += "#define ZERAV_SKY_BELOW_HORIZON\n";
   s += std::string(SHARED) + globals_block();
   s += R"(
 in vec3 v_dir;

@@ -86,9 +86,11 @@ std::string fragment_source(uint32_t features, uint32_t frame_features, const st
 // A sky shader file's stages: a full-screen pass whose fragment() sets ALBEDO (linear) for the
 // unit direction EYEDIR; `equirect` draws the whole sphere into a panorama instead (a
 // program of its own: the view's sky never pays for the panorama's directions).
+// `below_horizon` defines ZERAV_SKY_BELOW_HORIZON: the program draws only pixels whose
+// direction points under the horizon, so a sky may leave out what only shows above it.
 std::string sky_vertex_source();
 std::string sky_fragment_source(const std::string& common, const std::string& fragment,
-                                bool equirect);
+                                bool equirect, bool below_horizon = false);
 // A 2D rect target's fragment stage: fragment() sets ALBEDO and ALPHA (stored as they are)
 // for UV, 0..1 from the top left. Its vertex stage is FULLSCREEN_VS.
 std::string rect_fragment_source(const std::string& common, const std::string& fragment);

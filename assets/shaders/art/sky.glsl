@@ -22,14 +22,24 @@ void fragment() {
   vec3 s = normalize(sun_direction + vec3(0.0, 1e-6, 0.0));
   float k = clamp(dusk, 0.0, 1.0);
   float up = clamp(d.y, -1.0, 1.0);
-  float above = max(up, 0.0);
-  float t = max(dot(d, s), 0.0);
-  float t2 = t * t, t3 = t2 * t, t4 = t2 * t2, t8 = t4 * t4, t16 = t8 * t8;
-  float t6 = t4 * t2, t24 = t16 * t8, t64 = t16 * t16 * t16 * t16;
   // How much of the horizon's warmth lies on the sun's side of the sky.
   vec2 h = d.xz + 1e-5;
   vec2 sh = normalize(s.xz + 1e-5);
   float side = 0.5 + 0.5 * dot(h, sh) * inversesqrt(dot(h, h));
+
+  // Under the horizon: the far ground fading out of the haze, earthy and dark.
+  vec3 haze = mix(mix(vec3(0.13, 0.06, 0.2), vec3(0.2, 0.1, 0.24), side) * 0.5,
+                  vec3(0.42, 0.3, 0.16), k);
+  vec3 earth = mix(vec3(0.012, 0.014, 0.02), vec3(0.07, 0.08, 0.035), k);
+  vec3 below = mix(haze, earth, smoothstep(0.0, 0.25, -up));
+#ifdef ZERAV_SKY_BELOW_HORIZON
+  // Drawn only where every direction points under the horizon.
+  ALBEDO = below;
+#else
+  float above = max(up, 0.0);
+  float t = max(dot(d, s), 0.0);
+  float t2 = t * t, t3 = t2 * t, t4 = t2 * t2, t8 = t4 * t4, t16 = t8 * t8;
+  float t6 = t4 * t2, t24 = t16 * t8, t64 = t16 * t16 * t16 * t16;
 
   // Golden hour (k = 1) or night (k = 0): horizon, middle and zenith colours and their edges.
   vec3 horizon = mix(mix(vec3(0.13, 0.06, 0.2), vec3(0.78, 0.52, 0.42), k),
@@ -59,11 +69,6 @@ void fragment() {
   vec3 lit_d = mix(vec3(0.5, 0.36, 0.42), vec3(1.25, 0.74, 0.42), t * 0.7 + 0.3 * side);
   vec3 lit_n = mix(vec3(0.06, 0.04, 0.11), vec3(0.22, 0.18, 0.3), t3);
   sky = mix(sky, mix(lit_n, lit_d, k), cover * 0.85);
-
-  // Under the horizon: the far ground fading out of the haze, earthy and dark.
-  vec3 haze = mix(mix(vec3(0.13, 0.06, 0.2), vec3(0.2, 0.1, 0.24), side) * 0.5,
-                  vec3(0.42, 0.3, 0.16), k);
-  vec3 earth = mix(vec3(0.012, 0.014, 0.02), vec3(0.07, 0.08, 0.035), k);
-  vec3 below = mix(haze, earth, smoothstep(0.0, 0.25, -up));
   ALBEDO = up >= 0.0 ? sky : below;
+#endif
 }

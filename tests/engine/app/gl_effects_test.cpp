@@ -460,6 +460,60 @@ void fragment() { ALBEDO = EYEDIR.y > 0.0 ? above : below; }
   EXPECT_GT(bottom.b, bottom.r + 0.1f);
 }
 
+// With samples the sky below the horizon is a draw of its own, with ZERAV_SKY_BELOW_HORIZON
+// defined: under a rolled camera every pixel is drawn once more (none left from the frame
+// before), by that program only where the direction points down.
+TEST_F(GlEffects, MultisampledSkyBelowTheHorizonIsDrawnApartWithoutAGap) {
+  auto& cam = add_camera({0, 0, 0}, {0, 0, -1});
+  cam.look_at({0.0f, 0.15f, -1.0f}, glm::normalize(glm::vec3(0.5f, 1.0f, 0.0f)));
+  auto& env = viewport_->environment;
+  env.background = BackgroundMode::SKY;
+  auto sky = [](const char* code) {
+    return std::make_shared<ShaderMaterial>(Shader::from_source(code));
+  };
+  const auto blue = sky("#[fragment]\nvoid fragment() { ALBEDO = vec3(0.0, 0.0, 1.0); }\n");
+  const auto split = sky(R"(
+#[fragment]
+void fragment() {
+#ifdef ZERAV_SKY_BELOW_HORIZON
+  ALBEDO = vec3(0.0, 0.5, 0.0);
+#else
+  ALBEDO = EYEDIR.y >= 0.0 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0);
+#endif
+}
+)");
+  auto frame_at = [&](int msaa) {
+    RenderSettings s;
+    s.msaa = msaa;
+    viewport_->quality = s;
+    app_->renderer()->set_settings(s);
+    env.sky_material = blue;
+    draw();
+    env.sky_material = split;
+    return draw();
+  };
+  const Image whole = frame_at(0);  // one draw
+  const Image parts = frame_at(4);
+  save_png(parts, file("sky_split.png"));
+  int below = 0, above = 0, wrong = 0;
+  for (int y = 0; y < parts.height; ++y) {
+    for (int x = 0; x < parts.width; ++x) {
+      const glm::vec4 w = whole.color(x, y), p = parts.color(x, y);
+      if (w.r > 0.5f) {
+        ++above;
+        wrong += p.r < 0.5f || p.b > 0.1f;  // drawn green, or not drawn (blue)
+      } else {
+        const bool marked = p.g > 0.2f && p.g < w.g - 0.1f;
+        below += marked;
+        wrong += p.b > 0.1f || p.r > 0.1f || (!marked && std::abs(p.g - w.g) > 0.02f);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(above, 2000);
+  EXPECT_GT(below, 2000);
+}
+
 TEST_F(GlEffects, VolumetricFogTintsTheNearHazeAndTheQualityCanDropIt) {
   add_camera({0, 1, 0}, {0, 1, -10});
   auto& env = viewport_->environment;
