@@ -1,6 +1,7 @@
 // Rock, cliff and bark: grain and bumps projected along the world axes (the meshes carry no
 // texture coordinates), darker strata bands by height, moss on faces turned up. Colours are
-// linear; batched rocks carry their tone as the instance colour.
+// linear; batched rocks carry their tone as the instance colour (merged ones as the vertex
+// colour, white otherwise).
 uniform sampler2D grain;  // red: grain; green: relief at twice the grain's frequency
 uniform vec3 rock_color = vec3(0.2684, 0.2373, 0.2176);
 uniform vec3 strata_color = vec3(0.119, 0.1056, 0.0993);
@@ -34,7 +35,7 @@ void fragment() {
   vec3 moss_color = vec3(0.0872, 0.1726, 0.029) * (0.8 + 0.4 * g);
   // The relief shades the surface a little without a tangent frame.
   float bump = gb.g;
-  ALBEDO = mix(base, moss_color, clamp(moss, 0.0, 1.0)) * (0.85 + 0.3 * bump) * INSTANCE_COLOR.rgb;
+  ALBEDO = mix(base, moss_color, clamp(moss, 0.0, 1.0)) * (0.85 + 0.3 * bump) * INSTANCE_COLOR.rgb * COLOR.rgb;
   ROUGHNESS = mix(0.88, 0.95, moss);
   METALLIC = 0.0;
 }
