@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "art/domain_light.hpp"
@@ -666,7 +667,103 @@ void Valley::batch() {
     for (Node& c : n.children()) single(c);
   };
   for (Node3D* p : near_props_) single(*p);
+  merge_rocks(clusters);
   coarse_copies_.clear();
+}
+
+void Valley::merge_rocks(const std::vector<render::MultiMeshInstance3D*>& clusters) {
+  const std::set<const render::MultiMeshInstance3D*> near(near_clusters_.begin(),
+                                                          near_clusters_.end());
+  const std::set<const render::MultiMeshInstance3D*> leaves(leaf_clusters_.begin(),
+                                                            leaf_clusters_.end());
+  using Key = std::tuple<const render::Material*, bool, bool, bool, float, float, uint32_t, int64_t,
+                         int64_t>;
+  std::map<Key, std::vector<render::MultiMeshInstance3D*>> groups;
+  std::vector<Key> order;
+  for (render::MultiMeshInstance3D* c : clusters) {
+    const auto* mat = dynamic_cast<const render::ShaderMaterial*>(c->material_override.get());
+    if (!mat || !Nature::is_shader(mat->shader.get(), "rock") || !c->multimesh ||
+        !c->multimesh->mesh || c->multimesh->visible_count() != c->multimesh->instance_count())
+      continue;
+    const bool of_near = near.count(c) > 0;
+    // Near boulders keep their own reach: merged, a far one would show with its neighbours.
+    if (of_near && c->multimesh->mesh->triangle_count() >= COARSE_FROM) continue;
+    const double cell = of_near ? PROP_CELL : StaticBatch::CELL;
+    const glm::vec3 at = c->position();
+    const Key key{mat,
+                  of_near,
+                  leaves.count(c) > 0,
+                  c->cast_shadow,
+                  c->visibility_range_begin,
+                  c->visibility_range_end,
+                  c->layers,
+                  static_cast<int64_t>(std::floor(at.x / cell)),
+                  static_cast<int64_t>(std::floor(at.z / cell))};
+    auto [it, added] = groups.try_emplace(key);
+    if (added) order.push_back(key);
+    it->second.push_back(c);
+  }
+  for (const Key& key : order) {
+    const auto& members = groups[key];
+    if (members.size() < 2) continue;
+    glm::vec3 centre(0.0f);
+    for (const auto* c : members) centre += c->position();
+    centre /= static_cast<float>(members.size());
+    // Drawn whenever any of its clusters would be: its distance is taken from its own centre.
+    double reach = 0.0, offset = 0.0;
+    render::Surface s;
+    for (const auto* c : members) {
+      const double away = glm::distance(c->position(), centre);
+      offset = std::max(offset, away);
+      reach = std::max(reach, away + c->metas().get_float("reach"));
+      const render::MultiMesh& mm = *c->multimesh;
+      const auto coarse = coarse_copies_.find(mm.mesh.get());
+      const render::Mesh& mesh = coarse != coarse_copies_.end() ? *coarse->second : *mm.mesh;
+      const glm::mat4 place = glm::translate(glm::mat4(1.0f), c->position() - centre);
+      for (size_t i = 0; i < mm.instance_count(); ++i) {
+        const glm::mat4 t = place * mm.transforms()[i];
+        const glm::mat3 m(t);
+        const glm::mat3 cof(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+        const float mirrored = glm::dot(m[0], cof[0]) < 0.0f ? -1.0f : 1.0f;
+        const glm::vec4 tint = mm.use_colors ? mm.colors()[i] : glm::vec4(1.0f);
+        for (const render::Surface& from : mesh.surfaces) {
+          const auto first = static_cast<uint32_t>(s.positions.size());
+          for (size_t v = 0; v < from.positions.size(); ++v) {
+            s.positions.push_back(glm::vec3(t * glm::vec4(from.positions[v], 1.0f)));
+            s.normals.push_back(from.normals.empty()
+                                    ? glm::vec3(0.0f, 1.0f, 0.0f)
+                                    : glm::normalize(cof * from.normals[v]) * mirrored);
+            s.colors.push_back(from.colors.empty() ? tint : tint * from.colors[v]);
+            s.uvs.push_back(from.uvs.empty() ? glm::vec2(0.0f) : from.uvs[v]);
+          }
+          if (from.indices.empty()) {
+            for (size_t v = 0; v < from.positions.size(); ++v)
+              s.indices.push_back(first + static_cast<uint32_t>(v));
+          } else {
+            for (const uint32_t k : from.indices) s.indices.push_back(first + k);
+          }
+        }
+      }
+    }
+    auto baked = std::make_shared<render::MultiMesh>();
+    baked->mesh = render::mesh_of(std::move(s));
+    baked->use_colors = true;
+    baked->set_instances({glm::mat4(1.0f)}, {glm::vec4(1.0f)}, {});
+    const render::MultiMeshInstance3D& sample = *members.front();
+    auto& view = make_child<render::MultiMeshInstance3D>(std::string(MERGED_ROCKS));
+    view.multimesh = std::move(baked);
+    view.material_override = sample.material_override;
+    // Small pieces cast no shadow at low detail, which is all this view draws.
+    view.cast_shadow = sample.cast_shadow && !std::get<2>(key);
+    view.visibility_range_begin = sample.visibility_range_begin;
+    view.visibility_range_end = sample.visibility_range_end > 0.0f
+                                    ? sample.visibility_range_end + static_cast<float>(offset)
+                                    : 0.0f;
+    view.layers = sample.layers;
+    view.set_position(centre);
+    view.set_meta("reach", reach);
+    merged_rocks_.push_back({&view, members, std::get<1>(key)});
+  }
 }
 
 // What a drawable draws at low detail: leaf cards thinned to every other (grown) and baked into
@@ -756,6 +853,14 @@ void Valley::apply_quality() {
     b->cast_shadow = high_quality;
   }
   for (auto* c : leaf_clusters_) c->cast_shadow = high_quality;
+  for (const MergedRocks& m : merged_rocks_) {
+    m.view->set_visible(!high_quality);
+    for (auto* c : m.members) c->set_visible(high_quality);
+    if (m.near) {
+      m.view->visibility_range_end =
+          prop_range + static_cast<float>(m.view->metas().get_float("reach"));
+    }
+  }
   for (auto* p : peak_views_)
     p->visibility_range_end = high_quality ? 0.0f : DomainLight::LOW_PEAK_RANGE;
   for (auto* l : lamps_) l->set_visible(quality.lamps);

@@ -167,6 +167,16 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   const std::vector<render::MultiMeshInstance3D*>& near_clusters() const { return near_clusters_; }
   const std::vector<render::MultiMeshInstance3D*>& leaf_clusters() const { return leaf_clusters_; }
   const std::vector<render::OmniLight3D*>& lamps() const { return lamps_; }
+  // At low detail the rock clusters of one cell (alike in drawing) draw as one baked mesh, each
+  // instance's tint in its vertex colours: a software renderer pays for every draw call and
+  // every instance, and small stones are many of both.
+  struct MergedRocks {
+    render::MultiMeshInstance3D* view = nullptr;
+    std::vector<render::MultiMeshInstance3D*> members;
+    bool near = false;  // of near props: drawn within the profile's prop range
+  };
+  const std::vector<MergedRocks>& merged_rocks() const { return merged_rocks_; }
+  static constexpr std::string_view MERGED_ROCKS = "Rocas unidas";
   ShadowGovernor* governor() const { return governor_; }
 
  protected:
@@ -184,6 +194,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   void build_veins();
   void batch();
   void coarsen(render::VisualInstance3D& view);
+  void merge_rocks(const std::vector<render::MultiMeshInstance3D*>& clusters);
   void apply_quality();
 
   bool built_ = false;
@@ -202,6 +213,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   std::vector<Node3D*> near_props_;
   std::vector<render::MultiMeshInstance3D*> near_clusters_, leaf_clusters_;
   std::vector<render::OmniLight3D*> lamps_;
+  std::vector<MergedRocks> merged_rocks_;
   // A drawable's full resource and the coarser one drawn at low detail, swapped in place by
   // the quality step.
   template <typename T>

@@ -164,6 +164,25 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
       }
     }
     for (auto* c2 : v.leaf_clusters()) EXPECT_EQ(c2->cast_shadow, c.high);
+    // Rock clusters of a cell drawn as one mesh at low detail: every instance's triangles, at
+    // the clusters' own level, and each of them hidden meanwhile.
+    ASSERT_FALSE(v.merged_rocks().empty());
+    for (const auto& m : v.merged_rocks()) {
+      EXPECT_EQ(m.view->is_visible(), !c.high);
+      size_t triangles = 0;
+      for (auto* member : m.members) {
+        EXPECT_EQ(member->is_visible(), c.high);
+        triangles += member->multimesh->mesh->triangle_count() * member->multimesh->visible_count();
+      }
+      EXPECT_EQ(m.view->multimesh->instance_count(), 1u);
+      if (!c.high) {
+        EXPECT_EQ(m.view->multimesh->mesh->triangle_count(), triangles);
+      }
+      if (m.near && !c.high) {
+        EXPECT_FLOAT_EQ(m.view->visibility_range_end,
+                        c.prop_range + static_cast<float>(m.view->metas().get_float("reach")));
+      }
+    }
     // Peaks draw a simplified copy of their mesh at low detail, a third of the triangles.
     for (auto* p : v.peak_views()) {
       EXPECT_FLOAT_EQ(p->visibility_range_end, c.peak_range);
@@ -271,8 +290,8 @@ TEST_F(ValleyNode, DigestOfTheBuiltWorldIsFixed) {
   };
   valley_->for_each_descendant([&](Node& n) {
     auto* vi = n.as<render::VisualInstance3D>();
-    // The terrain's pieces are a way of drawing it, not placements.
-    if (!vi || n.name() == Valley::TERRAIN_CHUNK) return;
+    // The terrain's pieces and the merged rocks are ways of drawing, not placements.
+    if (!vi || n.name() == Valley::TERRAIN_CHUNK || n.name() == Valley::MERGED_ROCKS) return;
     text += n.name() + ":";
     add(vi->global_transform());
     if (auto* mm = n.as<render::MultiMeshInstance3D>(); mm && mm->multimesh) {
