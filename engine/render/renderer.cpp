@@ -192,6 +192,7 @@ struct Renderer::Impl {
   std::unordered_map<uint64_t, Program> standard_programs;
   PostChain post;
   bool has_anisotropy = false;
+  bool late_depth = false;  // multisampled targets test depth after shading (see LATE_DEPTH_TEST)
   float max_anisotropy = 1.0f;
   GLint max_samples = 0;
 
@@ -713,6 +714,8 @@ std::unique_ptr<Renderer> Renderer::create() {
   if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
       name && std::string_view(name).find("llvmpipe") != std::string_view::npos) {
     im.has_anisotropy = false;
+    im.late_depth =
+        epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_shader_storage_buffer_object");
   }
   glGetIntegerv(GL_MAX_SAMPLES, &im.max_samples);
   const bool ok = im.post.create();
@@ -957,6 +960,7 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
     if (fb.fog_height.y > 0.0f) ff |= glsl::FOG_HEIGHT;
   }
   if (vol) ff |= glsl::HAZE;
+  if (late_depth && t->samples > 1) ff |= glsl::LATE_DEPTH_TEST;
   use_frame_features(ff);
   glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);

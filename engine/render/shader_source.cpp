@@ -54,6 +54,7 @@ std::string frame_defines(uint32_t ff) {
   add(FOG_SKY, "ZERAV_FOG_SKY");
   add(FOG_HEIGHT, "ZERAV_FOG_HEIGHT");
   add(HAZE, "ZERAV_HAZE");
+  add(LATE_DEPTH_TEST, "ZERAV_LATE_DEPTH_TEST");
   return d;
 }
 
@@ -298,15 +299,21 @@ uint32_t frame_features_for(uint32_t f, uint32_t ff) {
   if (f & UNSHADED) {
     // Unlit: only the fog and the haze, and the sun they glow with.
     const uint32_t keep = ff & (FOG | FOG_SUN | FOG_SKY | FOG_HEIGHT | HAZE);
-    return keep | ((keep & (FOG_SUN | HAZE)) ? std::min(ff & SUNS_MASK, 1u) : 0u);
+    return keep | ((keep & (FOG_SUN | HAZE)) ? std::min(ff & SUNS_MASK, 1u) : 0u) |
+           (ff & LATE_DEPTH_TEST);
   }
   return ff;
 }
 
 std::string fragment_source(uint32_t f, uint32_t ff, const std::string& common,
                             const std::string& fragment) {
-  std::string s = "#version 330 core\n" + defines(f) + frame_defines(frame_features_for(f, ff)) +
-                  SHARED + globals_block();
+  const uint32_t frame = frame_features_for(f, ff);
+  std::string s = "#version 330 core\n";
+  if (frame & LATE_DEPTH_TEST) {
+    s += "#extension GL_ARB_shader_storage_buffer_object : require\n"
+         "layout(std430, binding = 0) buffer ZeravNever { int zerav_never; };\n";
+  }
+  s += defines(f) + frame_defines(frame) + SHARED + globals_block();
   s += R"(
 in vec3 v_world_position;
 in vec3 v_normal;
@@ -594,6 +601,9 @@ void main() {
   }
 #endif
   zerav_out = vec4(color, clamp(ALPHA, 0.0, 1.0));
+#endif
+#ifdef ZERAV_LATE_DEPTH_TEST
+  if (gl_FragCoord.x < -1.0) zerav_never = 1;
 #endif
 }
 )";

@@ -70,6 +70,10 @@ enum FrameFeature : uint32_t {
   FOG_SKY = 1u << 12,     // the fog takes the sky's colour behind the point
   FOG_HEIGHT = 1u << 13,  // denser below a height
   HAZE = 1u << 14,        // the lit haze over the first metres
+  // The depth test after shading (a never-taken buffer store asks for it, so no buffer is
+  // bound). The software rasterizer shades the hidden fragments of a multisampled target
+  // anyway; with the test late it also passes over the blocks no sample of a triangle covers.
+  LATE_DEPTH_TEST = 1u << 15,
 };
 // The frame features a program with `features` depends on (none for depth, fog alone unlit).
 uint32_t frame_features_for(uint32_t features, uint32_t frame_features);

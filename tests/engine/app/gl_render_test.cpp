@@ -127,6 +127,35 @@ TEST_F(GlRender, ProgramsLeaveOutWhatTheFrameDoesNotShow) {
   }
 }
 
+// A multisampled frame on the software rasterizer tests depth after shading: its world
+// programs, lit or not, hold the never-taken buffer store that asks for it; the sun's depth
+// programs and other frames do not.
+TEST_F(GlRender, OnlyLateDepthFramesHoldTheBufferStore) {
+  using namespace glsl;
+  struct Case {
+    const char* name;
+    uint32_t features, frame;
+    bool store;
+  };
+  const Case cases[] = {
+      {"lit, late depth", 0, 1u | LATE_DEPTH_TEST, true},
+      {"unlit, late depth", UNSHADED, 1u | LATE_DEPTH_TEST, true},
+      {"depth pass", DEPTH_PASS, 1u | LATE_DEPTH_TEST, false},
+      {"early depth", 0, 1u | FOG, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GLuint id = gl::link_program(
+        vertex_source(c.features, standard_common(), ""),
+        fragment_source(c.features, c.frame, standard_common(), standard_fragment()), c.name);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(
+        glGetProgramResourceIndex(id, GL_SHADER_STORAGE_BLOCK, "ZeravNever") != GL_INVALID_INDEX,
+        c.store);
+    glDeleteProgram(id);
+  }
+}
+
 // One material drawn beside a lamp and out of its reach in the same frame: the draws take
 // different programs, and each shows its own light.
 TEST_F(GlRender, DrawsWithAndWithoutPointLightsShareAFrame) {
