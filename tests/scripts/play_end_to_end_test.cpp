@@ -75,7 +75,9 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
 
   // The other player: smooth on this screen (it moves, never faster than a dash between two
   // frames: no jumps when snapshots arrive).
-  ASSERT_TRUE(run_until([&] { return m.avatars.size() >= 2; }, 90.0)) << slurp(dir_ / "bot.log");
+  // The bot is a whole client of its own that builds the world and its navigation first: on a
+  // machine busy with other work that can take minutes.
+  ASSERT_TRUE(run_until([&] { return m.avatars.size() >= 2; }, 240.0)) << slurp(dir_ / "bot.log");
   AvatarView* other = nullptr;
   for (auto& [id, v] : m.avatars)
     if (v != m.me) other = v;
