@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,25 @@ int count_named(const Node& world, std::string_view name) {
   int n = 0;
   world.for_each_descendant([&](const Node& node) { n += node.name() == name; });
   return n;
+}
+
+// Where the nearest living crystal guardian stands within `within` metres of `at`, if one does.
+// Each camp's fourth monster is one; the server's strike hits the nearest monster in reach,
+// whatever it is, so a hero fighting beside it spends its blows on the guardian.
+std::optional<glm::vec3> guardian_near(const Main& m, const glm::vec3& at, double within) {
+  std::optional<glm::vec3> best;
+  double best_d = within;
+  for (const Value& v : m.beasts()) {
+    const Dict& r = v.dict();
+    if (r.get_text("kind") == "wolf" || r.get_bool("dead")) continue;
+    const glm::vec3 p(r.get_vec3("pos"));
+    const double d = flat(p, at);
+    if (d <= best_d) {
+      best_d = d;
+      best = p;
+    }
+  }
+  return best;
 }
 
 TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
@@ -85,7 +105,8 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   int most_numbers = 0, most_slashes = 0, cones = 0, cone_frames = 0;
   double next_strike = 0.0, t = 0.0;
   // The crystal guardian, an elite, stands among the wolves by the start and can fell a new
-  // hero first: then, as a player would, take the free return to the refuge at once and go on.
+  // hero: as a player would, keep out of its reach (it wakes within 6.5 m) and let the wolves
+  // come; if the hero falls all the same, take the free return to the refuge at once and go on.
   int revivals = 0;
   const bool died =
       run_until([&] { return events["gains"] > 0; }, 180.0,
@@ -122,8 +143,13 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
                   if (!now) return;
                   const glm::vec3 w = now->position();
                   const glm::vec3 me = m.me->position();
-                  face({w.x - me.x, w.z - me.z});
-                  key(SDL_SCANCODE_W, flat(w, me) > 1.8);
+                  if (const auto g = guardian_near(m, me, 7.5)) {
+                    face({me.x - g->x, me.z - g->z});
+                    key(SDL_SCANCODE_W, true);
+                  } else {
+                    face({w.x - me.x, w.z - me.z});
+                    key(SDL_SCANCODE_W, flat(w, me) > 1.8);
+                  }
                   if (now->is_visible() && t >= next_strike) {
                     m.do_action("attack");
                     next_strike = t + 0.65;
