@@ -344,26 +344,11 @@ std::shared_ptr<render::MultiMesh> baked_cards(const render::MultiMesh& cards) {
   s.colors.reserve(s.positions.capacity());
   s.uvs.reserve(s.positions.capacity());
   s.indices.reserve(n * card.element_count());
+  // Baked at the cards' mean size, which the one instance scales back up.
+  const glm::mat4 shrink = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / unit));
   for (size_t i = 0; i < n; ++i) {
-    const glm::mat4& t = cards.transforms()[i];
-    const glm::mat3 m(t);
-    const glm::mat3 cof(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
-    const float mirrored = glm::dot(m[0], cof[0]) < 0.0f ? -1.0f : 1.0f;
-    const glm::vec4 shade = cards.use_colors ? cards.colors()[i] : glm::vec4(1.0f);
-    const auto first = static_cast<uint32_t>(s.positions.size());
-    for (size_t v = 0; v < card.positions.size(); ++v) {
-      s.positions.push_back(glm::vec3(t * glm::vec4(card.positions[v], 1.0f)) / unit);
-      s.normals.push_back(card.normals.empty() ? glm::vec3(0.0f, 1.0f, 0.0f)
-                                               : glm::normalize(cof * card.normals[v]) * mirrored);
-      s.colors.push_back(card.colors.empty() ? shade : shade * card.colors[v]);
-      s.uvs.push_back(card.uvs.empty() ? glm::vec2(0.0f) : card.uvs[v]);
-    }
-    if (card.indices.empty()) {
-      for (size_t v = 0; v < card.positions.size(); ++v)
-        s.indices.push_back(first + static_cast<uint32_t>(v));
-    } else {
-      for (const uint32_t k : card.indices) s.indices.push_back(first + k);
-    }
+    render::append_baked(s, card, shrink * cards.transforms()[i],
+                         cards.use_colors ? cards.colors()[i] : glm::vec4(1.0f));
   }
   auto mm = std::make_shared<render::MultiMesh>();
   mm->mesh = render::mesh_of(std::move(s));

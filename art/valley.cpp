@@ -722,27 +722,8 @@ void Valley::merge_rocks(const std::vector<render::MultiMeshInstance3D*>& cluste
       const glm::mat4 place = glm::translate(glm::mat4(1.0f), c->position() - centre);
       for (size_t i = 0; i < mm.instance_count(); ++i) {
         const glm::mat4 t = place * mm.transforms()[i];
-        const glm::mat3 m(t);
-        const glm::mat3 cof(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
-        const float mirrored = glm::dot(m[0], cof[0]) < 0.0f ? -1.0f : 1.0f;
         const glm::vec4 tint = mm.use_colors ? mm.colors()[i] : glm::vec4(1.0f);
-        for (const render::Surface& from : mesh.surfaces) {
-          const auto first = static_cast<uint32_t>(s.positions.size());
-          for (size_t v = 0; v < from.positions.size(); ++v) {
-            s.positions.push_back(glm::vec3(t * glm::vec4(from.positions[v], 1.0f)));
-            s.normals.push_back(from.normals.empty()
-                                    ? glm::vec3(0.0f, 1.0f, 0.0f)
-                                    : glm::normalize(cof * from.normals[v]) * mirrored);
-            s.colors.push_back(from.colors.empty() ? tint : tint * from.colors[v]);
-            s.uvs.push_back(from.uvs.empty() ? glm::vec2(0.0f) : from.uvs[v]);
-          }
-          if (from.indices.empty()) {
-            for (size_t v = 0; v < from.positions.size(); ++v)
-              s.indices.push_back(first + static_cast<uint32_t>(v));
-          } else {
-            for (const uint32_t k : from.indices) s.indices.push_back(first + k);
-          }
-        }
+        for (const render::Surface& from : mesh.surfaces) render::append_baked(s, from, t, tint);
       }
     }
     auto baked = std::make_shared<render::MultiMesh>();

@@ -226,6 +226,29 @@ size_t Mesh::triangle_count() const {
   return n;
 }
 
+void append_baked(Surface& to, const Surface& from, const glm::mat4& transform,
+                  const glm::vec4& tint) {
+  // The cofactor matrix turns normals as the inverse transpose does, up to size and the sign
+  // that a mirrored transform flips.
+  const glm::mat3 m(transform);
+  const glm::mat3 cof(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+  const float mirrored = glm::dot(m[0], cof[0]) < 0.0f ? -1.0f : 1.0f;
+  const auto first = static_cast<uint32_t>(to.positions.size());
+  for (size_t v = 0; v < from.positions.size(); ++v) {
+    to.positions.push_back(glm::vec3(transform * glm::vec4(from.positions[v], 1.0f)));
+    to.normals.push_back(from.normals.empty() ? glm::vec3(0.0f, 1.0f, 0.0f)
+                                              : glm::normalize(cof * from.normals[v]) * mirrored);
+    to.colors.push_back(from.colors.empty() ? tint : tint * from.colors[v]);
+    to.uvs.push_back(from.uvs.empty() ? glm::vec2(0.0f) : from.uvs[v]);
+  }
+  if (from.indices.empty()) {
+    for (size_t v = 0; v < from.positions.size(); ++v)
+      to.indices.push_back(first + static_cast<uint32_t>(v));
+  } else {
+    for (const uint32_t k : from.indices) to.indices.push_back(first + k);
+  }
+}
+
 void Mesh::append(const Mesh& other, const glm::mat4& transform, bool merge) {
   const glm::mat3 normal_m = glm::transpose(glm::inverse(glm::mat3(transform)));
   for (const Surface& src : other.surfaces) {

@@ -97,6 +97,12 @@ class Mesh : public Resource {
   mutable uint64_t aabb_version_ = 0;
 };
 
+// Adds the triangles of `from` to `to`, moved by `transform` (normals too, mirrored transforms
+// included) and with its vertex colours multiplied by `tint`: many placed pieces baked into
+// one surface that draws as one. Missing normals are up, missing colours white, missing UVs 0.
+void append_baked(Surface& to, const Surface& from, const glm::mat4& transform,
+                  const glm::vec4& tint = glm::vec4(1.0f));
+
 // Adds a surface with given positions (three per triangle when `indices` is empty) and
 // normals generated smooth or flat when `normals` is empty.
 std::shared_ptr<Mesh> make_surface_mesh(std::vector<glm::vec3> positions,
