@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -156,30 +157,34 @@ TEST_F(GlRender, OnlyLateDepthFramesHoldTheBufferStore) {
   }
 }
 
-// One material drawn beside a lamp and out of its reach in the same frame: the draws take
-// different programs, and each shows its own light.
-TEST_F(GlRender, DrawsWithAndWithoutPointLightsShareAFrame) {
-  add_camera({0, 0, 3}, {0, 0, 0});
-  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+// Two grey quads side by side at x -1 and +1, facing a camera at z 3 under a dim sun: the
+// scene of the lamp tests. Gives where the quads' centres fall in the 160 x 120 picture.
+std::pair<glm::vec2, glm::vec2> two_grey_quads(Node& root) {
+  auto& sun = root.make_child<DirectionalLight3D>("Sun");
   sun.look_at({0, 0, -1});
   sun.energy = 0.3f;
   StandardMaterial grey;
   grey.albedo_color = {0.8f, 0.8f, 0.8f, 1.0f};
   auto look = shared_material(grey);
-  auto& near_lamp =
-      world_->root().make_child<MeshInstance3D>("Near", mesh_of(quad_surface({1, 1})), look);
-  near_lamp.set_position({-1.0f, 0, 0});
-  auto& away =
-      world_->root().make_child<MeshInstance3D>("Away", mesh_of(quad_surface({1, 1})), look);
-  away.set_position({1.0f, 0, 0});
+  root.make_child<MeshInstance3D>("Left", mesh_of(quad_surface({1, 1})), look)
+      .set_position({-1.0f, 0, 0});
+  root.make_child<MeshInstance3D>("Right", mesh_of(quad_surface({1, 1})), look)
+      .set_position({1.0f, 0, 0});
+  const auto& cam = *root.find_as<Camera3D>("Cam");
+  return {cam.unproject_position({-1.0f, 0, 0}, {160, 120}),
+          cam.unproject_position({1.0f, 0, 0}, {160, 120})};
+}
+
+// One material drawn beside a lamp and out of its reach in the same frame: the draws take
+// different programs, and each shows its own light.
+TEST_F(GlRender, DrawsWithAndWithoutPointLightsShareAFrame) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  const auto [a, b] = two_grey_quads(world_->root());
   auto& lamp = world_->root().make_child<OmniLight3D>("Lamp");
   lamp.set_position({-1.0f, 0, 0.4f});
   lamp.range = 0.9f;
   lamp.color = {1.0f, 0.0f, 0.0f};
   lamp.energy = 2.0f;
-  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
-  const glm::vec2 a = cam.unproject_position({-1.0f, 0, 0}, {160, 120});
-  const glm::vec2 b = cam.unproject_position({1.0f, 0, 0}, {160, 120});
   Image img = draw();
   const glm::vec4 lit = img.average(int(a.x) - 2, int(a.y) - 2, 5, 5);
   const glm::vec4 plain = img.average(int(b.x) - 2, int(b.y) - 2, 5, 5);
@@ -193,18 +198,7 @@ TEST_F(GlRender, ADrawTakesEveryLampThatReachesIt) {
   // Red, green and blue lamps at one spot reach the left quad (three lights in four slots);
   // a white one, first or last in the frame's list, reaches only the right quad.
   add_camera({0, 0, 3}, {0, 0, 0});
-  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
-  sun.look_at({0, 0, -1});
-  sun.energy = 0.3f;
-  StandardMaterial grey;
-  grey.albedo_color = {0.8f, 0.8f, 0.8f, 1.0f};
-  auto look = shared_material(grey);
-  world_->root()
-      .make_child<MeshInstance3D>("Left", mesh_of(quad_surface({1, 1})), look)
-      .set_position({-1.0f, 0, 0});
-  world_->root()
-      .make_child<MeshInstance3D>("Right", mesh_of(quad_surface({1, 1})), look)
-      .set_position({1.0f, 0, 0});
+  const auto [a, b] = two_grey_quads(world_->root());
   const auto lamp = [&](const char* name, glm::vec3 at, glm::vec3 color) {
     auto& l = world_->root().make_child<OmniLight3D>(name);
     l.set_position(at);
@@ -216,9 +210,6 @@ TEST_F(GlRender, ADrawTakesEveryLampThatReachesIt) {
   lamp("Green", {-1.0f, 0, 0.4f}, {0, 1, 0});
   lamp("Blue", {-1.0f, 0, 0.4f}, {0, 0, 1});
   lamp("White", {1.0f, 0, 0.4f}, {1, 1, 1});
-  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
-  const glm::vec2 a = cam.unproject_position({-1.0f, 0, 0}, {160, 120});
-  const glm::vec2 b = cam.unproject_position({1.0f, 0, 0}, {160, 120});
   Image img = draw();
   const glm::vec4 left = img.average(int(a.x) - 2, int(a.y) - 2, 5, 5);
   const glm::vec4 right = img.average(int(b.x) - 2, int(b.y) - 2, 5, 5);
