@@ -47,15 +47,20 @@ app::App* shared_app() {
   return app;
 }
 
-// The view settings a profile gives the renderer, as the client hands them over.
+// The view settings a profile gives the renderer, as the client hands them over: applied to a
+// window of the bench's size, so screen anti-aliasing follows the same rule as in the game.
 RenderSettings settings_for(std::string_view profile) {
-  const Graphics::Profile& p = Graphics::profile_of(profile);
+  Graphics::View view;
+  view.kind = Graphics::ViewKind::WINDOW;
+  view.size_height = SIZE.y;
+  Graphics::apply(view, profile);
+  const Graphics::ViewQuality& q = view.quality;
   RenderSettings s;
-  s.msaa = p.msaa;
-  s.fxaa = p.smaa;
-  s.anisotropy = p.anisotropy;
-  s.render_scale = static_cast<float>(Graphics::render_scale(profile, SIZE.y));
-  s.lod_bias = static_cast<float>(p.lod);
+  s.msaa = q.msaa;
+  s.fxaa = q.screen_aa != Graphics::ScreenAA::NONE;
+  s.anisotropy = q.anisotropy;
+  s.render_scale = static_cast<float>(q.render_scale);
+  s.lod_bias = static_cast<float>(q.lod_threshold);
   s.shadows = Graphics::world_quality(profile).shadows;
   // What the profile's multisampling costs: ZERAV_BENCH_MSAA=0 draws it without.
   if (const char* x = std::getenv("ZERAV_BENCH_MSAA")) s.msaa = std::atoi(x);
