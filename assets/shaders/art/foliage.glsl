@@ -24,17 +24,26 @@ void fragment() {
   if (r > 0.62 + 0.3 * cos(a * 5.0)) discard;
   ALBEDO = mix(tip, tint, smoothstep(0.0, 0.45, r)) * INSTANCE_COLOR.rgb * COLOR.rgb;
 #else
-  // An almond leaf: narrow at both ends along the card's height.
+  // An almond-shaped spray: narrow at both ends along the card's height.
   float shape = 0.95 - abs(c.y) * 0.35 - c.x * c.x * 0.15;
   if (length(vec2(c.x * 1.6, c.y)) > shape) discard;
+  // Up close the spray splits into slanted leaflets on both sides of a midrib; once a leaflet
+  // is under a couple of pixels it closes into the whole almond, so far crowns do not shimmer.
+  float side = abs(c.x);
+  float t = c.y * 6.0 - side * 3.5;
+  float band = fract(t);
+  // Leaflets taper toward their tips at the spray's edge.
+  float keep = mix(0.62 - side * 0.55, 1.0, clamp(fwidth(t) * 1.5 - 0.3, 0.0, 1.0));
+  if (band > keep && side > 0.05) discard;
   float along = clamp(UV.y, 0.0, 1.0);
   vec3 base = mix(tint, tip, along * 0.85);
-  // A faint vein down the middle of a leaf.
-  float vein = (1.0 - smoothstep(0.0, 0.06, abs(c.x))) * 0.15;
-  ALBEDO = base * (1.0 - vein) * INSTANCE_COLOR.rgb * COLOR.rgb;
+  // Each leaflet lighter toward its edge, darker at the midrib.
+  float vein = (1.0 - smoothstep(0.0, 0.06, side)) * 0.15;
+  float leaflet = 0.85 + 0.25 * (band / keep);
+  ALBEDO = base * (1.0 - vein) * leaflet * INSTANCE_COLOR.rgb * COLOR.rgb;
 #endif
-  ROUGHNESS = 0.8;
+  ROUGHNESS = 1.0;
   METALLIC = 0.0;
-  RIM = 0.25;
+  RIM = 0.0;
   RIM_TINT = 0.6;
 }
