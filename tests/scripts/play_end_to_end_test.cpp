@@ -30,6 +30,18 @@ using test::slurp;
 class Play : public test::ClientDriver {
  protected:
   Play() : ClientDriver("play", {960, 540}) {}
+  // Holds W, turning toward `other` every frame, until within `metres` of it (flat) or out of
+  // `seconds`.
+  void walk_up_to(AvatarView& other, double metres, double seconds) {
+    Main& m = *main_;
+    key(SDL_SCANCODE_W, true);
+    run_until(
+        [&] { return flat(m.me->position(), other.position()) < metres; }, seconds,
+        [&] {
+          face({other.position().x - m.me->position().x, other.position().z - m.me->position().z});
+        });
+    key(SDL_SCANCODE_W, false);
+  }
 };
 
 TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
@@ -83,13 +95,7 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
     if (v != m.me) other = v;
   ASSERT_NE(other, nullptr);
   // Back to the town, near enough to see the other player well.
-  key(SDL_SCANCODE_W, true);
-  run_until(
-      [&] { return flat(m.me->position(), other->position()) < 7.0; }, 25.0,
-      [&] {
-        face({other->position().x - m.me->position().x, other->position().z - m.me->position().z});
-      });
-  key(SDL_SCANCODE_W, false);
+  walk_up_to(*other, 7.0, 25.0);
   run_until([] { return false; }, 1.0);
   glm::vec3 last = other->position();
   double fastest = 0.0, travelled = 0.0;
@@ -103,6 +109,8 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
             });
   EXPECT_GT(travelled, 4.0) << "the bot runs its circle";
   EXPECT_LT(fastest, 16.0) << "no jumps between frames (m/s)";
+  // The bot has run on meanwhile: close in again for the picture.
+  walk_up_to(*other, 4.0, 20.0);
   face({other->position().x - m.me->position().x, other->position().z - m.me->position().z});
   run_until([] { return false; }, 0.3);
   shot("other_player.png");
