@@ -240,17 +240,18 @@ std::vector<Valley::TerrainChunk> Valley::terrain_chunks(const render::Mesh& ter
         }
       }
       TerrainChunk c;
+      c.near = render::mesh_of(s);
       // The simplifier may fold a triangle over on a steep slope; a finer try then, and the
-      // piece as it is when that does not do.
-      for (const float error : {FAR_CHUNK_ERROR, FAR_CHUNK_ERROR * 0.5f, FAR_CHUNK_ERROR * 0.25f}) {
-        render::Surface far = render::simplified(s, 0.25f, error, true);
-        if (!turned_over(far)) {
-          c.far = render::mesh_of(std::move(far));
-          break;
+      // level before when that does not do.
+      auto coarser = [&](float ratio, float first, const std::shared_ptr<render::Mesh>& before) {
+        for (const float error : {first, first * 0.5f, first * 0.25f}) {
+          render::Surface far = render::simplified(s, ratio, error, true);
+          if (!turned_over(far)) return render::mesh_of(std::move(far));
         }
-      }
-      c.near = render::mesh_of(std::move(s));
-      if (!c.far) c.far = c.near;
+        return before;
+      };
+      c.far = coarser(0.25f, FAR_CHUNK_ERROR, c.near);
+      c.farther = coarser(0.1f, FARTHER_CHUNK_ERROR, c.far);
       out.push_back(std::move(c));
     }
   }
@@ -464,9 +465,10 @@ void Valley::build_domain(int domain) {
   }
   for (const TerrainChunk& piece : terrain_chunks(*ground.mesh)) {
     for (size_t b = 0; b + 1 < GROUND_BANDS.size(); ++b) {
-      const bool far = GROUND_BANDS[b] >= FAR_CHUNK;
-      auto& view = ground.make_child<render::MeshInstance3D>(std::string(TERRAIN_CHUNK),
-                                                             far ? piece.far : piece.near);
+      const auto& mesh = GROUND_BANDS[b] >= FARTHER_CHUNK ? piece.farther
+                         : GROUND_BANDS[b] >= FAR_CHUNK   ? piece.far
+                                                          : piece.near;
+      auto& view = ground.make_child<render::MeshInstance3D>(std::string(TERRAIN_CHUNK), mesh);
       view.material_override = bands[b];
       view.cast_shadow = false;
       view.visibility_range_begin = static_cast<float>(GROUND_BANDS[b]);

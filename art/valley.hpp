@@ -61,13 +61,17 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   // ground_color), normals.
   static std::shared_ptr<render::Mesh> terrain_mesh(int domain);
   // The same terrain cut into TERRAIN_CHUNKS x TERRAIN_CHUNKS pieces of the grid, for low
-  // detail: each piece as it is (near) and simplified with its edges kept (far), so that
-  // neighbours meet whatever each draws.
+  // detail: each piece as it is (near) and simplified with its edges kept (far from FAR_CHUNK,
+  // farther from FARTHER_CHUNK), so that neighbours meet whatever each draws.
   static constexpr int TERRAIN_CHUNKS = 7;
   static constexpr double FAR_CHUNK = 50.0;
   static constexpr float FAR_CHUNK_ERROR = 0.005f;  // of a piece's size
+  // From 100 m a pixel is ~0.1 m: the rim's teeth keep their outline within two pixels or so
+  // with a fifth fewer triangles (which the one submitting thread pays for one by one).
+  static constexpr double FARTHER_CHUNK = 100.0;
+  static constexpr float FARTHER_CHUNK_ERROR = 0.015f;
   struct TerrainChunk {
-    std::shared_ptr<render::Mesh> near, far;
+    std::shared_ptr<render::Mesh> near, far, farther;
   };
   static std::vector<TerrainChunk> terrain_chunks(const render::Mesh& terrain);
   static constexpr std::string_view TERRAIN_CHUNK = "Parcela";
@@ -120,9 +124,9 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   // short of the next domain 400 m away.
   static constexpr double OTHER_DOMAIN_RANGE = 220.0;
   // The bands of distance the terrain's pieces (low detail) are drawn in, nearest first (a piece
-  // draws its near mesh in the first, its far one beyond): each band has its own copy of the
-  // ground's material, one render priority later than the band before, so nearer ground hides
-  // farther ground before that is shaded. Peaks draw after the last band.
+  // draws its near mesh in the first, its far one in the next, its farther one beyond): each band
+  // has its own copy of the ground's material, one render priority later than the band before, so
+  // nearer ground hides farther ground before that is shaded. Peaks draw after the last band.
   static constexpr std::array<double, 5> GROUND_BANDS = {0.0, FAR_CHUNK, 100.0, 150.0,
                                                          OTHER_DOMAIN_RANGE};
   static constexpr int GROUND_PRIORITY = 1;

@@ -76,34 +76,41 @@ TEST(ValleyGround, TerrainGridPerDomain) {
   }
 }
 
-// The low-detail pieces hold the whole terrain between them; a far piece keeps every vertex of
-// its edges, so that it meets a near or far neighbour without a crack.
+// The low-detail pieces hold the whole terrain between them; a far or farther piece keeps every
+// vertex of its edges, so that it meets a neighbour of any level without a crack. The rim of
+// the domain (steep, jagged) is where the farther level matters.
 TEST(ValleyGround, TerrainPiecesMeetWithoutCracks) {
-  const auto room = Valley::terrain_mesh(2);
-  const auto pieces = Valley::terrain_chunks(*room);
-  ASSERT_EQ(pieces.size(), static_cast<size_t>(Valley::TERRAIN_CHUNKS * Valley::TERRAIN_CHUNKS));
-  size_t near_triangles = 0, far_triangles = 0;
-  for (const auto& piece : pieces) {
-    near_triangles += piece.near->triangle_count();
-    far_triangles += piece.far->triangle_count();
-    const auto& n = piece.near->surfaces[0];
-    const auto& f = piece.far->surfaces[0];
-    const render::Aabb box = n.aabb();
-    std::set<std::tuple<float, float, float>> kept;
-    for (const glm::vec3& p : f.positions) kept.insert({p.x, p.y, p.z});
-    for (const glm::vec3& p : n.positions) {
-      if (p.x == box.min.x || p.x == box.max.x || p.z == box.min.z || p.z == box.max.z) {
-        EXPECT_TRUE(kept.count({p.x, p.y, p.z})) << p.x << " " << p.z;
+  for (const int domain : {2, 0}) {
+    const auto room = Valley::terrain_mesh(domain);
+    const auto pieces = Valley::terrain_chunks(*room);
+    ASSERT_EQ(pieces.size(), static_cast<size_t>(Valley::TERRAIN_CHUNKS * Valley::TERRAIN_CHUNKS));
+    size_t near_triangles = 0, far_triangles = 0, farther_triangles = 0;
+    for (const auto& piece : pieces) {
+      near_triangles += piece.near->triangle_count();
+      far_triangles += piece.far->triangle_count();
+      farther_triangles += piece.farther->triangle_count();
+      const auto& n = piece.near->surfaces[0];
+      const render::Aabb box = n.aabb();
+      for (const auto* level : {piece.far.get(), piece.farther.get()}) {
+        const auto& f = level->surfaces[0];
+        std::set<std::tuple<float, float, float>> kept;
+        for (const glm::vec3& p : f.positions) kept.insert({p.x, p.y, p.z});
+        for (const glm::vec3& p : n.positions) {
+          if (p.x == box.min.x || p.x == box.max.x || p.z == box.min.z || p.z == box.max.z) {
+            EXPECT_TRUE(kept.count({p.x, p.y, p.z})) << domain << ": " << p.x << " " << p.z;
+          }
+        }
+        for (size_t t = 0; t < f.indices.size(); t += 3) {
+          const glm::vec3 a = f.positions[f.indices[t]], b = f.positions[f.indices[t + 1]],
+                          c = f.positions[f.indices[t + 2]];
+          ASSERT_GE(glm::cross(b - a, c - a).y, 0.0f) << "the ground never folds over itself";
+        }
       }
     }
-    for (size_t t = 0; t < f.indices.size(); t += 3) {
-      const glm::vec3 a = f.positions[f.indices[t]], b = f.positions[f.indices[t + 1]],
-                      c = f.positions[f.indices[t + 2]];
-      ASSERT_GE(glm::cross(b - a, c - a).y, 0.0f) << "the ground never folds over itself";
-    }
+    EXPECT_EQ(near_triangles, room->triangle_count());
+    EXPECT_LT(far_triangles, near_triangles);
+    EXPECT_LT(farther_triangles, far_triangles);
   }
-  EXPECT_EQ(near_triangles, room->triangle_count());
-  EXPECT_LT(far_triangles, near_triangles);
 }
 
 TEST(ValleyGrass, RejectionRulesAndSamePatternPerDomain) {
