@@ -178,6 +178,44 @@ glm::mat4 relative_to(const Node3D& holder, const Node3D& part) {
   return m;
 }
 
+bool same_surface(const render::Surface& a, const render::Surface& b) {
+  return a.primitive == b.primitive && a.material == b.material && a.skin == b.skin &&
+         a.positions == b.positions && a.normals == b.normals && a.colors == b.colors &&
+         a.uvs == b.uvs && a.indices == b.indices;
+}
+
+bool same_mesh(const render::Mesh& a, const render::Mesh& b) {
+  if (a.surfaces.size() != b.surfaces.size() || !a.lods.empty() || !b.lods.empty()) return false;
+  for (size_t i = 0; i < a.surfaces.size(); ++i) {
+    if (!same_surface(a.surfaces[i], b.surfaces[i])) return false;
+  }
+  return true;
+}
+
+// Welded meshes alike in every vertex (alike holders: two crystal veins) become one mesh, which
+// the renderer then draws as instances of one call.
+std::shared_ptr<render::Mesh> shared_weld(std::shared_ptr<render::Mesh> mesh) {
+  struct Welds {
+    std::mutex lock;
+    std::multimap<std::tuple<size_t, size_t, float>, std::weak_ptr<render::Mesh>> by_size;
+  };
+  static Welds welds;
+  const std::tuple<size_t, size_t, float> key{mesh->triangle_count(), mesh->surfaces.size(),
+                                              mesh->aabb().size().x};
+  std::lock_guard guard(welds.lock);
+  auto [from, to] = welds.by_size.equal_range(key);
+  for (auto it = from; it != to;) {
+    if (auto known = it->second.lock()) {
+      if (same_mesh(*known, *mesh)) return known;
+      ++it;
+    } else {
+      it = welds.by_size.erase(it);
+    }
+  }
+  welds.by_size.emplace(key, mesh);
+  return mesh;
+}
+
 }  // namespace
 
 void set_batch_material(Node& piece, std::shared_ptr<render::Material> material) {
@@ -287,7 +325,8 @@ std::vector<render::MeshInstance3D*> bake(Node3D& holder,
     for (render::MeshInstance3D* p : b.parts) {
       if (p->mesh) mesh->append(*p->mesh, relative_to(holder, *p));
     }
-    auto view = std::make_unique<render::MeshInstance3D>("Horneado", std::move(mesh), b.material);
+    auto view = std::make_unique<render::MeshInstance3D>("Horneado", shared_weld(std::move(mesh)),
+                                                         b.material);
     view->cast_shadow = b.parts.front()->cast_shadow;
     out.push_back(&holder.add_child(std::move(view)));
     for (render::MeshInstance3D* p : b.parts) destroy(*p);

@@ -34,7 +34,8 @@ size_t candidates(const std::vector<Node*>& roots);
 std::vector<render::MultiMeshInstance3D*> merge(Node3D& host, const std::vector<Node*>& roots,
                                                 double cell = CELL);
 
-// Welds the parts into one mesh per material override under `holder`, in first-seen order.
+// Welds the parts into one mesh per material override under `holder`, in first-seen order. A
+// welded mesh alike in every vertex to one welded before is that same mesh.
 std::vector<render::MeshInstance3D*> bake(Node3D& holder,
                                           const std::vector<render::MeshInstance3D*>& parts);
 

@@ -249,6 +249,25 @@ TEST(StaticBatch, BakeWeldsOneMeshPerMaterial) {
   EXPECT_NEAR(box.min.y, 1.5f, 1e-5f);
 }
 
+// Alike holders (two veins) weld to the very same mesh, which the renderer draws as instances of
+// one call; a holder whose parts differ by a centimetre gets its own.
+TEST(StaticBatch, AlikeHoldersShareTheirWeldedMesh) {
+  World w;
+  auto bake_at = [&](glm::vec3 at, float shift) {
+    auto& holder = w.host.make_child<Node3D>("Veta");
+    holder.set_position(at);
+    MeshInstance3D& a = w.piece({1.0f + shift, 0.0f, 0.0f}, &holder);
+    MeshInstance3D& b = w.piece({-1.0f, 0.5f, 0.0f}, &holder);
+    return StaticBatch::bake(holder, {&a, &b}).at(0)->mesh;
+  };
+  const auto first = bake_at({10.0f, 0.0f, 0.0f}, 0.0f);
+  const auto second = bake_at({-30.0f, 4.0f, 12.0f}, 0.0f);
+  const auto moved = bake_at({10.0f, 0.0f, 0.0f}, 0.01f);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, moved);
+  EXPECT_EQ(moved->triangle_count(), first->triangle_count());
+}
+
 TEST(NearFade, CopyFadesBetweenStartAndEnd) {
   const auto base = Kit::material("8a6a4a");
   const auto f = NearFade::faded(*base);
