@@ -678,29 +678,53 @@ void Valley::merge_rocks(const std::vector<render::MultiMeshInstance3D*>& cluste
                                                           near_clusters_.end());
   const std::set<const render::MultiMeshInstance3D*> leaves(leaf_clusters_.begin(),
                                                             leaf_clusters_.end());
+  // Material, of near props, small (leaf cluster), shadow, range, layers, cell, alike props.
   using Key = std::tuple<const render::Material*, bool, bool, bool, float, float, uint32_t, int64_t,
-                         int64_t>;
+                         int64_t, int64_t>;
   std::map<Key, std::vector<render::MultiMeshInstance3D*>> groups;
   std::vector<Key> order;
+  // Plain standard pieces (a lantern's stone parts) merge only with the clusters of the same
+  // props: centres within SAME_PROPS metres across and as many instances. Merged, each would
+  // otherwise show as far as its farthest neighbour.
+  constexpr float SAME_PROPS = 2.0f;
+  std::map<Key, std::vector<const render::MultiMeshInstance3D*>> alike;  // each group's first
   for (render::MultiMeshInstance3D* c : clusters) {
-    const auto* mat = dynamic_cast<const render::ShaderMaterial*>(c->material_override.get());
-    if (!mat || !Nature::is_shader(mat->shader.get(), "rock") || !c->multimesh ||
-        !c->multimesh->mesh || c->multimesh->visible_count() != c->multimesh->instance_count())
+    if (!c->multimesh || !c->multimesh->mesh ||
+        c->multimesh->visible_count() != c->multimesh->instance_count())
       continue;
+    const render::Material* mat = c->material_override.get();
+    const auto* shader_mat = dynamic_cast<const render::ShaderMaterial*>(mat);
+    const auto* std_mat = dynamic_cast<const render::StandardMaterial*>(mat);
+    const bool rock = shader_mat && Nature::is_shader(shader_mat->shader.get(), "rock");
+    const bool flat = std_mat && !c->multimesh->use_colors &&
+                      std_mat->billboard == render::BillboardMode::DISABLED &&
+                      !NearFade::fades_whole(std_mat) && !std_mat->transparent();
+    if (!rock && !flat) continue;
     const bool of_near = near.count(c) > 0;
     // Near boulders keep their own reach: merged, a far one would show with its neighbours.
-    if (of_near && c->multimesh->mesh->triangle_count() >= COARSE_FROM) continue;
+    if (rock && of_near && c->multimesh->mesh->triangle_count() >= COARSE_FROM) continue;
     const double cell = of_near ? PROP_CELL : StaticBatch::CELL;
     const glm::vec3 at = c->position();
-    const Key key{mat,
-                  of_near,
-                  leaves.count(c) > 0,
-                  c->cast_shadow,
-                  c->visibility_range_begin,
-                  c->visibility_range_end,
-                  c->layers,
-                  static_cast<int64_t>(std::floor(at.x / cell)),
-                  static_cast<int64_t>(std::floor(at.z / cell))};
+    Key key{mat,
+            of_near,
+            leaves.count(c) > 0,
+            c->cast_shadow,
+            c->visibility_range_begin,
+            c->visibility_range_end,
+            c->layers,
+            static_cast<int64_t>(std::floor(at.x / cell)),
+            static_cast<int64_t>(std::floor(at.z / cell)),
+            0};
+    if (flat) {
+      auto& firsts = alike[key];
+      const auto same = std::find_if(firsts.begin(), firsts.end(), [&](const auto* f) {
+        const glm::vec3 d = f->position() - at;
+        return std::hypot(d.x, d.z) <= SAME_PROPS &&
+               f->multimesh->instance_count() == c->multimesh->instance_count();
+      });
+      std::get<9>(key) = 1 + (same - firsts.begin());
+      if (same == firsts.end()) firsts.push_back(c);
+    }
     auto [it, added] = groups.try_emplace(key);
     if (added) order.push_back(key);
     it->second.push_back(c);
@@ -733,7 +757,8 @@ void Valley::merge_rocks(const std::vector<render::MultiMeshInstance3D*>& cluste
     baked->use_colors = true;
     baked->set_instances({glm::mat4(1.0f)}, {glm::vec4(1.0f)}, {});
     const render::MultiMeshInstance3D& sample = *members.front();
-    auto& view = make_child<render::MultiMeshInstance3D>(std::string(MERGED_ROCKS));
+    auto& view = make_child<render::MultiMeshInstance3D>(
+        std::string(std::get<9>(key) > 0 ? MERGED_PIECES : MERGED_ROCKS));
     view.multimesh = std::move(baked);
     view.material_override = sample.material_override;
     // Small pieces cast no shadow at low detail, which is all this view draws.

@@ -173,7 +173,8 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   const std::vector<render::OmniLight3D*>& lamps() const { return lamps_; }
   // At low detail the rock clusters of one cell (alike in drawing) draw as one baked mesh, each
   // instance's tint in its vertex colours: a software renderer pays for every draw call and
-  // every instance, and small stones are many of both.
+  // every instance, and small stones are many of both. So do the clusters of plain standard
+  // pieces of the same props (a lantern's stone parts) that share a material.
   struct MergedRocks {
     render::MultiMeshInstance3D* view = nullptr;
     std::vector<render::MultiMeshInstance3D*> members;
@@ -181,6 +182,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   };
   const std::vector<MergedRocks>& merged_rocks() const { return merged_rocks_; }
   static constexpr std::string_view MERGED_ROCKS = "Rocas unidas";
+  static constexpr std::string_view MERGED_PIECES = "Piezas unidas";
   ShadowGovernor* governor() const { return governor_; }
 
  protected:

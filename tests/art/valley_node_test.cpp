@@ -164,9 +164,11 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
       }
     }
     for (auto* c2 : v.leaf_clusters()) EXPECT_EQ(c2->cast_shadow, c.high);
-    // Rock clusters of a cell drawn as one mesh at low detail: every instance's triangles, at
-    // the clusters' own level, and each of them hidden meanwhile.
+    // Rock clusters of a cell (and plain pieces of the same props) drawn as one mesh at low
+    // detail: every instance's triangles, at the clusters' own level, and each of them hidden
+    // meanwhile.
     ASSERT_FALSE(v.merged_rocks().empty());
+    size_t merged_pieces = 0;
     for (const auto& m : v.merged_rocks()) {
       EXPECT_EQ(m.view->is_visible(), !c.high);
       size_t triangles = 0;
@@ -182,7 +184,20 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
         EXPECT_FLOAT_EQ(m.view->visibility_range_end,
                         c.prop_range + static_cast<float>(m.view->metas().get_float("reach")));
       }
+      // Plain pieces merge only the clusters of the same props (a lantern's stone parts), so
+      // none shows farther than its props did.
+      if (m.view->name() == Valley::MERGED_PIECES) {
+        ++merged_pieces;
+        for (auto* member : m.members) {
+          const glm::vec3 d = member->position() - m.members.front()->position();
+          EXPECT_LE(std::hypot(d.x, d.z), 2.0f);
+          EXPECT_EQ(member->multimesh->instance_count(),
+                    m.members.front()->multimesh->instance_count());
+          EXPECT_EQ(member->material_override, m.view->material_override);
+        }
+      }
     }
+    EXPECT_GT(merged_pieces, 0u);
     // Peaks draw a simplified copy of their mesh at low detail, a third of the triangles.
     for (auto* p : v.peak_views()) {
       EXPECT_FLOAT_EQ(p->visibility_range_end, c.peak_range);
@@ -290,8 +305,10 @@ TEST_F(ValleyNode, DigestOfTheBuiltWorldIsFixed) {
   };
   valley_->for_each_descendant([&](Node& n) {
     auto* vi = n.as<render::VisualInstance3D>();
-    // The terrain's pieces and the merged rocks are ways of drawing, not placements.
-    if (!vi || n.name() == Valley::TERRAIN_CHUNK || n.name() == Valley::MERGED_ROCKS) return;
+    // The terrain's pieces and the merged rocks and pieces are ways of drawing, not placements.
+    if (!vi || n.name() == Valley::TERRAIN_CHUNK || n.name() == Valley::MERGED_ROCKS ||
+        n.name() == Valley::MERGED_PIECES)
+      return;
     text += n.name() + ":";
     add(vi->global_transform());
     if (auto* mm = n.as<render::MultiMeshInstance3D>(); mm && mm->multimesh) {
