@@ -1125,37 +1125,53 @@ void main() {
 )";
 
 // FXAA in the form of a small edge-aware blur along the local luma gradient; alpha holds luma.
-// The neighbours' luma is read from the texels beside the nearest one, unfiltered: a fetch of
-// one texel costs a quarter of a filtered read.
+// Every read it makes (the scaled pixel, the neighbours' luma, the blur's four taps) lies within
+// the 3 x 3 texels around the nearest one, so those nine are fetched once and filtered here: on a
+// software rasterizer a fetch costs a fraction of a filtered read, and nine replace five reads
+// and four fetches.
 const char* const FINAL_FS = R"(#version 330 core
 in vec2 v_uv;
 out vec4 out_color;
 uniform sampler2D image;
 uniform vec2 texel;
+vec3 t[9];  // the 3 x 3 texels, row by row from below
+// Bilinear weights of the texels before, at and after the nearest one, for an offset of -1..1
+// from its centre.
+vec3 tents(float q) { return vec3(max(-q, 0.0), 1.0 - abs(q), max(q, 0.0)); }
+vec3 filtered(vec2 q) {
+  vec3 wx = tents(q.x), wy = tents(q.y);
+  return (t[0] * wx.x + t[1] * wx.y + t[2] * wx.z) * wy.x +
+         (t[3] * wx.x + t[4] * wx.y + t[5] * wx.z) * wy.y +
+         (t[6] * wx.x + t[7] * wx.y + t[8] * wx.z) * wy.z;
+}
 void main() {
-  vec4 m = texture(image, v_uv);
-  ivec2 at = ivec2(v_uv / texel);
+  vec2 p = v_uv / texel;
+  ivec2 at = ivec2(p);
   ivec2 top = textureSize(image, 0) - 1;
-  float lm = m.a;
-  float ln = texelFetch(image, min(at + ivec2(0, 1), top), 0).a;
-  float ls = texelFetch(image, max(at - ivec2(0, 1), ivec2(0)), 0).a;
-  float le = texelFetch(image, min(at + ivec2(1, 0), top), 0).a;
-  float lw = texelFetch(image, max(at - ivec2(1, 0), ivec2(0)), 0).a;
+  float l[9];
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      vec4 c = texelFetch(image, clamp(at + ivec2(i - 1, j - 1), ivec2(0), top), 0);
+      t[3 * j + i] = c.rgb;
+      l[3 * j + i] = c.a;
+    }
+  }
+  // This pixel's offset from the nearest texel's centre; the taps stay within a texel of it.
+  vec2 f = p - vec2(at) - 0.5;
+  vec3 wx = tents(f.x), wy = tents(f.y);
+  vec3 m = filtered(f);
+  float lm = dot(vec3(l[0], l[1], l[2]) * wy.x + vec3(l[3], l[4], l[5]) * wy.y +
+                 vec3(l[6], l[7], l[8]) * wy.z, wx);
+  float ln = l[7], ls = l[1], le = l[5], lw = l[3];
   float lo = min(lm, min(min(ln, ls), min(le, lw)));
   float hi = max(lm, max(max(ln, ls), max(le, lw)));
-  if (hi - lo < max(0.0312, hi * 0.125)) {
-    out_color = vec4(m.rgb, 1.0);
-    return;
-  }
-  vec2 dir = vec2(-((ln) - (ls)), (le) - (lw));
-  float len = max(length(dir), 1e-4);
-  dir = dir / len * texel;
-  vec3 a = 0.5 * (texture(image, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                  texture(image, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-  vec3 b = a * 0.5 + 0.25 * (texture(image, v_uv - dir * 0.5).rgb +
-                             texture(image, v_uv + dir * 0.5).rgb);
+  vec2 dir = vec2(-(ln - ls), le - lw);
+  dir /= max(length(dir), 1e-4);
+  vec3 a = 0.5 * (filtered(f + dir * (1.0 / 3.0 - 0.5)) + filtered(f + dir * (2.0 / 3.0 - 0.5)));
+  vec3 b = a * 0.5 + 0.25 * (filtered(f - dir * 0.5) + filtered(f + dir * 0.5));
   float lb = dot(b, vec3(0.299, 0.587, 0.114));
-  out_color = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+  vec3 edge = (lb < lo || lb > hi) ? a : b;
+  out_color = vec4(hi - lo < max(0.0312, hi * 0.125) ? m : edge, 1.0);
 }
 )";
 

@@ -590,6 +590,37 @@ TEST_F(GlRender, MsaaAndFxaaKeepThePicture) {
   EXPECT_GT(difference(plain, smooth), 0.0f);  // edges did change
 }
 
+// Below full scale FXAA also scales the picture up, filtering the texels it reads itself: away
+// from the edges it must give what the plain scaler gives, and smooth the edges.
+TEST_F(GlRender, FxaaBelowFullScaleMovesOnlyTheEdges) {
+  add_camera({0, 2.5f, 5}, {0, 0.6f, 0});
+  build_lit_scene(world_->root());
+  RenderSettings scaled;
+  scaled.render_scale = 0.7f;  // texels and pixels out of step, as at 0.8
+  app_->renderer()->set_settings(scaled);
+  Image plain = draw();
+  scaled.fxaa = true;
+  app_->renderer()->set_settings(scaled);
+  Image smooth = draw();
+  save_png(smooth, file("scene_scaled_fxaa.png"));
+  size_t moved = 0, far = 0;
+  for (int y = 0; y < plain.height; ++y) {
+    for (int x = 0; x < plain.width; ++x) {
+      const glm::ivec4 d = glm::abs(glm::ivec4(plain.at(x, y)) - glm::ivec4(smooth.at(x, y)));
+      const int most = std::max({d.r, d.g, d.b});
+      moved += most > 2;
+      far += most > 40;
+    }
+  }
+  const double pixels = double(plain.width) * plain.height;
+  EXPECT_GT(moved, 0u) << "the edges were smoothed";
+  // Here ~4 % of the pixels lie on edges; reads one texel or half a texel off move twice as
+  // many and ten times as many by far.
+  EXPECT_LT(double(moved) / pixels, 0.05);
+  EXPECT_LT(double(far) / pixels, 0.005);
+  EXPECT_LT(difference(plain, smooth), 0.01f);
+}
+
 // The post passes read the multisampled scene themselves: an edge's pixels take the mean of
 // their samples, in-between values that a single sample per pixel never gives.
 TEST_F(GlRender, MultisampledEdgesTakeTheMeanOfTheirSamples) {
