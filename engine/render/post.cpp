@@ -158,10 +158,15 @@ int PostChain::glow(const PostInputs& in) {
     fullscreen(down_, in.empty_vao);
     ++calls;
   }
-  for (size_t k = glow_levels; k-- > start;) {
+  // The widest level has nothing wider to add: its sum is itself times its weight, which the
+  // next finer level reads straight from the way down (one pass less).
+  const size_t widest = glow_levels - 1;
+  const bool widest_direct = widest > start;
+  for (size_t k = widest_direct ? widest : widest + 1; k-- > start;) {
     const auto& lvl = in.t.glow[k];
     const float weight = std::max(env.glow_levels[k], 0.0f);
     const bool wider = k + 1 < glow_levels;
+    const bool wider_direct = wider && k + 1 == widest;
     gl::Program& up = up_[(weight > 0.0f ? 2u : 0u) + (wider ? 1u : 0u)];
     glBindFramebuffer(GL_FRAMEBUFFER, lvl.up_fbo);
     glViewport(0, 0, lvl.size.x, lvl.size.y);
@@ -170,10 +175,15 @@ int PostChain::glow(const PostInputs& in) {
     glBindTexture(GL_TEXTURE_2D, lvl.down_tex);
     glUniform1i(up.location("level"), 0);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, wider ? in.t.glow[k + 1].up_tex : in.black_tex);
+    const GLuint wider_tex = !wider         ? in.black_tex
+                             : wider_direct ? in.t.glow[k + 1].down_tex
+                                            : in.t.glow[k + 1].up_tex;
+    glBindTexture(GL_TEXTURE_2D, wider_tex);
     glUniform1i(up.location("wider"), 1);
     const glm::vec2 wt = wider ? 1.0f / glm::vec2(in.t.glow[k + 1].size) : glm::vec2(0.0f);
     glUniform2f(up.location("wider_texel"), wt.x * 0.5f, wt.y * 0.5f);
+    glUniform1f(up.location("wider_weight"),
+                wider_direct ? std::max(env.glow_levels[k + 1], 0.0f) : 1.0f);
     glUniform1f(up.location("weight"), weight);
     fullscreen(up, in.empty_vao);
     glActiveTexture(GL_TEXTURE0);

@@ -1052,6 +1052,7 @@ out vec4 out_color;
 uniform sampler2D level;   // this level
 uniform sampler2D wider;   // the sum of the levels below, half this size
 uniform vec2 wider_texel;
+uniform float wider_weight;  // 1, or the widest level's weight when it is read from the way down
 uniform float weight;
 void main() {
   vec3 c = vec3(0.0);
@@ -1060,8 +1061,9 @@ void main() {
 #endif
 #ifdef WIDER
   vec2 t = wider_texel;
-  c += 0.25 * (texture(wider, v_uv + vec2(-t.x, -t.y)).rgb + texture(wider, v_uv + vec2(t.x, -t.y)).rgb +
-               texture(wider, v_uv + vec2(-t.x, t.y)).rgb + texture(wider, v_uv + vec2(t.x, t.y)).rgb);
+  c += (0.25 * wider_weight) *
+       (texture(wider, v_uv + vec2(-t.x, -t.y)).rgb + texture(wider, v_uv + vec2(t.x, -t.y)).rgb +
+        texture(wider, v_uv + vec2(-t.x, t.y)).rgb + texture(wider, v_uv + vec2(t.x, t.y)).rgb);
 #endif
   out_color = vec4(c, 1.0);
 }

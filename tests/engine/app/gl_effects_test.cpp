@@ -160,6 +160,13 @@ TEST_F(GlEffects, GlowBrightensAroundTheEmissiveSphereOnly) {
     EXPECT_GT(brightness(wide, at), brightness(off, at) + 0.05f);
   }
   EXPECT_NEAR(brightness(wide, near_plain), brightness(off, near_plain), 0.02f);
+  // The widest level's weight counts, also when it is read straight from the way down.
+  viewport_->environment.glow_levels = {0.0f, 0.0f, 0.4f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const Image faint = draw();
+  const float gain = brightness(wide, near_hot) - brightness(off, near_hot);
+  const float faint_gain = brightness(faint, near_hot) - brightness(off, near_hot);
+  EXPECT_GT(faint_gain, 0.3f * gain);
+  EXPECT_LT(faint_gain, 0.8f * gain);
 }
 
 // A pixel that comes out of shading as NaN (a zero-length normal, say) must stay one pixel: the
