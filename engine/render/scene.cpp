@@ -444,7 +444,23 @@ Frame Viewport::build_frame(double time) const {
     return true;
   };
   const bool shadows = sun && sun->shadow_enabled && quality.shadows;
-  auto visit = [&](const VisualInstance3D& vi, auto&& emit) {
+  // A cluster of a few pieces whose box meets the view while none of its pieces does (pieces
+  // about the edge of the view) draws nothing: left out, it costs no call and no instance,
+  // each of which a software renderer's submitting thread pays for in full.
+  constexpr size_t FEW_PIECES = 32;
+  auto some_piece_seen = [&](const MultiMeshInstance3D& mm) {
+    const MultiMesh& m = *mm.multimesh;
+    const size_t n = m.visible_count();
+    if (n > FEW_PIECES || mm.custom_aabb) return true;
+    const Aabb local = m.mesh->aabb();
+    const glm::mat4& place = mm.global_transform();
+    for (size_t i = 0; i < n; ++i) {
+      const Aabb piece = local.transformed(place * m.transforms()[i]).grown(mm.extra_cull_margin);
+      if (frustum.intersects(piece)) return true;
+    }
+    return false;
+  };
+  auto visit = [&](const VisualInstance3D& vi, auto&& emit, const MultiMeshInstance3D* mm) {
     Aabb box;
     float depth = 0.0f;
     if (!in_range(vi, box, depth)) {
@@ -453,7 +469,8 @@ Frame Viewport::build_frame(double time) const {
     }
     if (shadows && vi.cast_shadow && (vi.shadow_range_end <= 0.0f || depth < vi.shadow_range_end))
       casters.push_back({&vi, box, depth});
-    if ((vi.layers & frame.camera.cull_mask) == 0 || !frustum.intersects(box)) {
+    if ((vi.layers & frame.camera.cull_mask) == 0 || !frustum.intersects(box) ||
+        (mm && !some_piece_seen(*mm))) {
       ++frame.culled;
       return;
     }
@@ -466,12 +483,16 @@ Frame Viewport::build_frame(double time) const {
   };
   for (const MeshInstance3D* mi : meshes) {
     if (!mi->mesh || mi->transparency >= 1.0f) continue;
-    visit(*mi,
-          [&](float depth) { mesh_items(*mi, depth, quality, frame.opaque, &frame.transparent); });
+    visit(
+        *mi,
+        [&](float depth) { mesh_items(*mi, depth, quality, frame.opaque, &frame.transparent); },
+        nullptr);
   }
   for (const MultiMeshInstance3D* mm : multis) {
     if (!mm->multimesh || !mm->multimesh->mesh || mm->multimesh->visible_count() == 0) continue;
-    visit(*mm, [&](float depth) { multimesh_items(*mm, depth, frame.opaque, &frame.transparent); });
+    visit(
+        *mm, [&](float depth) { multimesh_items(*mm, depth, frame.opaque, &frame.transparent); },
+        mm);
   }
 
   if (shadows) {

@@ -274,6 +274,34 @@ TEST_F(SceneFixture, MultiMeshBoundsAndVisibleCount) {
   EXPECT_EQ(f.opaque[0].multimesh, mm.get());
 }
 
+// A few pieces about the edge of the view: their cluster's box meets the view, but none of them
+// does, so the cluster draws nothing; one piece in view brings the whole cluster back.
+TEST_F(SceneFixture, ClusterOfPiecesAllOutOfViewIsLeftOut) {
+  auto mm = std::make_shared<MultiMesh>();
+  mm->mesh = mesh_of(box_surface());
+  mm->set_instances({glm::translate(glm::mat4(1.0f), glm::vec3(-50, 0, 0)),
+                     glm::translate(glm::mat4(1.0f), glm::vec3(50, 0, 0))},
+                    {}, {});
+  auto& node = tree.root().make_child<MultiMeshInstance3D>("Pieces");
+  node.multimesh = mm;
+  Frame f = viewport.build_frame();
+  EXPECT_FALSE(drawn(f, node));
+  EXPECT_EQ(f.culled, 1u);
+  // The margin of the view's node and its own box are still honoured.
+  node.extra_cull_margin = 60.0f;
+  EXPECT_TRUE(drawn(viewport.build_frame(), node));
+  node.extra_cull_margin = 0.0f;
+  node.custom_aabb = Aabb::of({-60, -1, -1}, {60, 1, 1});
+  EXPECT_TRUE(drawn(viewport.build_frame(), node));
+  node.custom_aabb.reset();
+  auto in_view = mm->transforms();
+  in_view.push_back(glm::mat4(1.0f));
+  mm->set_instances(in_view, {}, {});
+  f = viewport.build_frame();
+  ASSERT_TRUE(drawn(f, node));
+  EXPECT_EQ(f.opaque[0].multimesh->visible_count(), 3u);
+}
+
 TEST_F(SceneFixture, SubtreeBoundsCoverVisibleDrawables) {
   auto& group = tree.root().make_child<Node3D>("Group");
   group.set_position({10, 0, 0});
