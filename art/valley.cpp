@@ -557,6 +557,7 @@ void Valley::build_props() {
     prop->set_rotation({0.0f, static_cast<float>(entry.yaw), 0.0f});
     prop->set_scale(glm::vec3(static_cast<float>(entry.size)));
     Node3D& placed = add_child(std::move(prop));
+    props_.push_back(&placed);
     const glm::vec3 c = Domains::center_of(entry.position);
     if (std::hypot(entry.position.x - c.x, entry.position.z - c.z) > FAR_PROP) {
       cull(placed, static_cast<float>(FAR_PROP_RANGE));
@@ -671,6 +672,14 @@ void Valley::batch() {
   for (Node3D* p : near_props_) single(*p);
   merge_rocks(clusters);
   coarse_copies_.clear();
+  // Props whose every piece went into clusters are empty now: freed, so that building each
+  // frame does not walk over hundreds of them.
+  auto emptied = [](const Node3D* p) { return p->child_count() == 0 && !p->has_behaviour(); };
+  std::erase_if(near_props_, emptied);
+  for (Node3D* p : props_) {
+    if (emptied(p)) std::unique_ptr<Node> freed = remove_child(*p);
+  }
+  props_.clear();
 }
 
 void Valley::merge_rocks(const std::vector<render::MultiMeshInstance3D*>& clusters) {

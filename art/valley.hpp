@@ -216,7 +216,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   std::vector<render::MultiMeshInstance3D*> grass_views_, bush_views_;
   std::vector<render::MeshInstance3D*> terrain_views_, terrain_chunks_;
   std::vector<render::VisualInstance3D*> peak_views_;
-  std::vector<Node3D*> near_props_;
+  std::vector<Node3D*> near_props_, props_;  // props_: while batching
   std::vector<render::MultiMeshInstance3D*> near_clusters_, leaf_clusters_;
   std::vector<render::OmniLight3D*> lamps_;
   std::vector<MergedRocks> merged_rocks_;

@@ -270,9 +270,12 @@ TEST_F(ValleyNode, BuildHoldsEveryPieceInPlace) {
   EXPECT_EQ(stones, wanted) << "stones and waypoints get a stone, spots none";
   EXPECT_EQ(rings, Domains::PORTALS.size() + 1 + Rules::VEINS.size());
   EXPECT_TRUE(v.governor() && v.governor()->parent() == &v);
-  // Far props end at 75 m: every drawable left under one.
+  // Far props end at 75 m: every drawable left under one. Props that batching emptied are gone
+  // (the frame's walk over the tree would visit them every frame), near ones included.
+  for (Node3D* p : v.near_props()) EXPECT_EQ(p->parent(), &v);
   for (Node& c : v.children()) {
     if (c.name() != "Objeto") continue;
+    EXPECT_GT(c.child_count(), 0u);
     auto* n3 = c.as_node3d();
     const glm::vec3 at = n3->global_position(), centre = Domains::center_of(at);
     const double off = std::hypot(at.x - centre.x, at.z - centre.z);
