@@ -446,20 +446,6 @@ float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
 }
 #endif
 
-#ifdef ZERAV_POINT_LIGHTS
-vec3 zerav_point_light(vec3 N, vec3 V, vec4 pos_range, vec4 color_att) {
-  vec3 d = pos_range.xyz - WORLD_POSITION;
-  float pd = length(d);
-  vec3 c = vec3(0.0);
-  // Within reach only (a loop: blocks of pixels out of reach skip it).
-  for (int once = pd < pos_range.w ? 0 : 1; once < 1; ++once) {
-    float att = pow(1.0 - pd / pos_range.w, color_att.w);
-    c = zerav_brdf(ALBEDO, N, V, d / max(pd, 1e-4), color_att.rgb * att, 1.0);
-  }
-  return c;
-}
-#endif
-
 vec3 zerav_sky(vec3 dir, float lod) {
   return textureLod(zerav_sky_map, zerav_equirect(dir), lod).rgb;
 }
@@ -523,14 +509,58 @@ void main() {
     color += sky * F;
   }
 #endif
-#if ZERAV_SUNS > 0
+#if ZERAV_SUNS > 0 || defined(ZERAV_POINT_LIGHTS)
   {
+#if ZERAV_SUNS > 0
     vec3 L = -zerav_light_direction[0].xyz;
     vec3 radiance = zerav_light_color[0].rgb;
 #ifdef ZERAV_SHADOWS
     radiance *= zerav_sun_shadow(WORLD_POSITION, N, L);
 #endif
-    color += zerav_brdf(ALBEDO, N, V, L, radiance, zerav_light_color[0].w);
+    float spec_share = zerav_light_color[0].w;
+#else
+    vec3 L = N, radiance = vec3(0.0);
+    float spec_share = 0.0;
+#endif
+#ifdef ZERAV_POINT_LIGHTS
+    // The sun, then each point light that reaches this pixel, one per turn of a loop: every
+    // instruction runs for a whole block of pixels whatever their lanes say, and only a loop is
+    // left once no lane wants more, so a block pays for as many lights as its most lit pixel
+    // takes rather than for every slot of the draw. The slots (position and reach, colour and
+    // falloff) are picked with constant indices: an index that varies turns the reads into
+    // gathers.
+    int left = 0;
+)";
+  const uint32_t slots = point_slots(f);
+  for (uint32_t k = 0; k < slots; ++k) {
+    s += fmt::format(
+        "    {{\n      vec3 d = zerav_lights[{0}].xyz - WORLD_POSITION;\n"
+        "      if (dot(d, d) < zerav_lights[{0}].w * zerav_lights[{0}].w && dot(d, N) > 0.0) "
+        "left |= {1};\n    }}\n",
+        2 * k, 1u << k);
+  }
+  s += R"(    for (;;) {
+      color += zerav_brdf(ALBEDO, N, V, L, radiance, spec_share);
+      if (left == 0) break;
+      int slot = left & -left;  // the lowest slot left
+      left -= slot;
+      vec4 pos_range = zerav_lights[0], color_att = zerav_lights[1];
+)";
+  for (uint32_t k = 1; k < slots; ++k) {
+    s += fmt::format(
+        "      if (slot == {}) {{\n        pos_range = zerav_lights[{}];\n"
+        "        color_att = zerav_lights[{}];\n      }}\n",
+        1u << k, 2 * k, 2 * k + 1);
+  }
+  s += R"(      vec3 d = pos_range.xyz - WORLD_POSITION;
+      float pd = length(d);
+      L = d / max(pd, 1e-4);
+      radiance = color_att.rgb * pow(1.0 - pd / pos_range.w, color_att.w);
+      spec_share = 1.0;
+    }
+#else
+    color += zerav_brdf(ALBEDO, N, V, L, radiance, spec_share);
+#endif
   }
 #endif
   // Fill lights.
@@ -538,15 +568,6 @@ void main() {
     color += zerav_brdf(ALBEDO, N, V, -zerav_light_direction[i].xyz, zerav_light_color[i].rgb,
                         zerav_light_color[i].w);
   }
-#ifdef ZERAV_POINT_LIGHTS
-)";
-  // One call per slot with constant indices: an index that varies, even a loop's count, turns
-  // every read of the light into a gather on the software rasterizer.
-  for (uint32_t k = 0; k < point_slots(f); ++k) {
-    s += fmt::format("  color += zerav_point_light(N, V, zerav_lights[{}], zerav_lights[{}]);\n",
-                     2 * k, 2 * k + 1);
-  }
-  s += R"(#endif
 #if defined(ZERAV_RIM) || defined(ZERAV_SHADER_MATERIAL)
   if (RIM > 0.0) {
     float rim_f = zerav_pow4(1.0 - max(dot(N, V), 0.0)) * RIM;

@@ -221,6 +221,43 @@ TEST_F(GlRender, ADrawTakesEveryLampThatReachesIt) {
   }
 }
 
+TEST_F(GlRender, EachPixelTakesTheLampsThatReachIt) {
+  // A red and a green lamp on one draw: the left quad's left end is reached by the red alone,
+  // its middle by both, its right end by the green alone, the right quad by neither. Each
+  // pixel shows what each lamp alone gives it, whatever its neighbours take.
+  add_camera({0, 0, 3}, {0, 0, 0});
+  const auto [a, b] = two_grey_quads(world_->root());
+  const auto lamp = [&](const char* name, float x, glm::vec3 color) -> OmniLight3D& {
+    auto& l = world_->root().make_child<OmniLight3D>(name);
+    l.set_position({x, 0, 0.3f});
+    l.range = 0.6f;
+    l.color = color;
+    l.energy = 2.0f;
+    return l;
+  };
+  OmniLight3D& red = lamp("Red", -1.4f, {1, 0, 0});
+  OmniLight3D& green = lamp("Green", -0.6f, {0, 1, 0});
+  const Image both = draw();
+  red.energy = 0.0f;
+  const Image green_alone = draw();
+  red.energy = 2.0f;
+  green.energy = 0.0f;
+  const Image red_alone = draw();
+  int worst = 0;
+  for (int y = 0; y < both.height; ++y) {
+    for (int x = 0; x < both.width; ++x) {
+      worst = std::max(worst, std::abs(int(both.at(x, y).r) - int(red_alone.at(x, y).r)));
+      worst = std::max(worst, std::abs(int(both.at(x, y).g) - int(green_alone.at(x, y).g)));
+    }
+  }
+  EXPECT_LE(worst, 3);
+  // Both lamps do show where they meet.
+  const glm::vec4 mid = both.average(int(a.x) - 1, int(a.y) - 1, 3, 3);
+  const glm::vec4 plain = both.average(int(b.x) - 2, int(b.y) - 2, 5, 5);
+  EXPECT_GT(mid.r, plain.r + 0.1f);
+  EXPECT_GT(mid.g, plain.g + 0.1f);
+}
+
 TEST_F(GlRender, MirroredInstanceKeepsItsOutsideAndLighting) {
   add_camera({2.2f, 1.6f, 2.6f}, {0, 0, 0});
   auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
