@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace zerav::render {
 
@@ -82,21 +84,58 @@ Node* tree_top(Node& n) {
   return top;
 }
 
+// Every camera that is current, in any tree. A view holds one, so the list stays short.
+struct CurrentCameras {
+  std::mutex lock;
+  std::vector<Camera3D*> list;
+};
+
+CurrentCameras& current_cameras() {
+  static CurrentCameras cameras;
+  return cameras;
+}
+
+// Whether `world`'s own view holds the camera: it is `world` or below it, with no sub-view
+// between them.
+bool in_view_of(const Camera3D& cam, const Node& world) {
+  for (const Node* n = &cam; n; n = n->parent()) {
+    if (n == &world) return true;
+    if (dynamic_cast<const SubViewport*>(n)) return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+Camera3D::~Camera3D() {
+  set_current(false);
+}
+
+void Camera3D::set_current(bool on) {
+  if (on == current_) return;
+  current_ = on;
+  CurrentCameras& all = current_cameras();
+  std::lock_guard hold(all.lock);
+  if (on) {
+    all.list.push_back(this);
+  } else {
+    all.list.erase(std::remove(all.list.begin(), all.list.end(), this), all.list.end());
+  }
+}
 
 void Camera3D::make_current() {
   Node* root = view_of(*this);
   if (!root) root = tree_top(*this);
   root->for_each_descendant([this](Node& n) -> bool {
     if (dynamic_cast<SubViewport*>(&n)) return false;  // a view of its own
-    if (auto* c = dynamic_cast<Camera3D*>(&n); c && c != this) c->current_ = false;
+    if (auto* c = dynamic_cast<Camera3D*>(&n); c && c != this) c->set_current(false);
     return true;
   });
-  current_ = true;
+  set_current(true);
 }
 
 void Camera3D::clear_current() {
-  current_ = false;
+  set_current(false);
 }
 
 glm::mat4 Camera3D::view_matrix() const {
@@ -214,6 +253,21 @@ void walk_visible(const Node& root, F&& f) {
 
 Camera3D* Viewport::camera() const {
   if (fixed_camera) return const_cast<Camera3D*>(fixed_camera);
+  {
+    // The one current camera of this view, when there is exactly one, is what the walk below
+    // would find; with none (the first camera) or several (the first in tree order) it walks.
+    CurrentCameras& all = current_cameras();
+    std::lock_guard hold(all.lock);
+    Camera3D* found = nullptr;
+    int count = 0;
+    for (Camera3D* c : all.list) {
+      if (in_view_of(*c, *world_)) {
+        found = c;
+        ++count;
+      }
+    }
+    if (count == 1) return found;
+  }
   Camera3D* first = nullptr;
   Camera3D* current = nullptr;
   auto look = [&](Node& n) -> bool {

@@ -103,6 +103,7 @@ class MultiMeshInstance3D : public VisualInstance3D {
 class Camera3D : public Node3D {
  public:
   using Node3D::Node3D;
+  ~Camera3D() override;
 
   enum class Projection : uint8_t { PERSPECTIVE, ORTHOGONAL };
   enum class KeepAspect : uint8_t { HEIGHT, WIDTH };
@@ -136,6 +137,8 @@ class Camera3D : public Node3D {
   bool is_position_behind(const glm::vec3& world) const;
 
  private:
+  // Current cameras are also listed apart, so finding a view's camera walks no tree.
+  void set_current(bool on);
   bool current_ = false;
 };
 

@@ -34,6 +34,35 @@ TEST(Views, EachViewKeepsItsOwnCurrentCamera) {
   EXPECT_TRUE(other_view_cam.is_current());
 }
 
+// Current cameras are also kept in a list apart from the trees: freeing one, moving it to
+// another tree or into a sub-view, and two trees at once must all still find the right camera.
+TEST(Views, TheCurrentCameraFollowsFreesMovesAndOtherTrees) {
+  SceneTree tree, other_tree;
+  auto& first = tree.root().make_child<Camera3D>("First");
+  auto& current = tree.root().make_child<Camera3D>("Current");
+  current.make_current();
+  auto& elsewhere = other_tree.root().make_child<Camera3D>("Elsewhere");
+  elsewhere.make_current();
+  Viewport main(tree.root()), other(other_tree.root());
+  EXPECT_EQ(main.camera(), &current);
+  EXPECT_EQ(other.camera(), &elsewhere);
+  // Moved into a sub-view: the sub-view's camera now, not the main world's.
+  auto& view = tree.root().make_child<SubViewport>("Gear", glm::ivec2(64, 64));
+  view.add_child(tree.root().remove_child(current));
+  EXPECT_EQ(main.camera(), &first);
+  EXPECT_EQ(view.camera(), &current);
+  // Moved to the other tree, beside its current camera: the first current one in tree order.
+  other_tree.root().add_child(view.remove_child(current));
+  EXPECT_EQ(view.camera(), nullptr);
+  EXPECT_EQ(other.camera(), &elsewhere);
+  // Freed while current: no view keeps it.
+  other_tree.root().remove_child(elsewhere).reset();
+  EXPECT_EQ(other.camera(), &current);
+  other_tree.root().remove_child(current).reset();
+  EXPECT_EQ(other.camera(), nullptr);
+  EXPECT_EQ(main.camera(), &first);
+}
+
 TEST(Views, TheMainFrameLeavesSubViewWorldsOutAndTheViewDrawsThem) {
   SceneTree tree;
   auto& cam = tree.root().make_child<Camera3D>("Cam");
