@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace zerav::render {
@@ -233,6 +235,33 @@ const std::shared_ptr<StandardMaterial>& default_material() {
 
 namespace {
 
+// What gathering a frame takes from a node.
+enum class Kind : uint8_t { OTHER, MESH, MULTIMESH, SUN, OMNI, ENVIRONMENT, SUB_VIEW };
+
+// Found once per class: a dynamic_cast walks the class hierarchy comparing names, and a frame
+// visits every node of the world.
+Kind kind_of(const Node& n) {
+  thread_local std::unordered_map<const std::type_info*, Kind> kinds;
+  const std::type_info* type = &typeid(n);
+  if (auto it = kinds.find(type); it != kinds.end()) return it->second;
+  Kind k = Kind::OTHER;
+  if (dynamic_cast<const MeshInstance3D*>(&n)) {
+    k = Kind::MESH;
+  } else if (dynamic_cast<const MultiMeshInstance3D*>(&n)) {
+    k = Kind::MULTIMESH;
+  } else if (dynamic_cast<const DirectionalLight3D*>(&n)) {
+    k = Kind::SUN;
+  } else if (dynamic_cast<const OmniLight3D*>(&n)) {
+    k = Kind::OMNI;
+  } else if (dynamic_cast<const WorldEnvironment*>(&n)) {
+    k = Kind::ENVIRONMENT;
+  } else if (dynamic_cast<const SubViewport*>(&n)) {
+    k = Kind::SUB_VIEW;
+  }
+  kinds.emplace(type, k);
+  return k;
+}
+
 // Walks the visible part of a subtree (an invisible Node3D hides everything below it).
 template <class F>
 void walk_visible(const Node& root, F&& f) {
@@ -244,7 +273,7 @@ void walk_visible(const Node& root, F&& f) {
   if (const Node3D* r3 = root.as_node3d(); r3 && !r3->is_visible()) return;
   f(const_cast<Node&>(root));
   root.for_each_descendant([&](Node& n) -> bool {
-    if (dynamic_cast<const SubViewport*>(&n)) return false;  // draws its own world
+    if (kind_of(n) == Kind::SUB_VIEW) return false;  // draws its own world
     return visit(n);
   });
 }
@@ -443,23 +472,34 @@ Frame Viewport::build_frame(double time) const {
   std::vector<const OmniLight3D*> omnis;
   const DirectionalLight3D* sun = nullptr;
   walk_visible(*world_, [&](Node& n) {
-    if (auto* mi = dynamic_cast<MeshInstance3D*>(&n)) {
-      meshes.push_back(mi);
-    } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(&n)) {
-      multis.push_back(mm);
-    } else if (auto* dir = dynamic_cast<DirectionalLight3D*>(&n)) {
-      if (frame.directional_lights.empty()) sun = dir;
-      if (frame.directional_lights.size() < Frame::MAX_DIRECTIONAL_LIGHTS) {
-        frame.directional_lights.push_back(
-            {dir->direction(), dir->color, dir->energy, dir->specular});
+    switch (kind_of(n)) {
+      case Kind::MESH:
+        meshes.push_back(static_cast<MeshInstance3D*>(&n));
+        break;
+      case Kind::MULTIMESH:
+        multis.push_back(static_cast<MultiMeshInstance3D*>(&n));
+        break;
+      case Kind::SUN: {
+        auto* dir = static_cast<DirectionalLight3D*>(&n);
+        if (frame.directional_lights.empty()) sun = dir;
+        if (frame.directional_lights.size() < Frame::MAX_DIRECTIONAL_LIGHTS) {
+          frame.directional_lights.push_back(
+              {dir->direction(), dir->color, dir->energy, dir->specular});
+        }
+        break;
       }
-    } else if (auto* omni = dynamic_cast<OmniLight3D*>(&n)) {
-      omnis.push_back(omni);
-    } else if (auto* we = dynamic_cast<WorldEnvironment*>(&n)) {
-      if (!env_found) {
-        env_found = true;
-        frame.environment = we->environment;
-      }
+      case Kind::OMNI:
+        omnis.push_back(static_cast<OmniLight3D*>(&n));
+        break;
+      case Kind::ENVIRONMENT:
+        if (!env_found) {
+          env_found = true;
+          frame.environment = static_cast<WorldEnvironment*>(&n)->environment;
+        }
+        break;
+      case Kind::OTHER:
+      case Kind::SUB_VIEW:
+        break;
     }
   });
   if (!cam) return frame;
