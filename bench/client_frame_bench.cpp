@@ -7,7 +7,8 @@
 // default profile: the tree's step, gathering the frame, drawing it, and drawing it without the
 // players, without the monsters, and without both (the world alone also at "rendimiento"). With
 // ZERAV_PASS_TIMES set the frame reports each pass's mean time and CPU of all threads; with
-// ZERAV_RENDER_SHOT set to a folder each profile's last frame is saved there as PNG; with
+// ZERAV_RENDER_SHOT set to a folder each profile's first frame is saved there as PNG (run one
+// profile alone to shoot the same moment every time); with
 // ZERAV_FRAME_PARTS set the gathered frame's heaviest meshes are printed (triangles times draws,
 // and their size).
 #include "art/beast.hpp"
@@ -206,6 +207,13 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
     r->draw(s.viewport->build_frame(s.tree.time()), SIZE, 0);
   }
   glFinish();
+  // Before timing, so that one profile run alone always shoots the same moment.
+  if (const char* dir = std::getenv("ZERAV_RENDER_SHOT")) {
+    RenderTarget target;
+    target.ensure(SIZE);
+    r->draw(s.viewport->build_frame(s.tree.time()), SIZE, target.fbo());
+    save_png(r->read_frame(), std::string(dir) + "/client_" + std::string(profile) + ".png");
+  }
   const bool timing = std::getenv("ZERAV_PASS_TIMES") != nullptr;
   r->set_pass_timing(timing);
   std::array<double, PASS_COUNT> pass_total{}, pass_cpu{};
@@ -236,12 +244,6 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
   if (std::getenv("ZERAV_FRAME_PARTS")) {
     std::fprintf(stderr, "profile %s:\n", std::string(profile).c_str());
     print_parts(s.viewport->build_frame(s.tree.time()));
-  }
-  if (const char* dir = std::getenv("ZERAV_RENDER_SHOT")) {
-    RenderTarget target;
-    target.ensure(SIZE);
-    r->draw(s.viewport->build_frame(s.tree.time()), SIZE, target.fbo());
-    save_png(r->read_frame(), std::string(dir) + "/client_" + std::string(profile) + ".png");
   }
   use_profile(s, *r, Graphics::default_profile());
 }
