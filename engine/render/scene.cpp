@@ -399,6 +399,38 @@ std::vector<float> split_shares(int count) {
 // Depth in front of a cascade (toward the light) where casters still count.
 constexpr float CASTER_REACH = 400.0f;
 
+// The lowest point the camera sees up to a view depth: no receiver of a cascade that ends
+// there lies lower. The view's corners there and at the near plane bound it.
+float lowest_seen(const CameraData& cam, float depth) {
+  const glm::mat4 inv_view = glm::inverse(cam.view);
+  const glm::vec3 right(inv_view[0]), up(inv_view[1]), back(inv_view[2]);
+  const float tan_x = 1.0f / std::max(std::abs(cam.projection[0][0]), 1e-6f);
+  const float tan_y = 1.0f / std::max(std::abs(cam.projection[1][1]), 1e-6f);
+  // How far the lowest corner drops per metre of depth.
+  const float drop = -back.y - std::abs(right.y) * tan_x - std::abs(up.y) * tan_y;
+  return inv_view[3].y + std::min(drop * cam.near, drop * depth);
+}
+
+// Whether a caster's shadow can fall on what a cascade shades: its box swept along the light
+// until its top is down at `floor` (the lowest receiver), no further than the caster reach,
+// tested against the planes of the cascade and of the slice of the view (a plane that leaves
+// the whole sweep outside separates them).
+bool casts_into(const Frustum& cascade, const Frustum& slice, const Aabb& box, glm::vec3 light,
+                float floor) {
+  if (box.empty() || box.max.y < floor) return false;  // light falls: nothing below is shaded
+  const float sweep = std::min((box.max.y - floor) / -light.y, CASTER_REACH);
+  const glm::vec3 centre = box.center(), half = box.size() * 0.5f;
+  for (const Frustum* f : {&cascade, &slice}) {
+    for (const glm::vec4& p : f->planes) {
+      const glm::vec3 n(p);
+      const float reach = glm::dot(n, centre) + glm::dot(glm::abs(n), half) + p.w +
+                          std::max(0.0f, sweep * glm::dot(n, light));
+      if (reach < 0.0f) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SunShadow build_sun_shadow(const DirectionalLight3D& sun, const CameraData& cam, float tan_half_y,
@@ -529,6 +561,7 @@ Frame Viewport::build_frame(double time) const {
 
   // Shadow casters are looked for among everything within its visibility range, seen or not.
   std::vector<Visible> casters;
+  std::vector<Aabb> drawn;  // the boxes of what is drawn: every shadow receiver lies in one
   auto in_range = [&](const VisualInstance3D& vi, Aabb& box, float& depth) {
     box = vi.world_aabb();
     if (box.empty()) return false;
@@ -570,6 +603,8 @@ Frame Viewport::build_frame(double time) const {
     }
     const size_t opaque = frame.opaque.size(), transparent = frame.transparent.size();
     emit(depth);
+    if (shadows && (frame.opaque.size() > opaque || frame.transparent.size() > transparent))
+      drawn.push_back(box);
     const uint32_t lights = lights_reaching(frame.point_lights, box);
     for (size_t i = opaque; i < frame.opaque.size(); ++i) frame.opaque[i].light_mask = lights;
     for (size_t i = transparent; i < frame.transparent.size(); ++i)
@@ -592,14 +627,30 @@ Frame Viewport::build_frame(double time) const {
   if (shadows) {
     const float tan_half_y = 1.0f / std::max(frame.camera.projection[1][1], 1e-6f);
     frame.shadow = build_sun_shadow(*sun, frame.camera, tan_half_y, aspect, quality);
+    const glm::vec3 light = sun->direction();
+    // A sun at or below the horizon has no floor its shadows stop at.
+    const bool falls = light.y < -0.01f && !frame.camera.orthographic;
+    const glm::mat4 inv_view = glm::inverse(frame.camera.view);
+    const glm::vec3 forward = -glm::normalize(glm::vec3(inv_view[2]));
     for (ShadowCascade& c : frame.shadow.cascades) {
-      // The box of the cascade stretched toward the light, so casters outside the view that
-      // throw shadows into it are kept.
-      glm::mat4 reach = c.view_projection;
-      Frustum f = Frustum::from_matrix(reach);
-      f.planes[4].w += CASTER_REACH;  // the near plane (towards the light) moves back
+      // Casters outside the view that throw shadows into the cascade are kept: the box of the
+      // cascade stretched toward the light, or with a falling light each caster's shadow swept
+      // down to the lowest receiver the cascade shades (a little lower, for the filter) and
+      // tested against the cascade and the slice of the view it shades.
+      const Frustum f = Frustum::from_matrix(c.view_projection);
+      Frustum slice = frustum;
+      slice.planes[5] =
+          glm::vec4(-forward, c.split_far + glm::dot(forward, glm::vec3(inv_view[3])));
+      float lowest = std::numeric_limits<float>::max();
+      for (const Aabb& b : drawn) {
+        if (b.min.y < lowest && slice.intersects(b)) lowest = b.min.y;
+      }
+      const float floor =
+          std::max(lowest, lowest_seen(frame.camera, c.split_far)) - 0.25f - 4.0f * c.texel;
+      Frustum reach = f;
+      reach.planes[4].w += CASTER_REACH;  // the near plane (towards the light) moves back
       for (const Visible& v : casters) {
-        if (!f.intersects(v.box)) continue;
+        if (falls ? !casts_into(f, slice, v.box, light, floor) : !reach.intersects(v.box)) continue;
         if (auto* mi = dynamic_cast<const MeshInstance3D*>(v.node)) {
           mesh_items(*mi, v.depth, quality, c.casters, nullptr, mi->coarse_shadow);
         } else if (auto* mm = dynamic_cast<const MultiMeshInstance3D*>(v.node)) {

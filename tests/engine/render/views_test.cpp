@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
@@ -166,9 +167,13 @@ TEST(SunShadow, CascadesSplitTheDistanceAndKeepTheirCasters) {
   near_box.set_position({0, 0.5f, -2});
   auto& far_box = tree.root().make_child<MeshInstance3D>("Far", mesh_of(box_surface()));
   far_box.set_position({0, 0.5f, -30});
-  // Behind the camera, unseen, but its shadow reaches into view.
-  auto& behind = tree.root().make_child<MeshInstance3D>("Tall", mesh_of(box_surface({1, 20, 1})));
-  behind.set_position({0, 10, 3});
+  auto& ground =
+      tree.root().make_child<MeshInstance3D>("Ground", mesh_of(box_surface({80, 0.2f, 80})));
+  ground.set_position({0, -0.1f, 0});
+  // Behind the camera, unseen, but its shadow reaches into view: across the ground from 3 to
+  // 5 m ahead.
+  auto& behind = tree.root().make_child<MeshInstance3D>("Tall", mesh_of(box_surface({1, 30, 1})));
+  behind.set_position({-9, 15, 1});
   auto& shy = tree.root().make_child<MeshInstance3D>("Shy", mesh_of(box_surface()));
   shy.set_position({0, 0.5f, -3});
   shy.cast_shadow = false;
@@ -206,6 +211,51 @@ TEST(SunShadow, CascadesSplitTheDistanceAndKeepTheirCasters) {
   low.shadows = false;
   v.quality = low;
   EXPECT_TRUE(v.build_frame().shadow.cascades.empty());
+}
+
+// With a low sun a caster counts for a cascade only if its shadow, followed down to the lowest
+// thing drawn there, can reach the slice of the view that cascade shades.
+TEST(SunShadow, ALowSunsCastersCountWhereTheirShadowCanReach) {
+  SceneTree tree;
+  auto& cam = tree.root().make_child<Camera3D>("Cam");
+  cam.set_position({0, 7, 14});
+  cam.look_at({0, 0, 0});
+  cam.make_current();
+  auto& sun = tree.root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({0.0f, -0.22f, 0.975f});  // toward the camera, 13 degrees over the horizon
+  sun.shadow_enabled = true;
+  sun.shadow_max_distance = 40.0f;
+  sun.shadow_splits = 2;  // the near cascade ends 10 m deep
+  auto& ground =
+      tree.root().make_child<MeshInstance3D>("Ground", mesh_of(box_surface({60, 0.2f, 60})));
+  ground.set_position({0, -0.1f, 0});
+  // Its shadow ends on the ground about 15 m deep, past the near cascade.
+  auto& body = tree.root().make_child<MeshInstance3D>("Body", mesh_of(box_surface({1, 2, 1})));
+  body.set_position({0, 1, -8});
+  // Tall enough that its shadow runs across the near ground to the camera.
+  auto& tower = tree.root().make_child<MeshInstance3D>("Tower", mesh_of(box_surface({1, 30, 1})));
+  tower.set_position({0, 15, -8});
+  // Unseen (on a layer the camera leaves out) and below everything drawn: nothing its shadow
+  // could fall on.
+  auto& cellar = tree.root().make_child<MeshInstance3D>("Cellar", mesh_of(box_surface()));
+  cellar.set_position({0, -5, 2});
+  cellar.layers = 2;
+  cam.cull_mask = 1;
+  const Frame f = Viewport(tree.root(), {320, 180}).build_frame();
+  ASSERT_EQ(f.shadow.cascades.size(), 2u);
+  auto casts = [](const ShadowCascade& k, const MeshInstance3D& mi) {
+    return std::any_of(k.casters.begin(), k.casters.end(), [&](const DrawItem& d) {
+      return d.owner == reinterpret_cast<uintptr_t>(&mi);
+    });
+  };
+  const ShadowCascade &near = f.shadow.cascades[0], &far = f.shadow.cascades[1];
+  EXPECT_FALSE(casts(near, body));
+  EXPECT_TRUE(casts(far, body));
+  EXPECT_TRUE(casts(near, tower));
+  EXPECT_TRUE(casts(far, tower));
+  EXPECT_TRUE(casts(near, ground));
+  EXPECT_FALSE(casts(near, cellar));
+  EXPECT_FALSE(casts(far, cellar));
 }
 
 TEST(SunShadow, CascadesStayOnTheTexelGridWhileTheCameraMovesOrTurns) {
