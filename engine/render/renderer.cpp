@@ -1292,14 +1292,17 @@ size_t bones_of(const DrawItem& item) {
 }
 
 // Items drawn as instances of one call: same surface, material and winding, nothing of their
-// own (overlays, parameters, blending); skinned items also need palettes of one size, which
-// the call reads one after another.
+// own (overlays, parameters, an opacity of their own); skinned items also need palettes of one
+// size, which the call reads one after another. Blended items next to each other in the drawing
+// order may be instances too: a call's instances draw and blend one after another.
 bool batchable(const DrawItem& a, const DrawItem& b) {
   if ((a.skin != nullptr) != (b.skin != nullptr)) return false;
   if (a.skin && (bones_of(a) == 0 || bones_of(a) != bones_of(b))) return false;
+  if (a.transparent != b.transparent || (a.transparent && a.transparency != b.transparency))
+    return false;
   return !a.multimesh && !b.multimesh && !a.overlay && !b.overlay && !a.instance_params &&
-         !b.instance_params && !a.transparent && !b.transparent && a.mesh == b.mesh &&
-         a.surface == b.surface && a.material == b.material && a.priority == b.priority &&
+         !b.instance_params && a.mesh == b.mesh && a.surface == b.surface &&
+         a.material == b.material && a.priority == b.priority &&
          (glm::determinant(glm::mat3(a.transform)) < 0.0f) ==
              (glm::determinant(glm::mat3(b.transform)) < 0.0f);
 }
@@ -1352,7 +1355,7 @@ void Renderer::Impl::screen_copy_pass(const Frame& frame) {
 }
 
 void Renderer::Impl::transparent_pass(const Frame& frame) {
-  draw_items(frame.transparent, false);
+  draw_items(frame.transparent, true);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
