@@ -105,11 +105,14 @@ TEST_P(EndToEnd, RegisterJoinMoveFightChatAndRestart) {
     ASSERT_TRUE(drive(
         {&bot}, [&] { return glm::distance(bot.predicted(), start) >= 10.0; }, 10));
     bot.set_move({0.0f, 0.0f});
+    // Where the client stopped: a slow step on a busy machine can carry it a little past 10 m.
+    const double walked = glm::distance(bot.predicted(), start);
     drive_for({&bot}, 1.5);
     const glm::dvec3 server(bot.me()->pos);
     // The server keeps the last input until the stop arrives: up to a trip late.
     EXPECT_GE(glm::distance(server, start), 9.5);
-    EXPECT_LE(glm::distance(server, start), 10.5 + Rules::RUN_SPEED * faults.delay_ms * 2e-3);
+    EXPECT_LE(glm::distance(server, start),
+              walked + 0.5 + Rules::RUN_SPEED * faults.delay_ms * 2e-3);
     EXPECT_LE(glm::distance(server, bot.predicted()), 0.15 + 1e-3);
 
     // Hunt: walk to the nearest living wolf and strike it until experience rises.
