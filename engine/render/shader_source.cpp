@@ -926,6 +926,13 @@ vec3 aces(vec3 x) {
   return clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0, 1.0);
 }
 #endif
+// x^(1 / 2.2) on 0..1 from the fourth roots of x^1..4, within 0.11 of a level of 255 (a
+// power is a logarithm and an exponential per pixel on a software rasterizer, a square root
+// one instruction).
+vec3 display_encoded(vec3 x) {
+  vec3 s = sqrt(x), q = sqrt(s);
+  return q * 0.03343094 + s * 1.24119608 - s * q * 0.41552563 + x * 0.14132693;
+}
 #ifdef ADJUST
 uniform vec3 adjust;  // brightness, contrast, saturation
 #endif
@@ -968,7 +975,7 @@ void main() {
 #ifdef ACES
   c = aces(c) * white_scale;
 #endif
-  c = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+  c = display_encoded(clamp(c, 0.0, 1.0));
 #ifdef ADJUST
   c *= adjust.x;
   c = (c - 0.5) * adjust.y + 0.5;

@@ -371,6 +371,31 @@ void fragment() { ALBEDO = texture(pattern, UV).rgb * tint.rgb; }
   EXPECT_LT(img.color(int(r.x), int(r.y)).r, 0.1f);
 }
 
+// The output is the scene's linear light encoded for the display: flat colours given in display
+// terms come out as given, to within a level, dark ones included.
+TEST_F(GlRender, FlatColoursComeOutAsGivenWithinALevel) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  const float values[] = {0.03f, 0.1f, 0.22f, 0.37f, 0.5f, 0.66f, 0.83f, 1.0f};
+  const auto& cam = *world_->root().find_as<Camera3D>("Cam");
+  std::vector<glm::vec2> centres;
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const float v = values[i];
+    const glm::vec3 at(-2.1f + 0.6f * static_cast<float>(i), 0, 0);
+    auto& q = world_->root().make_child<MeshInstance3D>("Q" + std::to_string(i),
+                                                        mesh_of(quad_surface({0.5f, 0.5f})),
+                                                        flat_colour({v, v * 0.5f, 0}));
+    q.set_position(at);
+    centres.push_back(cam.unproject_position(at, {160, 120}));
+  }
+  const Image img = draw();
+  save_png(img, file("flat_levels.png"));
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const glm::vec4 c = img.color(int(centres[i].x), int(centres[i].y));
+    EXPECT_NEAR(c.r * 255.0f, values[i] * 255.0f, 1.0f) << values[i];
+    EXPECT_NEAR(c.g * 255.0f, values[i] * 0.5f * 255.0f, 1.0f) << values[i];
+  }
+}
+
 // Material switches, each checked at the centre of a quad one metre in front of the camera
 // over the blue background (linear 0.1, 0.2, 0.6 in sRGB terms).
 TEST_F(GlRender, MaterialSwitchesShowInTheCentrePixel) {
