@@ -1268,7 +1268,11 @@ void Renderer::Impl::background_pass(const Frame& frame) {
   // The sky is drawn wherever no surface is, so every pixel is written: clearing the colour
   // would be one more full write of the (multisampled, half float) image.
   const bool sky_covers = sky_on && !keep_alpha;
-  glClear(GL_DEPTH_BUFFER_BIT | (sky_covers ? 0u : GL_COLOR_BUFFER_BIT));
+  // Stencil is cleared with depth although nothing reads it: a depth-only clear of the combined
+  // image would keep each texel's stencil byte, a read and a write instead of a plain fill.
+  glStencilMask(0xFF);
+  glClearStencil(0);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (sky_covers ? 0u : GL_COLOR_BUFFER_BIT));
 }
 
 // The sky where no opaque surface was drawn: the pixels the world covers are never shaded.
