@@ -218,13 +218,13 @@ struct Renderer::Impl {
   std::unordered_map<const Shader*, bool> shader_moves;  // its code follows time or globals
   bool caster_moves(const DrawItem& item);
   // The sky as a panorama with mipmaps: reflections read it, and the sky cubes (ambient light
-  // and the fog's sky behind) are worked out from it. It is refreshed a band of rows per frame
-  // into the back map, which turns front when whole; its cubes are read back once the GPU is
-  // done with it. A change of the sky's settings draws it whole at once.
+  // and the fog's sky behind) are worked out from it. Every SKY_BANDS frames it is drawn into
+  // the back map, which turns front; its cubes are read back once the GPU is done with it. A
+  // change of the sky's settings draws the front map at once.
   static constexpr int SKY_MAP_WIDTH = 128;
   static constexpr int SKY_BANDS = 8;
   std::array<GLuint, 2> sky_fbo{}, sky_tex{};
-  int sky_front = 0, sky_band = 0;
+  int sky_front = 0, sky_band = 0;  // sky_band: frames since the map was drawn
   bool sky_map_ready = false;
   SkyKey sky_drawn;
   GLsync sky_fence = nullptr;  // the front map is whole once it signals: read its cubes
@@ -1106,8 +1106,9 @@ void Renderer::Impl::shadow_pass(const Frame& frame) {
   pass = PassState{};
 }
 
-// The sky drawn into a small panorama with mipmaps: a band of the back map per frame, the
-// whole front map when the sky's settings changed.
+// The sky drawn into a small panorama with mipmaps: the whole back map every SKY_BANDS frames,
+// the whole front map when the sky's settings changed. (A software rasterizer pays a pass's
+// fixed cost for the smallest band: the map drawn whole once costs about what one band did.)
 void Renderer::Impl::sky_map_pass(const Frame& frame) {
   if (!sky_on) return;
   constexpr int H = SKY_MAP_WIDTH / 2;
@@ -1122,22 +1123,18 @@ void Renderer::Impl::sky_map_pass(const Frame& frame) {
   }
   SkyKey key = sky_key(frame.environment);
   const bool whole = !sky_map_ready || !(key == sky_drawn);
+  if (whole) {
+    sky_band = 0;
+  } else {
+    sky_band = (sky_band + 1) % SKY_BANDS;
+    if (sky_band != 0) return;
+  }
   const int target = whole ? sky_front : 1 - sky_front;
   glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
   glBindTexture(GL_TEXTURE_2D, black_tex);
   glBindFramebuffer(GL_FRAMEBUFFER, sky_fbo[static_cast<size_t>(target)]);
   glViewport(0, 0, SKY_MAP_WIDTH, H);
-  if (whole) {
-    draw_sky(frame, true, 0.0f);
-    sky_band = 0;
-  } else {
-    const int rows = H / SKY_BANDS;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, sky_band * rows, SKY_MAP_WIDTH, rows);
-    draw_sky(frame, true, 0.0f);
-    glDisable(GL_SCISSOR_TEST);
-    sky_band = (sky_band + 1) % SKY_BANDS;
-  }
+  draw_sky(frame, true, 0.0f);
   if (whole || sky_band == 0) {
     glBindTexture(GL_TEXTURE_2D, sky_tex[static_cast<size_t>(target)]);
     glGenerateMipmap(GL_TEXTURE_2D);
