@@ -311,8 +311,6 @@ void PostChain::fxaa(const PostInputs& in, glm::ivec2 output_size, unsigned outp
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, in.t.ldr_tex);
   glUniform1i(final_.location("image"), 0);
-  glUniform2f(final_.location("texel"), 1.0f / static_cast<float>(in.t.size.x),
-              1.0f / static_cast<float>(in.t.size.y));
   glUniform1f(final_.location("zerav_flip"), 0.0f);
   fullscreen(final_, in.empty_vao);
 }

@@ -1163,7 +1163,6 @@ const char* const FINAL_FS = R"(#version 330 core
 in vec2 v_uv;
 out vec4 out_color;
 uniform sampler2D image;
-uniform vec2 texel;
 vec3 t[9];  // the 3 x 3 texels, row by row from below
 // Bilinear weights of the texels before, at and after the nearest one, for an offset of -1..1
 // from its centre.
@@ -1175,9 +1174,10 @@ vec3 filtered(vec2 q) {
          (t[6] * wx.x + t[7] * wx.y + t[8] * wx.z) * wy.z;
 }
 void main() {
-  vec2 p = v_uv / texel;
+  ivec2 size = textureSize(image, 0);
+  vec2 p = v_uv * vec2(size);  // a product: a division per pixel costs more
   ivec2 at = ivec2(p);
-  ivec2 top = textureSize(image, 0) - 1;
+  ivec2 top = size - 1;
   float l[9];
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
