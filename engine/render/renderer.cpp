@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -267,6 +268,14 @@ struct Renderer::Impl {
   bool shadows_on = false;  // the frame's shadow atlas holds its cascades
   bool sky_on = false;      // the frame's sky map holds its sky
   bool ao_on = false, glow_on = false;
+  // The sun's cascades as the programs pick them: where each ends in view depth, whether
+  // the picks blend across splits, and the view they are measured in.
+  std::array<float, 4> shadow_ends{};
+  float shadow_reach = 0.0f;  // the shadow distance
+  size_t shadow_cascades = 0;
+  bool shadow_blend = false;
+  glm::mat4 shadow_view{1.0f};
+  uint32_t shadow_features(const DrawItem* items, size_t count) const;
   uint32_t point_light_count = 0;  // in the frame block
   // The frame's point lights as the programs take them: position and reach, colour and falloff.
   std::array<glm::vec4, 2 * Frame::MAX_POINT_LIGHTS> point_light_data{};
@@ -327,7 +336,7 @@ struct Renderer::Impl {
   static constexpr size_t OPAQUE_PIECE = 40;
   void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
   Program* item_program(const Material& mat, bool instanced, uint32_t skin_features = 0,
-                        uint32_t point_lights = 0);
+                        uint32_t point_lights = 0, uint32_t shadow = 0);
   GLuint item_geometry(const DrawItem& item, GpuMesh::Part& part, const DrawItem* batch,
                        size_t batch_count, size_t& instances);
   void use_program(Program& prog);
@@ -917,6 +926,7 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
     point_light_data[2 * i + 1] = fb.point_color_att[i];
   }
   uint32_t ff = static_cast<uint32_t>(suns);
+  shadow_cascades = 0;
   if (shadows_on) {
     const SunShadow& sh = frame.shadow;
     ff |= sh.blur > 0.0f ? glsl::SHADOW_SOFT : glsl::SHADOW_HARD;
@@ -924,7 +934,12 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
     ff |= static_cast<uint32_t>(std::min<size_t>(sh.cascades.size(), 4) - 1)
           << glsl::CASCADES_SHIFT;
     const size_t n = std::min<size_t>(sh.cascades.size(), 4);
+    shadow_cascades = n;
+    shadow_blend = sh.blend_splits;
+    shadow_reach = sh.max_distance;
+    shadow_view = frame.camera.view;
     for (size_t c = 0; c < n; ++c) {
+      shadow_ends[c] = sh.cascades[c].split_far;
       fb.shadow_matrix[c] = atlas_matrix(sh.cascades[c], sh.atlas_size);
       fb.shadow_splits[static_cast<int>(c)] = sh.cascades[c].split_far;
       fb.shadow_texel[static_cast<int>(c)] = sh.cascades[c].texel;
@@ -1309,6 +1324,8 @@ bool batchable(const DrawItem& a, const DrawItem& b) {
 }
 
 constexpr size_t MAX_BATCH = 4096;
+// Metres a draw's box is grown by before its cascades are told (leaves and grass sway).
+constexpr float SHADOW_BOX_MARGIN = 0.5f;
 
 }  // namespace
 
@@ -1368,13 +1385,16 @@ void Renderer::Impl::transparent_pass(const Frame& frame) {
 
 // The program an item draws with, for its material and how it is instanced.
 Program* Renderer::Impl::item_program(const Material& mat, bool instanced, uint32_t skin_features,
-                                      uint32_t point_lights) {
+                                      uint32_t point_lights, uint32_t shadow) {
   uint32_t features = (instanced ? uint32_t{glsl::INSTANCED} : 0u) | skin_features;
   if (pass.depth) features |= glsl::DEPTH_PASS;
-  // Unlit and depth programs take no light.
+  // Unlit and depth programs take no light. Billboards turn away from the box they were
+  // placed by, so they keep every cascade.
+  constexpr uint32_t billboards =
+      glsl::BILLBOARD_ENABLED | glsl::BILLBOARD_FIXED_Y | glsl::BILLBOARD_PARTICLES;
   const auto lit = [&](uint32_t f) {
-    return !(f & (glsl::DEPTH_PASS | glsl::UNSHADED)) ? f | glsl::point_light_features(point_lights)
-                                                      : f;
+    if (f & (glsl::DEPTH_PASS | glsl::UNSHADED)) return f;
+    return f | glsl::point_light_features(point_lights) | ((f & billboards) ? 0u : shadow);
   };
   if (mat.kind() == Material::Kind::STANDARD) {
     features |= standard_features(static_cast<const StandardMaterial&>(mat));
@@ -1516,7 +1536,9 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   light_mask &= (1u << point_light_count) - 1u;
   const uint32_t lights =
       std::min<uint32_t>(static_cast<uint32_t>(std::popcount(light_mask)), Frame::MAX_ITEM_LIGHTS);
-  Program* prog = item_program(mat, item.multimesh || batched, skin_features, lights);
+  Program* prog = item_program(
+      mat, item.multimesh || batched, skin_features, lights,
+      pass.depth ? 0u : shadow_features(batched ? batch : &item, batched ? batch_count : 1));
   if (!prog) return;
   size_t instances = 1;
   const GLuint vao = item_geometry(item, *part, batch, batch_count, instances);
@@ -1559,6 +1581,43 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   }
   state.front_face(glm::determinant(glm::mat3(item.transform)) < 0.0f);
   submit(*part, vao, item.multimesh || batched, instances);
+}
+
+// Where a draw (`count` alike items) lies among the sun's cascades (glsl::SHADOW_BEYOND,
+// glsl::SHADOW_ONE_CASCADE), from the view depths of its boxes; 0 when it may reach several. A
+// pixel's shadow is left alone only where the programs would give the same: past the shadow
+// distance the shadow has faded out, and past a split (or short of its blend band) the pick
+// always falls on the same cascade. The boxes are grown a little for what vertex stages sway.
+uint32_t Renderer::Impl::shadow_features(const DrawItem* items, size_t count) const {
+  if (shadow_cascades == 0) return 0;
+  float near = std::numeric_limits<float>::max(), far = std::numeric_limits<float>::lowest();
+  for (size_t i = 0; i < count; ++i) {
+    const DrawItem& it = items[i];
+    if (it.skin || !it.mesh) return 0;  // posed away from its rest box
+    const Aabb local = it.multimesh ? it.multimesh->aabb() : it.mesh->aabb();
+    if (local.empty()) return 0;
+    const Aabb box = local.transformed(it.transform).grown(SHADOW_BOX_MARGIN);
+    for (int c = 0; c < 8; ++c) {
+      const glm::vec3 p((c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y,
+                        (c & 4) ? box.max.z : box.min.z);
+      const float depth = -(shadow_view * glm::vec4(p, 1.0f)).z;
+      near = std::min(near, depth);
+      far = std::max(far, depth);
+    }
+  }
+  if (near >= shadow_reach) return glsl::SHADOW_BEYOND;
+  for (size_t k = 0; k < shadow_cascades; ++k) {
+    const float begin = k == 0 ? 0.0f : shadow_ends[k - 1];
+    // Past the split before it, every pixel takes this cascade; short of its own split's blend
+    // band, none takes the next.
+    const bool after = k == 0 || near > begin;
+    const float end = shadow_ends[k] - (shadow_blend ? (shadow_ends[k] - begin) * 0.15f : 0.0f);
+    const bool before = k + 1 == shadow_cascades || far < end;
+    if (after && before) {
+      return glsl::SHADOW_ONE_CASCADE | (static_cast<uint32_t>(k) << glsl::SHADOW_CASCADE_SHIFT);
+    }
+  }
+  return 0;
 }
 
 // The draw's point lights into the program's `slots`: the frame's lights of `mask`, the first

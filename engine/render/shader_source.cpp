@@ -32,6 +32,9 @@ std::string defines(uint32_t f) {
   add(SKIN8, "ZERAV_SKIN8");
   add(SKIN_RIGID, "ZERAV_SKIN_RIGID");
   if (f & POINT_LIGHTS) d += fmt::format("#define ZERAV_POINT_LIGHTS {}\n", point_slots(f));
+  if (f & SHADOW_ONE_CASCADE) {
+    d += fmt::format("#define ZERAV_SHADOW_CASCADE {}\n", (f >> SHADOW_CASCADE_SHIFT) & 3u);
+  }
   return d;
 }
 
@@ -307,7 +310,10 @@ uint32_t frame_features_for(uint32_t f, uint32_t ff) {
 
 std::string fragment_source(uint32_t f, uint32_t ff, const std::string& common,
                             const std::string& fragment) {
-  const uint32_t frame = frame_features_for(f, ff);
+  uint32_t frame = frame_features_for(f, ff);
+  if (f & SHADOW_BEYOND) {
+    frame &= ~uint32_t{SHADOW_HARD | SHADOW_SOFT | SHADOW_BLEND | (3u << CASCADES_SHIFT)};
+  }
   std::string s = "#version 330 core\n";
   if (frame & LATE_DEPTH_TEST) {
     s += "#extension GL_ARB_shader_storage_buffer_object : require\n"
@@ -397,9 +403,15 @@ float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
   // the software rasterizer runs an if's body for a block of pixels whatever their lanes say,
   // but leaves a loop as soon as no lane is left in it.
   for (int once = depth < max_d && ndl > 0.0 ? 0 : 1; once < 1; ++once) {
+#ifdef ZERAV_SHADOW_CASCADE
+    // The draw lies within this cascade.
+    mat4 m = zerav_shadow_matrix[ZERAV_SHADOW_CASCADE];
+    float texel = zerav_shadow_texel[ZERAV_SHADOW_CASCADE];
+#else
     mat4 m = zerav_shadow_matrix[0];
     float texel = zerav_shadow_texel.x;
-#if ZERAV_CASCADES > 1
+#endif
+#if ZERAV_CASCADES > 1 && !defined(ZERAV_SHADOW_CASCADE)
 #ifdef ZERAV_SHADOW_BLEND
     // Interleaved gradient noise: a threshold per pixel, spread evenly over 0..1.
     float pick = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));

@@ -41,7 +41,13 @@ enum Feature : uint32_t {
   SKIN8 = 1u << 16,         // a second set of four at 12-13
   SKIN_RIGID = 1u << 17,    // one influence per vertex, weight 1: the first joint alone
   POINT_LIGHTS = 1u << 18,  // the draw is reached by point lights (slots above)
+  // Where the draw lies among the sun's cascades, from the view depths its box spans: wholly
+  // past the shadow distance (no shadow lookups), or within one cascade (its index in the two
+  // bits above; no pick between cascades).
+  SHADOW_BEYOND = 1u << 21,
+  SHADOW_ONE_CASCADE = 1u << 22,
 };
+constexpr uint32_t SHADOW_CASCADE_SHIFT = 23;
 // A lit program's point-light slots, 1, 2, 4 or 8, as a power of two in the two bits above
 // POINT_LIGHTS: the program reads each slot with constant indices.
 constexpr uint32_t POINT_SLOTS_SHIFT = 19;

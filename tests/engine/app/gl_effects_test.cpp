@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -121,6 +122,58 @@ TEST_F(GlEffects, KeptShadowOfStillCastersFollowsThemWhenTheyMove) {
   EXPECT_GT(app_->renderer()->stats().shadow_draw_calls, 0u);
   EXPECT_NEAR(brightness(moved, old_spot), brightness(moved, lit), 0.05f);
   EXPECT_LT(brightness(moved, new_spot), 0.5f * brightness(moved, lit));
+}
+
+// Ground drawn as many pieces, some wholly within one cascade and some past the shadow
+// distance, is shaded as the one plane that spans them all.
+TEST_F(GlEffects, ShadowsOnPiecesWithinOneCascadeMatchOneWholeGround) {
+  const auto scene = [&](bool pieces) {
+    world_ = std::make_unique<SceneTree>();
+    viewport_ = std::make_unique<Viewport>(world_->root(), glm::ivec2(160, 120));
+    viewport_->environment.ambient_color = {0.3f, 0.3f, 0.3f};
+    add_camera({0.0f, 3.0f, 4.0f}, {0.0f, 0.0f, -12.0f});
+    auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+    sun.look_at({-1, -1, 0});
+    sun.shadow_enabled = true;
+    sun.shadow_splits = 2;  // the split at 10 m, the shadow out at 40 m
+    sun.shadow_max_distance = 40.0f;
+    for (float z : {1.0f, -3.0f, -7.0f, -11.0f, -15.0f, -25.0f, -45.0f}) {
+      auto& box = world_->root().make_child<MeshInstance3D>("Box", mesh_of(box_surface()),
+                                                            lit({0.8f, 0.8f, 0.8f}));
+      box.set_scale(glm::vec3(2.0f));
+      box.set_position({1.0f, 1.0f, z});
+    }
+    const auto ground = lit({0.8f, 0.8f, 0.8f});
+    if (!pieces) {
+      world_->root()
+          .make_child<MeshInstance3D>("Ground", mesh_of(plane_surface({32, 64})), ground)
+          .set_position({0.0f, 0.0f, -24.0f});
+      return;
+    }
+    // Pieces of 2 x 2 m, each a mesh of its own so that none are drawn as one.
+    for (int x = -8; x < 8; ++x) {
+      for (int z = -28; z < 4; ++z) {
+        world_->root()
+            .make_child<MeshInstance3D>("Piece", mesh_of(plane_surface({2, 2})), ground)
+            .set_position({2.0f * x + 1.0f, 0.0f, 2.0f * z + 1.0f});
+      }
+    }
+  };
+  scene(false);
+  const Image whole = draw();
+  scene(true);
+  const Image pieces = draw();
+  save_png(pieces, file("shadow_pieces.png"));
+  int worst = 0;
+  for (size_t i = 0; i < whole.pixels.size(); ++i) {
+    worst = std::max(worst, std::abs(int(whole.pixels[i]) - int(pieces.pixels[i])));
+  }
+  EXPECT_LE(worst, 3);
+  // The shadows do show, near and far.
+  const glm::vec2 near_shade = screen({-1.0f, 0.0f, 1.0f}), near_lit = screen({-1.0f, 0.0f, -1.0f});
+  const glm::vec2 far_shade = screen({-1.0f, 0.0f, -7.0f}), far_lit = screen({-3.0f, 0.0f, -7.0f});
+  EXPECT_LT(brightness(pieces, near_shade, 1), 0.7f * brightness(pieces, near_lit, 1));
+  EXPECT_LT(brightness(pieces, far_shade, 1), 0.7f * brightness(pieces, far_lit, 1));
 }
 
 TEST_F(GlEffects, GlowBrightensAroundTheEmissiveSphereOnly) {
