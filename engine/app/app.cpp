@@ -12,7 +12,31 @@
 #include <cstring>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace zerav::app {
+
+namespace {
+
+// The software rasterizer allocates and frees several megabytes every frame. By default the C
+// library hands freed memory at the top of the heap back to the system and the next frame
+// faults it back in, page by page, on the thread that submits the frame. Keep it instead; the
+// fixed mmap threshold keeps blocks up to 32 MB in the heap too (setting either stops the
+// library from tuning the threshold itself).
+void keep_freed_memory() {
+#ifdef __GLIBC__
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
+}  // namespace
 
 DisplayMode display_mode_from_env(DisplayMode fallback) {
   if (const char* h = std::getenv("ZERAV_HEADLESS"); h && std::strcmp(h, "1") == 0) {
@@ -36,6 +60,7 @@ App::~App() {
 }
 
 bool App::open() {
+  keep_freed_memory();
   // The world's see-through focus point is read by several shaders; it must exist before any
   // program is built.
   if (!render::globals::get("zerav_focus"))
