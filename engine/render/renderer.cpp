@@ -793,6 +793,7 @@ uint32_t standard_features(const StandardMaterial& m) {
   if (m.state.blend == BlendMode::ADD) f |= ADDITIVE;
   if (m.normal_enabled && m.normal_texture) f |= NORMAL_MAP;
   if (m.uv1_triplanar) f |= TRIPLANAR;
+  if (m.roughness >= 0.6f) f |= ROUGH;
   return f;
 }
 

@@ -31,6 +31,7 @@ std::string defines(uint32_t f) {
   add(SKINNED, "ZERAV_SKINNED");
   add(SKIN8, "ZERAV_SKIN8");
   add(SKIN_RIGID, "ZERAV_SKIN_RIGID");
+  add(ROUGH, "ZERAV_ROUGH");
   if (f & POINT_LIGHTS) d += fmt::format("#define ZERAV_POINT_LIGHTS {}\n", point_slots(f));
   if (f & SHADOW_ONE_CASCADE) {
     d += fmt::format("#define ZERAV_SHADOW_CASCADE {}\n", (f >> SHADOW_CASCADE_SHIFT) & 3u);
@@ -512,12 +513,15 @@ void main() {
     vec3 f0 = mix(vec3(0.08 * SPECULAR), ALBEDO, METALLIC);
     vec3 F = f0 + (max(vec3(1.0 - ROUGHNESS), f0) - f0) * zerav_pow5(1.0 - ndv);
     // Rough surfaces blur the sky as much as the cube around a normal does: the map itself
-    // only for glossy ones (a loop: blocks of rough pixels skip it, see zerav_sun_shadow).
+    // only for glossy ones. Its read costs every pixel of a program that holds it, whatever
+    // their roughness, so materials that are never glossy leave it out (ZERAV_ROUGH).
     vec3 R = reflect(-V, N);
     vec3 sky = ZERAV_SKY_CUBE_AT(0, R);
-    for (int once = ROUGHNESS < 0.6 ? 0 : 1; once < 1; ++once) {
+#ifndef ZERAV_ROUGH
+    if (ROUGHNESS < 0.6) {
       sky = mix(zerav_sky(R, ROUGHNESS * 6.0), sky, smoothstep(0.5, 0.6, ROUGHNESS));
     }
+#endif
     color += sky * F;
   }
 #endif

@@ -46,6 +46,9 @@ enum Feature : uint32_t {
   // bits above; no pick between cascades).
   SHADOW_BEYOND = 1u << 21,
   SHADOW_ONE_CASCADE = 1u << 22,
+  // A standard material whose roughness blurs the sky as the cube around a normal does: no
+  // sharp reflection from the sky map (shader files say so with `#define ZERAV_ROUGH`).
+  ROUGH = 1u << 25,
 };
 constexpr uint32_t SHADOW_CASCADE_SHIFT = 23;
 // A lit program's point-light slots, 1, 2, 4 or 8, as a power of two in the two bits above

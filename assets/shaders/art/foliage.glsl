@@ -15,6 +15,9 @@ void vertex() {
   VERTEX.x += sin(TIME * 1.3 + phase) * 0.03 * UV.y;
 }
 
+// Never glossy: no sharp reflection of the sky.
+#define ZERAV_ROUGH
+
 #[fragment]
 void fragment() {
   vec2 c = UV * 2.0 - 1.0;

@@ -16,6 +16,9 @@ void vertex() {
   VERTEX.z += bend * 0.5;
 }
 
+// Never glossy: no sharp reflection of the sky.
+#define ZERAV_ROUGH
+
 #[fragment]
 void fragment() {
   float g = texture(grain, WORLD_POSITION.xz * 0.03).r;

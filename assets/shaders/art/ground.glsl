@@ -14,6 +14,9 @@ uniform float soil_curve = 1.7;
 uniform vec3 stone_color = vec3(0.0, 0.0, 0.0);   // linear
 uniform vec3 energy_color = vec3(0.0, 0.0, 0.0);  // linear
 
+// Never glossy: no sharp reflection of the sky.
+#define ZERAV_ROUGH
+
 #[fragment]
 void fragment() {
   vec2 p = WORLD_POSITION.xz - origin;

@@ -13,6 +13,9 @@ vec2 tri_sample(sampler2D tex, vec3 p, vec3 w) {
   return texture(tex, p.zy).rg * w.x + texture(tex, p.xz).rg * w.y + texture(tex, p.xy).rg * w.z;
 }
 
+// Never glossy: no sharp reflection of the sky.
+#define ZERAV_ROUGH
+
 #[fragment]
 void fragment() {
   vec3 n = NORMAL;  // unit already

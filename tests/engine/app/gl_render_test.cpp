@@ -111,6 +111,8 @@ TEST_F(GlRender, ProgramsLeaveOutWhatTheFrameDoesNotShow) {
       {"shadows need a sun", DEPTH_PASS, soft_two, "zerav_shadow_map", false},
       {"no reflections: no sky map", 0, two_suns | FOG | FOG_SKY, "zerav_sky_map", false},
       {"reflections read the sky map", 0, two_suns | SKY_REFLECTIONS, "zerav_sky_map", true},
+      {"rough materials reflect the cube alone", ROUGH, two_suns | SKY_REFLECTIONS, "zerav_sky_map",
+       false},
       {"unlit draws reflect nothing", UNSHADED, two_suns | SKY_REFLECTIONS, "zerav_sky_map", false},
       {"a draw without point lights has no light list", 0, soft_two, "zerav_lights", false},
       {"a draw with point lights reads its slots", point_light_features(3), soft_two,
