@@ -400,9 +400,9 @@ float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
   float max_d = zerav_shadow_params2.x;
   float ndl = dot(N, L);
   float lit = 1.0;
-  // Only where the sun reaches the surface and within the shadow distance. A loop, not an if:
-  // the software rasterizer runs an if's body for a block of pixels whatever their lanes say,
-  // but leaves a loop as soon as no lane is left in it.
+  // Only where the sun reaches the surface and within the shadow distance. The software
+  // rasterizer runs this body for a whole block of pixels whatever their lanes say (as it does
+  // an if's, and a loop's first turn): only the draws compiled without shadows skip it.
   for (int once = depth < max_d && ndl > 0.0 ? 0 : 1; once < 1; ++once) {
 #ifdef ZERAV_SHADOW_CASCADE
     // The draw lies within this cascade.
