@@ -144,7 +144,12 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
                   const glm::vec3 w = now->position();
                   const glm::vec3 me = m.me->position();
                   if (const auto g = guardian_near(m, me, 7.5)) {
-                    face({me.x - g->x, me.z - g->z});
+                    // Away from it and round it toward the wolf's side: a wolf beyond the
+                    // guardian would otherwise keep the hero pacing on the near side.
+                    const glm::vec2 away = glm::normalize(glm::vec2(me.x - g->x, me.z - g->z));
+                    glm::vec2 round(-away.y, away.x);
+                    if (glm::dot(round, glm::vec2(w.x - me.x, w.z - me.z)) < 0.0f) round = -round;
+                    face(away * 0.5f + round);
                     key(SDL_SCANCODE_W, true);
                   } else {
                     face({w.x - me.x, w.z - me.z});
