@@ -27,6 +27,14 @@ namespace {
 
 using test::GlRender;
 
+// The standard material's world program for a draw's and a frame's features.
+GLuint standard_program(uint32_t features, uint32_t frame, const char* name) {
+  using namespace glsl;
+  return gl::link_program(vertex_source(features, standard_common(), ""),
+                          fragment_source(features, frame, standard_common(), standard_fragment()),
+                          name);
+}
+
 TEST_F(GlRender, LitBoxIsBrightOnSunSideAndBackgroundShowsElsewhere) {
   add_camera({2.2f, 1.6f, 2.6f}, {0, 0, 0});
   auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
@@ -121,9 +129,7 @@ TEST_F(GlRender, ProgramsLeaveOutWhatTheFrameDoesNotShow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const GLuint id = gl::link_program(
-        vertex_source(c.features, standard_common(), ""),
-        fragment_source(c.features, c.frame, standard_common(), standard_fragment()), c.name);
+    const GLuint id = standard_program(c.features, c.frame, c.name);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(glGetUniformLocation(id, c.uniform) >= 0, c.used);
     glDeleteProgram(id);
@@ -148,9 +154,7 @@ TEST_F(GlRender, OnlyLateDepthFramesHoldTheBufferStore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const GLuint id = gl::link_program(
-        vertex_source(c.features, standard_common(), ""),
-        fragment_source(c.features, c.frame, standard_common(), standard_fragment()), c.name);
+    const GLuint id = standard_program(c.features, c.frame, c.name);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(
         glGetProgramResourceIndex(id, GL_SHADER_STORAGE_BLOCK, "ZeravNever") != GL_INVALID_INDEX,
