@@ -1597,14 +1597,11 @@ uint32_t Renderer::Impl::shadow_features(const DrawItem* items, size_t count) co
     if (it.skin || !it.mesh) return 0;  // posed away from its rest box
     const Aabb local = it.multimesh ? it.multimesh->aabb() : it.mesh->aabb();
     if (local.empty()) return 0;
-    const Aabb box = local.transformed(it.transform).grown(SHADOW_BOX_MARGIN);
-    for (int c = 0; c < 8; ++c) {
-      const glm::vec3 p((c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y,
-                        (c & 4) ? box.max.z : box.min.z);
-      const float depth = -(shadow_view * glm::vec4(p, 1.0f)).z;
-      near = std::min(near, depth);
-      far = std::max(far, depth);
-    }
+    // The box in view space: its depths run from -max.z to -min.z.
+    const Aabb seen =
+        local.transformed(it.transform).grown(SHADOW_BOX_MARGIN).transformed(shadow_view);
+    near = std::min(near, -seen.max.z);
+    far = std::max(far, -seen.min.z);
   }
   if (near >= shadow_reach) return glsl::SHADOW_BEYOND;
   for (size_t k = 0; k < shadow_cascades; ++k) {
