@@ -20,6 +20,12 @@ void vertex() {
 
 #[fragment]
 void fragment() {
+#ifndef ZERAV_DEPTH_PASS
+  // Cards right in front of the eye dissolve, so a camera pulled into a crown looks out through
+  // it instead of at a screen of dark leaves. Shadows keep every card.
+  float eye = length(zerav_camera_position - WORLD_POSITION);
+  if (smoothstep(0.5, 2.5, eye) < zerav_dither(FRAGCOORD.xy)) discard;
+#endif
   vec2 c = UV * 2.0 - 1.0;
 #ifdef FOLIAGE_PETALS
   float r = length(c);
