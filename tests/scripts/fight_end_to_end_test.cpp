@@ -13,6 +13,7 @@
 #include "tests/scripts/client_driver.hpp"
 #include "ui/hud.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -64,6 +65,32 @@ std::optional<glm::vec3> guardian_near(const Main& m, const glm::vec3& at, doubl
   return best;
 }
 
+// The nearest living wolf that can be drawn out of its camp, or -1. A wolf standing within a
+// step of a guardian notices the hero (6.5 m) only once the hero is in the guardian's own waking
+// reach: a hero keeping clear of the guardian would circle it for ever. Any wolf does when every
+// one stands so; they wander off again.
+int64_t lurable_wolf(const Main& m) {
+  if (!m.me) return -1;
+  std::vector<glm::vec3> guards;
+  for (const Value& v : m.beasts()) {
+    const Dict& r = v.dict();
+    if (r.get_text("kind") != "wolf" && !r.get_bool("dead")) guards.emplace_back(r.get_vec3("pos"));
+  }
+  int64_t best = -1, any = -1;
+  double best_d = 1e9, any_d = 1e9;
+  for (const Value& v : m.beasts()) {
+    const Dict& r = v.dict();
+    if (r.get_text("kind") != "wolf" || r.get_bool("dead")) continue;
+    const glm::vec3 p(r.get_vec3("pos"));
+    const double d = flat(p, m.me->position());
+    if (d < any_d) any_d = d, any = r.get_int("id");
+    const bool by_guard = std::any_of(guards.begin(), guards.end(),
+                                      [&](const glm::vec3& g) { return flat(p, g) < 2.0; });
+    if (!by_guard && d < best_d) best_d = d, best = r.get_int("id");
+  }
+  return best >= 0 ? best : any;
+}
+
 TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   // A fight in real time needs the machine's headroom: with more runnable work than cores the
   // client falls behind the server's ticks and the fight measures the machine, not the game.
@@ -94,9 +121,10 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   key(SDL_SCANCODE_W, false);
   ASSERT_TRUE(targeted) << "no monster within reach";
   m.rig->distance = 6.5f;  // zoomed in for the fight, as players do
-  // The nearest living wolf (the pack comes; the server strikes the nearest in reach), or null.
+  // The nearest wolf that can be drawn out (the pack comes; the server strikes the nearest in
+  // reach), or null.
   auto target = [&]() -> MonsterView* {
-    const auto it = m.monsters.find(nearest_wolf());
+    const auto it = m.monsters.find(lurable_wolf(m));
     return it == m.monsters.end() ? nullptr : it->second;
   };
 
@@ -108,61 +136,80 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   // hero: as a player would, keep out of its reach (it wakes within 6.5 m) and let the wolves
   // come; if the hero falls all the same, take the free return to the refuge at once and go on.
   int revivals = 0;
-  const bool died =
-      run_until([&] { return events["gains"] > 0; }, 180.0,
-                [&] {
-                  // The strike beat follows the clock, as a player's does, not the frame count: a
-                  // slow frame on a busy machine must not slow the hero's blows.
-                  t += tree_->frame_delta();
-                  if (m.hud->death->is_visible()) {
-                    if (events["revived"] <= revivals - 1) return;  // asked, not yet back
-                    ++revivals;
-                    m.hud->death->chosen.emit("city");
-                    return;
-                  }
-                  const int numbers = Effects::number_count(*m.world);
-                  const int slashes = count_named(m, "Tajo");  // under the avatars' world
-                  const int cone = count_named(*m.world, "Aviso");
-                  most_numbers = std::max(most_numbers, numbers);
-                  most_slashes = std::max(most_slashes, slashes);
-                  cones = std::max(cones, cone);
-                  if (!shot_slash && slashes > 0 && numbers == 0) {
-                    shot("impacto_tajo.png");
-                    shot_slash = true;
-                  }
-                  if (!shot_numbers && numbers >= 2) {
-                    shot("impacto_numeros.png");
-                    shot_numbers = true;
-                  }
-                  cone_frames = cone > 0 ? cone_frames + 1 : 0;
-                  if (!shot_cone && cone_frames == 15) {  // a quarter of a second into the wind-up
-                    shot("mordida_cono.png");
-                    shot_cone = true;
-                  }
-                  MonsterView* now = target();
-                  if (!now) return;
-                  const glm::vec3 w = now->position();
-                  const glm::vec3 me = m.me->position();
-                  if (const auto g = guardian_near(m, me, 7.5)) {
-                    // Away from it and round it toward the wolf's side: a wolf beyond the
-                    // guardian would otherwise keep the hero pacing on the near side.
-                    const glm::vec2 away = glm::normalize(glm::vec2(me.x - g->x, me.z - g->z));
-                    glm::vec2 round(-away.y, away.x);
-                    if (glm::dot(round, glm::vec2(w.x - me.x, w.z - me.z)) < 0.0f) round = -round;
-                    face(away * 0.5f + round);
-                    key(SDL_SCANCODE_W, true);
-                  } else {
-                    face({w.x - me.x, w.z - me.z});
-                    key(SDL_SCANCODE_W, flat(w, me) > 1.8);
-                  }
-                  if (now->is_visible() && t >= next_strike) {
-                    m.do_action("attack");
-                    next_strike = t + 0.65;
-                  }
-                });
+  float round_side = 1.0f;  // which way round the guardian, kept so the hero does not dither
+  // Where things stood every few seconds, for a failure's message.
+  std::vector<std::string> trace;
+  double next_trace = 0.0;
+  const bool died = run_until(
+      [&] { return events["gains"] > 0; }, 180.0,
+      [&] {
+        // The strike beat follows the clock, as a player's does, not the frame count: a
+        // slow frame on a busy machine must not slow the hero's blows.
+        t += tree_->frame_delta();
+        if (m.hud->death->is_visible()) {
+          if (events["revived"] <= revivals - 1) return;  // asked, not yet back
+          ++revivals;
+          m.hud->death->chosen.emit("city");
+          return;
+        }
+        const int numbers = Effects::number_count(*m.world);
+        const int slashes = count_named(m, "Tajo");  // under the avatars' world
+        const int cone = count_named(*m.world, "Aviso");
+        most_numbers = std::max(most_numbers, numbers);
+        most_slashes = std::max(most_slashes, slashes);
+        cones = std::max(cones, cone);
+        if (!shot_slash && slashes > 0 && numbers == 0) {
+          shot("impacto_tajo.png");
+          shot_slash = true;
+        }
+        if (!shot_numbers && numbers >= 2) {
+          shot("impacto_numeros.png");
+          shot_numbers = true;
+        }
+        cone_frames = cone > 0 ? cone_frames + 1 : 0;
+        if (!shot_cone && cone_frames == 15) {  // a quarter of a second into the wind-up
+          shot("mordida_cono.png");
+          shot_cone = true;
+        }
+        MonsterView* now = target();
+        if (!now) return;
+        const glm::vec3 w = now->position();
+        const glm::vec3 me = m.me->position();
+        const auto g = guardian_near(m, me, 7.5);
+        if (t >= next_trace) {
+          next_trace = t + 5.0;
+          trace.push_back(fmt::format(
+              "t={:.0f} hero ({:.1f}, {:.1f}) wolf {:.1f} m guardian {} strikes {} bites {}", t,
+              me.x, me.z, flat(w, me), g ? fmt::format("{:.1f} m", flat(*g, me)) : "-",
+              events["strike"], events["bite"]));
+        }
+        if (g) {
+          // Away from it and round it toward the wolf's side: a wolf beyond the
+          // guardian would otherwise keep the hero pacing on the near side. The way
+          // round changes only when the wolf is plainly the other way.
+          const glm::vec2 away = glm::normalize(glm::vec2(me.x - g->x, me.z - g->z));
+          const glm::vec2 to_wolf(w.x - me.x, w.z - me.z);
+          glm::vec2 round(-away.y, away.x);
+          if (glm::dot(round * round_side, to_wolf) < -0.3f * glm::length(to_wolf))
+            round_side = -round_side;
+          face(away * 0.5f + round * round_side);
+          key(SDL_SCANCODE_W, true);
+        } else {
+          face({w.x - me.x, w.z - me.z});
+          key(SDL_SCANCODE_W, flat(w, me) > 1.8);
+        }
+        // Blows only at a wolf within reach: a strike roots the hero for a moment,
+        // which a hero stepping clear of the guardian cannot spare.
+        if (now->is_visible() && flat(w, me) < 3.0 && t >= next_strike) {
+          m.do_action("attack");
+          next_strike = t + 0.65;
+        }
+      });
   key(SDL_SCANCODE_W, false);
+  std::string steps;
+  for (const std::string& line : trace) steps += line + "\n";
   ASSERT_TRUE(died) << "nothing fell (" << revivals << " returns to the refuge)\n"
-                    << slurp(dir_ / "server.log");
+                    << steps << slurp(dir_ / "server.log");
   EXPECT_GT(events["strike"], 0);
   EXPECT_GT(most_slashes, 0) << "the strikes drew their slashes";
   EXPECT_GT(most_numbers, 0) << "damage numbers showed";
