@@ -197,6 +197,8 @@ struct DrawItem {
   const Material* material = nullptr;
   glm::mat4 transform{1.0f};
   const MultiMesh* multimesh = nullptr;  // drawn instanced when set
+  // The multimesh's instances drawn, in order; null: its first visible_count().
+  std::shared_ptr<const std::vector<uint32_t>> instances;
   const ParamMap* instance_params = nullptr;
   const SkinPalette* skin = nullptr;  // bone matrices of a skinned surface, else drawn at rest
   float transparency = 0.0f;          // per instance, 0 opaque .. 1 invisible

@@ -1429,6 +1429,27 @@ GLuint Renderer::Impl::item_geometry(const DrawItem& item, GpuMesh::Part& part,
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, stream_data.data());
     return batch_vao(part);
   }
+  if (item.multimesh && item.instances) {
+    // Some of the instances: streamed like a batch, each with its own colour and data.
+    const MultiMesh& mm = *item.multimesh;
+    instances = item.instances->size();
+    if (instances == 0) return 0;
+    stream_data.resize(instances * INSTANCE_FLOATS);
+    for (size_t i = 0; i < instances; ++i) {
+      const size_t k = (*item.instances)[i];
+      float* d = &stream_data[i * INSTANCE_FLOATS];
+      std::memcpy(d, glm::value_ptr(mm.transforms()[k]), 16 * sizeof(float));
+      const glm::vec4 c = mm.use_colors ? mm.colors()[k] : glm::vec4(1.0f);
+      std::memcpy(d + 16, glm::value_ptr(c), 4 * sizeof(float));
+      const glm::vec4 u = mm.use_custom_data ? mm.custom_data()[k] : glm::vec4(0.0f);
+      std::memcpy(d + 20, glm::value_ptr(u), 4 * sizeof(float));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
+    const auto bytes = static_cast<GLsizeiptr>(stream_data.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, stream_data.data());
+    return batch_vao(part);
+  }
   if (item.multimesh) {
     instances = item.multimesh->visible_count();
     if (instances == 0) return 0;
