@@ -365,7 +365,8 @@ void mesh_items(const MeshInstance3D& mi, float depth, const RenderSettings& qua
 }
 
 void multimesh_items(const MultiMeshInstance3D& mm, float depth, std::vector<DrawItem>& opaque,
-                     std::vector<DrawItem>* transparent) {
+                     std::vector<DrawItem>* transparent,
+                     const std::shared_ptr<const std::vector<uint32_t>>& pieces = nullptr) {
   const Mesh& mesh = *mm.multimesh->mesh;
   for (size_t s = 0; s < mesh.surfaces.size(); ++s) {
     DrawItem item;
@@ -373,6 +374,7 @@ void multimesh_items(const MultiMeshInstance3D& mm, float depth, std::vector<Dra
     item.surface = s;
     item.transform = mm.global_transform();
     item.multimesh = mm.multimesh.get();
+    item.instances = pieces;
     item.depth = depth;
     item.owner = reinterpret_cast<uintptr_t>(&mm);
     const Material* mat = mm.material_override        ? mm.material_override.get()
@@ -571,21 +573,46 @@ Frame Viewport::build_frame(double time) const {
     return true;
   };
   const bool shadows = sun && sun->shadow_enabled && quality.shadows;
-  // A cluster of a few pieces whose box meets the view while none of its pieces does (pieces
-  // about the edge of the view) draws nothing: left out, it costs no call and no instance,
-  // each of which a software renderer's submitting thread pays for in full.
-  constexpr size_t FEW_PIECES = 32;
-  auto some_piece_seen = [&](const MultiMeshInstance3D& mm) {
+  // The pieces of a multimesh that meet the view; null when all do. A software renderer's
+  // submitting thread runs every instance it is handed through the whole vertex stage, seen or
+  // not, so only these are drawn (shadow casters keep them all). A piece is tested by the
+  // sphere around its box, then by the box where the sphere is across the edge of the view;
+  // both grow by what vertex stages sway leaves and grass.
+  constexpr float SWAY_MARGIN = 0.25f;
+  using Pieces = std::shared_ptr<const std::vector<uint32_t>>;
+  auto max_scale = [](const glm::mat4& m) {
+    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                               glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                               glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+  };
+  auto pieces_seen = [&](const MultiMeshInstance3D& mm) -> Pieces {
     const MultiMesh& m = *mm.multimesh;
-    const size_t n = m.visible_count();
-    if (n > FEW_PIECES || mm.custom_aabb) return true;
+    if (mm.custom_aabb) return nullptr;
     const Aabb local = m.mesh->aabb();
+    if (local.empty()) return nullptr;
     const glm::mat4& place = mm.global_transform();
+    const glm::vec4 centre(local.center(), 1.0f);
+    const float radius = glm::length(local.size()) * 0.5f * max_scale(place);
+    const float margin = mm.extra_cull_margin + SWAY_MARGIN;
+    const size_t n = m.visible_count();
+    auto seen = std::make_shared<std::vector<uint32_t>>();
+    seen->reserve(n);
     for (size_t i = 0; i < n; ++i) {
-      const Aabb piece = local.transformed(place * m.transforms()[i]).grown(mm.extra_cull_margin);
-      if (frustum.intersects(piece)) return true;
+      const glm::mat4& t = m.transforms()[i];
+      const glm::vec3 at(place * (t * centre));
+      const float reach = radius * max_scale(t) + margin;
+      bool out = false, across = false;
+      for (const glm::vec4& p : frustum.planes) {
+        const float d = glm::dot(glm::vec3(p), at) + p.w;
+        out = out || d < -reach;
+        across = across || d < reach;
+      }
+      // A sphere across a plane: its box tells (a sphere is loose about a flat box).
+      if (!out && across) out = !frustum.intersects(local.transformed(place * t).grown(margin));
+      if (!out) seen->push_back(static_cast<uint32_t>(i));
     }
-    return false;
+    if (seen->size() == n) return nullptr;
+    return seen;
   };
   auto visit = [&](const VisualInstance3D& vi, auto&& emit, const MultiMeshInstance3D* mm) {
     Aabb box;
@@ -596,13 +623,17 @@ Frame Viewport::build_frame(double time) const {
     }
     if (shadows && vi.cast_shadow && (vi.shadow_range_end <= 0.0f || depth < vi.shadow_range_end))
       casters.push_back({&vi, box, depth});
-    if ((vi.layers & frame.camera.cull_mask) == 0 || !frustum.intersects(box) ||
-        (mm && !some_piece_seen(*mm))) {
+    if ((vi.layers & frame.camera.cull_mask) == 0 || !frustum.intersects(box)) {
+      ++frame.culled;
+      return;
+    }
+    Pieces pieces = mm ? pieces_seen(*mm) : nullptr;
+    if (pieces && pieces->empty()) {
       ++frame.culled;
       return;
     }
     const size_t opaque = frame.opaque.size(), transparent = frame.transparent.size();
-    emit(depth);
+    emit(depth, pieces);
     if (shadows && (frame.opaque.size() > opaque || frame.transparent.size() > transparent))
       drawn.push_back(box);
     const uint32_t lights = lights_reaching(frame.point_lights, box);
@@ -614,13 +645,18 @@ Frame Viewport::build_frame(double time) const {
     if (!mi->mesh || mi->transparency >= 1.0f) continue;
     visit(
         *mi,
-        [&](float depth) { mesh_items(*mi, depth, quality, frame.opaque, &frame.transparent); },
+        [&](float depth, const Pieces&) {
+          mesh_items(*mi, depth, quality, frame.opaque, &frame.transparent);
+        },
         nullptr);
   }
   for (const MultiMeshInstance3D* mm : multis) {
     if (!mm->multimesh || !mm->multimesh->mesh || mm->multimesh->visible_count() == 0) continue;
     visit(
-        *mm, [&](float depth) { multimesh_items(*mm, depth, frame.opaque, &frame.transparent); },
+        *mm,
+        [&](float depth, const Pieces& pieces) {
+          multimesh_items(*mm, depth, frame.opaque, &frame.transparent, pieces);
+        },
         mm);
   }
 

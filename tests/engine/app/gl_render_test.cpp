@@ -797,4 +797,43 @@ TEST_F(GlRender, MultiMeshDrawsLikeSeparateInstancesInOneCall) {
   EXPECT_LT(difference(batched, draw()), 0.005f);
 }
 
+// Seen from among them, a multimesh draws only its instances in view, each with its own
+// colour and place, and looks like the same boxes drawn one by one.
+TEST_F(GlRender, MultiMeshInstancesOutOfViewAreLeftOut) {
+  add_camera({-1.5f, 1.5f, -1.5f}, {-1.5f, 0.0f, 3.0f});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({-1, -2, -1});
+  auto mat = shared_material(StandardMaterial{});
+  auto box = mesh_of(box_surface({0.8f, 0.8f, 0.8f}));
+  auto mm = std::make_shared<MultiMesh>();
+  mm->mesh = box;
+  mm->use_colors = true;
+  mm->set_instance_count(25);
+  auto& separate = world_->root().make_child<Node3D>("Separate");
+  for (int i = 0; i < 25; ++i) {
+    const glm::vec3 p(float(i % 5) * 1.5f - 3.0f, 0.0f, float(i / 5) * 1.5f - 3.0f);
+    const glm::vec4 c(float(i % 3) * 0.5f, float(i) / 24.0f, float(i % 2), 1.0f);
+    mm->set_instance_transform(i, glm::translate(glm::mat4(1.0f), p));
+    mm->set_instance_color(i, c);
+    StandardMaterial tinted;
+    tinted.albedo_color = c;
+    separate.make_child<MeshInstance3D>("B", box, shared_material(tinted)).set_position(p);
+  }
+  const Image one_by_one = draw();
+  const auto seen = app_->renderer()->stats().draw_calls;
+  separate.hide();
+  auto& multi = world_->root().make_child<MultiMeshInstance3D>("Multi");
+  multi.multimesh = mm;
+  multi.material_override = mat;
+  const Image instanced = draw();
+  save_png(instanced, file("multimesh_part.png"));
+  ASSERT_GT(seen, 3u);
+  ASSERT_LT(seen, 25u);
+  EXPECT_EQ(app_->renderer()->stats().draw_calls, 1u);
+  // Pieces within a sway's reach of the view's edge draw too.
+  EXPECT_GE(app_->renderer()->stats().triangles, seen * 12u);
+  EXPECT_LT(app_->renderer()->stats().triangles, 25u * 12u);
+  EXPECT_LT(difference(one_by_one, instanced), 0.01f);
+}
+
 }  // namespace

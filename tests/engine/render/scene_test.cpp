@@ -274,32 +274,82 @@ TEST_F(SceneFixture, MultiMeshBoundsAndVisibleCount) {
   EXPECT_EQ(f.opaque[0].multimesh, mm.get());
 }
 
-// A few pieces about the edge of the view: their cluster's box meets the view, but none of them
-// does, so the cluster draws nothing; one piece in view brings the whole cluster back.
-TEST_F(SceneFixture, ClusterOfPiecesAllOutOfViewIsLeftOut) {
+// A multimesh draws only its pieces that meet the view (the renderer pays for every instance
+// it is handed); with none in view it draws nothing, though its box meets the view. Shadow
+// casters keep every piece.
+TEST_F(SceneFixture, MultiMeshDrawsOnlyItsPiecesInView) {
+  auto& sun = tree.root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({0.3f, -1, -0.2f});
+  sun.shadow_enabled = true;
   auto mm = std::make_shared<MultiMesh>();
   mm->mesh = mesh_of(box_surface());
-  mm->set_instances({glm::translate(glm::mat4(1.0f), glm::vec3(-50, 0, 0)),
-                     glm::translate(glm::mat4(1.0f), glm::vec3(50, 0, 0))},
-                    {}, {});
+  auto at = [](glm::vec3 p) { return glm::translate(glm::mat4(1.0f), p); };
+  mm->set_instances({at({-50, 0, 0}), at({50, 0, 0})}, {}, {});
   auto& node = tree.root().make_child<MultiMeshInstance3D>("Pieces");
   node.multimesh = mm;
+  auto item = [&](const Frame& f) -> const DrawItem* {
+    for (const DrawItem& d : f.opaque) {
+      if (d.owner == reinterpret_cast<uintptr_t>(&node)) return &d;
+    }
+    return nullptr;
+  };
   Frame f = viewport.build_frame();
   EXPECT_FALSE(drawn(f, node));
   EXPECT_EQ(f.culled, 1u);
   // The margin of the view's node and its own box are still honoured.
   node.extra_cull_margin = 60.0f;
-  EXPECT_TRUE(drawn(viewport.build_frame(), node));
+  ASSERT_TRUE(drawn(viewport.build_frame(), node));
+  EXPECT_EQ(item(viewport.build_frame())->instances, nullptr);
   node.extra_cull_margin = 0.0f;
   node.custom_aabb = Aabb::of({-60, -1, -1}, {60, 1, 1});
-  EXPECT_TRUE(drawn(viewport.build_frame(), node));
+  ASSERT_TRUE(drawn(viewport.build_frame(), node));
+  EXPECT_EQ(item(viewport.build_frame())->instances, nullptr);
   node.custom_aabb.reset();
-  auto in_view = mm->transforms();
-  in_view.push_back(glm::mat4(1.0f));
-  mm->set_instances(in_view, {}, {});
+
+  // Many pieces, one in view: that one alone is drawn; its shadow casters keep them all.
+  std::vector<glm::mat4> pieces{at({-50, 0, 0}), at({50, 0, 0}), at({3, 0, -20})};
+  for (int i = 0; i < 40; ++i) pieces.push_back(at({float(i), 0, 30}));
+  mm->set_instances(pieces, {}, {});
   f = viewport.build_frame();
-  ASSERT_TRUE(drawn(f, node));
-  EXPECT_EQ(f.opaque[0].multimesh->visible_count(), 3u);
+  ASSERT_NE(item(f), nullptr);
+  ASSERT_NE(item(f)->instances, nullptr);
+  EXPECT_EQ(*item(f)->instances, std::vector<uint32_t>{2});
+  size_t casting = 0;
+  for (const ShadowCascade& c : f.shadow.cascades) {
+    for (const DrawItem& d : c.casters) {
+      if (d.owner != reinterpret_cast<uintptr_t>(&node)) continue;
+      ++casting;
+      EXPECT_EQ(d.instances, nullptr);
+    }
+  }
+  EXPECT_GT(casting, 0u);
+  // The node's own place moves its pieces: now the first is in view.
+  node.set_position({50, 0, 0});
+  f = viewport.build_frame();
+  ASSERT_NE(item(f), nullptr);
+  ASSERT_NE(item(f)->instances, nullptr);
+  EXPECT_EQ(*item(f)->instances, std::vector<uint32_t>{0});
+  node.set_position({0, 0, 0});
+
+  // Just past the right edge of the view a piece still draws, for what vertex stages sway;
+  // a metre past it, it does not. All pieces in view: no list, the whole multimesh draws.
+  const Frustum view = Frustum::from_matrix(f.camera.view_projection());
+  const glm::vec4 right = view.planes[1];
+  for (const auto& [beyond, seen] : {std::pair{0.1f, true}, std::pair{1.0f, false}}) {
+    SCOPED_TRACE(beyond);
+    // The box's corner furthest along the plane lies `beyond` metres outside it.
+    const float reach = glm::dot(glm::abs(glm::vec3(right)), glm::vec3(0.5f));
+    const float x = (-beyond - right.w - reach) / right.x;
+    mm->set_instances({at({0, 0, 0}), at({x, 0, 0})}, {}, {});
+    f = viewport.build_frame();
+    ASSERT_NE(item(f), nullptr);
+    if (seen) {
+      EXPECT_EQ(item(f)->instances, nullptr);
+    } else {
+      ASSERT_NE(item(f)->instances, nullptr);
+      EXPECT_EQ(*item(f)->instances, std::vector<uint32_t>{0});
+    }
+  }
 }
 
 TEST_F(SceneFixture, SubtreeBoundsCoverVisibleDrawables) {
