@@ -553,7 +553,7 @@ Program* Renderer::Impl::standard_program(uint32_t features) {
   if (fresh) {
     const auto ff = static_cast<uint32_t>(key >> 32);
     p.id = link_program(
-        glsl::vertex_source(features, glsl::standard_common(), ""),
+        glsl::vertex_source(features, ff, glsl::standard_common(), ""),
         glsl::fragment_source(features, ff, glsl::standard_common(), glsl::standard_fragment()),
         fmt::format("standard#{:x}.{:x}", features, ff));
     p.failed = p.id == 0;
@@ -577,7 +577,7 @@ Program* Renderer::Impl::shader_program(const Shader& shader, uint32_t features)
   if (fresh) {
     const auto ff = static_cast<uint32_t>(key >> 32);
     p.id = link_program(
-        glsl::vertex_source(features, shader.common_code, shader.vertex_code),
+        glsl::vertex_source(features, ff, shader.common_code, shader.vertex_code),
         glsl::fragment_source(features, ff, shader.common_code, shader.fragment_code), shader.path);
     p.failed = p.id == 0;
     if (!p.failed) init_program(p, &shader.uniforms);

@@ -143,8 +143,10 @@ vec2 zerav_equirect(vec3 d) {
 
 }  // namespace
 
-std::string vertex_source(uint32_t f, const std::string& common, const std::string& vertex) {
-  std::string s = "#version 330 core\n" + defines(f) + SHARED + globals_block();
+std::string vertex_source(uint32_t f, uint32_t ff, const std::string& common,
+                          const std::string& vertex) {
+  std::string s = "#version 330 core\n" + defines(f) + frame_defines(frame_features_for(f, ff)) +
+                  SHARED + globals_block();
   s += R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -179,6 +181,11 @@ out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_instance_color;
 out vec4 v_instance_custom;
+#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
+// The fog and the haze over the surface: light they add (rgb) and the share of the surface's
+// own colour they keep (a).
+out vec4 v_fog;
+#endif
 vec3 VERTEX;
 vec3 NORMAL;
 vec4 COLOR;
@@ -288,6 +295,56 @@ void main() {
   v_instance_color.rgb = to_linear(INSTANCE_COLOR.rgb);
 #endif
   v_instance_custom = INSTANCE_CUSTOM;
+#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
+  {
+    // Per vertex: the fog and the haze change slowly over a surface, and the software rasterizer
+    // paid for their exponentials, the sky colour and the sun's glow on every pixel.
+    vec3 to_frag = world.xyz - zerav_camera_position;
+    float dist = length(to_frag);
+    to_frag /= max(dist, 1e-6);
+    vec3 add = vec3(0.0);
+    float keep = 1.0;
+#ifdef ZERAV_FOG
+    vec3 fog_color = zerav_fog_color.rgb;
+#ifdef ZERAV_FOG_SUN
+    float toward_sun = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
+    toward_sun *= toward_sun;
+    toward_sun *= toward_sun;
+    fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * toward_sun * toward_sun;
+#endif
+#ifdef ZERAV_FOG_SKY
+    fog_color = mix(fog_color, ZERAV_SKY_CUBE_AT(6, to_frag), zerav_fog_height.w);
+#endif
+    float fog = 1.0 - exp(-zerav_fog_color.w * dist);
+#ifdef ZERAV_FOG_HEIGHT
+    // Extra density below the fog height, over the part of the ray that runs through it.
+    float below = max(zerav_fog_height.x - world.y, 0.0);
+    float hfog = (1.0 - exp(-zerav_fog_height.y * below)) * (1.0 - exp(-dist * 0.05));
+    fog = 1.0 - (1.0 - fog) * (1.0 - hfog);
+#endif
+#ifndef ZERAV_ADDITIVE
+    add = fog_color * fog;
+#endif
+    keep = 1.0 - fog;
+#endif
+#ifdef ZERAV_HAZE
+    // A lit haze over the first metres: ambient light plus the sun scattered forward.
+    float vf = 1.0 - exp(-zerav_vol_fog.w * min(dist, zerav_vol_params.x));
+    vec3 lit = zerav_ambient.rgb;
+#if ZERAV_SUNS > 0
+    float mu = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
+    mu *= mu;
+    lit += zerav_light_color[0].rgb * (0.25 + 0.5 * mu * mu);
+#endif
+#ifndef ZERAV_ADDITIVE
+    add = mix(add, zerav_vol_fog.rgb * lit, vf);
+#endif
+    keep *= 1.0 - vf;
+#endif
+    // Additive surfaces fade out instead: their light only weakens.
+    v_fog = vec4(add, keep);
+  }
+#endif
 #ifdef ZERAV_DEPTH_PASS
   gl_Position = zerav_shadow_vp * world;
 #else
@@ -328,6 +385,9 @@ in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_instance_color;
 in vec4 v_instance_custom;
+#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
+in vec4 v_fog;
+#endif
 out vec4 zerav_out;
 uniform float zerav_alpha_scale;
 #ifdef ZERAV_POINT_LIGHTS
@@ -492,7 +552,6 @@ void main() {
   fragment();
   ALPHA *= zerav_alpha_scale;
   vec3 color;
-  float dist = length(zerav_camera_position - WORLD_POSITION);
 #ifdef ZERAV_UNSHADED
   color = ALBEDO + EMISSION;
 #else
@@ -596,46 +655,9 @@ void main() {
 #endif
   color += EMISSION;
 #endif
-#ifdef ZERAV_FOG
-  {
-    vec3 fog_color = zerav_fog_color.rgb;
-    vec3 to_frag = -VIEW_DIR;
-#ifdef ZERAV_FOG_SUN
-    float toward_sun = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
-    fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * zerav_pow8(toward_sun);
-#endif
-#ifdef ZERAV_FOG_SKY
-    fog_color = mix(fog_color, ZERAV_SKY_CUBE_AT(6, to_frag), zerav_fog_height.w);
-#endif
-    float fog = 1.0 - exp(-zerav_fog_color.w * dist);
-#ifdef ZERAV_FOG_HEIGHT
-    // Extra density below the fog height, over the part of the ray that runs through it.
-    float below = max(zerav_fog_height.x - WORLD_POSITION.y, 0.0);
-    float hfog = (1.0 - exp(-zerav_fog_height.y * below)) * (1.0 - exp(-dist * 0.05));
-    fog = 1.0 - (1.0 - fog) * (1.0 - hfog);
-#endif
-#ifdef ZERAV_ADDITIVE
-    color *= 1.0 - fog;
-#else
-    color = mix(color, fog_color, fog);
-#endif
-  }
-#endif
-#ifdef ZERAV_HAZE
-  {
-    // A lit haze over the first metres: ambient light plus the sun scattered forward.
-    float vf = 1.0 - exp(-zerav_vol_fog.w * min(dist, zerav_vol_params.x));
-    vec3 lit = zerav_ambient.rgb;
-#if ZERAV_SUNS > 0
-    float mu = dot(-VIEW_DIR, -zerav_light_direction[0].xyz);
-    lit += zerav_light_color[0].rgb * (0.25 + 0.5 * zerav_pow4(max(mu, 0.0)));
-#endif
-#ifdef ZERAV_ADDITIVE
-    color *= 1.0 - vf;
-#else
-    color = mix(color, zerav_vol_fog.rgb * lit, vf);
-#endif
-  }
+#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
+  // The fog and the haze, worked out per vertex.
+  color = color * v_fog.a + v_fog.rgb;
 #endif
   zerav_out = vec4(color, clamp(ALPHA, 0.0, 1.0));
 #endif

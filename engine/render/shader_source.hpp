@@ -92,7 +92,9 @@ constexpr int SHADOW_UNIT = 13;
 constexpr int SKY_UNIT = 14;
 constexpr int SCREEN_UNIT = 15;
 
-std::string vertex_source(uint32_t features, const std::string& common, const std::string& vertex);
+// The frame's features reach the vertex stage too: it works out the fog and the haze.
+std::string vertex_source(uint32_t features, uint32_t frame_features, const std::string& common,
+                          const std::string& vertex);
 std::string fragment_source(uint32_t features, uint32_t frame_features, const std::string& common,
                             const std::string& fragment);
 

@@ -30,7 +30,7 @@ using test::GlRender;
 // The standard material's world program for a draw's and a frame's features.
 GLuint standard_program(uint32_t features, uint32_t frame, const char* name) {
   using namespace glsl;
-  return gl::link_program(vertex_source(features, standard_common(), ""),
+  return gl::link_program(vertex_source(features, frame, standard_common(), ""),
                           fragment_source(features, frame, standard_common(), standard_fragment()),
                           name);
 }
