@@ -199,6 +199,8 @@ struct DrawItem {
   const MultiMesh* multimesh = nullptr;  // drawn instanced when set
   // The multimesh's instances drawn, in order; null: its first visible_count().
   std::shared_ptr<const std::vector<uint32_t>> instances;
+  // The runs of the surface's index list drawn (first index, count); null: all of it.
+  std::shared_ptr<const std::vector<glm::uvec2>> ranges;
   const ParamMap* instance_params = nullptr;
   const SkinPalette* skin = nullptr;  // bone matrices of a skinned surface, else drawn at rest
   float transparency = 0.0f;          // per instance, 0 opaque .. 1 invisible

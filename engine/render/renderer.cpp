@@ -342,7 +342,11 @@ struct Renderer::Impl {
   void use_program(Program& prog);
   void bind_material(Program& prog, const Material& mat);
   void bind_instance_params(Program& prog, const ParamMap& params);
-  void submit(const GpuMesh::Part& part, GLuint vao, bool instanced, size_t instances);
+  void submit(const GpuMesh::Part& part, GLuint vao, bool instanced, size_t instances,
+              const std::vector<glm::uvec2>* ranges = nullptr);
+  // A draw's runs of its index list, as the call takes them.
+  std::vector<GLsizei> range_counts;
+  std::vector<const void*> range_offsets;
   void bind_lights(Program& prog, uint32_t mask, uint32_t slots);
   // Helpers of the passes.
   // `behind`: only where the depth buffer still holds the far plane.
@@ -1317,8 +1321,8 @@ bool batchable(const DrawItem& a, const DrawItem& b) {
   if (a.skin && (bones_of(a) == 0 || bones_of(a) != bones_of(b))) return false;
   if (a.transparent != b.transparent || (a.transparent && a.transparency != b.transparency))
     return false;
-  return !a.multimesh && !b.multimesh && !a.overlay && !b.overlay && !a.instance_params &&
-         !b.instance_params && a.mesh == b.mesh && a.surface == b.surface &&
+  return !a.multimesh && !b.multimesh && !a.ranges && !b.ranges && !a.overlay && !b.overlay &&
+         !a.instance_params && !b.instance_params && a.mesh == b.mesh && a.surface == b.surface &&
          a.material == b.material && a.priority == b.priority &&
          (glm::determinant(glm::mat3(a.transform)) < 0.0f) ==
              (glm::determinant(glm::mat3(b.transform)) < 0.0f);
@@ -1602,7 +1606,7 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
     state.apply(blend, rs.cull, rs.depth_test, depth_write, item.overlay);
   }
   state.front_face(glm::determinant(glm::mat3(item.transform)) < 0.0f);
-  submit(*part, vao, item.multimesh || batched, instances);
+  submit(*part, vao, item.multimesh || batched, instances, item.ranges.get());
 }
 
 // Where a draw (`count` alike items) lies among the sun's cascades (glsl::SHADOW_BEYOND,
@@ -1654,9 +1658,35 @@ void Renderer::Impl::bind_lights(Program& prog, uint32_t mask, uint32_t slots) {
   glUniform4fv(prog.lights, static_cast<GLsizei>(2 * slots), glm::value_ptr(data[0]));
 }
 
-void Renderer::Impl::submit(const GpuMesh::Part& part, GLuint vao, bool instanced,
-                            size_t instances) {
+void Renderer::Impl::submit(const GpuMesh::Part& part, GLuint vao, bool instanced, size_t instances,
+                            const std::vector<glm::uvec2>* ranges) {
   glBindVertexArray(vao);
+  if (ranges && part.indexed && part.mode == GL_TRIANGLES) {
+    // Some runs of the index list: one call for all of them when there is one instance (a
+    // plain draw reads the first instance's attributes).
+    range_counts.clear();
+    range_offsets.clear();
+    size_t indices = 0;
+    for (const glm::uvec2& r : *ranges) {
+      if (r.y == 0 || r.x + r.y > static_cast<uint32_t>(part.count)) continue;
+      range_counts.push_back(static_cast<GLsizei>(r.y));
+      range_offsets.push_back(reinterpret_cast<const void*>(size_t{r.x} * sizeof(uint32_t)));
+      indices += r.y;
+    }
+    if (range_counts.empty()) return;
+    if (instances == 1) {
+      glMultiDrawElements(part.mode, range_counts.data(), GL_UNSIGNED_INT, range_offsets.data(),
+                          static_cast<GLsizei>(range_counts.size()));
+    } else {
+      for (size_t i = 0; i < range_counts.size(); ++i) {
+        glDrawElementsInstanced(part.mode, range_counts[i], GL_UNSIGNED_INT, range_offsets[i],
+                                static_cast<GLsizei>(instances));
+      }
+    }
+    ++stats->draw_calls;
+    stats->triangles += indices / 3 * instances;
+    return;
+  }
   if (instanced) {
     if (part.indexed) {
       glDrawElementsInstanced(part.mode, part.count, GL_UNSIGNED_INT, nullptr,
