@@ -350,6 +350,7 @@ std::shared_ptr<render::MultiMesh> baked_cards(const render::MultiMesh& cards) {
     render::append_baked(s, card, shrink * cards.transforms()[i],
                          cards.use_colors ? cards.colors()[i] : glm::vec4(1.0f));
   }
+  s.split_into_parts(PART_CELL / unit);
   auto mm = std::make_shared<render::MultiMesh>();
   mm->mesh = render::mesh_of(std::move(s));
   mm->use_colors = true;

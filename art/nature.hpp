@@ -58,6 +58,10 @@ std::shared_ptr<render::MultiMesh> sparse_cards(const render::MultiMesh& cards);
 // its whole vertex pipeline once per instance, which for four-corner cards cost more than the
 // cards themselves. The mesh is kept at 1 / (the cards' mean size) and the instance scales it
 // back, so that the leaves' sway, made in the mesh's own units, keeps its reach.
+// Baked meshes that spread over the ground are kept in parts of this many metres square, so a
+// view draws only the parts it meets.
+inline constexpr float PART_CELL = 11.0f;
+
 std::shared_ptr<render::MultiMesh> baked_cards(const render::MultiMesh& cards);
 std::shared_ptr<render::ShaderMaterial> grass_material();
 

@@ -252,6 +252,11 @@ std::vector<Valley::TerrainChunk> Valley::terrain_chunks(const render::Mesh& ter
       };
       c.far = coarser(0.25f, FAR_CHUNK_ERROR, c.near);
       c.farther = coarser(0.1f, FARTHER_CHUNK_ERROR, c.far);
+      for (const auto* level : {&c.near, &c.far, &c.farther}) {
+        if (level != &c.near && *level == c.near) continue;
+        if (level == &c.farther && c.farther == c.far) continue;
+        for (render::Surface& part : (*level)->surfaces) part.split_into_parts(Nature::PART_CELL);
+      }
       out.push_back(std::move(c));
     }
   }
@@ -761,6 +766,7 @@ void Valley::merge_rocks(const std::vector<render::MultiMeshInstance3D*>& cluste
         for (const render::Surface& from : mesh.surfaces) render::append_baked(s, from, t, tint);
       }
     }
+    s.split_into_parts(Nature::PART_CELL);
     auto baked = std::make_shared<render::MultiMesh>();
     baked->mesh = render::mesh_of(std::move(s));
     baked->use_colors = true;

@@ -86,6 +86,50 @@ Aabb Surface::aabb() const {
   return box;
 }
 
+void Surface::split_into_parts(float cell) {
+  parts.clear();
+  if (primitive != PrimitiveType::TRIANGLES || cell <= 0.0f || !valid()) return;
+  to_indexed_triangles();
+  const size_t n = indices.size() / 3;
+  using Square = std::pair<int64_t, int64_t>;
+  std::vector<std::pair<Square, uint32_t>> order(n);
+  for (size_t t = 0; t < n; ++t) {
+    const glm::vec3 c = (positions[indices[3 * t]] + positions[indices[3 * t + 1]] +
+                         positions[indices[3 * t + 2]]) /
+                        3.0f;
+    order[t] = {{static_cast<int64_t>(std::floor(c.z / cell)),
+                 static_cast<int64_t>(std::floor(c.x / cell))},
+                static_cast<uint32_t>(t)};
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<uint32_t> sorted;
+  sorted.reserve(indices.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0 || order[i].first != order[i - 1].first) {
+      parts.push_back({static_cast<uint32_t>(sorted.size()), 0, Aabb{}});
+    }
+    SurfacePart& part = parts.back();
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t v = indices[3 * order[i].second + k];
+      sorted.push_back(v);
+      part.box.add(positions[v]);
+    }
+    part.count += 3;
+  }
+  indices = std::move(sorted);
+}
+
+bool Surface::has_parts() const {
+  if (parts.empty()) return false;
+  uint32_t next = 0;
+  for (const SurfacePart& p : parts) {
+    if (p.first != next) return false;
+    next += p.count;
+  }
+  return next == indices.size();
+}
+
 void Surface::to_indexed_triangles() {
   if (primitive == PrimitiveType::LINES) return;
   std::vector<uint32_t> src = indices;

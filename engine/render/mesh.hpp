@@ -39,6 +39,12 @@ struct Aabb {
 
 enum class PrimitiveType : uint8_t { TRIANGLES, TRIANGLE_STRIP, LINES };
 
+// A run of a surface's index list and the box of its triangles.
+struct SurfacePart {
+  uint32_t first = 0, count = 0;  // in indices
+  Aabb box;
+};
+
 // One surface: parallel vertex arrays (normals, colours and UVs are either empty or one per
 // position) and optional indices. Colours are floats and may exceed 1 (glow through tonemap).
 struct Surface {
@@ -50,6 +56,9 @@ struct Surface {
   std::vector<uint32_t> indices;
   std::shared_ptr<Material> material;  // the surface's own material; instances may override
   std::shared_ptr<SurfaceSkin> skin;   // bone influences of a skinned surface, else null
+  // Runs of the index list that lie apart, so a view can draw only those it meets (see
+  // split_into_parts); empty: drawn whole. Only good while they tile the index list.
+  std::vector<SurfacePart> parts;
 
   size_t vertex_count() const { return positions.size(); }
   // Indices drawn (the index count, or the vertex count when not indexed).
@@ -66,6 +75,12 @@ struct Surface {
   void weld(float epsilon = 1e-5f);
   // Triangle strips and unindexed lists become indexed triangle lists.
   void to_indexed_triangles();
+  // Orders the triangles by the square of `cell` metres (across x and z) their centre lies in,
+  // one part per square, so that the parts a view meets can be drawn alone. The triangles
+  // themselves are unchanged.
+  void split_into_parts(float cell);
+  // The parts, when they still tile the index list from its start, else none.
+  bool has_parts() const;
 };
 
 class Mesh;

@@ -614,6 +614,40 @@ Frame Viewport::build_frame(double time) const {
     if (seen->size() == n) return nullptr;
     return seen;
   };
+  // A surface kept in parts draws only the parts that meet the view (each part's box, grown
+  // as the pieces' are), unless its box lies wholly in view. False: no part does.
+  auto parts_seen = [&](DrawItem& item, float margin) {
+    const Surface& s = item.mesh->surfaces[item.surface];
+    if (s.parts.size() < 2 || !s.has_parts()) return true;
+    glm::mat4 place = item.transform;
+    if (item.multimesh) {
+      const size_t n = item.instances ? item.instances->size() : item.multimesh->visible_count();
+      if (n != 1) return true;
+      place = place * item.multimesh->transforms()[item.instances ? (*item.instances)[0] : 0];
+    }
+    const Aabb whole = s.aabb().transformed(place).grown(margin);
+    const bool inside = std::all_of(frustum.planes.begin(), frustum.planes.end(), [&](auto& p) {
+      const glm::vec3 v(p.x >= 0 ? whole.min.x : whole.max.x, p.y >= 0 ? whole.min.y : whole.max.y,
+                        p.z >= 0 ? whole.min.z : whole.max.z);
+      return glm::dot(glm::vec3(p), v) + p.w >= 0.0f;
+    });
+    if (inside) return true;
+    auto ranges = std::make_shared<std::vector<glm::uvec2>>();
+    size_t kept = 0;
+    for (const SurfacePart& part : s.parts) {
+      if (!frustum.intersects(part.box.transformed(place).grown(margin))) continue;
+      ++kept;
+      if (!ranges->empty() && ranges->back().x + ranges->back().y == part.first) {
+        ranges->back().y += part.count;
+      } else {
+        ranges->emplace_back(part.first, part.count);
+      }
+    }
+    if (kept == s.parts.size()) return true;
+    if (kept == 0) return false;
+    item.ranges = std::move(ranges);
+    return true;
+  };
   auto visit = [&](const VisualInstance3D& vi, auto&& emit, const MultiMeshInstance3D* mm) {
     Aabb box;
     float depth = 0.0f;
@@ -634,6 +668,13 @@ Frame Viewport::build_frame(double time) const {
     }
     const size_t opaque = frame.opaque.size(), transparent = frame.transparent.size();
     emit(depth, pieces);
+    const float margin = vi.extra_cull_margin + SWAY_MARGIN;
+    for (auto [list, from] :
+         {std::pair{&frame.opaque, opaque}, {&frame.transparent, transparent}}) {
+      list->erase(std::remove_if(list->begin() + static_cast<std::ptrdiff_t>(from), list->end(),
+                                 [&](DrawItem& item) { return !parts_seen(item, margin); }),
+                  list->end());
+    }
     if (shadows && (frame.opaque.size() > opaque || frame.transparent.size() > transparent))
       drawn.push_back(box);
     const uint32_t lights = lights_reaching(frame.point_lights, box);

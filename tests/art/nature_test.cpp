@@ -5,8 +5,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,10 +194,26 @@ TEST(Nature, BakedCardsDrawTheCardsAsOneInstance) {
       EXPECT_GT(glm::dot(s.normals[first + v], glm::normalize(glm::cross(b - a, c - a))) * flip,
                 0.999f);
     }
-    for (size_t k = 0; k < card.indices.size(); ++k) {
-      EXPECT_EQ(s.indices[i * card.indices.size() + k], first + card.indices[k]);
+  }
+  // Every card's triangles, with their winding, kept in parts that lie apart (in any order).
+  using Triangle = std::array<uint32_t, 3>;
+  auto turned = [](Triangle t) {
+    std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    return t;
+  };
+  std::multiset<Triangle> want, got;
+  for (size_t i = 0; i < ts.size(); ++i) {
+    const auto first = static_cast<uint32_t>(i * card.positions.size());
+    for (size_t k = 0; k + 2 < card.indices.size(); k += 3) {
+      want.insert(turned(
+          {first + card.indices[k], first + card.indices[k + 1], first + card.indices[k + 2]}));
     }
   }
+  for (size_t k = 0; k + 2 < s.indices.size(); k += 3) {
+    got.insert(turned({s.indices[k], s.indices[k + 1], s.indices[k + 2]}));
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(s.has_parts());
 }
 
 class NatureScene : public test::GlRender {};

@@ -797,6 +797,49 @@ TEST_F(GlRender, MultiMeshDrawsLikeSeparateInstancesInOneCall) {
   EXPECT_LT(difference(batched, draw()), 0.005f);
 }
 
+// A ground kept in parts, seen from on it, draws only the parts in view and looks as it does
+// drawn whole; so does a one-instance multimesh of it (a baked cluster).
+TEST_F(GlRender, SurfacesInPartsLookAsDrawnWhole) {
+  add_camera({0.0f, 1.5f, 0.0f}, {8.0f, 0.0f, 2.0f});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({-1, -2, -1});
+  Surface whole = plane_surface({60.0f, 60.0f}, 29, 29);
+  whole.colors.resize(whole.positions.size());
+  for (size_t i = 0; i < whole.positions.size(); ++i) {
+    const glm::vec3 p = whole.positions[i];
+    whole.colors[i] =
+        glm::vec4(0.5f + 0.5f * std::sin(p.x * 0.7f), 0.5f + 0.5f * std::cos(p.z), 0.3f, 1.0f);
+  }
+  Surface parted = whole;
+  parted.split_into_parts(11.0f);
+  StandardMaterial look;
+  look.vertex_color_use_as_albedo = true;
+  auto mat = shared_material(look);
+  auto& ground = world_->root().make_child<MeshInstance3D>("Ground", mesh_of(whole), mat);
+  const Image reference = draw();
+  const auto all = app_->renderer()->stats().triangles;
+  ground.mesh = mesh_of(parted);
+  const Image in_parts = draw();
+  EXPECT_LT(app_->renderer()->stats().triangles, all * 2 / 3);
+  EXPECT_EQ(app_->renderer()->stats().draw_calls, 1u);
+  EXPECT_LT(difference(reference, in_parts), 0.002f);
+
+  ground.hide();
+  auto mm = std::make_shared<MultiMesh>();
+  mm->mesh = mesh_of(parted);
+  mm->set_instances({glm::scale(glm::mat4(1.0f), glm::vec3(2.0f))}, {}, {});
+  auto& baked = world_->root().make_child<MultiMeshInstance3D>("Baked");
+  baked.multimesh = mm;
+  baked.material_override = mat;
+  const Image cluster = draw();
+  EXPECT_LT(app_->renderer()->stats().triangles, all * 2 / 3);
+  baked.hide();
+  ground.show();
+  ground.mesh = mesh_of(whole);
+  ground.set_scale(glm::vec3(2.0f));
+  EXPECT_LT(difference(draw(), cluster), 0.002f);
+}
+
 // Seen from among them, a multimesh draws only its instances in view, each with its own
 // colour and place, and looks like the same boxes drawn one by one.
 TEST_F(GlRender, MultiMeshInstancesOutOfViewAreLeftOut) {

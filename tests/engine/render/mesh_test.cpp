@@ -5,7 +5,10 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 
 using namespace zerav::render;
 
@@ -133,6 +136,42 @@ TEST(Surfaces, StripsBecomeTrianglesWithOneFacing) {
   EXPECT_EQ(s.primitive, PrimitiveType::TRIANGLES);
   ASSERT_EQ(s.indices.size(), 6u);
   for (const auto& n : s.normals) expect_vec(n, {0, 0, 1});
+}
+
+// Split into squares, a surface keeps every triangle (with its winding); each part holds the
+// triangles whose centres lie in one square, inside its box. Indices changed afterwards (here
+// one more triangle) leave the parts unusable.
+TEST(Surfaces, PartsTileTheIndexListBySquare) {
+  Surface s = plane_surface({30.0f, 30.0f}, 9, 9);  // 10 x 10 cells of 3 m, centred
+  auto triangles = [](const Surface& x) {
+    std::multiset<std::array<uint32_t, 3>> out;
+    for (size_t t = 0; t + 2 < x.indices.size(); t += 3) {
+      std::array<uint32_t, 3> tri{x.indices[t], x.indices[t + 1], x.indices[t + 2]};
+      std::rotate(tri.begin(), std::min_element(tri.begin(), tri.end()), tri.end());
+      out.insert(tri);
+    }
+    return out;
+  };
+  const auto before = triangles(s);
+  s.split_into_parts(11.0f);
+  EXPECT_EQ(triangles(s), before);
+  ASSERT_TRUE(s.has_parts());
+  EXPECT_EQ(s.parts.size(), 16u);  // -15..15 m spans four squares of 11 m each way
+  std::set<std::pair<int, int>> squares;
+  for (const SurfacePart& part : s.parts) {
+    std::set<std::pair<int, int>> in;
+    for (uint32_t i = part.first; i < part.first + part.count; i += 3) {
+      const glm::vec3 c = (s.positions[s.indices[i]] + s.positions[s.indices[i + 1]] +
+                           s.positions[s.indices[i + 2]]) /
+                          3.0f;
+      in.insert({int(std::floor(c.x / 11.0f)), int(std::floor(c.z / 11.0f))});
+      for (int k = 0; k < 3; ++k) EXPECT_TRUE(part.box.contains(s.positions[s.indices[i + k]]));
+    }
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_TRUE(squares.insert(*in.begin()).second);
+  }
+  s.indices.insert(s.indices.end(), {0, 1, 2});
+  EXPECT_FALSE(s.has_parts());
 }
 
 TEST(Meshes, AppendWithTransformMergesByMaterial) {

@@ -352,6 +352,60 @@ TEST_F(SceneFixture, MultiMeshDrawsOnlyItsPiecesInView) {
   }
 }
 
+// A surface kept in parts draws the runs of parts that meet the view, adjacent ones as one run;
+// wholly in view it draws whole, and with no part in view not at all.
+TEST_F(SceneFixture, SurfacesInPartsDrawOnlyThePartsInView) {
+  Surface ground = plane_surface({120.0f, 120.0f}, 39, 39);
+  ground.split_into_parts(11.0f);
+  ASSERT_GT(ground.parts.size(), 100u);
+  auto& node = tree.root().make_child<MeshInstance3D>("Ground", mesh_of(ground));
+  node.set_position({0, -1, 0});
+  auto item = [&](const Frame& f) -> const DrawItem* {
+    for (const DrawItem& d : f.opaque) {
+      if (d.owner == reinterpret_cast<uintptr_t>(&node)) return &d;
+    }
+    return nullptr;
+  };
+  Frame f = viewport.build_frame();
+  ASSERT_NE(item(f), nullptr);
+  ASSERT_NE(item(f)->ranges, nullptr);
+  const Frustum view = Frustum::from_matrix(f.camera.view_projection());
+  const Surface& drawn_surface = node.mesh->surfaces[0];
+  size_t seen = 0;
+  for (const SurfacePart& part : drawn_surface.parts) {
+    const bool meets = view.intersects(part.box.transformed(node.global_transform()));
+    bool listed = false;
+    for (const glm::uvec2& r : *item(f)->ranges) {
+      listed = listed || (part.first >= r.x && part.first + part.count <= r.x + r.y);
+    }
+    EXPECT_EQ(listed, meets) << part.first;
+    seen += meets ? 1 : 0;
+  }
+  EXPECT_GT(seen, 0u);
+  EXPECT_LT(seen, drawn_surface.parts.size());
+  for (size_t i = 1; i < item(f)->ranges->size(); ++i) {
+    const glm::uvec2 a = (*item(f)->ranges)[i - 1], b = (*item(f)->ranges)[i];
+    EXPECT_LT(a.x + a.y, b.x);  // runs that touch are one
+  }
+
+  node.set_position({0, -1, -400});
+  f = viewport.build_frame();
+  ASSERT_NE(item(f), nullptr);
+  EXPECT_EQ(item(f)->ranges, nullptr);
+
+  // Two squares on either side of the view: the box meets it, no part does.
+  Surface apart;
+  for (const float x : {5.0f, 105.0f}) {
+    append_baked(apart, quad_surface({2.0f, 2.0f}), glm::translate(glm::mat4(1.0f), {x, 0, 0}),
+                 glm::vec4(1.0f));
+  }
+  apart.split_into_parts(11.0f);
+  ASSERT_EQ(apart.parts.size(), 2u);
+  node.mesh = mesh_of(apart);
+  node.set_position({-55, 0, 0});
+  EXPECT_FALSE(drawn(viewport.build_frame(), node));
+}
+
 TEST_F(SceneFixture, SubtreeBoundsCoverVisibleDrawables) {
   auto& group = tree.root().make_child<Node3D>("Group");
   group.set_position({10, 0, 0});
