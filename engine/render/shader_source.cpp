@@ -59,6 +59,7 @@ std::string frame_defines(uint32_t ff) {
   add(FOG_HEIGHT, "ZERAV_FOG_HEIGHT");
   add(HAZE, "ZERAV_HAZE");
   add(LATE_DEPTH_TEST, "ZERAV_LATE_DEPTH_TEST");
+  add(FOG_VERTEX, "ZERAV_FOG_VERTEX");
   return d;
 }
 
@@ -141,12 +142,62 @@ vec2 zerav_equirect(vec3 d) {
 }
 )";
 
+// The fog and the haze over world point p, `dist` from the eye along the unit `to_frag`: the
+// light they add (rgb) and the share of the surface's own colour they keep (a). Additive
+// surfaces only weaken.
+const char* const FOG_HAZE = R"(
+#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
+vec4 zerav_fog_haze(vec3 p, vec3 to_frag, float dist) {
+  vec3 add = vec3(0.0);
+  float keep = 1.0;
+#ifdef ZERAV_FOG
+  vec3 fog_color = zerav_fog_color.rgb;
+#ifdef ZERAV_FOG_SUN
+  float toward_sun = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
+  toward_sun *= toward_sun;
+  toward_sun *= toward_sun;
+  fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * toward_sun * toward_sun;
+#endif
+#ifdef ZERAV_FOG_SKY
+  fog_color = mix(fog_color, ZERAV_SKY_CUBE_AT(6, to_frag), zerav_fog_height.w);
+#endif
+  float fog = 1.0 - exp(-zerav_fog_color.w * dist);
+#ifdef ZERAV_FOG_HEIGHT
+  // Extra density below the fog height, over the part of the ray that runs through it.
+  float below = max(zerav_fog_height.x - p.y, 0.0);
+  float hfog = (1.0 - exp(-zerav_fog_height.y * below)) * (1.0 - exp(-dist * 0.05));
+  fog = 1.0 - (1.0 - fog) * (1.0 - hfog);
+#endif
+#ifndef ZERAV_ADDITIVE
+  add = fog_color * fog;
+#endif
+  keep = 1.0 - fog;
+#endif
+#ifdef ZERAV_HAZE
+  // A lit haze over the first metres: ambient light plus the sun scattered forward.
+  float vf = 1.0 - exp(-zerav_vol_fog.w * min(dist, zerav_vol_params.x));
+  vec3 lit = zerav_ambient.rgb;
+#if ZERAV_SUNS > 0
+  float mu = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
+  mu *= mu;
+  lit += zerav_light_color[0].rgb * (0.25 + 0.5 * mu * mu);
+#endif
+#ifndef ZERAV_ADDITIVE
+  add = mix(add, zerav_vol_fog.rgb * lit, vf);
+#endif
+  keep *= 1.0 - vf;
+#endif
+  return vec4(add, keep);
+}
+#endif
+)";
+
 }  // namespace
 
 std::string vertex_source(uint32_t f, uint32_t ff, const std::string& common,
                           const std::string& vertex) {
   std::string s = "#version 330 core\n" + defines(f) + frame_defines(frame_features_for(f, ff)) +
-                  SHARED + globals_block();
+                  SHARED + FOG_HAZE + globals_block();
   s += R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -181,10 +232,8 @@ out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_instance_color;
 out vec4 v_instance_custom;
-#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
-// The fog and the haze over the surface: light they add (rgb) and the share of the surface's
-// own colour they keep (a).
-out vec4 v_fog;
+#ifdef ZERAV_FOG_VERTEX
+out vec4 v_fog;  // zerav_fog_haze at the vertex
 #endif
 vec3 VERTEX;
 vec3 NORMAL;
@@ -295,54 +344,11 @@ void main() {
   v_instance_color.rgb = to_linear(INSTANCE_COLOR.rgb);
 #endif
   v_instance_custom = INSTANCE_CUSTOM;
-#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
+#ifdef ZERAV_FOG_VERTEX
   {
-    // Per vertex: the fog and the haze change slowly over a surface, and the software rasterizer
-    // paid for their exponentials, the sky colour and the sun's glow on every pixel.
     vec3 to_frag = world.xyz - zerav_camera_position;
     float dist = length(to_frag);
-    to_frag /= max(dist, 1e-6);
-    vec3 add = vec3(0.0);
-    float keep = 1.0;
-#ifdef ZERAV_FOG
-    vec3 fog_color = zerav_fog_color.rgb;
-#ifdef ZERAV_FOG_SUN
-    float toward_sun = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
-    toward_sun *= toward_sun;
-    toward_sun *= toward_sun;
-    fog_color += zerav_light_color[0].rgb * zerav_fog_height.z * toward_sun * toward_sun;
-#endif
-#ifdef ZERAV_FOG_SKY
-    fog_color = mix(fog_color, ZERAV_SKY_CUBE_AT(6, to_frag), zerav_fog_height.w);
-#endif
-    float fog = 1.0 - exp(-zerav_fog_color.w * dist);
-#ifdef ZERAV_FOG_HEIGHT
-    // Extra density below the fog height, over the part of the ray that runs through it.
-    float below = max(zerav_fog_height.x - world.y, 0.0);
-    float hfog = (1.0 - exp(-zerav_fog_height.y * below)) * (1.0 - exp(-dist * 0.05));
-    fog = 1.0 - (1.0 - fog) * (1.0 - hfog);
-#endif
-#ifndef ZERAV_ADDITIVE
-    add = fog_color * fog;
-#endif
-    keep = 1.0 - fog;
-#endif
-#ifdef ZERAV_HAZE
-    // A lit haze over the first metres: ambient light plus the sun scattered forward.
-    float vf = 1.0 - exp(-zerav_vol_fog.w * min(dist, zerav_vol_params.x));
-    vec3 lit = zerav_ambient.rgb;
-#if ZERAV_SUNS > 0
-    float mu = max(dot(to_frag, -zerav_light_direction[0].xyz), 0.0);
-    mu *= mu;
-    lit += zerav_light_color[0].rgb * (0.25 + 0.5 * mu * mu);
-#endif
-#ifndef ZERAV_ADDITIVE
-    add = mix(add, zerav_vol_fog.rgb * lit, vf);
-#endif
-    keep *= 1.0 - vf;
-#endif
-    // Additive surfaces fade out instead: their light only weakens.
-    v_fog = vec4(add, keep);
+    v_fog = zerav_fog_haze(world.xyz, to_frag / max(dist, 1e-6), dist);
   }
 #endif
 #ifdef ZERAV_DEPTH_PASS
@@ -361,7 +367,7 @@ uint32_t frame_features_for(uint32_t f, uint32_t ff) {
     // Unlit: only the fog and the haze, and the sun they glow with.
     const uint32_t keep = ff & (FOG | FOG_SUN | FOG_SKY | FOG_HEIGHT | HAZE);
     return keep | ((keep & (FOG_SUN | HAZE)) ? std::min(ff & SUNS_MASK, 1u) : 0u) |
-           (ff & LATE_DEPTH_TEST);
+           (ff & LATE_DEPTH_TEST) | (keep ? ff & FOG_VERTEX : 0u);
   }
   return ff;
 }
@@ -377,7 +383,7 @@ std::string fragment_source(uint32_t f, uint32_t ff, const std::string& common,
     s += "#extension GL_ARB_shader_storage_buffer_object : require\n"
          "layout(std430, binding = 0) buffer ZeravNever { int zerav_never; };\n";
   }
-  s += defines(f) + frame_defines(frame) + SHARED + globals_block();
+  s += defines(f) + frame_defines(frame) + SHARED + FOG_HAZE + globals_block();
   s += R"(
 in vec3 v_world_position;
 in vec3 v_normal;
@@ -385,7 +391,7 @@ in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_instance_color;
 in vec4 v_instance_custom;
-#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
+#ifdef ZERAV_FOG_VERTEX
 in vec4 v_fog;
 #endif
 out vec4 zerav_out;
@@ -655,9 +661,14 @@ void main() {
 #endif
   color += EMISSION;
 #endif
-#if defined(ZERAV_FOG) || defined(ZERAV_HAZE)
-  // The fog and the haze, worked out per vertex.
+#ifdef ZERAV_FOG_VERTEX
   color = color * v_fog.a + v_fog.rgb;
+#elif defined(ZERAV_FOG) || defined(ZERAV_HAZE)
+  {
+    vec4 fog = zerav_fog_haze(WORLD_POSITION, -VIEW_DIR,
+                              length(zerav_camera_position - WORLD_POSITION));
+    color = color * fog.a + fog.rgb;
+  }
 #endif
   zerav_out = vec4(color, clamp(ALPHA, 0.0, 1.0));
 #endif

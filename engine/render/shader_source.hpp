@@ -83,6 +83,10 @@ enum FrameFeature : uint32_t {
   // bound). The software rasterizer shades the hidden fragments of a multisampled target
   // anyway; with the test late it also passes over the blocks no sample of a triangle covers.
   LATE_DEPTH_TEST = 1u << 15,
+  // The fog and the haze worked out per vertex: where every fragment is shaded (a multisampled
+  // target) the pixels pay several times over for what changes slowly over a surface; elsewhere
+  // the vertex stage would add to the thread that submits, the frame's floor.
+  FOG_VERTEX = 1u << 16,
 };
 // The frame features a program with `features` depends on (none for depth, fog alone unlit).
 uint32_t frame_features_for(uint32_t features, uint32_t frame_features);

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace zerav;
 using namespace zerav::render;
@@ -593,6 +595,66 @@ TEST_F(GlEffects, VolumetricFogTintsTheNearHazeAndTheQualityCanDropIt) {
   viewport_->quality = s;
   app_->renderer()->set_settings(s);
   EXPECT_LT(draw().color(80, 60).g, 0.02f);
+}
+
+// Multisampled frames work the fog and the haze out per vertex, single-sampled ones per pixel:
+// on small boxes the two agree, lit, unlit and additive, near and far, toward the sun.
+TEST_F(GlEffects, FogAndHazePerVertexMatchThemPerPixel) {
+  add_camera({0, 1, 0}, {0, 1, -10});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({0.0f, -0.3f, 1.0f});  // shining from ahead: the fog glows toward it
+  auto& env = viewport_->environment;
+  env.background_color = {0, 0, 0};
+  env.ambient_color = {0.4f, 0.4f, 0.4f};
+  env.fog_enabled = true;
+  env.fog_color = {0.2f, 0.3f, 0.6f};
+  env.fog_density = 0.04f;
+  env.fog_sun_scatter = 0.5f;
+  env.fog_height = 1.2f;
+  env.fog_height_density = 0.3f;
+  env.volumetric_fog_enabled = true;
+  env.volumetric_fog_albedo = {1.0f, 0.6f, 0.2f};
+  env.volumetric_fog_density = 0.03f;
+  env.volumetric_fog_length = 15.0f;
+  StandardMaterial glow;
+  glow.albedo_color = {0.1f, 0.8f, 0.3f, 1.0f};
+  glow.state.unshaded = true;
+  glow.state.blend = BlendMode::ADD;
+  const std::shared_ptr<StandardMaterial> mats[] = {
+      lit({0.9f, 0.9f, 0.9f}), unshaded({0.9f, 0.1f, 0.1f}), shared_material(glow)};
+  // A column per material, a row per distance, each box about as big on screen.
+  std::vector<glm::vec3> at;
+  for (int m = 0; m < 3; ++m) {
+    for (int d = 0; d < 3; ++d) {
+      const float z = std::array{-4.0f, -12.0f, -30.0f}[d];
+      at.push_back({(static_cast<float>(m) - 1.0f) * 0.3f * -z,
+                    1.0f + (static_cast<float>(d) - 1.0f) * 0.2f * -z, z});
+      auto& box = world_->root().make_child<MeshInstance3D>(
+          "B" + std::to_string(at.size()), mesh_of(box_surface(glm::vec3(-z * 0.12f))), mats[m]);
+      box.set_position(at.back());
+    }
+  }
+  auto frame_at = [&](int msaa) {
+    RenderSettings s;
+    s.msaa = msaa;
+    viewport_->quality = s;
+    app_->renderer()->set_settings(s);
+    return draw();
+  };
+  const Image per_pixel = frame_at(0);
+  const Image per_vertex = frame_at(4);
+  env.fog_enabled = false;
+  env.volumetric_fog_enabled = false;
+  const Image clear = frame_at(4);
+  save_png(per_vertex, file("fog_per_vertex.png"));
+  for (size_t i = 0; i < at.size(); ++i) {
+    const glm::vec2 p = screen(at[i]);
+    const glm::vec4 a = per_pixel.average(int(p.x) - 1, int(p.y) - 1, 3, 3);
+    const glm::vec4 b = per_vertex.average(int(p.x) - 1, int(p.y) - 1, 3, 3);
+    const glm::vec4 c = clear.average(int(p.x) - 1, int(p.y) - 1, 3, 3);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 0.02f) << "box " << i << " channel " << k;
+    EXPECT_GT(glm::length(glm::vec3(b - c)), 0.08f) << "box " << i << " shows the fog";
+  }
 }
 
 TEST_F(GlEffects, ParticlesDrawAsBillboardsInTheirRampColour) {
