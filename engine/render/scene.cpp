@@ -625,7 +625,7 @@ Frame Viewport::build_frame(double time) const {
       if (n != 1) return true;
       place = place * item.multimesh->transforms()[item.instances ? (*item.instances)[0] : 0];
     }
-    const Aabb whole = s.aabb().transformed(place).grown(margin);
+    const Aabb whole = item.mesh->aabb().transformed(place).grown(margin);
     const bool inside = std::all_of(frustum.planes.begin(), frustum.planes.end(), [&](auto& p) {
       const glm::vec3 v(p.x >= 0 ? whole.min.x : whole.max.x, p.y >= 0 ? whole.min.y : whole.max.y,
                         p.z >= 0 ? whole.min.z : whole.max.z);
