@@ -102,6 +102,7 @@ void AvatarView::build_plate() {
     l.outline_size = float(PLATE_OUTLINE);
     l.pixel_size = PLATE_PIXEL;
     l.no_depth_test = true;
+    l.shared_atlas = true;
     l.render_priority = 3;
     l.cast_shadow = false;
     l.modulate = hex_colour(colour);

@@ -101,6 +101,7 @@ void MonsterView::build_plate() {
     l.outline_size = outline;
     l.pixel_size = 0.0055f;
     l.no_depth_test = true;
+    l.shared_atlas = true;
     l.render_priority = 3;
     l.cast_shadow = false;
     l.visibility_range_end = float(NAME_HIDE);

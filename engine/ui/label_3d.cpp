@@ -58,7 +58,13 @@ uint64_t Label3D::settings_key() const {
   mix(h, no_depth_test);
   mix(h, double_sided);
   mix(h, static_cast<uint64_t>(static_cast<int64_t>(render_priority)));
+  mix(h, shared_atlas);
   return h;
+}
+
+std::shared_ptr<render::StandardMaterial> Label3D::atlas_material(int page) const {
+  return LabelAtlas::shared().material(page, !no_depth_test, double_sided, render_priority,
+                                       billboard);
 }
 
 void Label3D::process(double) {
@@ -106,9 +112,14 @@ void Label3D::refresh() {
   const uint64_t key = settings_key();
   if (key == built_key_ && !mesh->surfaces.empty()) {
     if (material_ && material_->albedo_color.a != modulate.a) {
-      // A fade: the same baked text under a new opacity.
-      auto m = material_->duplicate();
-      m->albedo_color.a = modulate.a;
+      // A fade: the same baked text under a new opacity (back to the atlas's shared material
+      // when whole again).
+      std::shared_ptr<render::StandardMaterial> m;
+      if (place_ && modulate.a == 1.0f) m = atlas_material(place_->page);
+      if (!m) {
+        m = material_->duplicate();
+        m->albedo_color.a = modulate.a;
+      }
       material_ = m;
       mesh->surfaces[0].material = m;
       mesh->changed();
@@ -117,6 +128,7 @@ void Label3D::refresh() {
   }
   built_key_ = key;
   material_.reset();
+  place_.reset();
   const std::shared_ptr<Font> f = font ? font : default_font();
   mesh->surfaces.clear();
   size_ = glm::vec2(0.0f);
@@ -205,10 +217,36 @@ void Label3D::refresh() {
   render::Image img(w, h, clear);
   if (!outline_quads.empty()) paint(img, blits_of(outline_quads), outline_modulate);
   paint(img, blits_of(fill_quads), glm::vec4(glm::vec3(modulate), 1.0f));
-  auto tex = render::Texture::from_image(std::move(img));
-  tex->mipmaps = true;
-  tex->repeat = false;
-  tex->filter = render::TextureFilter::LINEAR;
+  glm::vec2 uv0(0.0f), uv1(1.0f);
+  std::shared_ptr<render::StandardMaterial> m;
+  if (shared_atlas) place_ = LabelAtlas::shared().add(img, clear);
+  if (place_) m = atlas_material(place_->page);
+  if (m) {
+    uv0 = place_->uv0;
+    uv1 = place_->uv1;
+    if (modulate.a != 1.0f) {
+      m = m->duplicate();
+      m->albedo_color.a = modulate.a;
+    }
+  } else {
+    place_.reset();
+    auto tex = render::Texture::from_image(std::move(img));
+    tex->mipmaps = true;
+    tex->repeat = false;
+    tex->filter = render::TextureFilter::LINEAR;
+    // A private material: its texture belongs to this label alone, so it stays out of the
+    // shared material cache, which keeps what it holds for the whole run.
+    m = std::make_shared<render::StandardMaterial>();
+    m->albedo_texture = std::move(tex);
+    m->albedo_color = glm::vec4(1.0f, 1.0f, 1.0f, modulate.a);
+    m->state.unshaded = true;
+    m->state.blend = render::BlendMode::ALPHA;
+    m->state.cull = double_sided ? render::CullMode::DISABLED : render::CullMode::BACK;
+    m->state.depth_test = !no_depth_test;
+    m->state.render_priority = render_priority;
+    m->billboard = billboard;
+    m->billboard_keep_scale = true;
+  }
 
   render::Surface quad;
   auto at = [&](int x, int y) {
@@ -216,21 +254,9 @@ void Label3D::refresh() {
                      -(static_cast<float>(y) * unit - cy) * pixel_size, 0.0f);
   };
   quad.positions = {at(x_min, y_max), at(x_max, y_max), at(x_max, y_min), at(x_min, y_min)};
-  quad.uvs = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+  quad.uvs = {{uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv0.y}};
   quad.normals.assign(4, glm::vec3(0, 0, 1));
   quad.indices = {0, 1, 2, 0, 2, 3};
-  // A private material: its texture belongs to this label alone, so it stays out of the
-  // shared material cache, which keeps what it holds for the whole run.
-  auto m = std::make_shared<render::StandardMaterial>();
-  m->albedo_texture = std::move(tex);
-  m->albedo_color = glm::vec4(1.0f, 1.0f, 1.0f, modulate.a);
-  m->state.unshaded = true;
-  m->state.blend = render::BlendMode::ALPHA;
-  m->state.cull = double_sided ? render::CullMode::DISABLED : render::CullMode::BACK;
-  m->state.depth_test = !no_depth_test;
-  m->state.render_priority = render_priority;
-  m->billboard = billboard;
-  m->billboard_keep_scale = true;
   material_ = m;
   quad.material = m;
   mesh->add_surface(std::move(quad));

@@ -6,6 +6,7 @@
 
 #include "engine/render/scene.hpp"
 #include "engine/ui/font.hpp"
+#include "engine/ui/label_atlas.hpp"
 
 #include <glm/vec4.hpp>
 
@@ -32,6 +33,10 @@ class Label3D : public render::MeshInstance3D {
   bool no_depth_test = false;
   bool double_sided = true;
   int render_priority = 0;
+  // Baked into the shared label atlas (LabelAtlas) instead of an image of its own: the plates of
+  // a crowd then draw with one texture and one material, and a software renderer's submitting
+  // thread pays for each change of those in full.
+  bool shared_atlas = false;
 
   // Bakes the text again when it or a setting changed; a new opacity alone only changes the
   // material (process() calls it).
@@ -42,9 +47,11 @@ class Label3D : public render::MeshInstance3D {
 
  private:
   uint64_t settings_key() const;
+  std::shared_ptr<render::StandardMaterial> atlas_material(int page) const;
   std::string text_;
   uint64_t built_key_ = 0;
   std::shared_ptr<render::StandardMaterial> material_;
+  std::shared_ptr<const LabelAtlas::Place> place_;  // the atlas cell, when baked into it
   glm::vec2 size_{0.0f};
 };
 

@@ -107,6 +107,7 @@ TEST_F(Labels, DrawsOverTheWorldWhenAskedAndHidesBeyondItsRange) {
 // A name plate's title as the game shows it at 12 m on a 960 x 540 screen: the glyphs of "l"
 // and "i" are narrower than a pixel there. Every letter must still leave its ink: no column
 // inside the text may be bare of the fill colour.
+// Plates draw from the shared atlas: the same there.
 TEST_F(Labels, ThinLettersKeepTheirInkFarAway) {
   if (!app_) GTEST_SKIP() << "no GL context";
   label_->set_text("[Disc\u00edpulo]");
@@ -116,31 +117,67 @@ TEST_F(Labels, ThinLettersKeepTheirInkFarAway) {
   label_->modulate = {1.0f, 0.85f, 0.3f, 1.0f};
   auto& cam = add_camera({0, 0, 12}, {0, 0, 0});
   cam.fov = 65.0f;
-  label_->refresh();
-  const Image img = draw_offscreen({960, 540});
-  save_png(img, file("far_title.png"));
-  // The fill is the only strongly yellow colour in the frame (the background is grey, the
-  // outline black).
-  auto fill = [](glm::vec4 c) { return c.r - c.b > 0.12f && c.g - c.b > 0.08f; };
-  int left = img.width, right = -1;
-  std::vector<int> column(static_cast<size_t>(img.width), 0);
-  for (int y = 0; y < img.height; ++y) {
-    for (int x = 0; x < img.width; ++x) {
-      if (!fill(img.color(x, y))) continue;
-      ++column[static_cast<size_t>(x)];
-      left = std::min(left, x);
-      right = std::max(right, x);
+  for (const bool atlas : {false, true}) {
+    label_->shared_atlas = atlas;
+    label_->refresh();
+    const Image img = draw_offscreen({960, 540});
+    save_png(img, file(atlas ? "far_title_atlas.png" : "far_title.png"));
+    // The fill is the only strongly yellow colour in the frame (the background is grey, the
+    // outline black).
+    auto fill = [](glm::vec4 c) { return c.r - c.b > 0.12f && c.g - c.b > 0.08f; };
+    int left = img.width, right = -1;
+    std::vector<int> column(static_cast<size_t>(img.width), 0);
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        if (!fill(img.color(x, y))) continue;
+        ++column[static_cast<size_t>(x)];
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
     }
+    ASSERT_GT(right, left + 20) << "the title is not drawn";
+    // A letter's ink is narrower than a gap between letters only if it vanished: look for runs of
+    // bare columns as wide as a letter's advance (~2 px here).
+    int longest_gap = 0, gap = 0;
+    for (int x = left; x <= right; ++x) {
+      gap = column[static_cast<size_t>(x)] == 0 ? gap + 1 : 0;
+      longest_gap = std::max(longest_gap, gap);
+    }
+    EXPECT_LE(longest_gap, 1) << "columns " << left << ".." << right << (atlas ? " (atlas)" : "");
   }
-  ASSERT_GT(right, left + 20) << "the title is not drawn";
-  // A letter's ink is narrower than a gap between letters only if it vanished: look for runs of
-  // bare columns as wide as a letter's advance (~2 px here).
-  int longest_gap = 0, gap = 0;
-  for (int x = left; x <= right; ++x) {
-    gap = column[static_cast<size_t>(x)] == 0 ? gap + 1 : 0;
-    longest_gap = std::max(longest_gap, gap);
-  }
-  EXPECT_LE(longest_gap, 1) << "columns " << left << ".." << right;
+}
+
+// Plates baked into the shared atlas look as a label with its own image does, share one
+// material, fade alone and give their cell back when their text changes.
+TEST_F(Labels, PlatesInTheAtlasLookTheSameAndShareAMaterial) {
+  if (!app_) GTEST_SKIP() << "no GL context";
+  const Ink own = ink(look_from({0, 0, 4}));
+  ui::LabelAtlas& atlas = ui::LabelAtlas::shared();
+  const size_t cells = atlas.cells();
+  label_->shared_atlas = true;
+  const Ink shared = ink(look_from({0, 0, 4}));
+  EXPECT_EQ(atlas.cells(), cells + 1);
+  EXPECT_NEAR(shared.text, own.text, own.text / 10 + 2);
+  EXPECT_NEAR(shared.outline, own.outline, own.outline / 10 + 2);
+  EXPECT_NEAR(shared.left, own.left, 1);
+  EXPECT_NEAR(shared.right, own.right, 1);
+  // A fade draws with a copy; whole again, the shared material comes back.
+  label_->modulate.a = 0.0f;
+  EXPECT_EQ(ink(look_from({0, 0, 4})).marked, 0);
+  auto& other = world_->root().make_child<ui::Label3D>("Otro", "Jugador 7");
+  other.shared_atlas = true;
+  other.refresh();
+  const auto material_of = [](const ui::Label3D& l) { return l.mesh->surfaces.at(0).material; };
+  EXPECT_NE(material_of(other), material_of(*label_));
+  EXPECT_GT(ink(draw()).marked, 0);  // the other plate shows
+  label_->modulate.a = 1.0f;
+  label_->refresh();
+  EXPECT_EQ(material_of(other), material_of(*label_));
+  label_->set_text("Otro texto m\u00e1s largo");
+  label_->refresh();
+  EXPECT_EQ(atlas.cells(), cells + 2);
+  other.parent()->remove_child(other);
+  EXPECT_EQ(atlas.cells(), cells + 1);
 }
 
 }  // namespace
