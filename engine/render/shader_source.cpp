@@ -465,11 +465,12 @@ float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
   float depth = -(zerav_view * vec4(p, 1.0)).z;
   float max_d = zerav_shadow_params2.x;
   float ndl = dot(N, L);
-  float lit = 1.0;
-  // Only where the sun reaches the surface and within the shadow distance. The software
-  // rasterizer runs this body for a whole block of pixels whatever their lanes say (as it does
-  // an if's, and a loop's first turn): only the draws compiled without shadows skip it.
-  for (int once = depth < max_d && ndl > 0.0 ? 0 : 1; once < 1; ++once) {
+  float lit;
+  // Worked out for every pixel, kept only where the sun reaches the surface within the shadow
+  // distance: the software rasterizer runs a branch's body for the whole block whatever its
+  // lanes say, and the branch adds a cost of its own. Only draws compiled without shadows skip
+  // the lookups.
+  {
 #ifdef ZERAV_SHADOW_CASCADE
     // The draw lies within this cascade.
     mat4 m = zerav_shadow_matrix[ZERAV_SHADOW_CASCADE];
@@ -506,8 +507,8 @@ float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
 #endif
     // Push the point off its surface, more where the light grazes it.
     vec3 q = p + N * texel * zerav_shadow_params.y * (1.0 - 0.5 * ndl);
-    vec4 sc = m * vec4(q, 1.0);
-    vec3 uvz = sc.xyz / sc.w;
+    // The cascades are orthographic: no division by w.
+    vec3 uvz = (m * vec4(q, 1.0)).xyz;
     uvz.z -= zerav_shadow_params.z * zerav_shadow_params2.z;
 #ifdef ZERAV_SHADOW_HARD
     // Hard shadows (low quality): one fetch, the sampler's own 2 x 2 filter.
@@ -521,7 +522,7 @@ float zerav_sun_shadow(vec3 p, vec3 N, vec3 L) {
 #endif
     lit = mix(s, 1.0, smoothstep(max_d * 0.9, max_d, depth));
   }
-  return lit;
+  return depth < max_d && ndl > 0.0 ? lit : 1.0;
 }
 #endif
 
