@@ -341,8 +341,10 @@ void Main::connect_to_server(const std::string& host, const std::string& player_
     account->on_connection_failed();
     _on_disconnected(CONNECT_FAILED);
   };
-  peer->events.disconnected = [this, raw](int, wire::DisconnectReason) {
+  peer->events.disconnected = [this, raw](int, wire::DisconnectReason why) {
     if (peer_.get() != raw) return;
+    log::warn("conexión con el servidor perdida: {}{}{}", wire::disconnect_reason_name(why),
+              raw->last_error().empty() ? "" : ": ", raw->last_error());
     account->on_server_closed();
     _on_disconnected(SERVER_CLOSED);
   };

@@ -206,7 +206,10 @@ std::string GameServer::start(const wire::TlsServerOptions& tls) {
   if (wire::HostError e = SecureLink::secure_server(*host_, tls); e != wire::HostError::NONE)
     return std::string("No se pudo asegurar el enlace: ") + wire::host_error_name(e);
   host_->events.connected = [this](int peer) { on_connected(peer); };
-  host_->events.disconnected = [this](int peer, wire::DisconnectReason) { on_disconnected(peer); };
+  host_->events.disconnected = [this](int peer, wire::DisconnectReason why) {
+    log::info("desconexión del jugador {}: {}", peer, wire::disconnect_reason_name(why));
+    on_disconnected(peer);
+  };
   hub_->set_peer(host_);
   return "";
 }

@@ -694,17 +694,17 @@ const char* host_error_name(HostError e) {
 const char* disconnect_reason_name(DisconnectReason r) {
   switch (r) {
     case DisconnectReason::CONNECT_FAILED:
-      return "connect failed";
+      return "no se pudo conectar";
     case DisconnectReason::TLS_REFUSED:
-      return "certificate refused";
+      return "certificado rechazado";
     case DisconnectReason::CLOSED:
-      return "closed";
+      return "cerrada por el otro lado";
     case DisconnectReason::TIMED_OUT:
-      return "timed out";
+      return "sin respuesta";
     case DisconnectReason::LINK_ERROR:
-      return "link error";
+      return "fallo del enlace seguro";
     case DisconnectReason::LOCAL:
-      return "closed here";
+      return "cerrada aquí";
   }
   return "unknown";
 }

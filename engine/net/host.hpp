@@ -47,6 +47,7 @@ enum class DisconnectReason : uint8_t {
   LINK_ERROR,      // the secured link failed (fatal DTLS error)
   LOCAL,           // this side closed it
 };
+// How a link ended, in words for log lines.
 const char* disconnect_reason_name(DisconnectReason r);
 
 struct ServerSettings {

@@ -6,6 +6,7 @@
 #include "art/effects.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
+#include "scripts/traveler.hpp"
 
 #include "engine/core/scene_tree.hpp"
 #include "shared/net.hpp"
@@ -81,6 +82,7 @@ int64_t lurable_wolf(const Main& m) {
   for (const Value& v : m.beasts()) {
     const Dict& r = v.dict();
     if (r.get_text("kind") != "wolf" || r.get_bool("dead")) continue;
+    if (!m.monsters.contains(r.get_int("id"))) continue;  // no view of it to follow
     const glm::vec3 p(r.get_vec3("pos"));
     const double d = flat(p, m.me->position());
     if (d < any_d) any_d = d, any = r.get_int("id");
@@ -139,7 +141,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   float round_side = 1.0f;  // which way round the guardian, kept so the hero does not dither
   // Where things stood every few seconds, for a failure's message.
   std::vector<std::string> trace;
-  double next_trace = 0.0;
+  double next_trace = 0.0, next_route = 0.0;
   const bool died = run_until(
       [&] { return events["gains"] > 0; }, 180.0,
       [&] {
@@ -172,17 +174,26 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
           shot_cone = true;
         }
         MonsterView* now = target();
-        if (!now) return;
+        if (t >= next_trace) {
+          next_trace = t + 5.0;
+          if (!m.me || !now) {
+            trace.push_back(fmt::format("t={:.0f} {}", t, m.me ? "no wolf in view" : "no hero"));
+          } else {
+            const glm::vec3 me = m.me->position();
+            const auto g = guardian_near(m, me, 7.5);
+            trace.push_back(fmt::format(
+                "t={:.0f} hero ({:.1f}, {:.1f}) wolf {:.1f} m guardian {} strikes {} bites {}", t,
+                me.x, me.z, flat(now->position(), me),
+                g ? fmt::format("{:.1f} m", flat(*g, me)) : "-", events["strike"], events["bite"]));
+          }
+        }
+        if (!now || !m.me) {
+          key(SDL_SCANCODE_W, false);  // not on along the last heading into the unknown
+          return;
+        }
         const glm::vec3 w = now->position();
         const glm::vec3 me = m.me->position();
         const auto g = guardian_near(m, me, 7.5);
-        if (t >= next_trace) {
-          next_trace = t + 5.0;
-          trace.push_back(fmt::format(
-              "t={:.0f} hero ({:.1f}, {:.1f}) wolf {:.1f} m guardian {} strikes {} bites {}", t,
-              me.x, me.z, flat(w, me), g ? fmt::format("{:.1f} m", flat(*g, me)) : "-",
-              events["strike"], events["bite"]));
-        }
         if (g) {
           // Away from it and round it toward the wolf's side: a wolf beyond the
           // guardian would otherwise keep the hero pacing on the near side. The way
@@ -194,7 +205,16 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
             round_side = -round_side;
           face(away * 0.5f + round * round_side);
           key(SDL_SCANCODE_W, true);
+        } else if (flat(w, me) > 6.0) {
+          // Far off, rocks may stand in the straight way: walk there by a route, as a click
+          // on the ground does, planned again as the wolf moves.
+          key(SDL_SCANCODE_W, false);
+          if (t >= next_route) {
+            m.traveler->walk(w);
+            next_route = t + 2.0;
+          }
         } else {
+          m.traveler->stop();
           face({w.x - me.x, w.z - me.z});
           key(SDL_SCANCODE_W, flat(w, me) > 1.8);
         }
