@@ -246,6 +246,9 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
     features |= static_cast<uint32_t>(grade.stops.size()) << glsl::TONEMAP_GRADE_SHIFT;
   if (in.t.samples > 1)
     features |= static_cast<uint32_t>(in.t.samples) << glsl::TONEMAP_SAMPLES_SHIFT;
+  // Asked for two and given four (llvmpipe): two well-placed samples give the edges asked for,
+  // at two fetches a pixel less.
+  if (in.t.samples == 4 && in.t.asked_samples == 2) features |= glsl::TONEMAP_SAMPLE_PAIR;
   gl::Program* prog = tonemap_program(features);
   if (!prog) return;
   if (grade_lut) update_grade(grade);

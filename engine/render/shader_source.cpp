@@ -906,9 +906,15 @@ const char* const SCENE_READ = R"(
 uniform sampler2DMS scene;
 ivec2 scene_size() { return textureSize(scene); }
 vec4 scene_texel(ivec2 p) {
+#ifdef SCENE_SAMPLE_PAIR
+  // The standard four-sample pattern: 0 and 3 lie a quarter of a pixel apart across and three
+  // quarters down, about its centre. Each fetch is a good part of the pass's cost.
+  return 0.5 * (texelFetch(scene, p, 0) + texelFetch(scene, p, 3));
+#else
   vec4 s = vec4(0.0);
   for (int i = 0; i < SCENE_SAMPLES; ++i) s += texelFetch(scene, p, i);
   return s * (1.0 / float(SCENE_SAMPLES));
+#endif
 }
 vec4 scene_at(vec2 uv) {
   ivec2 size = scene_size();
@@ -951,6 +957,7 @@ std::string tonemap_source(uint32_t features) {
   add(TONEMAP_KEEP_ALPHA, "KEEP_ALPHA");
   add(TONEMAP_ONE_TO_ONE, "ONE_TO_ONE");
   s += scene_samples(tonemap_samples(features));
+  if (tonemap_samples(features) == 4) add(TONEMAP_SAMPLE_PAIR, "SCENE_SAMPLE_PAIR");
   const uint32_t stops = tonemap_grade_stops(features);
   if (stops > 0 && !(features & TONEMAP_GRADE_LUT)) {
     s += fmt::format("#define GRADE_STEPS {}\n", stops - 1);

@@ -145,6 +145,9 @@ constexpr uint32_t tonemap_grade_stops(uint32_t features) {
 constexpr uint32_t tonemap_samples(uint32_t features) {
   return (features >> TONEMAP_SAMPLES_SHIFT) & 0xffu;
 }
+// With four samples: read only the two that lie opposite each other about the pixel's centre
+// (for a target asked for two that the driver made with four).
+constexpr uint32_t TONEMAP_SAMPLE_PAIR = 1u << 20;
 std::string tonemap_source(uint32_t features);
 // `samples` > 1: the scene is read from its multisample image (as the tonemap with them).
 std::string glow_prefilter_source(bool per_tap, uint32_t samples);

@@ -9,6 +9,7 @@
 #include "engine/render/gl_objects.hpp"
 #include "engine/render/shader_source.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -722,21 +723,52 @@ TEST_F(GlRender, MultisampledEdgesTakeTheMeanOfTheirSamples) {
     glDeleteTextures(1, &tex);
     return real;
   };
+  // In-between pixels other than half lit (white on black, as the tonemap shows a half).
+  const float half = std::pow(0.5f, 1.0f / 2.2f);
+  auto not_half = [&](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        const float v = img.color(x, y).r;
+        n += v > 0.1f && v < 0.95f && std::abs(v - half) > 0.04f ? 1 : 0;
+      }
+    }
+    return n;
+  };
   const Image single = draw();
-  int with_four = 0;
+  Image four;
   for (const int samples : {4, 2}) {
     RenderSettings aa;
     aa.msaa = samples;
     app_->renderer()->set_settings(aa);
     const Image smooth = draw();
     save_png(smooth, file("edges_msaa" + std::to_string(samples) + ".png"));
-    const int edges = between(smooth);
-    EXPECT_GT(edges, between(single) + 20) << samples << " samples";
+    EXPECT_GT(between(smooth), between(single) + 20) << samples << " samples";
     EXPECT_LT(difference(single.resized(40, 30), smooth.resized(40, 30)), 0.02f);
-    if (samples == 4) with_four = edges;
-    // Given four for two, all four count: the edges look as they do with four.
+    if (samples == 4) four = smooth;
+    // Given four for two, two of them count, as two would: an edge pixel is lit half or not
+    // at all in between, where four also give quarters. The two lie about the pixel's centre,
+    // apart both across and down, so edges of every slope are smoothed.
     if (samples == 2 && given(2) == 4) {
-      EXPECT_NEAR(edges, with_four, with_four / 10);
+      EXPECT_EQ(not_half(smooth), 0);
+      EXPECT_GT(not_half(four), 20);
+      std::array<glm::vec2, 4> at{};
+      GLuint tex = 0, fbo = 0;
+      glGenTextures(1, &tex);
+      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, tex);
+      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, 4, GL_RGBA16F, 8, 8, GL_TRUE);
+      glGenFramebuffers(1, &fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, tex,
+                             0);
+      for (GLuint i = 0; i < 4; ++i) glGetMultisamplefv(GL_SAMPLE_POSITION, i, &at[i].x);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glDeleteFramebuffers(1, &fbo);
+      glDeleteTextures(1, &tex);
+      EXPECT_NEAR(at[0].x + at[3].x, 1.0f, 1e-3f);
+      EXPECT_NEAR(at[0].y + at[3].y, 1.0f, 1e-3f);
+      EXPECT_GT(std::abs(at[0].x - at[3].x), 0.2f);
+      EXPECT_GT(std::abs(at[0].y - at[3].y), 0.2f);
     }
   }
 }
