@@ -243,7 +243,7 @@ struct Renderer::Impl {
   GpuMesh::Part* mesh_part(const Mesh& mesh, size_t surface);
   GLuint batch_vao(GpuMesh::Part& part);
   GLuint texture(const Texture* tex, int anisotropy);
-  GLuint multimesh_vao(const MultiMesh& mm, size_t surface);
+  GLuint multimesh_vao(const MultiMesh& mm, size_t surface, const glm::mat4& place);
   Program* standard_program(uint32_t features);
   Program* shader_program(const Shader& shader, uint32_t features);
   // World programs are compiled for the frame's features (glsl::FrameFeature): those of the
@@ -475,27 +475,49 @@ GLuint Renderer::Impl::texture(const Texture* tex, int anisotropy) {
   return slot->tex;
 }
 
-GLuint Renderer::Impl::multimesh_vao(const MultiMesh& mm, size_t surface) {
+namespace {
+
+// A multimesh's instance buffer holds its instances placed in the world (the node's transform
+// times each instance's), so instanced programs take one matrix per vertex, not a product.
+struct PlacedMulti : GpuMulti {
+  glm::mat4 place{1.0f};
+};
+
+// An instance's transform placed by the node's; the node's is most often the identity.
+void write_placed(float* d, const glm::mat4& place, bool identity, const glm::mat4& local) {
+  if (identity) {
+    std::memcpy(d, glm::value_ptr(local), 16 * sizeof(float));
+  } else {
+    const glm::mat4 m = place * local;
+    std::memcpy(d, glm::value_ptr(m), 16 * sizeof(float));
+  }
+}
+
+}  // namespace
+
+GLuint Renderer::Impl::multimesh_vao(const MultiMesh& mm, size_t surface, const glm::mat4& place) {
   if (!mm.mesh) return 0;
   const GpuMesh::Part* part = mesh_part(*mm.mesh, surface);
   if (!part) return 0;
-  auto* slot = slot_of<GpuMulti>(mm);
+  auto* slot = slot_of<PlacedMulti>(mm);
   const GpuSlot* mesh_slot = mm.mesh->gpu.get();
   if (!slot || slot->mesh_slot != mesh_slot || slot->mesh_version != mm.mesh->gpu_version) {
-    mm.gpu = std::make_unique<GpuMulti>();
-    slot = static_cast<GpuMulti*>(mm.gpu.get());
+    mm.gpu = std::make_unique<PlacedMulti>();
+    slot = static_cast<PlacedMulti*>(mm.gpu.get());
     slot->mesh_slot = mesh_slot;
     slot->mesh_version = mm.mesh->gpu_version;
     glGenBuffers(1, &slot->instance_buffer);
     mm.gpu_version = 0;
   }
-  if (mm.gpu_version != mm.version()) {
+  if (mm.gpu_version != mm.version() || slot->place != place) {
     mm.gpu_version = mm.version();
+    slot->place = place;
+    const bool identity = place == glm::mat4(1.0f);
     const size_t n = mm.instance_count();
     std::vector<float> data(n * INSTANCE_FLOATS);
     for (size_t i = 0; i < n; ++i) {
       float* d = &data[i * INSTANCE_FLOATS];
-      std::memcpy(d, glm::value_ptr(mm.transforms()[i]), 16 * sizeof(float));
+      write_placed(d, place, identity, mm.transforms()[i]);
       const glm::vec4 c = mm.use_colors ? mm.colors()[i] : glm::vec4(1.0f);
       std::memcpy(d + 16, glm::value_ptr(c), 4 * sizeof(float));
       const glm::vec4 u = mm.use_custom_data ? mm.custom_data()[i] : glm::vec4(0.0f);
@@ -1440,10 +1462,11 @@ GLuint Renderer::Impl::item_geometry(const DrawItem& item, GpuMesh::Part& part,
     instances = item.instances->size();
     if (instances == 0) return 0;
     stream_data.resize(instances * INSTANCE_FLOATS);
+    const bool identity = item.transform == glm::mat4(1.0f);
     for (size_t i = 0; i < instances; ++i) {
       const size_t k = (*item.instances)[i];
       float* d = &stream_data[i * INSTANCE_FLOATS];
-      std::memcpy(d, glm::value_ptr(mm.transforms()[k]), 16 * sizeof(float));
+      write_placed(d, item.transform, identity, mm.transforms()[k]);
       const glm::vec4 c = mm.use_colors ? mm.colors()[k] : glm::vec4(1.0f);
       std::memcpy(d + 16, glm::value_ptr(c), 4 * sizeof(float));
       const glm::vec4 u = mm.use_custom_data ? mm.custom_data()[k] : glm::vec4(0.0f);
@@ -1458,7 +1481,7 @@ GLuint Renderer::Impl::item_geometry(const DrawItem& item, GpuMesh::Part& part,
   if (item.multimesh) {
     instances = item.multimesh->visible_count();
     if (instances == 0) return 0;
-    return multimesh_vao(*item.multimesh, item.surface);
+    return multimesh_vao(*item.multimesh, item.surface, item.transform);
   }
   return part.vao;
 }
@@ -1592,8 +1615,10 @@ void Renderer::Impl::draw_item(const DrawItem& item, const DrawItem* batch, size
   }
   if (prog->lights >= 0)
     bind_lights(*prog, light_mask, glsl::point_slots(glsl::point_light_features(lights)));
-  const glm::mat4 identity(1.0f);
-  glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(batched ? identity : item.transform));
+  // Instanced programs read the whole transform per instance.
+  if (!item.multimesh && !batched) {
+    glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(item.transform));
+  }
   glUniform4f(prog->instance_color, 1, 1, 1, 1);
   glUniform1f(prog->alpha_scale, std::clamp(1.0f - item.transparency, 0.0f, 1.0f));
 

@@ -252,7 +252,7 @@ mat4 MODEL_MATRIX;
   s += R"(
 void main() {
 #ifdef ZERAV_INSTANCED
-  MODEL_MATRIX = zerav_model * a_instance;
+  MODEL_MATRIX = a_instance;  // placed in the world already
   INSTANCE_COLOR = a_instance_color;
   INSTANCE_CUSTOM = a_instance_custom;
 #else

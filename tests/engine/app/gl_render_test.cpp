@@ -911,4 +911,63 @@ TEST_F(GlRender, MultiMeshInstancesOutOfViewAreLeftOut) {
   EXPECT_LT(difference(one_by_one, instanced), 0.01f);
 }
 
+// A multimesh's node places its instances: turned and scaled, moved after it was drawn, and
+// with some instances out of view, it looks like the same boxes under a node placed alike.
+TEST_F(GlRender, MultiMeshInstancesFollowTheirNode) {
+  add_camera({0, 6, 10}, {0, 0, 0});
+  auto& sun = world_->root().make_child<DirectionalLight3D>("Sun");
+  sun.look_at({-1, -2, -1});
+  auto mat = shared_material(StandardMaterial{});
+  auto box = mesh_of(box_surface({0.8f, 0.6f, 0.4f}));
+  auto mm = std::make_shared<MultiMesh>();
+  mm->mesh = box;
+  mm->use_colors = true;
+  mm->set_instance_count(25);
+  auto& separate = world_->root().make_child<Node3D>("Separate");
+  for (int i = 0; i < 25; ++i) {
+    const glm::vec3 p(float(i % 5) * 1.5f - 3.0f, 0.0f, float(i / 5) * 1.5f - 3.0f);
+    const glm::vec4 c(float(i % 3) * 0.5f, float(i) / 24.0f, float(i % 2), 1.0f);
+    mm->set_instance_transform(
+        i, glm::rotate(glm::translate(glm::mat4(1.0f), p), 0.3f * float(i), glm::vec3(0, 1, 0)));
+    mm->set_instance_color(i, c);
+    StandardMaterial tinted;
+    tinted.albedo_color = c;
+    separate.make_child<MeshInstance3D>("B", box, shared_material(tinted))
+        .set_transform(mm->instance_transform(size_t(i)));
+  }
+  auto& multi = world_->root().make_child<MultiMeshInstance3D>("Multi");
+  multi.multimesh = mm;
+  multi.material_override = mat;
+  struct Place {
+    glm::vec3 position, rotation, scale;
+    bool all_in_view;
+  };
+  const Place places[] = {
+      {{0.5f, 0.2f, -0.5f}, {0.0f, 0.6f, 0.0f}, {1.2f, 1.0f, 0.8f}, true},
+      {{-1.0f, 0.0f, 0.0f}, {0.2f, -0.4f, 0.1f}, {0.9f, 0.9f, 0.9f}, true},
+      {{10.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, false},
+  };
+  for (const Place& at : places) {
+    SCOPED_TRACE(at.position.x);
+    for (Node3D* n : {&separate, static_cast<Node3D*>(&multi)}) {
+      n->set_position(at.position);
+      n->set_rotation(at.rotation);
+      n->set_scale(at.scale);
+    }
+    multi.hide();
+    separate.show();
+    const Image one_by_one = draw();
+    separate.hide();
+    multi.show();
+    const Image instanced = draw();
+    EXPECT_EQ(app_->renderer()->stats().draw_calls, 1u);
+    if (at.all_in_view) {
+      EXPECT_EQ(app_->renderer()->stats().triangles, 25u * 12u);
+    } else {
+      EXPECT_LT(app_->renderer()->stats().triangles, 25u * 12u);
+    }
+    EXPECT_LT(difference(one_by_one, instanced), 0.002f);
+  }
+}
+
 }  // namespace
