@@ -39,10 +39,14 @@ struct Aabb {
 
 enum class PrimitiveType : uint8_t { TRIANGLES, TRIANGLE_STRIP, LINES };
 
-// A run of a surface's index list and the box of its triangles.
+// A run of a surface's index list and the box of its triangles. In a surface that draws many
+// pieces at once (Surface::reach_parts), a part also keeps its piece's own draw distances,
+// measured from the eye to `anchor` as a lone piece's are to its box centre (end 0: no limit).
 struct SurfacePart {
   uint32_t first = 0, count = 0;  // in indices
   Aabb box;
+  glm::vec3 anchor{0.0f};
+  float begin = 0.0f, end = 0.0f;
 };
 
 // One surface: parallel vertex arrays (normals, colours and UVs are either empty or one per
@@ -59,6 +63,9 @@ struct Surface {
   // Runs of the index list that lie apart, so a view can draw only those it meets (see
   // split_into_parts); empty: drawn whole. Only good while they tile the index list.
   std::vector<SurfacePart> parts;
+  // Each part is drawn only within its own draw distances and where it meets the view, whatever
+  // the surface's box does.
+  bool reach_parts = false;
 
   size_t vertex_count() const { return positions.size(); }
   // Indices drawn (the index count, or the vertex count when not indexed).

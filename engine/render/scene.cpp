@@ -648,6 +648,57 @@ Frame Viewport::build_frame(double time) const {
     item.ranges = std::move(ranges);
     return true;
   };
+  // A surface of many pieces (Surface::reach_parts) draws its parts within their own draw
+  // distances that meet the view, one item per set of point lights reaching them (by each
+  // part's box, as a lone piece's box tells its own): the pieces cost one call, and no pixel
+  // takes a light its own piece would not have. `seen` gathers the boxes drawn.
+  struct Run {
+    uint32_t lights = 0;
+    float depth = 0.0f;
+    std::shared_ptr<std::vector<glm::uvec2>> ranges;
+  };
+  std::vector<Run> runs;
+  auto reach_parts_seen = [&](const DrawItem& item, float margin, std::vector<DrawItem>& out,
+                              Aabb& seen) {
+    const Surface& s = item.mesh->surfaces[item.surface];
+    const bool placed = item.transform != glm::mat4(1.0f);
+    runs.clear();
+    for (const SurfacePart& part : s.parts) {
+      const glm::vec3 at =
+          placed ? glm::vec3(item.transform * glm::vec4(part.anchor, 1.0f)) : part.anchor;
+      const float d = glm::distance(eye, at);
+      if (d < part.begin || (part.end > 0.0f && d >= part.end)) continue;
+      const Aabb b = (placed ? part.box.transformed(item.transform) : part.box).grown(margin);
+      if (!frustum.intersects(b)) continue;
+      seen.merge(b);
+      const uint32_t lights = lights_reaching(frame.point_lights, b);
+      auto run =
+          std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.lights == lights; });
+      if (run == runs.end()) {
+        runs.push_back({lights, d, std::make_shared<std::vector<glm::uvec2>>()});
+        run = runs.end() - 1;
+      }
+      run->depth = std::min(run->depth, d);
+      auto& ranges = *run->ranges;
+      if (!ranges.empty() && ranges.back().x + ranges.back().y == part.first) {
+        ranges.back().y += part.count;
+      } else {
+        ranges.emplace_back(part.first, part.count);
+      }
+    }
+    for (Run& r : runs) {
+      DrawItem it = item;
+      it.ranges = std::move(r.ranges);
+      it.light_mask = r.lights;
+      it.depth = r.depth;
+      out.push_back(std::move(it));
+    }
+  };
+  auto reach_item = [](const DrawItem& item) {
+    const Surface& s = item.mesh->surfaces[item.surface];
+    return s.reach_parts && !item.multimesh && s.has_parts();
+  };
+  std::vector<DrawItem> split;
   auto visit = [&](const VisualInstance3D& vi, auto&& emit, const MultiMeshInstance3D* mm) {
     Aabb box;
     float depth = 0.0f;
@@ -669,18 +720,29 @@ Frame Viewport::build_frame(double time) const {
     const size_t opaque = frame.opaque.size(), transparent = frame.transparent.size();
     emit(depth, pieces);
     const float margin = vi.extra_cull_margin + SWAY_MARGIN;
+    const uint32_t lights = lights_reaching(frame.point_lights, box);
+    bool whole = false;  // an item drew within the node's own box
+    Aabb seen;
     for (auto [list, from] :
          {std::pair{&frame.opaque, opaque}, {&frame.transparent, transparent}}) {
+      split.clear();
       list->erase(std::remove_if(list->begin() + static_cast<std::ptrdiff_t>(from), list->end(),
-                                 [&](DrawItem& item) { return !parts_seen(item, margin); }),
+                                 [&](DrawItem& item) {
+                                   if (reach_item(item)) {
+                                     reach_parts_seen(item, margin, split, seen);
+                                     return true;
+                                   }
+                                   if (!parts_seen(item, margin)) return true;
+                                   item.light_mask = lights;
+                                   whole = true;
+                                   return false;
+                                 }),
                   list->end());
+      list->insert(list->end(), std::make_move_iterator(split.begin()),
+                   std::make_move_iterator(split.end()));
     }
-    if (shadows && (frame.opaque.size() > opaque || frame.transparent.size() > transparent))
-      drawn.push_back(box);
-    const uint32_t lights = lights_reaching(frame.point_lights, box);
-    for (size_t i = opaque; i < frame.opaque.size(); ++i) frame.opaque[i].light_mask = lights;
-    for (size_t i = transparent; i < frame.transparent.size(); ++i)
-      frame.transparent[i].light_mask = lights;
+    if (shadows && whole) drawn.push_back(box);
+    if (shadows && !seen.empty()) drawn.push_back(seen);
   };
   for (const MeshInstance3D* mi : meshes) {
     if (!mi->mesh || mi->transparency >= 1.0f) continue;

@@ -406,6 +406,81 @@ TEST_F(SceneFixture, SurfacesInPartsDrawOnlyThePartsInView) {
   EXPECT_FALSE(drawn(viewport.build_frame(), node));
 }
 
+// A surface of many pieces: each part draws only within its own reach (from the eye to its
+// anchor) and where it meets the view, in one item per set of point lights reaching its parts.
+TEST_F(SceneFixture, PiecesOfOneSurfaceDrawWithinTheirOwnReach) {
+  struct Piece {
+    glm::vec3 at;
+    float begin, end;
+    bool drawn;
+  };
+  const Piece pieces[] = {
+      {{0, -1, -10}, 0, 20, true},    // lit by the lamp
+      {{0, -1, -13}, 0, 20, true},    // next to it in the list, unlit: an item of its own
+      {{0, -1, -30}, 0, 20, false},   // in view, past its end
+      {{3, -1, -30}, 20, 50, true},   // in view, within its own band
+      {{200, -1, -10}, 0, 0, false},  // in reach, out of view
+  };
+  Surface s;
+  for (const Piece& p : pieces) {
+    const auto first = static_cast<uint32_t>(s.indices.size());
+    append_baked(s, quad_surface({2, 2}), glm::translate(glm::mat4(1.0f), p.at), glm::vec4(1.0f));
+    SurfacePart part;
+    part.first = first;
+    part.count = 6;
+    part.box = Aabb::of(p.at - glm::vec3(1, 1, 0), p.at + glm::vec3(1, 1, 0));
+    part.anchor = p.at;
+    part.begin = p.begin;
+    part.end = p.end;
+    s.parts.push_back(part);
+  }
+  s.reach_parts = true;
+  auto& node = tree.root().make_child<MeshInstance3D>("Pieces", mesh_of(s));
+  auto& lamp = tree.root().make_child<OmniLight3D>("Lamp");
+  lamp.set_position({0, -1, -10});
+  lamp.range = 1.5f;
+  auto items = [&](const Frame& f) {
+    std::vector<const DrawItem*> out;
+    for (const DrawItem& d : f.opaque) {
+      if (d.owner == reinterpret_cast<uintptr_t>(&node)) out.push_back(&d);
+    }
+    return out;
+  };
+  Frame f = viewport.build_frame();
+  ASSERT_EQ(f.point_lights.size(), 1u);
+  std::vector<const DrawItem*> drawn = items(f);
+  ASSERT_EQ(drawn.size(), 2u);
+  const glm::vec3 eye = cam->global_position();
+  for (size_t i = 0; i < std::size(pieces); ++i) {
+    SCOPED_TRACE(i);
+    int listed = 0;
+    for (const DrawItem* d : drawn) {
+      ASSERT_NE(d->ranges, nullptr);
+      for (const glm::uvec2& r : *d->ranges) {
+        if (i * 6 >= r.x && i * 6 + 6 <= r.x + r.y) {
+          ++listed;
+          // The lamp reaches the first piece alone.
+          EXPECT_EQ(d->light_mask, i == 0 ? 1u : 0u);
+        }
+      }
+    }
+    EXPECT_EQ(listed, pieces[i].drawn ? 1 : 0);
+  }
+  // Each item is as near as its nearest piece.
+  for (const DrawItem* d : drawn) {
+    EXPECT_NEAR(d->depth, glm::distance(eye, pieces[d->light_mask ? 0 : 1].at), 1e-4f);
+  }
+  // Moved with its node; nothing in reach and in view: nothing drawn.
+  node.set_position({0, 0, -100});
+  EXPECT_TRUE(items(viewport.build_frame()).empty());
+  node.set_position({0, 0, 0});
+  lamp.hide();
+  f = viewport.build_frame();
+  drawn = items(f);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(*drawn[0]->ranges, (std::vector<glm::uvec2>{{0, 12}, {18, 6}}));
+}
+
 TEST_F(SceneFixture, SubtreeBoundsCoverVisibleDrawables) {
   auto& group = tree.root().make_child<Node3D>("Group");
   group.set_position({10, 0, 0});
