@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "art/kit.hpp"
+#include "art/nature.hpp"
 
 namespace zerav::StaticBatch {
 namespace {
@@ -332,6 +333,119 @@ std::vector<render::MeshInstance3D*> bake(Node3D& holder,
     for (render::MeshInstance3D* p : b.parts) destroy(*p);
   }
   return out;
+}
+
+namespace {
+
+// One piece baked into `to` as parts of its member: its own parts when it has them, else its
+// triangles by the square they lie in.
+void add_piece(render::Surface& to, std::vector<uint32_t>& part_member, uint32_t member,
+               const render::Surface& from, const glm::mat4& place, const glm::vec4& tint,
+               float margin, const glm::vec3& anchor) {
+  render::Surface piece;
+  render::append_baked(piece, from, place, tint);
+  if (from.has_parts() && from.indices.size() == piece.indices.size()) {
+    piece.parts = from.parts;
+    for (render::SurfacePart& part : piece.parts) {
+      part.box = render::Aabb{};
+      for (uint32_t i = part.first; i < part.first + part.count; ++i)
+        part.box.add(piece.positions[piece.indices[i]]);
+    }
+  } else {
+    piece.split_into_parts(Nature::PART_CELL);
+  }
+  const auto vertex = static_cast<uint32_t>(to.positions.size());
+  const auto index = static_cast<uint32_t>(to.indices.size());
+  to.positions.insert(to.positions.end(), piece.positions.begin(), piece.positions.end());
+  to.normals.insert(to.normals.end(), piece.normals.begin(), piece.normals.end());
+  to.colors.insert(to.colors.end(), piece.colors.begin(), piece.colors.end());
+  to.uvs.insert(to.uvs.end(), piece.uvs.begin(), piece.uvs.end());
+  for (const uint32_t i : piece.indices) to.indices.push_back(vertex + i);
+  for (render::SurfacePart part : piece.parts) {
+    part.first += index;
+    part.box = part.box.grown(margin);
+    part.anchor = anchor;
+    to.parts.push_back(part);
+    part_member.push_back(member);
+  }
+}
+
+}  // namespace
+
+std::vector<Fused> fuse(Node3D& holder, const std::vector<FuseCandidate>& candidates) {
+  struct Bin {
+    const render::Material* material;
+    int group;
+    std::shared_ptr<render::Material> shared;
+    std::vector<render::VisualInstance3D*> members;
+  };
+  std::vector<Bin> bins;
+  for (const FuseCandidate& c : candidates) {
+    if (!c.member || !c.material) continue;
+    auto it = std::find_if(bins.begin(), bins.end(), [&](const Bin& b) {
+      return b.material == c.material.get() && b.group == c.group;
+    });
+    if (it == bins.end()) {
+      bins.push_back({c.material.get(), c.group, c.material, {}});
+      it = std::prev(bins.end());
+    }
+    it->members.push_back(c.member);
+  }
+  std::vector<Fused> out;
+  for (Bin& b : bins) {
+    render::Surface s;
+    Fused f;
+    for (render::VisualInstance3D* m : b.members) {
+      const auto member = static_cast<uint32_t>(f.members.size());
+      const glm::mat4 place = relative_to(holder, *m);
+      const glm::vec3 anchor = m->local_aabb().transformed(place).center();
+      const float margin = m->extra_cull_margin;
+      if (auto* mi = m->as<render::MeshInstance3D>()) {
+        if (!mi->mesh || mi->mesh->surfaces.size() != 1) continue;
+        add_piece(s, f.part_member, member, mi->mesh->surfaces[0], place, glm::vec4(1.0f), margin,
+                  anchor);
+      } else if (auto* mm = m->as<render::MultiMeshInstance3D>()) {
+        const render::MultiMesh& multi = *mm->multimesh;
+        if (!multi.mesh || multi.mesh->surfaces.size() != 1) continue;
+        for (size_t i = 0; i < multi.visible_count(); ++i) {
+          add_piece(s, f.part_member, member, multi.mesh->surfaces[0],
+                    place * multi.transforms()[i],
+                    multi.use_colors ? multi.colors()[i] : glm::vec4(1.0f), margin, anchor);
+        }
+      } else {
+        continue;
+      }
+      f.members.push_back(m);
+    }
+    if (s.indices.empty()) continue;
+    s.reach_parts = true;
+    auto view = std::make_unique<render::MeshInstance3D>(FUSED_NAME, render::mesh_of(std::move(s)),
+                                                         b.shared);
+    view->cast_shadow = false;
+    f.view = &holder.add_child(std::move(view));
+    follow_members(f);
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+void follow_members(Fused& fused) {
+  if (!fused.view || !fused.view->mesh) return;
+  render::Surface& s = fused.view->mesh->surfaces[0];
+  const glm::vec3 centre = fused.view->local_aabb().center();
+  float reach = 0.0f;
+  bool endless = false;
+  for (size_t i = 0; i < s.parts.size() && i < fused.part_member.size(); ++i) {
+    const render::VisualInstance3D& m = *fused.members[fused.part_member[i]];
+    render::SurfacePart& part = s.parts[i];
+    part.begin = m.visibility_range_begin;
+    part.end = m.visibility_range_end;
+    endless = endless || part.end <= 0.0f;
+    reach = std::max(reach, part.end + glm::distance(part.anchor, centre));
+  }
+  // No part draws farther from the view's centre than its own end and its anchor's offset.
+  fused.view->visibility_range_begin = 0.0f;
+  fused.view->visibility_range_end = endless ? 0.0f : reach;
 }
 
 }  // namespace zerav::StaticBatch

@@ -39,4 +39,25 @@ std::vector<render::MultiMeshInstance3D*> merge(Node3D& host, const std::vector<
 std::vector<render::MeshInstance3D*> bake(Node3D& holder,
                                           const std::vector<render::MeshInstance3D*>& parts);
 
+// Pieces drawn in one call: drawables alike in drawing baked into one mesh per material and
+// group, whose parts keep each piece's place, box and draw distances (Surface::reach_parts), so
+// that a view draws the same pieces as it would one by one. A software renderer's submitting
+// thread pays ~20 us for every draw call. The pieces are left in place for the caller to hide.
+struct Fused {
+  render::MeshInstance3D* view = nullptr;
+  std::vector<render::VisualInstance3D*> members;
+  std::vector<uint32_t> part_member;  // the member of each part of the view's one surface
+};
+struct FuseCandidate {
+  render::VisualInstance3D* member = nullptr;  // a mesh of one surface or a multimesh
+  std::shared_ptr<render::Material> material;  // drawn with this one
+  int group = 0;                               // fused only with members of its own group
+};
+inline constexpr const char* FUSED_NAME = "Fundido";
+// The views under `holder`, in the order of their first member; members keep their order.
+std::vector<Fused> fuse(Node3D& holder, const std::vector<FuseCandidate>& candidates);
+// Every part takes its member's draw distances as they are now, and the view a reach that holds
+// them all.
+void follow_members(Fused& fused);
+
 }  // namespace zerav::StaticBatch

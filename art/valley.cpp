@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 
 #include "art/domain_light.hpp"
@@ -446,6 +448,7 @@ void Valley::build() {
   build_stones();
   build_veins();
   batch();
+  fuse();
   apply_quality();
 }
 
@@ -467,6 +470,7 @@ void Valley::build_domain(int domain) {
     auto m = ground_mat->duplicate();
     m->state.render_priority = GROUND_PRIORITY + static_cast<int>(b);
     bands.push_back(std::move(m));
+    ground_bands_[bands.back().get()] = bands.front();
   }
   for (const TerrainChunk& piece : terrain_chunks(*ground.mesh)) {
     for (size_t b = 0; b + 1 < GROUND_BANDS.size(); ++b) {
@@ -890,6 +894,115 @@ void Valley::apply_quality() {
   for (const auto& d : coarse_meshes_) *d.slot = high_quality ? d.full : d.coarse;
   for (auto* c : terrain_chunks_) c->set_visible(!high_quality);
   for (const auto& d : sparse_cards_) *d.slot = high_quality ? d.full : d.coarse;
+  const bool fused = pieces_fused();
+  for (FusedPieces& f : fused_) {
+    f.fused.view->set_visible(fused);
+    for (size_t k = 0; k < f.fused.members.size(); ++k) {
+      f.fused.members[k]->set_visible(!fused && (!high_quality || f.high[k]));
+    }
+    if (fused) StaticBatch::follow_members(f.fused);
+  }
+}
+
+bool Valley::pieces_fused() const {
+  return !high_quality && !DomainLight::quality_for(profile_, high_quality).shadows;
+}
+
+// What a piece fuses under: its material when nothing of it depends on being drawn alone (its
+// own origin, instance data, sway, blending, a fade by its own box); else none.
+std::shared_ptr<render::Material> Valley::fuse_material(
+    const render::VisualInstance3D& view) const {
+  if (view.child_count() > 0 || view.custom_aabb) return nullptr;
+  const auto* mi = view.as<render::MeshInstance3D>();
+  const auto* mm = view.as<render::MultiMeshInstance3D>();
+  const render::Mesh* mesh = nullptr;
+  std::shared_ptr<render::Material> mat;
+  bool colors = false;
+  if (mi && typeid(*mi) == typeid(render::MeshInstance3D)) {
+    if (!mi->mesh || mi->skin_palette || mi->material_overlay || mi->transparency > 0.0f ||
+        !mi->instance_parameters().empty() || !mi->mesh->lods.empty() ||
+        mi->surface_override_material(0))
+      return nullptr;
+    mesh = mi->mesh.get();
+    mat = mi->active_material(0);
+  } else if (mm && typeid(*mm) == typeid(render::MultiMeshInstance3D)) {
+    const render::MultiMesh* multi = mm->multimesh.get();
+    if (!multi || !multi->mesh || multi->use_custom_data || multi->visible_count() == 0) {
+      return nullptr;
+    }
+    for (size_t i = 0; i < multi->visible_count(); ++i) {
+      if (glm::determinant(glm::mat3(multi->transforms()[i])) <= 0.0f) return nullptr;
+    }
+    mesh = multi->mesh.get();
+    mat = mm->material_override ? mm->material_override
+                                : (mesh->surfaces.empty() ? nullptr : mesh->surfaces[0].material);
+    // White instances (baked pieces) shade as their vertex colours alone.
+    colors =
+        multi->use_colors &&
+        std::any_of(multi->colors().begin(),
+                    multi->colors().begin() + static_cast<std::ptrdiff_t>(multi->visible_count()),
+                    [](const glm::vec4& c) { return c != glm::vec4(1.0f); });
+  } else {
+    return nullptr;
+  }
+  if (!mat || mesh->surfaces.size() != 1 || mesh->surfaces[0].skin ||
+      mesh->surfaces[0].primitive != render::PrimitiveType::TRIANGLES ||
+      glm::determinant(glm::mat3(view.global_transform())) <= 0.0f || mat->transparent())
+    return nullptr;
+  if (const auto* shader_mat = dynamic_cast<const render::ShaderMaterial*>(mat.get())) {
+    // Rock and ground shade by world position, normal and colour alone.
+    if (Nature::is_shader(shader_mat->shader.get(), "rock")) return mat;
+    if (Nature::is_shader(shader_mat->shader.get(), "ground")) {
+      const auto band = ground_bands_.find(mat.get());
+      return band != ground_bands_.end() ? band->second : mat;
+    }
+    return nullptr;
+  }
+  const auto* std_mat = dynamic_cast<const render::StandardMaterial*>(mat.get());
+  if (!std_mat || colors || std_mat->billboard != render::BillboardMode::DISABLED ||
+      NearFade::fades_whole(std_mat))
+    return nullptr;
+  return mat;
+}
+
+void Valley::fuse() {
+  const bool was_high = high_quality;
+  high_quality = true;
+  apply_quality();
+  std::map<const Node*, bool> high;
+  for_each_descendant([&](Node& n) -> bool {
+    if (const Node3D* n3 = n.as_node3d()) high[&n] = n3->is_visible();
+    return true;
+  });
+  high_quality = false;
+  apply_quality();
+  // The pieces low detail draws, static ones only (a subtree with behaviour may move).
+  std::vector<StaticBatch::FuseCandidate> candidates;
+  const std::function<void(Node&)> walk = [&](Node& n) {
+    for (Node& c : n.children()) {
+      const Node3D* c3 = c.as_node3d();
+      if (!c3 || !c3->is_visible() || c.has_behaviour()) continue;
+      if (auto* vi = c.as<render::VisualInstance3D>()) {
+        if (auto mat = fuse_material(*vi)) {
+          const glm::vec3 at = vi->world_aabb().center();
+          candidates.push_back({vi, std::move(mat), Domains::index_of(at)});
+        }
+      }
+      walk(c);
+    }
+  };
+  walk(*this);
+  // Nearer ground bands first: the fused view draws its parts in this order.
+  std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+    return a.member->visibility_range_begin < b.member->visibility_range_begin;
+  });
+  for (StaticBatch::Fused& f : StaticBatch::fuse(*this, candidates)) {
+    FusedPieces pieces;
+    for (const auto* m : f.members) pieces.high.push_back(high[m]);
+    pieces.fused = std::move(f);
+    fused_.push_back(std::move(pieces));
+  }
+  high_quality = was_high;
 }
 
 }  // namespace zerav

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "art/crystal_vein.hpp"
+#include "art/static_batch.hpp"
 #include "engine/core/node3d.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/render/mesh.hpp"
@@ -184,6 +185,16 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   static constexpr std::string_view MERGED_ROCKS = "Rocas unidas";
   static constexpr std::string_view MERGED_PIECES = "Piezas unidas";
   ShadowGovernor* governor() const { return governor_; }
+  // At low detail without shadows, the static pieces alike in drawing (the ground's pieces of a
+  // domain, its rocks of one material, plain standard pieces) draw as one view each, every piece
+  // within its own reach (StaticBatch::fuse); the pieces are hidden meanwhile. With shadows the
+  // pieces draw themselves: a fused view would cast as one.
+  struct FusedPieces {
+    StaticBatch::Fused fused;
+    std::vector<bool> high;  // each member's own visibility at high detail
+  };
+  const std::vector<FusedPieces>& fused() const { return fused_; }
+  bool pieces_fused() const;
 
  protected:
   void enter_tree() override;
@@ -201,6 +212,8 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   void batch();
   void coarsen(render::VisualInstance3D& view);
   void merge_rocks(const std::vector<render::MultiMeshInstance3D*>& clusters);
+  void fuse();
+  std::shared_ptr<render::Material> fuse_material(const render::VisualInstance3D& view) const;
   void apply_quality();
 
   bool built_ = false;
@@ -220,6 +233,9 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   std::vector<render::MultiMeshInstance3D*> near_clusters_, leaf_clusters_;
   std::vector<render::OmniLight3D*> lamps_;
   std::vector<MergedRocks> merged_rocks_;
+  std::vector<FusedPieces> fused_;
+  // Each ground band's material and the first band's, which the fused ground draws with.
+  std::map<const render::Material*, std::shared_ptr<render::Material>> ground_bands_;
   // A drawable's full resource and the coarser one drawn at low detail, swapped in place by
   // the quality step.
   template <typename T>

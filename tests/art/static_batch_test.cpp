@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -266,6 +267,73 @@ TEST(StaticBatch, AlikeHoldersShareTheirWeldedMesh) {
   EXPECT_EQ(first, second);
   EXPECT_NE(first, moved);
   EXPECT_EQ(moved->triangle_count(), first->triangle_count());
+}
+
+// Fused: one view per material and group, every piece in holder space with its colour, its
+// parts keeping the piece's box centre, draw distances (followed when they change) and box.
+TEST(StaticBatch, FusedPiecesKeepTheirPlaceReachAndBox) {
+  World w;
+  w.host.set_position({100.0f, 0.0f, 0.0f});
+  MeshInstance3D& lone = w.piece({2.0f, 0.0f, 1.0f});
+  lone.visibility_range_end = 30.0f;
+  auto& cluster = w.props.make_child<MultiMeshInstance3D>("Lote");
+  cluster.set_position({0.0f, 0.0f, -20.0f});
+  cluster.multimesh = std::make_shared<render::MultiMesh>();
+  cluster.multimesh->mesh = w.cube;
+  cluster.multimesh->use_colors = true;
+  cluster.multimesh->set_instances({glm::translate(glm::mat4(1.0f), {-15.0f, 0.0f, 0.0f}),
+                                    glm::translate(glm::mat4(1.0f), {15.0f, 0.0f, 0.0f})},
+                                   {glm::vec4(0.5f, 1.0f, 1.0f, 1.0f), glm::vec4(1.0f)}, {});
+  cluster.visibility_range_begin = 5.0f;
+  cluster.visibility_range_end = 40.0f;
+  MeshInstance3D& apart = w.piece({0.0f, 0.0f, 3.0f});  // another group
+  MeshInstance3D& other = w.piece({0.0f, 0.0f, 5.0f});  // another material
+  other.material_override = Kit::material("aa0000");
+
+  std::vector<StaticBatch::Fused> fused =
+      StaticBatch::fuse(w.host, {{&lone, w.stone, 0},
+                                 {&cluster, w.stone, 0},
+                                 {&apart, w.stone, 1},
+                                 {&other, other.material_override, 0},
+                                 {nullptr, w.stone, 0}});
+  ASSERT_EQ(fused.size(), 3u);
+  StaticBatch::Fused& f = fused[0];
+  EXPECT_EQ(f.members, (std::vector<render::VisualInstance3D*>{&lone, &cluster}));
+  EXPECT_EQ(f.view->parent(), &w.host);
+  EXPECT_EQ(f.view->material_override, w.stone);
+  EXPECT_FALSE(f.view->cast_shadow);
+  const render::Surface& s = f.view->mesh->surfaces[0];
+  EXPECT_TRUE(s.reach_parts);
+  EXPECT_TRUE(s.has_parts());
+  EXPECT_EQ(s.triangle_count(), 3 * w.cube->triangle_count());
+  ASSERT_EQ(s.parts.size(), f.part_member.size());
+  // The cluster's pieces lie 30 m apart: each is a part of its own.
+  ASSERT_EQ(std::count(f.part_member.begin(), f.part_member.end(), 1u), 2);
+  glm::vec4 tint(0.0f);
+  for (size_t i = 0; i < s.parts.size(); ++i) {
+    const render::SurfacePart& part = s.parts[i];
+    const render::VisualInstance3D& m = *f.members[f.part_member[i]];
+    const glm::vec3 centre = m.world_aabb().center() - w.host.position();
+    EXPECT_LT(glm::distance(part.anchor, centre), 1e-4f);
+    EXPECT_EQ(part.begin, m.visibility_range_begin);
+    EXPECT_EQ(part.end, m.visibility_range_end);
+    for (uint32_t k = part.first; k < part.first + part.count; ++k) {
+      EXPECT_TRUE(part.box.grown(1e-4f).contains(s.positions[s.indices[k]]));
+    }
+    if (&m == &cluster && part.box.center().x < 0.0f) tint = s.colors[s.indices[part.first]];
+  }
+  EXPECT_EQ(tint, glm::vec4(0.5f, 1.0f, 1.0f, 1.0f));  // the first instance's colour
+  // Pieces in holder space: the lone cube about (2, 0, 1), the cluster's about (+-15, 0, -20).
+  EXPECT_LT(glm::distance(s.parts[0].box.center(), glm::vec3(2.0f, 0.0f, 1.0f)), 1e-4f);
+  // The view reaches as far as its farthest piece.
+  const float offset = glm::distance(s.parts[0].anchor, f.view->local_aabb().center());
+  EXPECT_GE(f.view->visibility_range_end, 30.0f + offset);
+  cluster.visibility_range_end = 0.0f;
+  StaticBatch::follow_members(f);
+  EXPECT_EQ(f.view->visibility_range_end, 0.0f);
+  EXPECT_EQ(s.parts.back().end, 0.0f);
+  EXPECT_EQ(fused[1].members, (std::vector<render::VisualInstance3D*>{&apart}));
+  EXPECT_EQ(fused[2].view->material_override, other.material_override);
 }
 
 TEST(NearFade, CopyFadesBetweenStartAndEnd) {

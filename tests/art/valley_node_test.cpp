@@ -108,6 +108,9 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
     SCOPED_TRACE(c.profile);
     v.set_profile(c.profile);
     EXPECT_EQ(v.high_quality, c.high);
+    // Without shadows the static pieces alike in drawing draw as one view each.
+    const bool fused = !c.high && !c.shadows;
+    EXPECT_EQ(v.pieces_fused(), fused);
     ASSERT_EQ(v.grass_views().size(), 4u);
     for (auto* g : v.grass_views()) {
       const size_t n = g->multimesh->instance_count();
@@ -122,7 +125,9 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
       EXPECT_EQ(t->mesh != nullptr, c.high);
       ASSERT_EQ(t->child_count(), (Valley::GROUND_BANDS.size() - 1) * Valley::TERRAIN_CHUNKS *
                                       Valley::TERRAIN_CHUNKS);
-      for (Node& piece : t->children()) EXPECT_EQ(piece.as_node3d()->is_visible(), !c.high);
+      for (Node& piece : t->children()) {
+        EXPECT_EQ(piece.as_node3d()->is_visible(), !c.high && !fused);
+      }
     }
     // The pieces' bands cover every distance once, each drawn after the nearer ones, and the
     // peaks after all of them (what is nearer then hides what is farther before it is shaded).
@@ -170,7 +175,7 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
     ASSERT_FALSE(v.merged_rocks().empty());
     size_t merged_pieces = 0;
     for (const auto& m : v.merged_rocks()) {
-      EXPECT_EQ(m.view->is_visible(), !c.high);
+      EXPECT_EQ(m.view->is_visible(), !c.high && !fused);
       size_t triangles = 0;
       for (auto* member : m.members) {
         EXPECT_EQ(member->is_visible(), c.high);
@@ -198,6 +203,32 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
       }
     }
     EXPECT_GT(merged_pieces, 0u);
+    // Fused views: every member's triangles, at its own level and reach; the ground's pieces,
+    // rocks and peaks among them, each member hidden while its view draws.
+    ASSERT_FALSE(v.fused().empty());
+    size_t fused_ground = 0;
+    for (const auto& f : v.fused()) {
+      EXPECT_EQ(f.fused.view->is_visible(), fused);
+      size_t triangles = 0;
+      for (size_t k = 0; k < f.fused.members.size(); ++k) {
+        const render::VisualInstance3D* m = f.fused.members[k];
+        EXPECT_EQ(m->is_visible(), fused ? false : c.high ? f.high[k] : true);
+        if (const auto* mi = m->as<render::MeshInstance3D>()) {
+          triangles += mi->mesh->triangle_count();
+        } else if (const auto* mm = m->as<render::MultiMeshInstance3D>()) {
+          triangles += mm->multimesh->mesh->triangle_count() * mm->multimesh->visible_count();
+        }
+        if (m->name() == Valley::TERRAIN_CHUNK) ++fused_ground;
+      }
+      if (fused) {
+        EXPECT_EQ(f.fused.view->mesh->triangle_count(), triangles);
+        const auto& parts = f.fused.view->mesh->surfaces[0].parts;
+        for (size_t i = 0; i < parts.size(); ++i) {
+          EXPECT_EQ(parts[i].end, f.fused.members[f.fused.part_member[i]]->visibility_range_end);
+        }
+      }
+    }
+    EXPECT_EQ(fused_ground, v.terrain_views().size() * v.terrain_views()[0]->child_count());
     // Peaks draw a simplified copy of their mesh at low detail, a third of the triangles.
     for (auto* p : v.peak_views()) {
       EXPECT_FLOAT_EQ(p->visibility_range_end, c.peak_range);
@@ -308,9 +339,10 @@ TEST_F(ValleyNode, DigestOfTheBuiltWorldIsFixed) {
   };
   valley_->for_each_descendant([&](Node& n) {
     auto* vi = n.as<render::VisualInstance3D>();
-    // The terrain's pieces and the merged rocks and pieces are ways of drawing, not placements.
+    // The terrain's pieces, the merged rocks and pieces and the fused views are ways of
+    // drawing, not placements.
     if (!vi || n.name() == Valley::TERRAIN_CHUNK || n.name() == Valley::MERGED_ROCKS ||
-        n.name() == Valley::MERGED_PIECES)
+        n.name() == Valley::MERGED_PIECES || n.name() == StaticBatch::FUSED_NAME)
       return;
     text += n.name() + ":";
     add(vi->global_transform());
