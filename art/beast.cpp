@@ -1,5 +1,6 @@
 #include "art/beast.hpp"
 
+#include "art/figure_mesh.hpp"
 #include "art/kit.hpp"
 #include "engine/render/scene.hpp"
 #include "shared/bite.hpp"
@@ -204,6 +205,17 @@ void Beast::build_procedural(const std::string& which) {
   } else {
     build_wolf();
   }
+  if (!merged) return;
+  // A crowd of creatures draws as a few calls of many instances, and the frame gathers one
+  // item per body instead of one per part. Parts keep their own far levels and shadows.
+  FigureMesh::Options merging;
+  merging.own_levels = true;
+  merging.share_key = "criatura/" + which;
+  figure_ = FigureMesh::merge(*body_, merging);
+  if (figure_) {
+    figure_->shadow_range_end = 0.0f;
+    figure_->coarse_shadow = false;
+  }
 }
 
 void Beast::build_wolf() {
@@ -349,6 +361,7 @@ void Beast::step(double delta) {
     body_->set_position(
         {0.0f, float(FLOATER_LIFT + 0.07 * std::sin(0.6 * clock_)), float(0.5 * p)});
     body_->set_rotation({float(0.3 * p), 0.0f, 0.0f});
+    if (figure_) figure_->update();
     return;
   }
   // 9. Every other body bobs and swings its joints, opposite pairs together.
@@ -360,6 +373,7 @@ void Beast::step(double delta) {
     glm::vec3 r = joints_[i]->rotation();
     joints_[i]->set_rotation({float(a), r.y, r.z});
   }
+  if (figure_) figure_->update();
 }
 
 }  // namespace zerav

@@ -14,6 +14,8 @@
 
 namespace zerav {
 
+class FigureMesh;
+
 class Beast : public Node3D {
  public:
   static constexpr double WALK_RAD_PER_M = 2.0 * 3.14159265358979323846 / 0.85;
@@ -36,6 +38,10 @@ class Beast : public Node3D {
   std::string kind = "wolf";
   std::string look = "wolf";
   std::string boss_id;
+  // Set before the body enters the world: a procedural body's parts merged into one skinned
+  // mesh (one draw for the body, its joints its bones, each part's own far level kept), or, when
+  // false, each part a mesh view of its own.
+  bool merged = true;
   // Set by the owner every frame.
   bool moving = false;
 
@@ -53,6 +59,8 @@ class Beast : public Node3D {
   void build();
   const CreatureChoice::Choice& choice() const { return choice_; }
   Node3D& body_node() { return *body_; }
+  // The merged procedural body, or null (a model, or not merged).
+  const FigureMesh* figure() const { return figure_; }
   const std::vector<Node3D*>& joints() const { return joints_; }
   double ground_speed() const { return speed_; }
   double clock() const { return clock_; }
@@ -82,6 +90,7 @@ class Beast : public Node3D {
   bool built_ = false;
   CreatureChoice::Choice choice_;
   Node3D* body_ = nullptr;
+  FigureMesh* figure_ = nullptr;
   Node3D* orbit_ = nullptr;
   std::vector<Node3D*> joints_;
   double clock_ = 0.0;

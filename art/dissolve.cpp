@@ -1,5 +1,6 @@
 #include "art/dissolve.hpp"
 
+#include "art/figure_mesh.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/scene.hpp"
@@ -53,6 +54,7 @@ render::MeshInstance3D& copy_mesh(Node3D& copy, const render::MeshInstance3D& fr
       m->set_shader_parameter("albedo", src->albedo_color);
       if (src->albedo_texture) m->set_shader_parameter("albedo_texture", src->albedo_texture);
     }
+    if (dynamic_cast<const FigureMesh*>(&from)) m->set_shader_parameter("vertex_albedo", 1.0f);
     m->set_shader_parameter("progress", 0.0f);
     mi.set_surface_override_material(i, m);
     out.push_back(std::move(m));

@@ -298,18 +298,25 @@ std::shared_ptr<render::ShaderMaterial> FigureMesh::material() {
   return *held;
 }
 
-bool FigureMesh::mergeable(const render::MeshInstance3D& part) {
+bool FigureMesh::mergeable(const render::MeshInstance3D& part, bool with_levels) {
   if (typeid(part) != typeid(render::MeshInstance3D)) return false;
   if (!part.mesh || !part.is_visible() || !part.cast_shadow || part.material_overlay ||
       part.transparency > 0.0f || !part.instance_parameters().empty() || part.skin_palette ||
       part.visibility_range_begin > 0.0f || part.visibility_range_end > 0.0f ||
-      !part.mesh->lods.empty())
+      (!with_levels && !part.mesh->lods.empty()))
     return false;
+  const auto drawable = [](const render::Surface& surface) {
+    return surface.primitive == render::PrimitiveType::TRIANGLES && !surface.skin &&
+           surface.valid();
+  };
   for (size_t s = 0; s < part.mesh->surfaces.size(); ++s) {
-    const render::Surface& surface = part.mesh->surfaces[s];
-    if (surface.primitive != render::PrimitiveType::TRIANGLES || surface.skin || !surface.valid())
-      return false;
+    if (!drawable(part.mesh->surfaces[s])) return false;
     if (!mergeable_material(part.active_material(s).get())) return false;
+  }
+  for (const render::MeshLod& lod : part.mesh->lods) {
+    if (!lod.mesh || lod.mesh->surfaces.size() != part.mesh->surfaces.size() ||
+        !std::all_of(lod.mesh->surfaces.begin(), lod.mesh->surfaces.end(), drawable))
+      return false;
   }
   return true;
 }
@@ -320,20 +327,26 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
   std::vector<render::MeshInstance3D*> parts;
   root.for_each_descendant([&](Node& n) {
     auto* mi = dynamic_cast<render::MeshInstance3D*>(&n);
-    if (mi && mergeable(*mi)) parts.push_back(mi);
+    if (mi && mergeable(*mi, options.own_levels)) parts.push_back(mi);
   });
   if (parts.empty()) return nullptr;
 
   auto figure = std::make_unique<FigureMesh>();
   figure->root_ = &root;
+  figure->part_count_ = parts.size();
   std::map<const Node3D*, uint16_t> bone_of;
-  render::Surface out;
-  out.skin = std::make_shared<render::SurfaceSkin>();
-  render::SurfaceSkin& skin = *out.skin;
   const Node3D& middle = options.centre ? *options.centre : root;
   const glm::vec3 middle_at(relative(middle, root)[3]);
   float radius = 0.0f;  // the farthest any pose can carry a vertex from the middle
-  std::vector<Block> blocks;
+  // Each part where it hangs: its bone, its transform in the root's frame and how it draws.
+  struct Placed {
+    const render::MeshInstance3D* part;
+    uint16_t joint;
+    float bone_reach;
+    glm::mat4 m;
+    bool blade, solid;
+  };
+  std::vector<Placed> placed;
   for (render::MeshInstance3D* part : parts) {
     const Node* up = part->parent();
     const Node3D* bone = up ? up->as_node3d() : nullptr;
@@ -344,27 +357,34 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
       figure->bones_.push_back(const_cast<Node3D*>(bone));
       figure->inverse_bind_.push_back(glm::inverse(bind));
     }
-    const uint16_t joint = it->second;
-    const glm::mat4& unbind = figure->inverse_bind_[joint];
     const float bone_reach = middle.is_ancestor_of(*bone) || bone == &middle
                                  ? reach(*bone, middle)
                                  : reach(*bone, root) + glm::length(middle_at);
-    const glm::mat4 m = bind * part->transform();
-    const glm::mat3 normal_m = glm::inverseTranspose(glm::mat3(m));
-    const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
     const bool is_blade = part == options.blade;
     if (is_blade) figure->has_blade_ = true;
-    const bool solid = options.solid && options.solid->is_ancestor_of(*part);
-    for (size_t s = 0; s < part->mesh->surfaces.size(); ++s) {
-      const render::Surface& src = part->mesh->surfaces[s];
-      const auto& sm = static_cast<const StandardMaterial&>(*part->active_material(s));
-      const Look look = look_of(sm, is_blade);
+    placed.push_back({part, it->second, bone_reach, bind * part->transform(), is_blade,
+                      options.solid && options.solid->is_ancestor_of(*part)});
+  }
+  if (figure->bones_.size() > render::SkinPalette::MAX_BONES) return nullptr;
+
+  // Appends `mesh` (the part's own or one of its levels) placed as `p` to `out`, each of its
+  // blocks to `blocks`, and widens `reach_of` (when given) to its vertices.
+  const auto append = [&figure](render::Surface& out, std::vector<Block>& blocks, const Placed& p,
+                                const render::Mesh& mesh, float* reach_of) {
+    render::SurfaceSkin& skin = *out.skin;
+    const glm::mat4& unbind = figure->inverse_bind_[p.joint];
+    const glm::mat3 normal_m = glm::inverseTranspose(glm::mat3(p.m));
+    const bool mirrored = glm::determinant(glm::mat3(p.m)) < 0.0f;
+    for (size_t s = 0; s < mesh.surfaces.size(); ++s) {
+      const render::Surface& src = mesh.surfaces[s];
+      const auto& sm = static_cast<const StandardMaterial&>(*p.part->active_material(s));
+      const Look look = look_of(sm, p.blade);
       const bool two_sided = sm.state.cull == render::CullMode::DISABLED;
-      const bool both = two_sided && !solid && open_shape(src);
+      const bool both = two_sided && !p.solid && open_shape(src);
       std::vector<glm::vec3> pos, nrm;
       std::vector<uint32_t> tris;
       for (size_t v = 0; v < src.positions.size(); ++v) {
-        pos.push_back(glm::vec3(m * glm::vec4(src.positions[v], 1.0f)));
+        pos.push_back(glm::vec3(p.m * glm::vec4(src.positions[v], 1.0f)));
         const glm::vec3 n = v < src.normals.size() ? normal_m * src.normals[v] : glm::vec3(0.0f);
         nrm.push_back(glm::length(n) > 1e-12f ? glm::normalize(n) : glm::vec3(0.0f));
       }
@@ -384,10 +404,12 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
           out.normals.push_back(nrm[v] * facing);
           out.colors.push_back(look.color);
           out.uvs.push_back(look.uv);
-          skin.joints.emplace_back(joint, 0, 0, 0);
+          skin.joints.emplace_back(p.joint, 0, 0, 0);
           skin.weights.emplace_back(1.0f, 0.0f, 0.0f, 0.0f);
-          radius = std::max(radius,
-                            bone_reach + glm::length(glm::vec3(unbind * glm::vec4(pos[v], 1.0f))));
+          if (reach_of) {
+            *reach_of = std::max(
+                *reach_of, p.bone_reach + glm::length(glm::vec3(unbind * glm::vec4(pos[v], 1.0f))));
+          }
         }
         // The copy facing the other way is wound the other way.
         for (size_t i = 0; i < tris.size(); i += 3) {
@@ -397,8 +419,11 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
         }
       }
     }
-  }
-  if (figure->bones_.size() > render::SkinPalette::MAX_BONES) return nullptr;
+  };
+  render::Surface out;
+  out.skin = std::make_shared<render::SurfaceSkin>();
+  std::vector<Block> blocks;
+  for (const Placed& p : placed) append(out, blocks, p, *p.part->mesh, &radius);
   radius += 0.3f;  // the middle joint itself moves (hip height, sway)
   figure->custom_aabb =
       render::Aabb::of(middle_at - glm::vec3(radius), middle_at + glm::vec3(radius));
@@ -415,14 +440,40 @@ FigureMesh* FigureMesh::merge(Node3D& root, const Options& options) {
     out.material = mat;
     mesh = std::make_shared<render::Mesh>();
     mesh->add_surface(std::move(out));
-    Levels coarse = coarser_levels(mesh->surfaces[0], blocks, LOD_RATIO, LOD_ERROR);
+    std::vector<std::pair<render::Surface, float>> levels;
+    if (options.own_levels) {
+      // Each distance a part changes level at: every part as it draws from there on.
+      std::vector<float> distances;
+      for (const Placed& p : placed) {
+        for (const render::MeshLod& lod : p.part->mesh->lods) distances.push_back(lod.distance);
+      }
+      std::sort(distances.begin(), distances.end());
+      distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
+      for (const float distance : distances) {
+        render::Surface level;
+        level.skin = std::make_shared<render::SurfaceSkin>();
+        level.material = mat;
+        std::vector<Block> unused;
+        for (const Placed& p : placed) {
+          const render::Mesh* drawn = p.part->mesh.get();
+          for (const render::MeshLod& lod : p.part->mesh->lods) {
+            if (lod.distance <= distance) drawn = lod.mesh.get();
+          }
+          append(level, unused, p, *drawn, nullptr);
+        }
+        levels.emplace_back(std::move(level), distance);
+      }
+    } else {
+      Levels coarse = coarser_levels(mesh->surfaces[0], blocks, LOD_RATIO, LOD_ERROR);
+      levels.emplace_back(std::move(coarse.near), LOD_DISTANCE);
+      levels.emplace_back(std::move(coarse.far), FAR_DISTANCE);
+    }
     size_t last = mesh->triangle_count();
-    for (auto [surface, distance] :
-         {std::pair{&coarse.near, LOD_DISTANCE}, std::pair{&coarse.far, FAR_DISTANCE}}) {
-      if (surface->indices.empty() || surface->triangle_count() >= last) continue;
-      last = surface->triangle_count();
+    for (auto& [surface, distance] : levels) {
+      if (surface.indices.empty() || surface.triangle_count() >= last) continue;
+      last = surface.triangle_count();
       auto level = std::make_shared<render::Mesh>();
-      level->add_surface(std::move(*surface));
+      level->add_surface(std::move(surface));
       mesh->lods.push_back({distance, std::move(level)});
     }
     if (!key.empty()) shared_meshes()[key] = mesh;

@@ -54,8 +54,9 @@ class FigureMesh : public render::MeshInstance3D {
   // Whether a part can join the merged mesh: a plain visible mesh view that casts its shadow,
   // with no overlay, fade or per-instance values, whose every surface is a triangle list drawn
   // with an opaque, untextured standard material whose glow is its own colour and whose rim,
-  // if any, is the fabric's.
-  static bool mergeable(const render::MeshInstance3D& part);
+  // if any, is the fabric's. A part with coarser levels of its own joins only `with_levels`
+  // (each level as its mesh: the same surfaces, triangle lists).
+  static bool mergeable(const render::MeshInstance3D& part, bool with_levels = false);
 
   struct Options {
     // The part whose look set_blade() replaces.
@@ -67,6 +68,9 @@ class FigureMesh : public render::MeshInstance3D {
     const Node3D* solid = nullptr;
     // Figures built with the same non-empty key from the same parts share one mesh.
     std::string share_key;
+    // The parts' own coarser levels, merged at their own distances, are the figure's levels
+    // (parts without one keep their mesh in them), instead of levels simplified from the whole.
+    bool own_levels = false;
   };
   // Merges every mergeable part under `root` into a new figure added under `root`, taking the
   // parts out of the tree. Each triangle faces the way its normals point and the figure draws
@@ -83,6 +87,7 @@ class FigureMesh : public render::MeshInstance3D {
   bool has_blade() const { return has_blade_; }
 
   size_t bone_count() const { return bones_.size(); }
+  size_t part_count() const { return part_count_; }  // the mesh views merged
   const std::vector<Node3D*>& bones() const { return bones_; }
   // The one material every figure draws with; null when the shader is missing.
   static std::shared_ptr<render::ShaderMaterial> material();
@@ -92,6 +97,7 @@ class FigureMesh : public render::MeshInstance3D {
   std::vector<Node3D*> bones_;
   std::vector<glm::mat4> inverse_bind_;
   bool has_blade_ = false;
+  size_t part_count_ = 0;
 };
 
 }  // namespace zerav

@@ -3,6 +3,7 @@
 // the speed, the lunge, and fitting a model to a height.
 #include "art/beast.hpp"
 
+#include "art/figure_mesh.hpp"
 #include "art/kit.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/scene.hpp"
@@ -30,6 +31,12 @@ size_t meshes(const Node& n) {
   return count;
 }
 
+// The body's parts: those merged into its figure and those left as views of their own.
+size_t parts(Beast& b) {
+  const size_t views = meshes(b.body_node());
+  return b.figure() ? views - 1 + b.figure()->part_count() : views;
+}
+
 TEST(Beast, EachFamilyAndLookFallsToItsProceduralBody) {
   struct Case {
     std::string kind, look, body;
@@ -46,9 +53,51 @@ TEST(Beast, EachFamilyAndLookFallsToItsProceduralBody) {
   for (const Case& c : cases) {
     Beast& b = add(tree, c.kind, c.look);
     EXPECT_EQ(b.choice().procedural, c.body) << c.kind << " " << c.look;
-    EXPECT_EQ(meshes(b.body_node()), c.parts) << c.look;
+    EXPECT_EQ(parts(b), c.parts) << c.look;
     EXPECT_EQ(b.joints().size(), c.joints) << c.look;
     b.free();
+  }
+}
+
+// A procedural body draws as one skinned mesh: its full level holds every part's triangles, its
+// far level (from the same distance on) each part's own far level, bodies of one look share the
+// mesh, and it casts its shadow as the parts did. Parts that cannot merge stay views.
+TEST(Beast, AMergedBodyKeepsItsPartsLevelsAndShadows) {
+  SceneTree tree;
+  for (const std::string look : {"wolf", "bandit", "spirit", "treant", "golem"}) {
+    const std::string kind = look == "treant" || look == "golem" ? "golem" : "wolf";
+    auto loose = std::make_unique<Beast>();
+    loose->kind = kind;
+    loose->look = look;
+    loose->merged = false;
+    Beast& apart = tree.root().add_child(std::move(loose));
+    EXPECT_EQ(apart.figure(), nullptr);
+    size_t full = 0, far = 0, left = 0;
+    apart.body_node().for_each_descendant([&](Node& n) {
+      const auto* mi = dynamic_cast<const render::MeshInstance3D*>(&n);
+      if (!mi) return;
+      if (!FigureMesh::mergeable(*mi, true)) {
+        ++left;
+        return;
+      }
+      full += mi->mesh->triangle_count();
+      far += mi->mesh_for_distance(Beast::FAR_DISTANCE, 1.0f)->triangle_count();
+    });
+    Beast& one = add(tree, kind, look);
+    Beast& two = add(tree, kind, look);
+    const FigureMesh* figure = one.figure();
+    ASSERT_NE(figure, nullptr) << look;
+    EXPECT_EQ(meshes(one.body_node()), left + 1) << look;
+    EXPECT_EQ(figure->mesh->triangle_count(), full) << look;
+    ASSERT_LT(far, full) << look;
+    ASSERT_EQ(figure->mesh->lods.size(), 1u) << look;
+    EXPECT_EQ(figure->mesh->lods[0].distance, Beast::FAR_DISTANCE) << look;
+    EXPECT_EQ(figure->mesh->lods[0].mesh->triangle_count(), far) << look;
+    EXPECT_EQ(figure->mesh_for_distance(Beast::FAR_DISTANCE - 0.5f, 1.0f), figure->mesh.get());
+    EXPECT_EQ(two.figure()->mesh, figure->mesh) << look;
+    EXPECT_EQ(figure->shadow_range_end, 0.0f);
+    EXPECT_FALSE(figure->coarse_shadow);
+    for (Beast* b : {&apart, &one, &two}) b->free();
   }
 }
 

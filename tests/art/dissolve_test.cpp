@@ -3,6 +3,7 @@
 // in and out and goes; at most ten at once; frozen bodies still dissolve; the body is untouched.
 #include "art/dissolve.hpp"
 
+#include "art/figure_mesh.hpp"
 #include "art/kit.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/scene.hpp"
@@ -127,6 +128,37 @@ TEST(Dissolve, ACustomShaderKeepsTheDefaultsAndAFrozenBodyStillDissolves) {
   EXPECT_GT(progress(*parts[0]), 0.4f);
   s.run(0.6);
   EXPECT_EQ(s.running(), 0u);
+}
+
+// A body merged into one figure carries its parts' colours in its vertices: its copy, posed
+// as the figure stands, takes them from there; a plain part's copy does not.
+TEST(Dissolve, AMergedFigureBurnsInItsPartsColours) {
+  Stage s;
+  Node3D& b = s.body();
+  auto& loose = b.make_child<render::MeshInstance3D>("Suelta", Kit::box({0.2f, 0.2f, 0.2f}));
+  loose.material_override = Kit::material("ffffff");
+  loose.cast_shadow = false;  // stays out of the figure
+  const FigureMesh* figure = FigureMesh::merge(b, {});
+  ASSERT_NE(figure, nullptr);
+  Node3D* copy = Dissolve::play(&s.world, b);
+  ASSERT_NE(copy, nullptr);
+  int figures = 0, plain = 0;
+  for (const render::MeshInstance3D* m : meshes(*copy)) {
+    auto* mat = dynamic_cast<render::ShaderMaterial*>(m->surface_override_material(0).get());
+    ASSERT_NE(mat, nullptr);
+    if (m->mesh == figure->mesh) {
+      ++figures;
+      ASSERT_TRUE(mat->parameters().count("vertex_albedo"));
+      EXPECT_EQ(std::get<float>(*mat->get_shader_parameter("vertex_albedo")), 1.0f);
+      ASSERT_NE(m->skin_palette, nullptr);
+      EXPECT_EQ(m->skin_palette->matrices, figure->skin_palette->matrices);
+    } else {
+      ++plain;
+      EXPECT_FALSE(mat->parameters().count("vertex_albedo"));
+    }
+  }
+  EXPECT_EQ(figures, 1);
+  EXPECT_EQ(plain, 1);
 }
 
 }  // namespace

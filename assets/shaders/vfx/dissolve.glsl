@@ -1,6 +1,9 @@
 // A body burning away: its own colour and texture, eaten by a cloudy noise as `progress` runs
 // from 0 (whole) to 1 (gone), with a glowing ember rim along the edge that is being eaten.
+// A merged figure carries each part's colour in its vertices (COLOR.rgb, sRGB): `vertex_albedo`
+// 1 takes it instead of `albedo` and the texture.
 uniform vec4 albedo = vec4(0.75, 0.72, 0.78, 1.0);
+uniform float vertex_albedo = 0.0;
 uniform sampler2D albedo_texture;
 uniform float progress = 0.0;
 uniform vec3 ember = vec3(1.0, 0.55, 0.2);
@@ -32,7 +35,7 @@ void fragment() {
   float cut = progress * 1.1 - 0.05;
   if (n < cut) discard;
   vec4 c = albedo * texture(albedo_texture, UV);
-  ALBEDO = to_linear(c.rgb);
+  ALBEDO = to_linear(mix(c.rgb, COLOR.rgb, vertex_albedo));
   float edge = 1.0 - smoothstep(0.0, 0.08, n - cut);
   EMISSION = to_linear(ember) * edge * 3.0 * step(0.001, progress);
   ROUGHNESS = 0.9;
