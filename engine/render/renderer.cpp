@@ -1004,6 +1004,7 @@ void Renderer::Impl::upload_frame_block(const Frame& frame) {
   if (vol) ff |= glsl::HAZE;
   if (late_depth && t->samples > 1) ff |= glsl::LATE_DEPTH_TEST;
   if (t->samples > 1 && (ff & (glsl::FOG | glsl::HAZE))) ff |= glsl::FOG_VERTEX;
+  if (t->samples > 1 && (ff & glsl::SKY_REFLECTIONS)) ff |= glsl::SKY_VERTEX;
   use_frame_features(ff);
   glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);

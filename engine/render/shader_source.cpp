@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <regex>
 
 namespace zerav::render::glsl {
 
@@ -60,7 +61,14 @@ std::string frame_defines(uint32_t ff) {
   add(HAZE, "ZERAV_HAZE");
   add(LATE_DEPTH_TEST, "ZERAV_LATE_DEPTH_TEST");
   add(FOG_VERTEX, "ZERAV_FOG_VERTEX");
+  if ((ff & SKY_VERTEX) && (ff & SKY_REFLECTIONS)) d += "#define ZERAV_SKY_VERTEX\n";
   return d;
+}
+
+// Whether a shader file's code sets NORMAL (its pixels then leave the vertex normal).
+bool writes_normal(const std::string& code) {
+  static const std::regex assign(R"(\bNORMAL(\.[xyzrgbstpq]+)?\s*([-+*/]?=)(?!=))");
+  return std::regex_search(code, assign);
 }
 
 std::string globals_block() {
@@ -235,6 +243,9 @@ out vec4 v_instance_custom;
 #ifdef ZERAV_FOG_VERTEX
 out vec4 v_fog;  // zerav_fog_haze at the vertex
 #endif
+#if defined(ZERAV_SKY_VERTEX) && !defined(ZERAV_NORMAL_MAP)
+out vec3 v_sky_reflect;  // the sky cube in the mirror direction at the vertex
+#endif
 vec3 VERTEX;
 vec3 NORMAL;
 vec4 COLOR;
@@ -351,6 +362,14 @@ void main() {
     v_fog = zerav_fog_haze(world.xyz, to_frag / max(dist, 1e-6), dist);
   }
 #endif
+#if defined(ZERAV_SKY_VERTEX) && !defined(ZERAV_NORMAL_MAP)
+  {
+    // The mirror direction is the same for either face of a two-sided surface.
+    vec3 to_eye = normalize(zerav_camera_position - world.xyz);
+    vec3 r = reflect(-to_eye, v_normal);
+    v_sky_reflect = ZERAV_SKY_CUBE_AT(0, r);
+  }
+#endif
 #ifdef ZERAV_DEPTH_PASS
   gl_Position = zerav_shadow_vp * world;
 #else
@@ -383,7 +402,13 @@ std::string fragment_source(uint32_t f, uint32_t ff, const std::string& common,
     s += "#extension GL_ARB_shader_storage_buffer_object : require\n"
          "layout(std430, binding = 0) buffer ZeravNever { int zerav_never; };\n";
   }
-  s += defines(f) + frame_defines(frame) + SHARED + FOG_HAZE + globals_block();
+  s += defines(f) + frame_defines(frame);
+  // The sky reflection from the vertex stage where the pixels keep its normal.
+  if ((frame & SKY_VERTEX) && (frame & SKY_REFLECTIONS) && !(f & NORMAL_MAP) &&
+      !((f & SHADER_MATERIAL) && writes_normal(common + fragment))) {
+    s += "#define ZERAV_SKY_REFLECT_VERTEX\n";
+  }
+  s += SHARED + std::string(FOG_HAZE) + globals_block();
   s += R"(
 in vec3 v_world_position;
 in vec3 v_normal;
@@ -393,6 +418,9 @@ in vec4 v_instance_color;
 in vec4 v_instance_custom;
 #ifdef ZERAV_FOG_VERTEX
 in vec4 v_fog;
+#endif
+#ifdef ZERAV_SKY_REFLECT_VERTEX
+in vec3 v_sky_reflect;
 #endif
 out vec4 zerav_out;
 uniform float zerav_alpha_scale;
@@ -582,7 +610,13 @@ void main() {
     // only for glossy ones. Its read costs every pixel of a program that holds it, whatever
     // their roughness, so materials that are never glossy leave it out (ZERAV_ROUGH).
     vec3 R = reflect(-V, N);
+#ifdef ZERAV_SKY_REFLECT_VERTEX
+    // The cube is smooth over a surface: interpolated from the vertices, where every
+    // fragment of a multisampled target would pay for it.
+    vec3 sky = v_sky_reflect;
+#else
     vec3 sky = ZERAV_SKY_CUBE_AT(0, R);
+#endif
 #ifndef ZERAV_ROUGH
     if (ROUGHNESS < 0.6) {
       sky = mix(zerav_sky(R, ROUGHNESS * 6.0), sky, smoothstep(0.5, 0.6, ROUGHNESS));

@@ -87,6 +87,9 @@ enum FrameFeature : uint32_t {
   // target) the pixels pay several times over for what changes slowly over a surface; elsewhere
   // the vertex stage would add to the thread that submits, the frame's floor.
   FOG_VERTEX = 1u << 16,
+  // The sky in the mirror direction worked out per vertex, on multisampled targets as the fog,
+  // for programs whose pixels keep the vertex normal (no normal map, no NORMAL of their own).
+  SKY_VERTEX = 1u << 17,
 };
 // The frame features a program with `features` depends on (none for depth, fog alone unlit).
 uint32_t frame_features_for(uint32_t features, uint32_t frame_features);

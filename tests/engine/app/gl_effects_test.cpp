@@ -657,6 +657,62 @@ TEST_F(GlEffects, FogAndHazePerVertexMatchThemPerPixel) {
   }
 }
 
+// Multisampled, the sky in the mirror direction comes from the vertex stage for programs whose
+// pixels keep the vertex normal; a shader that sets NORMAL keeps it per pixel. Both look as
+// they do per pixel: a metal ball, and a box whose shader makes every face reflect as if it
+// faced up.
+TEST_F(GlEffects, SkyReflectionPerVertexMatchesItPerPixel) {
+  add_camera({0, 1, 4}, {0, 0, 0});
+  auto& env = viewport_->environment;
+  env.background = BackgroundMode::SKY;
+  // A colour for every direction, smooth, and unlike in each.
+  env.sky_material = std::make_shared<ShaderMaterial>(Shader::from_source(
+      "#[fragment]\nvoid fragment() { ALBEDO = vec3(0.5) + 0.5 * EYEDIR * vec3(1.0, 0.8, -1.0); "
+      "}\n"));
+  env.ambient_color = {0, 0, 0};
+  StandardMaterial metal;
+  metal.metallic = 1.0f;
+  metal.roughness = 0.7f;  // the cube alone
+  world_->root()
+      .make_child<MeshInstance3D>("Ball", mesh_of(sphere_surface(0.7f, 32, 16)),
+                                  shared_material(metal))
+      .set_position({-0.8f, 0.0f, 0.0f});
+  auto facing_up = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+#[fragment]
+void fragment() {
+  NORMAL = vec3(0.0, 1.0, 0.0);
+  ALBEDO = vec3(1.0);
+  METALLIC = 1.0;
+  ROUGHNESS = 0.8;
+}
+)"));
+  world_->root()
+      .make_child<MeshInstance3D>("Box", mesh_of(box_surface({1.0f, 1.0f, 1.0f})), facing_up)
+      .set_position({0.9f, 0.0f, 0.0f});
+  auto frame_at = [&](int msaa) {
+    RenderSettings s;
+    s.msaa = msaa;
+    viewport_->quality = s;
+    app_->renderer()->set_settings(s);
+    return draw();
+  };
+  const Image per_pixel = frame_at(0);
+  const Image per_vertex = frame_at(4);
+  save_png(per_vertex, file("sky_reflection_per_vertex.png"));
+  const glm::vec3 spots[] = {{-0.8f, 0.0f, 0.7f},  {-0.8f, 0.5f, 0.45f}, {-1.3f, 0.0f, 0.45f},
+                             {-0.8f, -0.4f, 0.5f}, {0.9f, 0.0f, 0.5f},   {0.9f, 0.5f, 0.0f},
+                             {1.3f, 0.0f, 0.5f}};
+  for (const glm::vec3& at : spots) {
+    const glm::vec2 p = screen(at);
+    const glm::vec4 a = per_pixel.average(int(p.x) - 1, int(p.y) - 1, 3, 3);
+    const glm::vec4 b = per_vertex.average(int(p.x) - 1, int(p.y) - 1, 3, 3);
+    EXPECT_GT(a.r + a.g + a.b, 0.3f) << "the sky shows at " << at.x << " " << at.y;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(a[k], b[k], 0.02f) << "at " << at.x << " " << at.y << " channel " << k;
+    }
+  }
+}
+
 TEST_F(GlEffects, ParticlesDrawAsBillboardsInTheirRampColour) {
   add_camera({0, 0, 3}, {0, 0, 0});
   viewport_->environment.background_color = {0, 0, 0};
