@@ -195,6 +195,16 @@ double ms_since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
+// The end of a timed frame: one finished on its own thread overlaps the next frame's work, as
+// in the game (the loop then runs at the pace of the slower thread); else the GPU is waited for.
+void frame_done(Renderer& r) {
+  if (r.finishing()) {
+    r.end_output(false);
+  } else {
+    glFinish();
+  }
+}
+
 // The whole frame at one profile: tree step, gathering and drawing. Reports the mean time of
 // the step and of gathering (CPU) and, with ZERAV_PASS_TIMES, of each pass that did something.
 void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
@@ -227,13 +237,14 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
     Frame f = s.viewport->build_frame(s.tree.time());
     build_ms += ms_since(start);
     r->draw(f, SIZE, 0);
-    glFinish();
+    frame_done(*r);
     for (size_t i = 0; i < PASS_COUNT; ++i) {
       pass_total[i] += r->stats().pass_ms[i];
       pass_cpu[i] += r->stats().pass_cpu_ms[i];
     }
     ++frames;
   }
+  r->wait_idle();
   r->set_pass_timing(false);
   report(state, *r);
   if (frames > 0) {
@@ -332,13 +343,14 @@ void draw_again(benchmark::State& state, Renderer& r, const Frame& f) {
   int frames = 0;
   for (auto _ : state) {
     r.draw(f, SIZE, 0);
-    glFinish();
+    frame_done(r);
     for (size_t i = 0; i < PASS_COUNT; ++i) {
       pass_total[i] += r.stats().pass_ms[i];
       pass_cpu[i] += r.stats().pass_cpu_ms[i];
     }
     ++frames;
   }
+  r.wait_idle();
   r.set_pass_timing(false);
   report(state, r);
   pass_counters(state, pass_total, pass_cpu, timing ? frames : 0);

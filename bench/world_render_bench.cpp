@@ -161,13 +161,20 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
     build_ms +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     r.draw(f, SIZE, target.fbo());
-    glFinish();
+    // Frames finished on their own thread overlap the next frame's drawing, as in the game:
+    // the loop then runs at the pace of the slower thread.
+    if (r.finishing()) {
+      r.end_output(false);
+    } else {
+      glFinish();
+    }
     for (size_t i = 0; i < PASS_COUNT; ++i) {
       pass_total[i] += r.stats().pass_ms[i];
       pass_cpu[i] += r.stats().pass_cpu_ms[i];
     }
     ++frames;
   }
+  r.wait_idle();
   r.set_pass_timing(false);
   // Mean milliseconds of building the frame on the CPU and of each pass that did something.
   if (frames > 0) state.counters["ms_build"] = build_ms / frames;

@@ -52,9 +52,12 @@ App::App(AppConfig config)
     : config_(std::move(config)), viewport_(tree_.root(), config_.size), size_(config_.size) {}
 
 App::~App() {
+  if (renderer_) renderer_->wait_idle();
   target_.reset();
   renderer_.reset();
+  if (finish_context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(finish_context_));
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (own_surface_) SDL_DestroyWindow(static_cast<SDL_Window*>(own_surface_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   if (sdl_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -102,12 +105,13 @@ bool App::open() {
   }
   context_ = ctx;
   SDL_GL_MakeCurrent(w, ctx);
-  set_vsync(config_.vsync);
   renderer_ = render::Renderer::create();
   if (!renderer_) {
     config_.mode = DisplayMode::HEADLESS;
     return false;
   }
+  start_finishing();
+  set_vsync(config_.vsync);
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(w, &dw, &dh);
   size_ = glm::ivec2(dw > 0 ? dw : config_.size.x, dh > 0 ? dh : config_.size.y);
@@ -120,14 +124,59 @@ bool App::open() {
   return true;
 }
 
+// A second context on the window for the thread that finishes frames, and a hidden surface of
+// its own for the main context. ZERAV_PIPELINE=0 keeps every pass on the main thread.
+void App::start_finishing() {
+  if (const char* p = std::getenv("ZERAV_PIPELINE"); p && std::strcmp(p, "0") == 0) return;
+  auto* w = static_cast<SDL_Window*>(window_);
+  auto* main_ctx = static_cast<SDL_GLContext>(context_);
+  SDL_Window* own = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!own) {
+    log::warn("sin superficie propia para el hilo principal: {}", SDL_GetError());
+    return;
+  }
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  SDL_GLContext fin = SDL_GL_CreateContext(w);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  if (!fin || SDL_GL_MakeCurrent(own, main_ctx) != 0) {
+    log::warn("sin segundo contexto para acabar los fotogramas: {}", SDL_GetError());
+    if (fin) SDL_GL_DeleteContext(fin);
+    SDL_GL_MakeCurrent(w, main_ctx);
+    SDL_DestroyWindow(own);
+    return;
+  }
+  const bool window = config_.mode != DisplayMode::OFFSCREEN;
+  render::FinishContext fc;
+  fc.make_current = [w, fin] { return SDL_GL_MakeCurrent(w, fin) == 0; };
+  fc.done_current = [w] { SDL_GL_MakeCurrent(w, nullptr); };
+  if (window) fc.present = [w] { SDL_GL_SwapWindow(w); };
+  if (!renderer_->start_finisher(std::move(fc))) {
+    SDL_GL_DeleteContext(fin);
+    SDL_GL_MakeCurrent(w, main_ctx);
+    SDL_DestroyWindow(own);
+    return;
+  }
+  finish_context_ = fin;
+  own_surface_ = own;
+}
+
 void App::set_vsync(bool on) {
   config_.vsync = on;
   if (!context_) return;
-  // Adaptive first, then plain; offscreen surfaces may refuse both, which is harmless.
-  if (on) {
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  // Adaptive first, then plain; offscreen surfaces may refuse both, which is harmless. The swap
+  // belongs to the context that presents.
+  auto apply = [on] {
+    if (on) {
+      if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+      SDL_GL_SetSwapInterval(0);
+    }
+  };
+  if (renderer_) {
+    renderer_->run_finishing(apply);
   } else {
-    SDL_GL_SetSwapInterval(0);
+    apply();
   }
 }
 
@@ -179,13 +228,16 @@ void App::step(double delta) {
 
 void App::draw() {
   if (!renderer_) return;
-  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(own_surface_ ? own_surface_ : window_),
+                     static_cast<SDL_GLContext>(context_));
   viewport_.set_size(size_);
   viewport_.quality = renderer_->settings();
   // Sub-views and rect targets first: the main frame may draw their textures.
   renderer_->draw_targets(tree_.root(), tree_.time());
   if (config_.mode == DisplayMode::OFFSCREEN) {
     if (!target_) target_ = std::make_unique<render::RenderTarget>();
+    // A frame still being finished draws into it.
+    if (target_->size() != size_) renderer_->wait_idle();
     target_->ensure(size_);
   }
   if (world_covered_ && world_covered_()) {
@@ -197,6 +249,10 @@ void App::draw() {
 }
 
 void App::present() {
+  if (renderer_ && renderer_->finishing()) {
+    renderer_->end_output(config_.mode != DisplayMode::OFFSCREEN);
+    return;
+  }
   if (window_ && config_.mode != DisplayMode::OFFSCREEN) {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
   }

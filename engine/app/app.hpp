@@ -41,6 +41,8 @@ class App {
   // False, with a log line, when that fails; the app then stays headless.
   bool open();
   bool has_gl() const { return renderer_ != nullptr; }
+  // The SDL window (SDL_Window*), null when headless.
+  void* window() const { return window_; }
   DisplayMode mode() const { return config_.mode; }
 
   SceneTree& tree() { return tree_; }
@@ -66,6 +68,7 @@ class App {
   void step(double delta);
   // Draws the current state of the tree into the window's back buffer.
   void draw();
+  // Shows the frame drawn last (with frames finished on their own thread, once it is done).
   void present();
   // The loop: events, step, draw, present, until quit(). Returns the exit code.
   int run();
@@ -90,6 +93,11 @@ class App {
   std::function<bool()> world_covered_;
   void* window_ = nullptr;   // SDL_Window
   void* context_ = nullptr;  // SDL_GLContext
+  // With frames finished on a thread of their own, the window's surface is that thread's: the
+  // main context then draws on a hidden surface of its own.
+  void* finish_context_ = nullptr;  // SDL_GLContext
+  void* own_surface_ = nullptr;     // SDL_Window
+  void start_finishing();
   bool sdl_video_ = false;
   glm::ivec2 size_;
   bool quit_ = false;

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/render/finisher.hpp"
 #include "engine/render/gl_objects.hpp"
 #include "engine/render/post.hpp"
 #include "engine/render/scene.hpp"
@@ -197,8 +198,21 @@ struct Renderer::Impl {
   float max_anisotropy = 1.0f;
   GLint max_samples = 0;
 
-  Targets main_targets;
-  Targets* t = &main_targets;  // the view being drawn
+  // The main view's targets: with a finishing thread, frames take turns, so that one is drawn
+  // while the other is finished.
+  std::array<Targets, 2> main_slots;
+  size_t main_slot = 0;
+  Targets* t = &main_slots[0];  // the view being drawn
+  std::unique_ptr<Finisher> finisher;
+  // Frames handed over and not yet taken back: the slot each drew into and its job number.
+  std::array<uint64_t, 2> slot_job{};
+  GLsync last_done = nullptr;  // the newest finished frame's passes are drawn once it signals
+  std::vector<std::pair<gl::GlKind, GLuint>> held_deletes;
+  int last_post_calls = 0;
+  void take_finished();
+  void wait_job(uint64_t number);
+  // The texture a framebuffer of this context draws its colour into (0: none, or the window).
+  GLuint output_texture(GLuint fbo) const;
 
   // The sun's shadow atlas, shared by every view (drawn again for each).
   GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -290,9 +304,11 @@ struct Renderer::Impl {
     glm::mat4 cascade_vp{1.0f};
   } pass;
 
-  // One whole frame into `output_fbo`.
+  // One whole frame into `output_fbo`: the scene's passes, then the post passes.
   void draw_frame(const Frame& frame, glm::ivec2 internal, glm::ivec2 output_size,
                   unsigned output_fbo);
+  void draw_scene(const Frame& frame, glm::ivec2 internal);
+  void draw_post(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo);
   void begin_frame(const Frame& frame, glm::ivec2 internal);
   void end_frame();
   // Pass timing (benchmarks): each pass of the main frame waits for the GPU before and after,
@@ -762,8 +778,12 @@ std::unique_ptr<Renderer> Renderer::create() {
 
 Renderer::~Renderer() {
   Impl& im = *impl_;
+  im.finisher.reset();
+  im.take_finished();
+  if (im.last_done) glDeleteSync(im.last_done);
+  for (const auto& d : im.held_deletes) delete_queue().push_back(d);
   flush_deletes();
-  im.main_targets.release();
+  for (Targets& slot : im.main_slots) slot.release();
   for (auto& [k, p] : im.standard_programs) glDeleteProgram(p.id);
   im.post.release();
   im.gradient_sky.reset();
@@ -838,8 +858,137 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   im.settings = settings_;
   im.stats = &stats_;
   im.keep_alpha = false;
-  im.t = &im.main_targets;
-  im.draw_frame(frame, internal_size_, output_size, output_fbo);
+  GLuint output_tex = 0;
+  const bool handed =
+      im.finisher && (output_fbo == 0 || (output_tex = im.output_texture(output_fbo)));
+  if (!handed) {
+    if (im.finisher) wait_idle();
+    im.t = &im.main_slots[0];
+    im.draw_frame(frame, internal_size_, output_size, output_fbo);
+    return;
+  }
+  // The other slot, once the frame that last drew into it is finished.
+  im.main_slot ^= 1;
+  im.wait_job(im.slot_job[im.main_slot]);
+  // What was let go since the last frame may still be drawn by that frame's overlays, still
+  // being finished: those names are deleted with the next frame instead.
+  auto fresh = std::move(delete_queue());
+  delete_queue() = std::move(im.held_deletes);
+  im.held_deletes = std::move(fresh);
+  im.t = &im.main_slots[im.main_slot];
+  im.draw_scene(frame, internal_size_);
+  auto job = std::make_unique<FinishJob>();
+  job->slot = im.main_slot;
+  job->scene = im.t;
+  job->env = frame.environment;
+  job->camera = frame.camera;
+  job->ao = im.ao_on;
+  job->glow = im.glow_on;
+  job->glow_levels = im.glow_levels;
+  job->fxaa = im.settings.fxaa;
+  job->timing = im.timing;
+  job->output_size = output_size;
+  job->output_tex = output_tex;
+  job->scene_done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  im.end_frame();
+  glFlush();
+  FinishJob* handed_job = job.get();
+  im.finisher->push(std::move(job));
+  im.slot_job[im.main_slot] = im.finisher->last_pushed();
+  if (im.timing) {
+    // Each pass timed on its own: the frame is finished before the next starts.
+    im.finisher->seal(false);
+    im.finisher->wait(im.slot_job[im.main_slot]);
+    for (size_t p = static_cast<size_t>(Pass::SSAO); p < PASS_COUNT; ++p) {
+      stats_.pass_ms[p] = handed_job->pass_ms[p];
+      stats_.pass_cpu_ms[p] = handed_job->pass_cpu_ms[p];
+    }
+  }
+  im.take_finished();
+  stats_.draw_calls += static_cast<uint64_t>(im.last_post_calls);
+}
+
+bool Renderer::start_finisher(FinishContext ctx) {
+  Impl& im = *impl_;
+  if (im.finisher) return true;
+  auto f = std::make_unique<Finisher>();
+  // The software rasterizer's threads take every context's work in the order it is flushed.
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const bool in_order = name && std::string_view(name).find("llvmpipe") != std::string_view::npos;
+  if (!f->start(std::move(ctx), im.white_tex, im.black_tex, in_order)) return false;
+  im.finisher = std::move(f);
+  return true;
+}
+
+bool Renderer::finishing() const {
+  return impl_->finisher != nullptr;
+}
+
+void Renderer::overlay(unsigned fbo, glm::ivec2 size,
+                       std::function<void(const OverlayTarget&)> draw) {
+  Impl& im = *impl_;
+  if (im.finisher && fbo == output_fbo_ && size == output_size_ && im.finisher->add_overlay(draw))
+    return;
+  wait_idle();
+  draw(OverlayTarget{fbo, size, im.empty_vao});
+  glBindVertexArray(0);
+  im.state.reset();
+}
+
+void Renderer::end_output(bool present) {
+  if (impl_->finisher) impl_->finisher->seal(present);
+}
+
+void Renderer::wait_idle() {
+  Impl& im = *impl_;
+  if (!im.finisher) return;
+  im.finisher->wait_all();
+  im.take_finished();
+}
+
+void Renderer::run_finishing(std::function<void()> fn) {
+  Impl& im = *impl_;
+  if (!im.finisher) {
+    fn();
+    return;
+  }
+  auto job = std::make_unique<FinishJob>();
+  job->call = std::move(fn);
+  job->sealed = true;
+  im.finisher->push(std::move(job));
+}
+
+void Renderer::Impl::take_finished() {
+  if (!finisher) return;
+  for (auto& job : finisher->take_finished()) {
+    if (job->scene_done) glDeleteSync(job->scene_done);
+    if (job->call) continue;
+    if (last_done) glDeleteSync(last_done);
+    last_done = job->done;
+    last_post_calls = job->post_calls;
+  }
+}
+
+// Until the job is handed to the GL, whose work then comes before ours (the next frame draws
+// over what it read).
+void Renderer::Impl::wait_job(uint64_t number) {
+  if (!finisher || number == 0) return;
+  finisher->wait(number);
+  take_finished();
+  if (last_done && !finisher->in_order()) glWaitSync(last_done, 0, GL_TIMEOUT_IGNORED);
+}
+
+GLuint Renderer::Impl::output_texture(GLuint fbo) const {
+  GLint type = GL_NONE, name = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  if (type == GL_TEXTURE) {
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return type == GL_TEXTURE ? static_cast<GLuint>(name) : 0;
 }
 
 const char* pass_name(Pass pass) {
@@ -856,6 +1005,12 @@ void Renderer::set_pass_timing(bool on) {
 
 void Renderer::Impl::draw_frame(const Frame& frame, glm::ivec2 internal, glm::ivec2 output_size,
                                 unsigned output_fbo) {
+  draw_scene(frame, internal);
+  draw_post(frame, output_size, output_fbo);
+  end_frame();
+}
+
+void Renderer::Impl::draw_scene(const Frame& frame, glm::ivec2 internal) {
   begin_frame(frame, internal);
   upload_frame_block(frame);
   time_pass(Pass::SHADOW, [&] { shadow_pass(frame); });
@@ -867,11 +1022,13 @@ void Renderer::Impl::draw_frame(const Frame& frame, glm::ivec2 internal, glm::iv
   time_pass(Pass::SCREEN_COPY, [&] { screen_copy_pass(frame); });
   time_pass(Pass::TRANSPARENT, [&] { transparent_pass(frame); });
   time_pass(Pass::RESOLVE, [&] { resolve_pass(); });
+}
+
+void Renderer::Impl::draw_post(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo) {
   time_pass(Pass::SSAO, [&] { ssao_pass(frame); });
   time_pass(Pass::GLOW, [&] { glow_pass(frame); });
   time_pass(Pass::TONEMAP, [&] { tonemap_pass(frame, output_size, output_fbo); });
   time_pass(Pass::FXAA, [&] { fxaa_pass(frame, output_size, output_fbo); });
-  end_frame();
 }
 
 void Renderer::Impl::begin_frame(const Frame& frame, glm::ivec2 internal) {
@@ -1808,7 +1965,7 @@ void Renderer::draw_to_texture(const Frame& frame, const Texture& target, int ms
   im.keep_alpha = true;
   im.t = &vt.targets;
   im.draw_frame(frame, size, size, vt.fbo);
-  im.t = &im.main_targets;
+  im.t = &im.main_slots[0];
   stats_ = before;
   stats_.draw_calls += view_stats.draw_calls;
   stats_.triangles += view_stats.triangles;
@@ -1903,6 +2060,18 @@ void Renderer::draw_cleared(glm::ivec2 output_size, unsigned output_fbo) {
   stats_ = FrameStats{0, 0, stats_.frames + 1, 0, 0};
   output_size_ = output_size;
   output_fbo_ = output_fbo;
+  Impl& im = *impl_;
+  GLuint output_tex = 0;
+  if (im.finisher && (output_fbo == 0 || (output_tex = im.output_texture(output_fbo)))) {
+    auto job = std::make_unique<FinishJob>();
+    job->clear_only = true;
+    job->output_size = output_size;
+    job->output_tex = output_tex;
+    im.finisher->push(std::move(job));
+    im.take_finished();
+    return;
+  }
+  wait_idle();
   glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
   glViewport(0, 0, output_size.x, output_size.y);
   glDisable(GL_SCISSOR_TEST);
@@ -1916,10 +2085,28 @@ void Renderer::draw_cleared(glm::ivec2 output_size, unsigned output_fbo) {
 Image Renderer::read_frame() const {
   if (output_size_.x <= 0 || output_size_.y <= 0) return {};
   Image img(output_size_.x, output_size_.y);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, output_fbo_);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<uint8_t> rows(img.pixels.size());
-  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  auto read = [&](GLuint fbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  };
+  if (Impl& im = *impl_; im.finisher) {
+    auto& self = const_cast<Renderer&>(*this);
+    if (output_fbo_ == 0) {
+      // The window's surface is the finishing thread's: read there, after the frame.
+      self.run_finishing([&] { read(0); });
+      self.wait_idle();
+    } else {
+      self.wait_idle();
+      if (im.last_done)
+        glClientWaitSync(im.last_done, GL_SYNC_FLUSH_COMMANDS_BIT, 10'000'000'000ull);
+      read(output_fbo_);
+    }
+  } else {
+    read(output_fbo_);
+  }
   const size_t stride = static_cast<size_t>(img.width) * 4;
   for (int y = 0; y < img.height; ++y) {
     std::memcpy(&img.pixels[static_cast<size_t>(y) * stride],

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,22 @@ class RenderTarget {
   glm::ivec2 size_{0};
 };
 
+// A second GL context that shares the renderer's objects, for the thread that finishes the main
+// view's frames (see Renderer::start_finisher). Each runs on that thread.
+struct FinishContext {
+  std::function<bool()> make_current;  // false: it cannot be used
+  std::function<void()> done_current;  // when the thread stops
+  std::function<void()> present;       // after a presented frame's last pass (a window's swap)
+};
+
+// Where an overlay over a frame's output draws, in the context it runs in: the framebuffer and
+// its size, and an empty vertex array of that context for it to use.
+struct OverlayTarget {
+  unsigned fbo = 0;
+  glm::ivec2 size{1};
+  unsigned vertex_array = 0;
+};
+
 class Renderer {
  public:
   // Null (with a log line) when no GL 3.3 context is current.
@@ -87,7 +104,28 @@ class Renderer {
   const RenderSettings& settings() const { return settings_; }
 
   // Draws `frame` into framebuffer `output_fbo` (0: the window) of `output_size` pixels.
+  // With a finishing thread this draws the scene and hands the rest of the frame over; it waits
+  // first while two frames are still being finished.
   void draw(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo = 0);
+
+  // From here on the main view's post passes, overlays and presentation run on a thread of
+  // their own in `ctx`, one frame behind the main thread (which then needs a surface of its own:
+  // the window belongs to the finishing thread). False (logged) when the context cannot be
+  // used; frames are then finished here as before.
+  bool start_finisher(FinishContext ctx);
+  bool finishing() const;
+  // Runs `draw` over framebuffer `fbo` of `size` pixels: when that is the output of the frame
+  // drawn last and the frame is still open on the finishing thread (until end_output), there
+  // after its last pass; else here and now.
+  void overlay(unsigned fbo, glm::ivec2 size, std::function<void(const OverlayTarget&)> draw);
+  // The frame drawn last is whole (its overlays given): it is finished, and presented when
+  // asked. Without a finishing thread this does nothing (the caller presents).
+  void end_output(bool present);
+  // Waits until every frame handed over is finished (before reading or resizing the output).
+  void wait_idle();
+  // Runs `fn` on the finishing thread, in its context, after the frames handed so far (swap
+  // settings belong to that context); here and now without one.
+  void run_finishing(std::function<void()> fn);
   // Draws every sub-view and rect target below `root` that wants drawing this frame, inner
   // views first (an outer view may show an inner one's texture).
   void draw_targets(Node& root, double time);
@@ -101,7 +139,7 @@ class Renderer {
   void draw_shader_rect(const ShaderMaterial& material, const Texture& target, glm::ivec2 size);
   // A texture's pixels: read back for drawn targets, else the CPU image.
   Image read_texture(const Texture& tex);
-  // The last frame drawn, as RGBA8 rows top to bottom.
+  // The last frame drawn, as RGBA8 rows top to bottom (once it is finished).
   Image read_frame() const;
   // Counts of the last frame drawn.
   const FrameStats& stats() const { return stats_; }

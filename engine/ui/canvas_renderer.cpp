@@ -4,7 +4,9 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace zerav::ui {
@@ -77,15 +79,71 @@ std::unique_ptr<CanvasRenderer> CanvasRenderer::create() {
     return nullptr;
   }
   std::unique_ptr<CanvasRenderer> r(new CanvasRenderer());
-  r->program_ = prog;
-  r->screen_loc_ = glGetUniformLocation(prog, "screen");
-  r->tex_loc_ = glGetUniformLocation(prog, "tex");
-  glGenVertexArrays(1, &r->vao_);
-  glGenBuffers(1, &r->vbo_);
-  glGenBuffers(1, &r->ebo_);
-  glBindVertexArray(r->vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, r->vbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->ebo_);
+  r->gl_ = std::make_shared<Objects>();
+  Objects& o = *r->gl_;
+  o.program = prog;
+  o.screen_loc = glGetUniformLocation(prog, "screen");
+  o.tex_loc = glGetUniformLocation(prog, "tex");
+  glGenBuffers(1, &o.vbo);
+  glGenBuffers(1, &o.ebo);
+  return r;
+}
+
+CanvasRenderer::Objects::~Objects() {
+  if (program) glDeleteProgram(program);
+  if (vbo) glDeleteBuffers(1, &vbo);
+  if (ebo) glDeleteBuffers(1, &ebo);
+}
+
+void CanvasRenderer::draw(const Canvas& canvas, render::Renderer& renderer, glm::ivec2 size,
+                          unsigned fbo) {
+  draw_calls_ = 0;
+  if (canvas.indices().empty()) return;
+  // Textures are uploaded here, on the thread that owns them; the copy names them.
+  auto copy = std::make_shared<Copy>();
+  copy->vertices = canvas.vertices();
+  copy->indices = canvas.indices();
+  copy->batches.reserve(canvas.batches().size());
+  for (const auto& b : canvas.batches()) {
+    if (b.count == 0) continue;
+    Batch out;
+    out.texture = b.gl_texture ? b.gl_texture : renderer.texture_name(b.texture.get());
+    out.add = b.blend == CanvasBlend::ADD;
+    out.first = b.first;
+    out.count = b.count;
+    if (b.clipped) {
+      const int x0 = static_cast<int>(std::floor(b.clip.position.x));
+      const int y0 = static_cast<int>(std::floor(b.clip.position.y));
+      const int x1 = static_cast<int>(std::ceil(b.clip.end().x));
+      const int y1 = static_cast<int>(std::ceil(b.clip.end().y));
+      if (x1 <= x0 || y1 <= y0) continue;
+      out.clipped = true;
+      out.scissor = {x0, size.y - y1, x1 - x0, y1 - y0};
+    }
+    copy->batches.push_back(out);
+  }
+  draw_calls_ = copy->batches.size();
+  renderer.overlay(fbo, size, [gl = gl_, copy](const render::OverlayTarget& target) {
+    execute(*gl, *copy, target);
+  });
+}
+
+void CanvasRenderer::execute(const Objects& gl, const Copy& copy,
+                             const render::OverlayTarget& target) {
+  const glm::ivec2 size = target.size;
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glUseProgram(gl.program);
+  glUniform2f(gl.screen_loc, static_cast<float>(size.x), static_cast<float>(size.y));
+  glUniform1i(gl.tex_loc, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(target.vertex_array);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copy.vertices.size() * sizeof(Vertex2D)),
+               copy.vertices.data(), GL_STREAM_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
@@ -96,74 +154,34 @@ std::unique_ptr<CanvasRenderer> CanvasRenderer::create() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(Vertex2D, color)));
-  glBindVertexArray(0);
-  return r;
-}
-
-CanvasRenderer::~CanvasRenderer() {
-  if (program_) glDeleteProgram(program_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (ebo_) glDeleteBuffers(1, &ebo_);
-}
-
-void CanvasRenderer::draw(const Canvas& canvas, render::Renderer& renderer, glm::ivec2 size,
-                          unsigned fbo) {
-  draw_calls_ = 0;
-  if (canvas.indices().empty()) return;
-  // Textures first: uploading binds textures of its own.
-  std::vector<GLuint> names;
-  names.reserve(canvas.batches().size());
-  for (const auto& b : canvas.batches())
-    names.push_back(b.gl_texture ? b.gl_texture : renderer.texture_name(b.texture.get()));
-
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glViewport(0, 0, size.x, size.y);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glUseProgram(program_);
-  glUniform2f(screen_loc_, static_cast<float>(size.x), static_cast<float>(size.y));
-  glUniform1i(tex_loc_, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(canvas.vertices().size() * sizeof(Vertex2D)),
-               canvas.vertices().data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(canvas.indices().size() * sizeof(uint32_t)),
-               canvas.indices().data(), GL_STREAM_DRAW);
+               static_cast<GLsizeiptr>(copy.indices.size() * sizeof(uint32_t)), copy.indices.data(),
+               GL_STREAM_DRAW);
   bool scissor = false;
-  for (size_t i = 0; i < canvas.batches().size(); ++i) {
-    const CanvasBatch& b = canvas.batches()[i];
-    if (b.count == 0) continue;
+  for (const Batch& b : copy.batches) {
     if (b.clipped) {
-      const int x0 = static_cast<int>(std::floor(b.clip.position.x));
-      const int y0 = static_cast<int>(std::floor(b.clip.position.y));
-      const int x1 = static_cast<int>(std::ceil(b.clip.end().x));
-      const int y1 = static_cast<int>(std::ceil(b.clip.end().y));
-      if (x1 <= x0 || y1 <= y0) continue;
       if (!scissor) glEnable(GL_SCISSOR_TEST);
       scissor = true;
-      glScissor(x0, size.y - y1, x1 - x0, y1 - y0);
+      glScissor(b.scissor.x, b.scissor.y, b.scissor.z, b.scissor.w);
     } else if (scissor) {
       glDisable(GL_SCISSOR_TEST);
       scissor = false;
     }
-    if (b.blend == CanvasBlend::ADD) {
+    if (b.add) {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     } else {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glBindTexture(GL_TEXTURE_2D, names[i]);
+    glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(b.first) * sizeof(uint32_t)));
-    ++draw_calls_;
   }
   if (scissor) glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+  // The vertex array is the context's empty one again for the full-screen passes.
+  for (GLuint i = 0; i < 3; ++i) glDisableVertexAttribArray(i);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glBindVertexArray(0);
   glUseProgram(0);
 }

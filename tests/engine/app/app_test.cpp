@@ -2,9 +2,12 @@
 #include "engine/app/app.hpp"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <string>
 
 using namespace zerav;
 
@@ -105,6 +108,50 @@ TEST(App, OffscreenEventsReachTheRouterAndHeldState) {
   a->present();
 }
 
+// Frames are finished on a thread of their own one behind the main thread: frames drawn without
+// a read between them still come out whole and in order, each with the overlay given after it.
+TEST(App, FramesFinishedApartKeepTheirOrderAndTheirOverlay) {
+  app::App* a = offscreen_app();
+  if (!a) GTEST_SKIP() << "no GL context under the offscreen driver";
+  const char* pipe = std::getenv("ZERAV_PIPELINE");
+  if (!pipe || std::string(pipe) != "0") {
+    EXPECT_TRUE(a->renderer()->finishing());
+  }
+  std::atomic<int> drawn{0};
+  glm::vec3 corner(0.0f);
+  auto c = a->drawing_overlay.connect([&](glm::ivec2 size, unsigned fbo) {
+    // A square in the top left corner, of this frame's colour turned round.
+    a->renderer()->overlay(fbo, size, [&drawn, corner](const render::OverlayTarget& t) {
+      glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, t.size.y - 8, 8, 8);
+      glClearColor(corner.r, corner.g, corner.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      ++drawn;
+    });
+  });
+  const glm::vec3 colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+  for (const glm::vec3& colour : colours) {
+    drawn = 0;
+    for (int k = 0; k < 3; ++k) {
+      const glm::vec3 other = colours[(&colour - colours + k + 1) % 4];
+      a->viewport().environment.background_color = k == 2 ? colour : other;
+      corner = glm::vec3(1.0f) - (k == 2 ? colour : other);
+      a->step(1.0 / 60.0);
+      a->present();
+    }
+    const render::Image img = a->read_frame();
+    ASSERT_EQ(img.width, 64);
+    EXPECT_EQ(drawn.load(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(img.color(32, 30)[i], colour[i], 0.02f) << "the last frame's colour";
+      EXPECT_NEAR(img.color(3, 3)[i], 1.0f - colour[i], 0.02f) << "its own overlay";
+    }
+  }
+  c.disconnect();
+}
+
 TEST(App, ResizeIsNotified) {
   app::App* a = offscreen_app();
   if (!a) GTEST_SKIP() << "no GL context under the offscreen driver";
@@ -113,7 +160,7 @@ TEST(App, ResizeIsNotified) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  auto* w = static_cast<SDL_Window*>(a->window());
   ASSERT_NE(w, nullptr);
   SDL_SetWindowSize(w, 96, 64);
   e.window.windowID = SDL_GetWindowID(w);
