@@ -14,6 +14,14 @@ namespace zerav::render {
 
 using gl::make_texture;
 
+namespace {
+
+// Grades baked into tonemap programs at most: a grade that keeps changing is read from uniforms
+// once these are used.
+constexpr size_t BAKED_GRADES_MAX = 4;
+
+}  // namespace
+
 bool PostChain::create() {
   bool ok = true;
   auto pass = [&](gl::Program& p, const std::string& fs, const char* name) {
@@ -44,6 +52,18 @@ gl::Program* PostChain::prefilter_program(bool coarser, int samples) {
   return p.failed ? nullptr : &p;
 }
 
+gl::Program* PostChain::baked_program(uint32_t features, const glsl::GradeSteps& grade) {
+  for (BakedTonemap& b : baked_) {
+    if (b.features == features && b.grade == grade) return b.program.failed ? nullptr : &b.program;
+  }
+  if (baked_.size() >= BAKED_GRADES_MAX) return nullptr;
+  BakedTonemap& b = baked_.emplace_back(BakedTonemap{features, grade, {}});
+  b.program.id =
+      gl::link_program(glsl::FULLSCREEN_VS, glsl::tonemap_source(features, &grade), "tonemap");
+  b.program.failed = b.program.id == 0;
+  return b.program.failed ? nullptr : &b.program;
+}
+
 gl::Program* PostChain::tonemap_program(uint32_t features) {
   auto [it, fresh] = tonemap_.try_emplace(features);
   gl::Program& p = it->second;
@@ -57,6 +77,8 @@ gl::Program* PostChain::tonemap_program(uint32_t features) {
 void PostChain::release() {
   for (auto& [key, p] : tonemap_) glDeleteProgram(p.id);
   tonemap_.clear();
+  for (BakedTonemap& b : baked_) glDeleteProgram(b.program.id);
+  baked_.clear();
   for (auto& [key, p] : prefilter_) glDeleteProgram(p.id);
   prefilter_.clear();
   for (gl::Program& p : up_) {
@@ -220,6 +242,22 @@ void PostChain::update_grade(const Gradient& g) {
 
 namespace {
 
+// Per step: the change of colour and where it starts, and how fast (a step of no width jumps
+// at once).
+glsl::GradeSteps grade_steps(const Gradient& grade) {
+  glsl::GradeSteps g;
+  if (grade.stops.empty()) return g;
+  auto colour = [&](size_t i) { return glm::clamp(grade.stops[i].color, 0.0f, 1.0f); };
+  for (size_t i = 0; i + 1 < grade.stops.size(); ++i) {
+    const float span = grade.stops[i + 1].position - grade.stops[i].position;
+    g.delta.push_back(colour(i + 1) - colour(i));
+    const float inv = span > 1e-6f ? 1.0f / span : 1e6f;
+    g.range.push_back({inv, -grade.stops[i].position * inv});
+  }
+  g.base = colour(0);
+  return g;
+}
+
 glm::vec3 aces(glm::vec3 x) {
   constexpr float a = 2.51f, b = 0.03f, c = 2.43f, d = 0.59f, e = 0.14f;
   return glm::clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0f, 1.0f);
@@ -249,7 +287,12 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   // Asked for two and given four (llvmpipe): two well-placed samples give the edges asked for,
   // at two fetches a pixel less.
   if (in.t.samples == 4 && in.t.asked_samples == 2) features |= glsl::TONEMAP_SAMPLE_PAIR;
-  gl::Program* prog = tonemap_program(features);
+  // A few stops' grade is compiled into the program as constants, while few grades have been
+  // seen; else read from uniforms.
+  const glsl::GradeSteps steps = grade_lut ? glsl::GradeSteps{} : grade_steps(grade);
+  gl::Program* prog = grade_lut || grade.stops.empty() ? nullptr : baked_program(features, steps);
+  const bool baked = prog != nullptr;
+  if (!prog) prog = tonemap_program(features);
   if (!prog) return;
   if (grade_lut) update_grade(grade);
   if (in.fxaa) {
@@ -278,26 +321,13 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   glUniform1f(prog->location("white_scale"), 1.0f / aces(glm::vec3(std::max(env.white, 1.0f))).x);
   glUniform1f(prog->location("glow_intensity"), env.glow_intensity);
   glUniform3f(prog->location("adjust"), env.brightness, env.contrast, env.saturation);
-  if (!grade_lut && !grade.stops.empty()) {
-    // Per step: the change of colour and where it starts, and how fast (a step of no width
-    // jumps at once).
-    const size_t steps = grade.stops.size() - 1;
-    std::array<glm::vec3, glsl::TONEMAP_GRADE_STOPS_MAX> delta{};
-    std::array<glm::vec2, glsl::TONEMAP_GRADE_STOPS_MAX> range{};
-    auto colour = [&](size_t i) { return glm::clamp(grade.stops[i].color, 0.0f, 1.0f); };
-    for (size_t i = 0; i < steps; ++i) {
-      const float span = grade.stops[i + 1].position - grade.stops[i].position;
-      delta[i] = colour(i + 1) - colour(i);
-      const float inv = span > 1e-6f ? 1.0f / span : 1e6f;
-      range[i] = {inv, -grade.stops[i].position * inv};
-    }
-    const glm::vec3 base = colour(0);
-    glUniform3f(prog->location("grade_base"), base.r, base.g, base.b);
-    if (steps > 0) {
-      glUniform3fv(prog->location("grade_delta"), static_cast<GLsizei>(steps),
-                   glm::value_ptr(delta[0]));
-      glUniform2fv(prog->location("grade_range"), static_cast<GLsizei>(steps),
-                   glm::value_ptr(range[0]));
+  if (!baked && !grade_lut && !grade.stops.empty()) {
+    glUniform3f(prog->location("grade_base"), steps.base.r, steps.base.g, steps.base.b);
+    if (!steps.delta.empty()) {
+      glUniform3fv(prog->location("grade_delta"), static_cast<GLsizei>(steps.delta.size()),
+                   glm::value_ptr(steps.delta[0]));
+      glUniform2fv(prog->location("grade_range"), static_cast<GLsizei>(steps.range.size()),
+                   glm::value_ptr(steps.range[0]));
     }
   }
   // Images read as textures start at their top row: a view's output is drawn upside down.

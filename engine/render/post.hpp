@@ -5,6 +5,7 @@
 
 #include "engine/render/frame.hpp"
 #include "engine/render/gl_objects.hpp"
+#include "engine/render/shader_source.hpp"
 
 #include <glm/vec2.hpp>
 
@@ -44,6 +45,9 @@ class PostChain {
   void update_grade(const Gradient& g);
   // The tonemap compiled for one set of features (glsl::TonemapFeature), or null (logged).
   gl::Program* tonemap_program(uint32_t features);
+  // The tonemap with `grade` compiled in, or null when BAKED_GRADES_MAX grades are already
+  // baked (the grade keeps changing) or it fails (logged).
+  gl::Program* baked_program(uint32_t features, const glsl::GradeSteps& grade);
   // The glow's first filter at half size or a coarser first level, reading the scene with
   // `samples` (0: the plain image); null (logged) when it fails.
   gl::Program* prefilter_program(bool coarser, int samples);
@@ -51,6 +55,12 @@ class PostChain {
   static void bind_scene(const gl::Targets& t);
 
   std::map<uint32_t, gl::Program> tonemap_;
+  struct BakedTonemap {
+    uint32_t features = 0;
+    glsl::GradeSteps grade;
+    gl::Program program;
+  };
+  std::vector<BakedTonemap> baked_;
   // Glow's doubling by what it reads: index 2 * (this level) + (a wider one).
   std::array<gl::Program, 4> up_;
   std::map<uint32_t, gl::Program> prefilter_;

@@ -977,7 +977,7 @@ std::string scene_samples(uint32_t samples) {
 // adjustments and the grade in display space. Alpha holds luma for FXAA, or the scene's own
 // alpha for views with a transparent background. Only what the frame uses is compiled in: a
 // software rasterizer pays for a branch it skips as if it ran.
-std::string tonemap_source(uint32_t features) {
+std::string tonemap_source(uint32_t features, const GradeSteps* grade) {
   std::string s = "#version 330 core\n";
   auto add = [&](uint32_t bit, const char* name) {
     if (features & bit) s += fmt::format("#define {}\n", name);
@@ -995,6 +995,21 @@ std::string tonemap_source(uint32_t features) {
   const uint32_t stops = tonemap_grade_stops(features);
   if (stops > 0 && !(features & TONEMAP_GRADE_LUT)) {
     s += fmt::format("#define GRADE_STEPS {}\n", stops - 1);
+    if (grade && grade->delta.size() == stops - 1 && grade->range.size() == stops - 1) {
+      // Every digit a float needs, and a decimal point, so each is read back exactly.
+      auto vec = [](auto v) {
+        std::string r = fmt::format("vec{}(", static_cast<int>(v.length()));
+        for (int i = 0; i < v.length(); ++i) r += fmt::format("{}{:#.9g}", i ? ", " : "", v[i]);
+        return r + ")";
+      };
+      s += "#define GRADE_BASE " + vec(grade->base) + "\n#define GRADE_SUM";
+      for (size_t i = 0; i + 1 < stops; ++i) {
+        const std::string r = vec(grade->range[i]);
+        s += fmt::format(" gc += clamp(c * {0}.x + {0}.y, 0.0, 1.0) * {1};", r,
+                         vec(grade->delta[i]));
+      }
+      s += "\n";
+    }
   }
   s += R"(
 in vec2 v_uv;
@@ -1029,7 +1044,7 @@ uniform vec3 adjust;  // brightness, contrast, saturation
 #endif
 #ifdef GRADE_LUT
 uniform sampler2D grade;  // 256 x 1
-#elif defined(GRADE_STEPS)
+#elif defined(GRADE_STEPS) && !defined(GRADE_SUM)
 // The grade's stops per channel: the first colour, then per step to the next stop its change
 // of colour and where along it a value lies (value * x + y, 0 to 1 across the step).
 uniform vec3 grade_base;
@@ -1078,6 +1093,10 @@ void main() {
   vec3 gi = c * (255.0 / 256.0) + 0.5 / 256.0;
   c = vec3(texture(grade, vec2(gi.r, 0.5)).r, texture(grade, vec2(gi.g, 0.5)).g,
            texture(grade, vec2(gi.b, 0.5)).b);
+#elif defined(GRADE_SUM)
+  vec3 gc = GRADE_BASE;
+  GRADE_SUM
+  c = gc;
 #elif defined(GRADE_STEPS)
   vec3 gc = grade_base;
 #if GRADE_STEPS > 0

@@ -15,8 +15,12 @@
 
 #include "engine/render/material.hpp"
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zerav::render::glsl {
 
@@ -151,7 +155,17 @@ constexpr uint32_t tonemap_samples(uint32_t features) {
 // With four samples: read only the two that lie opposite each other about the pixel's centre
 // (for a target asked for two that the driver made with four).
 constexpr uint32_t TONEMAP_SAMPLE_PAIR = 1u << 20;
-std::string tonemap_source(uint32_t features);
+// A grade of few stops as the tonemap applies it: the first colour, then per step to the next
+// stop its change of colour and where along it a value lies (value * x + y, 0 to 1 across it).
+struct GradeSteps {
+  glm::vec3 base{0.0f};
+  std::vector<glm::vec3> delta;
+  std::vector<glm::vec2> range;
+  bool operator==(const GradeSteps&) const = default;
+};
+// With `grade`, its steps are compiled in as constants instead of read from uniforms: on a
+// software rasterizer the grade's uniforms cost a fifth of the pass.
+std::string tonemap_source(uint32_t features, const GradeSteps* grade = nullptr);
 // `samples` > 1: the scene is read from its multisample image (as the tonemap with them).
 std::string glow_prefilter_source(bool per_tap, uint32_t samples);
 extern const char* const GLOW_DOWN_FS;

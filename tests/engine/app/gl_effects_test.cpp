@@ -390,21 +390,30 @@ TEST_F(GlEffects, GradeAndAdjustmentsMapTheFinalColours) {
   EXPECT_NEAR(img.color(2, 2).r, img.color(2, 2).g, 0.02f);
 }
 
-// The grade maps each channel through its stops: a few stops are worked out in the tonemap,
-// many are read from an image; both must land where the gradient says.
+// The grade maps each channel through its stops: a few stops are worked out in the tonemap
+// (compiled in for the first few grades seen, then from uniforms), many are read from an image;
+// all must land where the gradient says.
 TEST_F(GlEffects, GradeWithFewOrManyStopsFollowsTheGradient) {
   add_camera({0, 0, 3}, {0, 0, 0});
   auto& env = viewport_->environment;
   env.background_color = {0.6f, 0.3f, 0.45f};
   const Image plain = draw();
-  Gradient few{{{0.0f, {0, 0, 0}}, {0.4f, {0.9f, 0.1f, 0.2f}}, {1.0f, {0.2f, 1.0f, 0.6f}}}};
-  Gradient many;
+  std::vector<Gradient> grades;
+  for (int k = 0; k < 7; ++k) {  // more than are compiled in
+    const float s = 1.0f - 0.1f * static_cast<float>(k);
+    grades.push_back(
+        {{{0.0f, {0, 0, 0}}, {0.4f, {0.9f * s, 0.1f, 0.2f}}, {1.0f, {0.2f, s, 0.6f}}}});
+  }
+  Gradient& many = grades.emplace_back();
   for (int i = 0; i <= 11; ++i) {
     const float t = static_cast<float>(i) / 11.0f;
     many.stops.push_back({t, {t * t, 1.0f - t, i % 2 ? 0.8f : 0.1f}});
   }
-  for (const Gradient* g : {&few, &many}) {
-    env.color_grade = *g;
+  const Gradient first = grades[0];
+  grades.push_back(first);  // seen before: its own program again
+  for (const Gradient& grade : grades) {
+    const Gradient* g = &grade;
+    env.color_grade = grade;
     const Image img = draw();
     const glm::vec4 in = plain.color(2, 2), out = img.color(2, 2);
     for (int c = 0; c < 3; ++c) {
