@@ -53,9 +53,8 @@ App::App(AppConfig config)
 
 App::~App() {
   if (renderer_) renderer_->wait_idle();
+  renderer_.reset();  // the finishing thread deletes its own context
   target_.reset();
-  renderer_.reset();
-  if (finish_context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(finish_context_));
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (own_surface_) SDL_DestroyWindow(static_cast<SDL_Window*>(own_surface_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
@@ -149,15 +148,17 @@ void App::start_finishing() {
   const bool window = config_.mode != DisplayMode::OFFSCREEN;
   render::FinishContext fc;
   fc.make_current = [w, fin] { return SDL_GL_MakeCurrent(w, fin) == 0; };
-  fc.done_current = [w] { SDL_GL_MakeCurrent(w, nullptr); };
-  if (window) fc.present = [w] { SDL_GL_SwapWindow(w); };
-  if (!renderer_->start_finisher(std::move(fc))) {
+  // The context goes with its thread, before the main context deletes the images it read.
+  fc.done_current = [w, fin] {
+    SDL_GL_MakeCurrent(w, nullptr);
     SDL_GL_DeleteContext(fin);
+  };
+  if (window) fc.present = [w] { SDL_GL_SwapWindow(w); };
+  if (!renderer_->start_finisher(std::move(fc))) {  // its context is gone with its thread
     SDL_GL_MakeCurrent(w, main_ctx);
     SDL_DestroyWindow(own);
     return;
   }
-  finish_context_ = fin;
   own_surface_ = own;
 }
 

@@ -95,8 +95,7 @@ class App {
   void* context_ = nullptr;  // SDL_GLContext
   // With frames finished on a thread of their own, the window's surface is that thread's: the
   // main context then draws on a hidden surface of its own.
-  void* finish_context_ = nullptr;  // SDL_GLContext
-  void* own_surface_ = nullptr;     // SDL_Window
+  void* own_surface_ = nullptr;  // SDL_Window
   void start_finishing();
   bool sdl_video_ = false;
   glm::ivec2 size_;

@@ -36,6 +36,7 @@ bool Finisher::start(FinishContext ctx, GLuint white, GLuint black, bool in_orde
   thread_ = std::thread([this, &ready] {
     if (!ctx_.make_current || !ctx_.make_current()) {
       log::error("no se pudo activar el contexto de acabado de los fotogramas");
+      if (ctx_.done_current) ctx_.done_current();
       ready.set_value(false);
       return;
     }

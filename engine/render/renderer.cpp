@@ -778,8 +778,9 @@ std::unique_ptr<Renderer> Renderer::create() {
 
 Renderer::~Renderer() {
   Impl& im = *impl_;
+  // Every frame handed over is finished and its fences deleted before the thread stops.
+  wait_idle();
   im.finisher.reset();
-  im.take_finished();
   if (im.last_done) glDeleteSync(im.last_done);
   for (const auto& d : im.held_deletes) delete_queue().push_back(d);
   flush_deletes();

@@ -78,7 +78,7 @@ class RenderTarget {
 // view's frames (see Renderer::start_finisher). Each runs on that thread.
 struct FinishContext {
   std::function<bool()> make_current;  // false: it cannot be used
-  std::function<void()> done_current;  // when the thread stops
+  std::function<void()> done_current;  // when the thread stops, whether it started or not
   std::function<void()> present;       // after a presented frame's last pass (a window's swap)
 };
 

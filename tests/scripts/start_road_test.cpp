@@ -34,8 +34,10 @@
 #include <string>
 #include <thread>
 
+// The software GL driver keeps a few blocks only its own threads and generated code point at
+// (now and then one looks unreferenced at exit); those are not ours to free either.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+  return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
 }
 
 using namespace zerav;

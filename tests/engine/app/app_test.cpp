@@ -13,8 +13,10 @@ using namespace zerav;
 
 // SDL talks to D-Bus when a display is set and libdbus keeps a buffer for the whole process;
 // that is not ours to free.
+// The software GL driver keeps a few blocks only its own threads and generated code point at
+// (now and then one looks unreferenced at exit); those are not ours to free either.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+  return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
 }
 
 namespace {
