@@ -6,25 +6,15 @@
 #include <future>
 #include <utility>
 
-#ifdef __linux__
 #include <ctime>
-#endif
 
 namespace zerav::render {
 
-namespace {
-
 double process_cpu_ms() {
-#ifdef __linux__
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-#else
-  return 0.0;
-#endif
 }
-
-}  // namespace
 
 bool Finisher::start(FinishContext ctx, GLuint white, GLuint black, bool in_order) {
   ctx_ = std::move(ctx);
@@ -186,18 +176,12 @@ void Finisher::finish(FinishJob& job) {
     const PostInputs in{t,        job.env, job.camera, job.ao, job.glow,  job.glow_levels,
                         job.fxaa, false,   white_,     black_, empty_vao_};
     auto timed = [&](Pass p, auto&& pass) {
-      if (!job.timing) {
+      if (job.timing) {
+        time_gl_pass(job.pass_ms[static_cast<size_t>(p)], job.pass_cpu_ms[static_cast<size_t>(p)],
+                     pass);
+      } else {
         pass();
-        return;
       }
-      glFinish();
-      const auto start = std::chrono::steady_clock::now();
-      const double cpu_start = process_cpu_ms();
-      pass();
-      glFinish();
-      const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-      job.pass_ms[static_cast<size_t>(p)] = ms.count();
-      job.pass_cpu_ms[static_cast<size_t>(p)] = process_cpu_ms() - cpu_start;
     };
     if (job.ao) timed(Pass::SSAO, [&] { job.post_calls += post_.ssao(in); });
     if (job.glow) timed(Pass::GLOW, [&] { job.post_calls += post_.glow(in); });

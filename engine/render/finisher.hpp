@@ -13,6 +13,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,23 @@
 #include <vector>
 
 namespace zerav::render {
+
+// CPU time of the whole process in milliseconds (the software rasterizer's threads too).
+double process_cpu_ms();
+
+// Runs `pass` with the GL waited for before and after, so that its wall time and the process's
+// CPU time over it are its own (benchmarks).
+template <class F>
+void time_gl_pass(double& wall_ms, double& cpu_ms, F&& pass) {
+  glFinish();
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = process_cpu_ms();
+  pass();
+  glFinish();
+  wall_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  cpu_ms = process_cpu_ms() - cpu_start;
+}
 
 // One frame (or one plain call) handed to the finishing thread.
 struct FinishJob {

@@ -171,12 +171,6 @@ SkyKey sky_key(const Environment& env) {
   return k;
 }
 
-double process_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
-
 }  // namespace
 
 // ---- Impl ----------------------------------------------------------------------------------
@@ -322,14 +316,8 @@ struct Renderer::Impl {
       run();
       return;
     }
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = process_cpu_ms();
-    run();
-    glFinish();
-    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-    stats->pass_ms[static_cast<size_t>(p)] = ms.count();
-    stats->pass_cpu_ms[static_cast<size_t>(p)] = process_cpu_ms() - cpu_start;
+    time_gl_pass(stats->pass_ms[static_cast<size_t>(p)], stats->pass_cpu_ms[static_cast<size_t>(p)],
+                 run);
   }
   // The passes of a frame, in order.
   void upload_frame_block(const Frame& frame);
