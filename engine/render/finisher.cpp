@@ -160,7 +160,7 @@ void Finisher::finish(FinishJob& job) {
     job.call();
     return;
   }
-  const GLuint fbo = output_fbo(job.output_tex, job.output_size);
+  const GLuint fbo = output_fbo(job.output_tex);
   if (job.clear_only) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, job.output_size.x, job.output_size.y);
@@ -208,10 +208,8 @@ void Finisher::finish(FinishJob& job) {
 // The output as this context sees it: its own surface, or a framebuffer of its own on the
 // texture the main thread's output framebuffer draws into. Made for each frame: a texture of the
 // main thread's may be deleted and its name given to a new one in between.
-GLuint Finisher::output_fbo(GLuint tex, glm::ivec2 size) {
+GLuint Finisher::output_fbo(GLuint tex) {
   gl::delete_fbo(out_fbo_);
-  out_tex_ = tex;
-  out_size_ = size;
   if (!tex) return 0;
   out_fbo_ = gl::color_fbo(tex);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -90,13 +90,13 @@ class Finisher {
   void wait_all();
   // The finished jobs at the front, handed back (their fences to delete), oldest first.
   std::vector<std::unique_ptr<FinishJob>> take_finished();
-  // The newest finished frame's fence and post calls, kept for reading its output.
+  // The number of the job handed over last.
   uint64_t last_pushed() const { return pushed_; }
 
  private:
   void run();
   void finish(FinishJob& job);
-  GLuint output_fbo(GLuint tex, glm::ivec2 size);
+  GLuint output_fbo(GLuint tex);
   gl::Targets& adopt(size_t slot, const gl::Targets& scene);
   void release_own(gl::Targets& t);
 
@@ -114,8 +114,7 @@ class Finisher {
   PostChain post_;
   GLuint empty_vao_ = 0;
   std::array<gl::Targets, 2> own_{};
-  GLuint out_fbo_ = 0, out_tex_ = 0;
-  glm::ivec2 out_size_{0};
+  GLuint out_fbo_ = 0;
 };
 
 }  // namespace zerav::render
