@@ -199,10 +199,30 @@ std::shared_ptr<render::ShaderMaterial> foliage_material(glm::vec3 tint, glm::ve
   });
 }
 
-std::shared_ptr<render::MultiMesh> crown(int variant, int cards, double size) {
-  return cached<render::MultiMesh>(fmt::format("crown/{}/{}/{}", variant, cards, size), [&] {
+render::Surface leaf_card(double size, bool petals) {
+  // The kept shape's box in the shader's card coordinates (-1..1 across, -1..1 from the tip
+  // (uv 0) to the base), grown a little so that a pixel whose centre is kept keeps its edge
+  // samples: the spray reaches 0.564 across and 0.704 along, the petals' tips 0.92 out.
+  const glm::vec2 lo = petals ? glm::vec2(-0.80f, -0.915f) : glm::vec2(-0.60f, -0.74f);
+  const glm::vec2 hi = petals ? glm::vec2(0.96f, 0.915f) : glm::vec2(0.60f, 0.74f);
+  const auto half = static_cast<float>(size * 0.5);
+  render::Surface s;
+  // Corners as the whole card's: position x = c.x, y = -c.y (uv.y runs down the card).
+  for (const glm::vec2 c : {glm::vec2(lo.x, hi.y), glm::vec2(hi.x, hi.y), glm::vec2(hi.x, lo.y),
+                            glm::vec2(lo.x, lo.y)}) {
+    s.positions.emplace_back(c.x * half, -c.y * half, 0.0f);
+    s.uvs.emplace_back(c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f);
+  }
+  s.normals.assign(4, glm::vec3(0, 0, 1));
+  s.indices = {0, 1, 2, 0, 2, 3};
+  return s;
+}
+
+std::shared_ptr<render::MultiMesh> crown(int variant, int cards, double size, bool petals) {
+  const std::string key = fmt::format("crown/{}/{}/{}/{}", variant, cards, size, petals);
+  return cached<render::MultiMesh>(key, [&] {
     auto mm = std::make_shared<render::MultiMesh>();
-    mm->mesh = render::mesh_of(render::quad_surface(glm::vec2(static_cast<float>(size))));
+    mm->mesh = render::mesh_of(leaf_card(size, petals));
     mm->use_colors = true;
     Pcg32 rng(static_cast<uint64_t>(31 * variant + cards));
     std::vector<glm::mat4> transforms;

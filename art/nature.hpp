@@ -43,8 +43,13 @@ std::shared_ptr<render::Mesh> peak(int variant);
 std::shared_ptr<render::ShaderMaterial> foliage_material(glm::vec3 tint, glm::vec3 tip,
                                                          bool petals = false);
 // A leaf-card crown inside the unit ball: the card mesh with one transform and grey shade per
-// card. Never changed after it is built.
-std::shared_ptr<render::MultiMesh> crown(int variant, int cards, double size);
+// card. Never changed after it is built. Cards of blossoms (`petals`) are cut to the five
+// petals, leaf cards to the leaf spray.
+std::shared_ptr<render::MultiMesh> crown(int variant, int cards, double size, bool petals = false);
+// A card of `size` square cut to the box around what the foliage shader keeps of it (the leaf
+// spray, or the blossom's five petals), its uvs those of the same points on the whole card. A
+// software rasterizer shades every fragment it covers, and most of a whole card is cut away.
+render::Surface leaf_card(double size, bool petals);
 std::shared_ptr<render::Mesh> tuft();
 // The tuft for low detail: the same nine blades, each one triangle from its foot to its tip
 // (9 triangles instead of 54).

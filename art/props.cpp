@@ -29,9 +29,10 @@ int cycle(int variant, int n) {
 }
 
 void crown_at(Node3D& root, int variant, int cards, double size,
-              std::shared_ptr<render::Material> mat, glm::vec3 at, glm::vec3 scale) {
+              std::shared_ptr<render::Material> mat, glm::vec3 at, glm::vec3 scale,
+              bool petals = false) {
   auto& c = root.make_child<render::MultiMeshInstance3D>("Copa");
-  c.multimesh = Nature::crown(variant, cards, size);
+  c.multimesh = Nature::crown(variant, cards, size, petals);
   c.material_override = std::move(mat);
   c.set_position(at);
   c.set_scale(scale);
@@ -109,7 +110,7 @@ void blossom_tree(Node3D& root, int variant) {
                                           {{0.0f, 3.2f, -0.3f}, 0.95f},
                                           {{-0.2f, 2.6f, 0.7f}, 0.6f}}};
   for (const Puff& p : PUFFS) {
-    crown_at(root, cycle(variant + 1, 3), 55, 0.55, petals, p.c, {p.r, 0.7f * p.r, p.r});
+    crown_at(root, cycle(variant + 1, 3), 55, 0.55, petals, p.c, {p.r, 0.7f * p.r, p.r}, true);
   }
 }
 

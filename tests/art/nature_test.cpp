@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -279,6 +281,66 @@ TEST_F(NatureScene, RocksFoliageAndGrassDraw) {
   }
   EXPECT_GT(greenish, 100);
   EXPECT_GT(greyish, 30);
+}
+
+// A card cut to the leaf draws the leaf the whole card drew: the same leaf pixels to within the
+// sway's own sub-pixel shifts and the same extent (a cut too tight loses the tips), with and
+// without multisampling, for leaves and petals, near (leaflets) and far (a few pixels).
+TEST_F(NatureScene, CutCardsDrawTheWholeLeaf) {
+  using namespace render;
+  struct Case {
+    bool petals;
+    int msaa;
+    float distance;
+  };
+  for (const Case& c : {Case{false, 0, 3.0f}, Case{false, 4, 3.0f}, Case{true, 4, 3.0f},
+                        Case{true, 0, 3.0f}, Case{false, 4, 30.0f}, Case{true, 4, 30.0f}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "petals " << c.petals << " msaa " << c.msaa << " at " << c.distance);
+    RenderSettings settings;
+    settings.msaa = c.msaa;
+    settings.glow = false;
+    app_->renderer()->set_settings(settings);
+    const auto material =
+        Nature::foliage_material({0.2f, 0.42f, 0.16f}, {0.55f, 0.72f, 0.25f}, c.petals);
+    struct Leaf {
+      int pixels = 0;
+      glm::ivec2 lo{1 << 20}, hi{-1};
+    };
+    auto leaf_of = [&](std::shared_ptr<Mesh> mesh, const char* name) {
+      world_ = std::make_unique<SceneTree>();
+      viewport_ = std::make_unique<Viewport>(world_->root(), glm::ivec2(320, 240));
+      viewport_->environment.background_color = {0.1f, 0.2f, 0.9f};
+      viewport_->environment.ambient_color = {1.0f, 1.0f, 1.0f};
+      viewport_->environment.ambient_energy = 1.0f;
+      auto& card = world_->root().make_child<MeshInstance3D>("Hoja", std::move(mesh));
+      card.material_override = material;
+      card.set_rotation({0.0f, 0.0f, 0.3f});
+      add_camera({0.0f, 0.0f, c.distance}, {0.0f, 0.0f, 0.0f});
+      const Image img = draw_offscreen({320, 240});
+      save_png(img, file(fmt::format("{}_{}_{}_{}.png", name, c.petals, c.msaa, c.distance)));
+      const glm::vec4 sky = img.color(0, 0);
+      Leaf leaf;
+      for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+          const glm::vec4 d = img.color(x, y) - sky;
+          if (std::fabs(d.r) + std::fabs(d.g) + std::fabs(d.b) < 0.05f) continue;
+          ++leaf.pixels;
+          leaf.lo = glm::min(leaf.lo, glm::ivec2(x, y));
+          leaf.hi = glm::max(leaf.hi, glm::ivec2(x, y));
+        }
+      }
+      return leaf;
+    };
+    const Leaf whole = leaf_of(mesh_of(quad_surface(glm::vec2(2.0f))), "whole");
+    const Leaf cut = leaf_of(mesh_of(Nature::leaf_card(2.0, c.petals)), "cut");
+    ASSERT_GT(whole.pixels, c.distance > 10.0f ? 20 : 1000);
+    EXPECT_NEAR(cut.pixels, whole.pixels, 2 + whole.pixels / 50);
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_NEAR(cut.lo[axis], whole.lo[axis], 1) << axis;
+      EXPECT_NEAR(cut.hi[axis], whole.hi[axis], 1) << axis;
+    }
+  }
 }
 
 }  // namespace
