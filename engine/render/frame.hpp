@@ -248,6 +248,8 @@ struct Frame {
   bool needs_screen_texture = false;
   double time = 0.0;
   size_t culled = 0;  // instances left out by the frustum, masks or visibility ranges
+  // Meshes built while gathering (billboards merged into one draw) that items point at.
+  std::vector<std::shared_ptr<const Mesh>> built_meshes;
 
   static constexpr size_t MAX_POINT_LIGHTS = 16;
   static constexpr size_t MAX_DIRECTIONAL_LIGHTS = 4;

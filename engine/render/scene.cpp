@@ -433,6 +433,125 @@ bool casts_into(const Frustum& cascade, const Frustum& slice, const Aabb& box, g
   return true;
 }
 
+// Vertices a billboard may have to be merged with its neighbours (plates and bars are a quad
+// or two).
+constexpr size_t MERGE_VERTICES = 64;
+// Gatherings a merged mesh is left alone before it is refilled: the frames still being drawn.
+constexpr uint64_t BUILT_LAG = 3;
+
+// The look of a blended, unlit, camera-facing billboard placed by its transform alone, which
+// can be drawn merged with its neighbours of the same look; else null.
+const StandardMaterial* merge_look(const DrawItem& item) {
+  if (!item.transparent || item.skin || item.multimesh || item.ranges || item.instance_params ||
+      item.overlay || item.transparency > 0.0f || !item.material ||
+      item.material->kind() != Material::Kind::STANDARD) {
+    return nullptr;
+  }
+  const auto& m = static_cast<const StandardMaterial&>(*item.material);
+  if (m.billboard != BillboardMode::ENABLED || !m.state.unshaded || m.distance_fade ||
+      m.uv1_triplanar || m.normal_enabled) {
+    return nullptr;
+  }
+  const Surface& s = item.mesh->surfaces[item.surface];
+  if (s.primitive != PrimitiveType::TRIANGLES || s.skin || s.vertex_count() > MERGE_VERTICES ||
+      !s.valid()) {
+    return nullptr;
+  }
+  return &m;
+}
+
+// Adds a billboard's vertices to `to`, turned to the camera (basis `right`, `up`, `back`) as
+// the vertex stage turns them, so the merged mesh draws with the billboard's look unturned.
+void append_billboard(Surface& to, const DrawItem& item, const StandardMaterial& look,
+                      const glm::vec3& right, const glm::vec3& up, const glm::vec3& back) {
+  const Surface& from = item.mesh->surfaces[item.surface];
+  glm::mat4 model = item.transform;
+  glm::vec3 sc(1.0f);
+  if (look.billboard_keep_scale) {
+    sc = glm::vec3(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                   glm::length(glm::vec3(model[2])));
+  }
+  model[0] = glm::vec4(right * sc.x, 0.0f);
+  model[1] = glm::vec4(up * sc.y, 0.0f);
+  model[2] = glm::vec4(back * sc.z, 0.0f);
+  const glm::mat3 m3(model);
+  const glm::mat3 cof(glm::cross(m3[1], m3[2]), glm::cross(m3[2], m3[0]), glm::cross(m3[0], m3[1]));
+  const float det_sign = glm::dot(m3[0], cof[0]) < 0.0f ? -1.0f : 1.0f;
+  const auto base = static_cast<uint32_t>(to.positions.size());
+  for (size_t v = 0; v < from.positions.size(); ++v) {
+    to.positions.emplace_back(model * glm::vec4(from.positions[v], 1.0f));
+    const glm::vec3 n = cof * (from.normals.empty() ? glm::vec3(0, 1, 0) : from.normals[v]);
+    const float len = glm::length(n);
+    to.normals.push_back(len > 1e-12f ? n / len * det_sign : back);
+    to.colors.push_back(from.colors.empty() ? glm::vec4(1.0f) : from.colors[v]);
+    to.uvs.push_back(from.uvs.empty() ? glm::vec2(0.0f) : from.uvs[v]);
+  }
+  if (from.indices.empty()) {
+    for (size_t v = 0; v < from.positions.size(); ++v) {
+      to.indices.push_back(base + static_cast<uint32_t>(v));
+    }
+  } else {
+    for (uint32_t i : from.indices) to.indices.push_back(base + i);
+  }
+}
+
+// Runs of sorted blended billboards of one look become one item each, in the same order (a
+// draw's triangles blend one after another as the separate draws did).
+template <class Take>
+void merge_billboard_runs(Frame& frame, Take&& take) {
+  std::vector<DrawItem>& items = frame.transparent;
+  const glm::mat4 inv_view = glm::inverse(frame.camera.view);
+  const glm::vec3 right(inv_view[0]), up(inv_view[1]), back(inv_view[2]);
+  std::vector<DrawItem> out;
+  for (size_t i = 0; i < items.size();) {
+    const StandardMaterial* look = merge_look(items[i]);
+    size_t j = i + 1;
+    if (look) {
+      while (j < items.size() && items[j].material == items[i].material &&
+             items[j].priority == items[i].priority && merge_look(items[j])) {
+        ++j;
+      }
+    }
+    if (j - i < 2) {
+      if (!out.empty()) out.push_back(std::move(items[i]));
+      i = j;
+      continue;
+    }
+    if (out.empty()) {
+      out.reserve(items.size());
+      out.insert(out.end(), std::make_move_iterator(items.begin()),
+                 std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(i)));
+    }
+    StandardMaterial unturned = *look;
+    unturned.billboard = BillboardMode::DISABLED;
+    unturned.billboard_keep_scale = false;
+    std::shared_ptr<StandardMaterial> mat = shared_material(unturned);
+    std::shared_ptr<Mesh> mesh = take();
+    if (mesh->surfaces.size() != 1) mesh->surfaces.resize(1);
+    Surface& s = mesh->surfaces[0];
+    s.positions.clear();
+    s.normals.clear();
+    s.colors.clear();
+    s.uvs.clear();
+    s.indices.clear();
+    s.material = mat;
+    for (size_t k = i; k < j; ++k) append_billboard(s, items[k], *look, right, up, back);
+    mesh->changed();
+    DrawItem merged;
+    merged.mesh = mesh.get();
+    merged.material = mat.get();
+    merged.transparent = true;
+    merged.priority = items[i].priority;
+    merged.depth = items[i].depth;
+    merged.owner = items[i].owner;
+    merged.light_mask = 0;  // unlit
+    out.push_back(std::move(merged));
+    frame.built_meshes.push_back(std::move(mesh));
+    i = j;
+  }
+  if (!out.empty()) items = std::move(out);
+}
+
 }  // namespace
 
 SunShadow build_sun_shadow(const DirectionalLight3D& sun, const CameraData& cam, float tan_half_y,
@@ -495,6 +614,7 @@ SunShadow build_sun_shadow(const DirectionalLight3D& sun, const CameraData& cam,
 }
 
 Frame Viewport::build_frame(double time) const {
+  ++gatherings_;
   Frame frame;
   frame.time = time;
   frame.size = size_;
@@ -805,7 +925,22 @@ Frame Viewport::build_frame(double time) const {
         return shm.shader && shm.shader->reads_screen;
       });
   frame.finish();
+  if (merge_billboards) {
+    merge_billboard_runs(frame, [this] { return built_mesh(); });
+  }
   return frame;
+}
+
+std::shared_ptr<Mesh> Viewport::built_mesh() const {
+  for (Built& b : built_) {
+    if (b.mesh.use_count() == 1 && gatherings_ - b.gathering >= BUILT_LAG) {
+      b.gathering = gatherings_;
+      return b.mesh;
+    }
+  }
+  auto mesh = std::make_shared<Mesh>();
+  if (built_.size() < 16) built_.push_back({mesh, gatherings_});
+  return mesh;
 }
 
 // ---- SubViewport ---------------------------------------------------------------------------

@@ -205,13 +205,27 @@ class Viewport {
   // The fixed camera, else the current camera of the subtree, else its first camera, else
   // null. Sub-views below the world are views of their own and are not searched.
   Camera3D* camera() const;
+  // Blended billboards of few vertices that draw one after another with one material (a
+  // crowd's name plates and bars) are turned to the camera here and drawn as one mesh: a
+  // software renderer's submitting thread pays for each draw call in full.
+  bool merge_billboards = true;
+
   // Frustum culling, masks and visibility ranges done; lists sorted for drawing. Without a
   // camera the frame is empty (only the background).
   Frame build_frame(double time = 0.0) const;
 
  private:
+  // Meshes of merged billboards, refilled once no frame holds them and a few gatherings have
+  // passed (the GPU may still be drawing the last ones).
+  struct Built {
+    std::shared_ptr<Mesh> mesh;
+    uint64_t gathering = 0;
+  };
+  std::shared_ptr<Mesh> built_mesh() const;
   Node* world_;
   glm::ivec2 size_;
+  mutable std::vector<Built> built_;
+  mutable uint64_t gatherings_ = 0;
 };
 
 // A view of its own drawn into a texture that the UI draws: its children are its world (or

@@ -829,6 +829,50 @@ TEST_F(GlRender, MultiMeshDrawsLikeSeparateInstancesInOneCall) {
   EXPECT_LT(difference(batched, draw()), 0.005f);
 }
 
+// Plates of a crowd drawn as one mesh turned to the camera look as they do drawn one by one:
+// cells of one texture, half transparent and overlapping without a depth test, one scaled.
+TEST_F(GlRender, MergedBillboardsLookAsDrawnApart) {
+  add_camera({1.5f, 2.0f, 6.0f}, {0, 0.5f, 0});
+  Image cells(16, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      cells.set(x, y, {uint8_t(x < 8 ? 255 : 40), uint8_t(y < 8 ? 220 : 60), 90, 160});
+    }
+  }
+  StandardMaterial look;
+  look.albedo_texture = Texture::from_image(cells);
+  look.state.unshaded = true;
+  look.state.blend = BlendMode::ALPHA;
+  look.state.depth_test = false;
+  look.state.cull = CullMode::DISABLED;
+  look.billboard = BillboardMode::ENABLED;
+  look.billboard_keep_scale = true;
+  auto mat = shared_material(look);
+  for (int i = 0; i < 6; ++i) {
+    Surface q = quad_surface({1.2f, 0.5f});
+    const glm::vec2 cell(float(i % 2) * 0.5f, float(i / 2 % 2) * 0.5f);
+    for (glm::vec2& uv : q.uvs) uv = cell + uv * 0.5f;
+    auto& mi = world_->root().make_child<MeshInstance3D>("Plate", mesh_of(std::move(q)), mat);
+    mi.set_position({float(i % 3) * 0.5f - 0.5f, float(i) * 0.2f, -float(i) * 0.6f});
+    if (i == 2) mi.set_scale({1.5f, 2.0f, 1.0f});
+  }
+  viewport_->merge_billboards = false;
+  const Image apart = draw();
+  EXPECT_EQ(app_->renderer()->stats().draw_calls, 6u);
+  viewport_->merge_billboards = true;
+  const Image merged = draw();
+  save_png(merged, file("merged_billboards.png"));
+  EXPECT_EQ(app_->renderer()->stats().draw_calls, 1u);
+  EXPECT_LT(difference(apart, merged), 0.0005f);
+  // Drawn again after the plates moved, the merged mesh follows them.
+  world_->root().find_as<MeshInstance3D>("Plate")->set_position({0.8f, -0.4f, 0.5f});
+  viewport_->merge_billboards = false;
+  const Image moved_apart = draw();
+  viewport_->merge_billboards = true;
+  EXPECT_GT(difference(apart, moved_apart), 0.001f);
+  EXPECT_LT(difference(moved_apart, draw()), 0.0005f);
+}
+
 // A ground kept in parts, seen from on it, draws only the parts in view and looks as it does
 // drawn whole; so does a one-instance multimesh of it (a baked cluster).
 TEST_F(GlRender, SurfacesInPartsLookAsDrawnWhole) {

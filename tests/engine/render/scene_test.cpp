@@ -7,6 +7,10 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace zerav;
 using namespace zerav::render;
 
@@ -251,6 +255,116 @@ TEST_F(SceneFixture, TransparentItemsDrawBackToFrontWithinPriority) {
   far_box.material_override = late;
   f = viewport.build_frame();
   EXPECT_EQ(f.transparent[1].owner, reinterpret_cast<uintptr_t>(&far_box));
+}
+
+// Plates of a crowd: blended unlit billboards of one look next to each other in the drawing
+// order become one mesh already turned to the camera; anything else between them keeps its
+// place and splits the run.
+TEST_F(SceneFixture, NeighbouringBillboardsOfOneLookDrawAsOneTurnedMesh) {
+  cam->set_position({1, 2, 5});
+  cam->look_at({0, 0, 0});
+  StandardMaterial look;
+  look.state.unshaded = true;
+  look.state.blend = BlendMode::ALPHA;
+  look.billboard = BillboardMode::ENABLED;
+  look.billboard_keep_scale = true;
+  auto plate = shared_material(look);
+  StandardMaterial other_look = look;
+  other_look.albedo_color = {1, 0, 0, 1};
+  auto other = shared_material(other_look);
+  auto quad = mesh_of(quad_surface({1, 0.5f}));
+  auto at = [&](glm::vec3 p, const std::shared_ptr<StandardMaterial>& m, std::string name) {
+    auto& mi = tree.root().make_child<MeshInstance3D>(std::move(name), quad, m);
+    mi.set_position(p);
+    return &mi;
+  };
+  // Back to front: two plates, one of another look, two plates (one scaled and turned).
+  MeshInstance3D* far = at({0, 0, -4}, plate, "Far");
+  at({0.5f, 0, -3}, plate, "Far2");
+  MeshInstance3D* mid = at({0, 0, -2}, other, "Mid");
+  at({0, 0, -1}, plate, "Near2");
+  MeshInstance3D* near = at({0.3f, 0.2f, 0}, plate, "Near");
+  near->set_scale({2, 3, 1});
+  near->set_rotation({0.4f, 1.0f, 0});
+
+  viewport.merge_billboards = false;
+  const Frame apart = viewport.build_frame();
+  ASSERT_EQ(apart.transparent.size(), 5u);
+  viewport.merge_billboards = true;
+  const Frame f = viewport.build_frame();
+  ASSERT_EQ(f.transparent.size(), 3u);
+  EXPECT_EQ(f.transparent[0].owner, reinterpret_cast<uintptr_t>(far));
+  EXPECT_EQ(f.transparent[1].owner, reinterpret_cast<uintptr_t>(mid));
+  EXPECT_EQ(f.transparent[1].mesh, quad.get());
+  for (size_t i : {0u, 2u}) {
+    const DrawItem& item = f.transparent[i];
+    const Surface& s = item.mesh->surfaces[item.surface];
+    EXPECT_EQ(s.vertex_count(), 8u);
+    EXPECT_EQ(s.indices.size(), 12u);
+    EXPECT_EQ(item.transform, glm::mat4(1.0f));
+    const auto& m = static_cast<const StandardMaterial&>(*item.material);
+    EXPECT_EQ(m.billboard, BillboardMode::DISABLED);
+    EXPECT_EQ(m.state, look.state);
+  }
+  // Each vertex lies where the vertex stage would turn it: the camera's right and up axes
+  // through the node's origin, scaled by the node's scale, its rotation dropped.
+  const glm::mat4 inv_view = glm::inverse(f.camera.view);
+  const glm::vec3 right(inv_view[0]), up(inv_view[1]);
+  const Surface& quad_s = quad->surfaces[0];
+  const Surface& merged = f.transparent[2].mesh->surfaces[0];
+  for (size_t v = 0; v < 4; ++v) {
+    const glm::vec3 p = quad_s.positions[v];
+    const glm::vec3 want = glm::vec3(0.3f, 0.2f, 0) + right * (2.0f * p.x) + up * (3.0f * p.y);
+    EXPECT_LT(glm::distance(merged.positions[4 + v], want), 1e-4f) << v;
+    EXPECT_EQ(merged.uvs[4 + v], quad_s.uvs[v]);
+  }
+
+  // A frame still held keeps its mesh while later frames are gathered and drawn.
+  const std::vector<glm::vec3> held = merged.positions;
+  near->set_position({-0.3f, 0, 0});
+  for (int i = 0; i < 6; ++i) (void)viewport.build_frame();
+  EXPECT_EQ(f.transparent[2].mesh->surfaces[0].positions, held);
+}
+
+// Only blended, unlit, small billboards placed by their node alone merge.
+TEST_F(SceneFixture, BillboardsThatCannotMergeDrawApart) {
+  struct Case {
+    const char* name;
+    std::function<void(StandardMaterial&, MeshInstance3D&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"lit", [](StandardMaterial& m, MeshInstance3D&) { m.state.unshaded = false; }},
+      {"not a billboard",
+       [](StandardMaterial& m, MeshInstance3D&) { m.billboard = BillboardMode::DISABLED; }},
+      {"turned about y only",
+       [](StandardMaterial& m, MeshInstance3D&) { m.billboard = BillboardMode::FIXED_Y; }},
+      {"near fade", [](StandardMaterial& m, MeshInstance3D&) { m.distance_fade = true; }},
+      {"opacity of its own", [](StandardMaterial&, MeshInstance3D& mi) { mi.transparency = 0.5f; }},
+      {"too many vertices",
+       [](StandardMaterial&, MeshInstance3D& mi) { mi.mesh = mesh_of(sphere_surface(0.5f)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneTree t;
+    Viewport view(t.root(), {160, 120});
+    auto& camera = t.root().make_child<Camera3D>("Cam");
+    camera.set_position({0, 0, 5});
+    camera.make_current();
+    StandardMaterial look;
+    look.state.unshaded = true;
+    look.state.blend = BlendMode::ALPHA;
+    look.billboard = BillboardMode::ENABLED;
+    auto& a = t.root().make_child<MeshInstance3D>("A", mesh_of(quad_surface()));
+    auto& b = t.root().make_child<MeshInstance3D>("B", mesh_of(quad_surface()));
+    b.set_position({0, 0, -1});
+    c.change(look, a);
+    c.change(look, b);
+    a.material_override = b.material_override = shared_material(look);
+    const Frame f = view.build_frame();
+    ASSERT_EQ(f.transparent.size(), 2u);
+    EXPECT_EQ(f.transparent[0].owner, reinterpret_cast<uintptr_t>(&b));
+    EXPECT_TRUE(f.built_meshes.empty());
+  }
 }
 
 TEST_F(SceneFixture, MultiMeshBoundsAndVisibleCount) {
