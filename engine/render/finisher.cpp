@@ -108,6 +108,19 @@ void Finisher::wait_all() {
   wait(pushed_);
 }
 
+bool Finisher::drawing() {
+  std::lock_guard lock(mutex_);
+  for (const auto& j : jobs_) {
+    if (!j->call && !j->finished) return true;
+  }
+  // Finished jobs keep their fences until the main thread takes them back: the newest tells.
+  for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it) {
+    if ((*it)->call || !(*it)->done) continue;
+    return glClientWaitSync((*it)->done, 0, 0) == GL_TIMEOUT_EXPIRED;
+  }
+  return false;
+}
+
 std::vector<std::unique_ptr<FinishJob>> Finisher::take_finished() {
   std::vector<std::unique_ptr<FinishJob>> out;
   std::lock_guard lock(mutex_);

@@ -90,6 +90,8 @@ class Finisher {
   void wait_all();
   // The finished jobs at the front, handed back (their fences to delete), oldest first.
   std::vector<std::unique_ptr<FinishJob>> take_finished();
+  // Whether a frame handed over is still being finished or drawn.
+  bool drawing();
   // The number of the job handed over last.
   uint64_t last_pushed() const { return pushed_; }
 

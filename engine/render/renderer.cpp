@@ -335,9 +335,15 @@ struct Renderer::Impl {
   void fxaa_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo);
   PostInputs post_inputs(const Frame& frame) const;
   // Drawing one item.
-  // piece > 0: the work so far is handed to the rasterizer every `piece` draws.
+  // piece > 0: the work so far is handed to the rasterizer, once at least `piece` draws are
+  // waiting, whenever it has run out of work.
   void draw_items(const std::vector<DrawItem>& items, bool batch, size_t piece = 0);
-  static constexpr size_t OPAQUE_PIECE = 40;
+  static constexpr size_t OPAQUE_PIECE = 40;    // single-sampled targets
+  static constexpr size_t OPAQUE_PIECE_MS = 8;  // multisampled ones
+  static constexpr size_t PIECE_CHECK = 8;      // draws between two looks at the rasterizer
+  GLsync piece_fence = nullptr;  // the last piece handed over is drawn once it signals
+  bool rasterizer_busy();
+  void hand_over_piece();
   void draw_item(const DrawItem& item, const DrawItem* batch, size_t batch_count);
   Program* item_program(const Material& mat, bool instanced, uint32_t skin_features = 0,
                         uint32_t point_lights = 0, uint32_t shadow = 0);
@@ -789,6 +795,7 @@ Renderer::~Renderer() {
   delete_fbo(im.still_fbo);
   for (GLuint& fbo : im.sky_fbo) delete_fbo(fbo);
   if (im.sky_fence) glDeleteSync(im.sky_fence);
+  if (im.piece_fence) glDeleteSync(im.piece_fence);
   g_context_alive = false;
 }
 
@@ -1509,9 +1516,12 @@ void Renderer::Impl::draw_items(const std::vector<DrawItem>& items, bool batch, 
     for (const auto& item : items) draw_item(item, nullptr, 0);
     return;
   }
-  size_t draws = 0;
+  size_t draws = 0, handed = 0;
   for (size_t i = 0; i < items.size();) {
-    if (piece > 0 && draws > 0 && draws % piece == 0) glFlush();
+    if (piece > 0 && draws - handed >= piece && draws % PIECE_CHECK == 0 && !rasterizer_busy()) {
+      hand_over_piece();
+      handed = draws;
+    }
     ++draws;
     size_t j = i + 1;
     // Skinned instances share the one bone block.
@@ -1524,13 +1534,30 @@ void Renderer::Impl::draw_items(const std::vector<DrawItem>& items, bool batch, 
   }
 }
 
+// Whether work handed to the GL (this thread's pieces, the frames being finished) is still
+// being drawn.
+bool Renderer::Impl::rasterizer_busy() {
+  const auto pending = [](GLsync s) {
+    return s && glClientWaitSync(s, 0, 0) == GL_TIMEOUT_EXPIRED;
+  };
+  if (pending(piece_fence)) return true;
+  if (finisher && finisher->drawing()) return true;
+  return pending(last_done);
+}
+
+void Renderer::Impl::hand_over_piece() {
+  if (piece_fence) glDeleteSync(piece_fence);
+  piece_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+}
+
 void Renderer::Impl::opaque_pass(const Frame& frame) {
-  // A software rasterizer bins a whole pass before its threads start on it. Handing it the
-  // pass in pieces lets them shade the first draws while the rest are still being submitted.
-  // With multisampling each piece reloads every sample of the target, which costs more than the
-  // overlap gains, so only single-sampled targets are split.
-  const size_t piece = t->samples <= 1 ? OPAQUE_PIECE : 0;
-  draw_items(frame.opaque, true, piece);
+  // A software rasterizer bins a whole pass before its threads start on it, and each piece
+  // handed over costs a pass over every tile (and every sample) of the target, and a wait at its
+  // end for the slowest tile. So the pass is handed over in pieces only when the rasterizer has
+  // run out of work (the earlier frames, the passes being finished): it shades the first draws
+  // while the rest are still being submitted instead of standing idle.
+  draw_items(frame.opaque, true, t->samples <= 1 ? OPAQUE_PIECE : OPAQUE_PIECE_MS);
 }
 
 // What lies behind the transparent surfaces, for those that sample it.
