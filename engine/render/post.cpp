@@ -14,14 +14,6 @@ namespace zerav::render {
 
 using gl::make_texture;
 
-namespace {
-
-// Grades baked into tonemap programs at most: a grade that keeps changing is read from uniforms
-// once these are used.
-constexpr size_t BAKED_GRADES_MAX = 4;
-
-}  // namespace
-
 bool PostChain::create() {
   bool ok = true;
   auto pass = [&](gl::Program& p, const std::string& fs, const char* name) {
@@ -52,16 +44,19 @@ gl::Program* PostChain::prefilter_program(bool coarser, int samples) {
   return p.failed ? nullptr : &p;
 }
 
-gl::Program* PostChain::baked_program(uint32_t features, const glsl::GradeSteps& grade) {
-  for (BakedTonemap& b : baked_) {
-    if (b.features == features && b.grade == grade) return b.program.failed ? nullptr : &b.program;
+gl::Program* PostChain::baked_program(uint32_t features, const glsl::TonemapValues& values) {
+  const std::string constants = glsl::tonemap_constants(features, values);
+  if (constants.empty()) return nullptr;
+  const int set = baked_sets_.use(std::to_string(features) + "\n" + constants);
+  if (set < 0) return nullptr;
+  auto [it, fresh] = baked_.try_emplace({features, set});
+  gl::Program& p = it->second;
+  if (fresh) {
+    p.id =
+        gl::link_program(glsl::FULLSCREEN_VS, glsl::tonemap_source(features, constants), "tonemap");
+    p.failed = p.id == 0;
   }
-  if (baked_.size() >= BAKED_GRADES_MAX) return nullptr;
-  BakedTonemap& b = baked_.emplace_back(BakedTonemap{features, grade, {}});
-  b.program.id =
-      gl::link_program(glsl::FULLSCREEN_VS, glsl::tonemap_source(features, &grade), "tonemap");
-  b.program.failed = b.program.id == 0;
-  return b.program.failed ? nullptr : &b.program;
+  return p.failed ? nullptr : &p;
 }
 
 gl::Program* PostChain::tonemap_program(uint32_t features) {
@@ -77,7 +72,7 @@ gl::Program* PostChain::tonemap_program(uint32_t features) {
 void PostChain::release() {
   for (auto& [key, p] : tonemap_) glDeleteProgram(p.id);
   tonemap_.clear();
-  for (BakedTonemap& b : baked_) glDeleteProgram(b.program.id);
+  for (auto& [key, p] : baked_) glDeleteProgram(p.id);
   baked_.clear();
   for (auto& [key, p] : prefilter_) glDeleteProgram(p.id);
   prefilter_.clear();
@@ -287,10 +282,16 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   // Asked for two and given four (llvmpipe): two well-placed samples give the edges asked for,
   // at two fetches a pixel less.
   if (in.t.samples == 4 && in.t.asked_samples == 2) features |= glsl::TONEMAP_SAMPLE_PAIR;
-  // A few stops' grade is compiled into the program as constants, while few grades have been
-  // seen; else read from uniforms.
-  const glsl::GradeSteps steps = grade_lut ? glsl::GradeSteps{} : grade_steps(grade);
-  gl::Program* prog = grade_lut || grade.stops.empty() ? nullptr : baked_program(features, steps);
+  // The values are compiled into the program as constants once they have stayed the same for
+  // a while; else read from uniforms.
+  glsl::TonemapValues values;
+  values.exposure = env.exposure;
+  values.white_scale = 1.0f / aces(glm::vec3(std::max(env.white, 1.0f))).x;
+  values.glow_intensity = env.glow_intensity;
+  values.adjust = {env.brightness, env.contrast, env.saturation};
+  if (!grade_lut) values.grade = grade_steps(grade);
+  const glsl::GradeSteps& steps = values.grade;
+  gl::Program* prog = baked_program(features, values);
   const bool baked = prog != nullptr;
   if (!prog) prog = tonemap_program(features);
   if (!prog) return;
@@ -317,10 +318,12 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   glActiveTexture(GL_TEXTURE0);
   bind_scene(in.t);
   glUniform1i(prog->location("scene"), 0);
-  glUniform1f(prog->location("exposure"), env.exposure);
-  glUniform1f(prog->location("white_scale"), 1.0f / aces(glm::vec3(std::max(env.white, 1.0f))).x);
-  glUniform1f(prog->location("glow_intensity"), env.glow_intensity);
-  glUniform3f(prog->location("adjust"), env.brightness, env.contrast, env.saturation);
+  if (!baked) {
+    glUniform1f(prog->location("exposure"), values.exposure);
+    glUniform1f(prog->location("white_scale"), values.white_scale);
+    glUniform1f(prog->location("glow_intensity"), values.glow_intensity);
+    glUniform3fv(prog->location("adjust"), 1, glm::value_ptr(values.adjust));
+  }
   if (!baked && !grade_lut && !grade.stops.empty()) {
     glUniform3f(prog->location("grade_base"), steps.base.r, steps.base.g, steps.base.b);
     if (!steps.delta.empty()) {

@@ -3,6 +3,7 @@
 // Internal to engine/render (renderer.cpp); needs a current context.
 #pragma once
 
+#include "engine/render/constant_sets.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/render/gl_objects.hpp"
 #include "engine/render/shader_source.hpp"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace zerav::render {
@@ -32,6 +34,9 @@ struct PostInputs {
 
 class PostChain {
  public:
+  // Sets of the tonemap's values compiled in at most: a value that keeps changing is read from
+  // uniforms once these are used.
+  static constexpr size_t BAKED_SETS_MAX = 8;
   // Compiles the passes; false (logged) when one fails.
   bool create();
   void release();
@@ -45,9 +50,9 @@ class PostChain {
   void update_grade(const Gradient& g);
   // The tonemap compiled for one set of features (glsl::TonemapFeature), or null (logged).
   gl::Program* tonemap_program(uint32_t features);
-  // The tonemap with `grade` compiled in, or null when BAKED_GRADES_MAX grades are already
-  // baked (the grade keeps changing) or it fails (logged).
-  gl::Program* baked_program(uint32_t features, const glsl::GradeSteps& grade);
+  // The tonemap with `values` compiled in once they have been steady for a while, else null
+  // (not yet, too many sets of values seen, or it fails: logged).
+  gl::Program* baked_program(uint32_t features, const glsl::TonemapValues& values);
   // The glow's first filter at half size or a coarser first level, reading the scene with
   // `samples` (0: the plain image); null (logged) when it fails.
   gl::Program* prefilter_program(bool coarser, int samples);
@@ -55,12 +60,9 @@ class PostChain {
   static void bind_scene(const gl::Targets& t);
 
   std::map<uint32_t, gl::Program> tonemap_;
-  struct BakedTonemap {
-    uint32_t features = 0;
-    glsl::GradeSteps grade;
-    gl::Program program;
-  };
-  std::vector<BakedTonemap> baked_;
+  // By features and the index of their set of values.
+  std::map<std::pair<uint32_t, int>, gl::Program> baked_;
+  ConstantSets baked_sets_{BAKED_SETS_MAX};
   // Glow's doubling by what it reads: index 2 * (this level) + (a wider one).
   std::array<gl::Program, 4> up_;
   std::map<uint32_t, gl::Program> prefilter_;

@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <regex>
+#include <variant>
 
 namespace zerav::render::glsl {
 
@@ -845,8 +848,22 @@ void main() {
   return s;
 }
 
+std::string with_constants(const std::string& code, const Constants& constants) {
+  std::string s = code;
+  for (const auto& [name, literal] : constants) {
+    const bool identifier = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+    if (!identifier || literal.empty()) continue;
+    const std::regex decl("\\buniform\\s+(?:(?:lowp|mediump|highp)\\s+)?(\\w+)\\s+" + name +
+                          "\\s*(?:=[^;]*)?;");
+    s = std::regex_replace(s, decl, "const $1 " + name + " = " + literal + ";");
+  }
+  return s;
+}
+
 std::string sky_fragment_source(const std::string& common, const std::string& fragment,
-                                bool equirect, bool below_horizon) {
+                                bool equirect, bool below_horizon, const Constants& constants) {
   std::string s = "#version 330 core\n";
   if (equirect) s += "#define ZERAV_SKY_EQUIRECT\n";
   if (below_horizon) s += "#define ZERAV_SKY_BELOW_HORIZON\n";
@@ -876,7 +893,7 @@ void main() {
   zerav_out = vec4(mix(ALBEDO, zerav_sky_fog.rgb, zerav_sky_fog.w), 1.0);
 }
 )";
-  return s;
+  return constants.empty() ? s : with_constants(s, constants);
 }
 
 const char* const GRADIENT_SKY = R"(
@@ -973,11 +990,80 @@ std::string scene_samples(uint32_t samples) {
 
 }  // namespace
 
+std::string constant_literal(const UniformValue& value) {
+  std::string r;
+  bool finite = true;
+  // Every digit a float needs and a decimal point, so that each is read back exactly.
+  auto num = [&](float x) {
+    finite = finite && std::isfinite(x);
+    return fmt::format("{:#.9g}", x);
+  };
+  auto vec = [&](const float* x, int n) {
+    r = fmt::format("vec{}(", n);
+    for (int i = 0; i < n; ++i) r += (i ? ", " : "") + num(x[i]);
+    r += ")";
+  };
+  switch (value.index()) {
+    case 0:
+      r = num(std::get<float>(value));
+      break;
+    case 1:
+      r = fmt::format("{}", std::get<int>(value));
+      break;
+    case 2:
+      r = std::get<bool>(value) ? "true" : "false";
+      break;
+    case 3:
+      vec(&std::get<glm::vec2>(value).x, 2);
+      break;
+    case 4:
+      vec(&std::get<glm::vec3>(value).x, 3);
+      break;
+    case 5:
+      vec(&std::get<glm::vec4>(value).x, 4);
+      break;
+    case 6: {
+      const glm::mat4& m = std::get<glm::mat4>(value);
+      vec(&m[0][0], 16);
+      r = "mat4" + r.substr(5);
+      break;
+    }
+    default:
+      return {};
+  }
+  return finite ? r : std::string();
+}
+
+std::string tonemap_constants(uint32_t features, const TonemapValues& v) {
+  bool ok = true;
+  auto lit = [&](const UniformValue& x) {
+    std::string r = constant_literal(x);
+    ok = ok && !r.empty();
+    return r;
+  };
+  std::string s = "const float exposure = " + lit(v.exposure) + ";\n";
+  if (features & TONEMAP_ACES) s += "const float white_scale = " + lit(v.white_scale) + ";\n";
+  if (features & TONEMAP_GLOW) s += "const float glow_intensity = " + lit(v.glow_intensity) + ";\n";
+  if (features & TONEMAP_ADJUST) s += "const vec3 adjust = " + lit(v.adjust) + ";\n";
+  const uint32_t stops = tonemap_grade_stops(features);
+  if (stops > 0 && !(features & TONEMAP_GRADE_LUT)) {
+    const GradeSteps& g = v.grade;
+    if (g.delta.size() != stops - 1 || g.range.size() != stops - 1) return {};
+    s += "#define GRADE_BASE " + lit(g.base) + "\n#define GRADE_SUM";
+    for (size_t i = 0; i + 1 < stops; ++i) {
+      s += fmt::format(" gc += clamp(c * {0}.x + {0}.y, 0.0, 1.0) * {1};", lit(g.range[i]),
+                       lit(g.delta[i]));
+    }
+    s += "\n";
+  }
+  return ok ? s : std::string();
+}
+
 // Glow and occlusion are blended in HDR, then exposure and the tonemap, then the colour
 // adjustments and the grade in display space. Alpha holds luma for FXAA, or the scene's own
 // alpha for views with a transparent background. Only what the frame uses is compiled in: a
 // software rasterizer pays for a branch it skips as if it ran.
-std::string tonemap_source(uint32_t features, const GradeSteps* grade) {
+std::string tonemap_source(uint32_t features, const std::string& constants) {
   std::string s = "#version 330 core\n";
   auto add = [&](uint32_t bit, const char* name) {
     if (features & bit) s += fmt::format("#define {}\n", name);
@@ -993,28 +1079,15 @@ std::string tonemap_source(uint32_t features, const GradeSteps* grade) {
   s += scene_samples(tonemap_samples(features));
   if (tonemap_samples(features) == 4) add(TONEMAP_SAMPLE_PAIR, "SCENE_SAMPLE_PAIR");
   const uint32_t stops = tonemap_grade_stops(features);
-  if (stops > 0 && !(features & TONEMAP_GRADE_LUT)) {
+  if (stops > 0 && !(features & TONEMAP_GRADE_LUT))
     s += fmt::format("#define GRADE_STEPS {}\n", stops - 1);
-    if (grade && grade->delta.size() == stops - 1 && grade->range.size() == stops - 1) {
-      // Every digit a float needs, and a decimal point, so each is read back exactly.
-      auto vec = [](auto v) {
-        std::string r = fmt::format("vec{}(", static_cast<int>(v.length()));
-        for (int i = 0; i < v.length(); ++i) r += fmt::format("{}{:#.9g}", i ? ", " : "", v[i]);
-        return r + ")";
-      };
-      s += "#define GRADE_BASE " + vec(grade->base) + "\n#define GRADE_SUM";
-      for (size_t i = 0; i + 1 < stops; ++i) {
-        const std::string r = vec(grade->range[i]);
-        s += fmt::format(" gc += clamp(c * {0}.x + {0}.y, 0.0, 1.0) * {1};", r,
-                         vec(grade->delta[i]));
-      }
-      s += "\n";
-    }
-  }
+  if (!constants.empty()) s += "#define CONSTANTS\n" + constants;
   s += R"(
 in vec2 v_uv;
 out vec4 out_color;
+#ifndef CONSTANTS
 uniform float exposure;
+#endif
 )";
   s += SCENE_READ;
   s += R"(
@@ -1023,10 +1096,14 @@ uniform sampler2D ao;
 #endif
 #ifdef GLOW
 uniform sampler2D glow;
+#ifndef CONSTANTS
 uniform float glow_intensity;
 #endif
+#endif
 #ifdef ACES
+#ifndef CONSTANTS
 uniform float white_scale;  // 1 / aces(white)
+#endif
 vec3 aces(vec3 x) {
   const float a = 2.51, b = 0.03, c = 2.43, d = 0.59, e = 0.14;
   return clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0, 1.0);
@@ -1039,7 +1116,7 @@ vec3 display_encoded(vec3 x) {
   vec3 s = sqrt(x), q = sqrt(s);
   return q * 0.03343094 + s * 1.24119608 - s * q * 0.41552563 + x * 0.14132693;
 }
-#ifdef ADJUST
+#if defined(ADJUST) && !defined(CONSTANTS)
 uniform vec3 adjust;  // brightness, contrast, saturation
 #endif
 #ifdef GRADE_LUT

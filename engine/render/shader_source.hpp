@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zerav::render::glsl {
@@ -114,9 +115,17 @@ std::string fragment_source(uint32_t features, uint32_t frame_features, const st
 // program of its own: the view's sky never pays for the panorama's directions).
 // `below_horizon` defines ZERAV_SKY_BELOW_HORIZON: the program draws only pixels whose
 // direction points under the horizon, so a sky may leave out what only shows above it.
+// `constants` (name, GLSL literal) turn those uniforms of the code, and the template's
+// zerav_sky_fog, into constants: on a software rasterizer each uniform read costs per pixel, and
+// known values let whole terms fold away.
+using Constants = std::vector<std::pair<std::string, std::string>>;
 std::string sky_vertex_source();
 std::string sky_fragment_source(const std::string& common, const std::string& fragment,
-                                bool equirect, bool below_horizon = false);
+                                bool equirect, bool below_horizon = false,
+                                const Constants& constants = {});
+// `code` with each "uniform <type> <name> [= ...];" of a name in `constants` declared a constant
+// of that value instead.
+std::string with_constants(const std::string& code, const Constants& constants);
 // A 2D rect target's fragment stage: fragment() sets ALBEDO and ALPHA (stored as they are)
 // for UV, 0..1 from the top left. Its vertex stage is FULLSCREEN_VS.
 std::string rect_fragment_source(const std::string& common, const std::string& fragment);
@@ -163,9 +172,22 @@ struct GradeSteps {
   std::vector<glm::vec2> range;
   bool operator==(const GradeSteps&) const = default;
 };
-// With `grade`, its steps are compiled in as constants instead of read from uniforms: on a
-// software rasterizer the grade's uniforms cost a fifth of the pass.
-std::string tonemap_source(uint32_t features, const GradeSteps* grade = nullptr);
+// What a tonemap reads besides its images.
+struct TonemapValues {
+  float exposure = 1.0f;
+  float white_scale = 1.0f;  // 1 / aces(white)
+  float glow_intensity = 1.0f;
+  glm::vec3 adjust{1.0f};  // brightness, contrast, saturation
+  GradeSteps grade;        // a grade of few stops
+};
+// A value as a GLSL constant expression read back exactly; empty for a texture or a number that
+// is not finite.
+std::string constant_literal(const UniformValue& value);
+// The values a tonemap with `features` reads, as GLSL constants (empty when one has no exact
+// literal). Given to tonemap_source they take the place of its uniforms: on a software
+// rasterizer each uniform costs per pixel (the grade's were a fifth of the pass).
+std::string tonemap_constants(uint32_t features, const TonemapValues& values);
+std::string tonemap_source(uint32_t features, const std::string& constants = {});
 // `samples` > 1: the scene is read from its multisample image (as the tonemap with them).
 std::string glow_prefilter_source(bool per_tap, uint32_t samples);
 extern const char* const GLOW_DOWN_FS;

@@ -2,6 +2,7 @@
 // offscreen driver.
 #include "tests/engine/app/gl_fixture.hpp"
 
+#include "engine/render/constant_sets.hpp"
 #include "engine/render/gl_objects.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/render/shader_source.hpp"
@@ -399,8 +400,8 @@ TEST_F(GlEffects, GradeWithFewOrManyStopsFollowsTheGradient) {
   env.background_color = {0.6f, 0.3f, 0.45f};
   const Image plain = draw();
   std::vector<Gradient> grades;
-  for (int k = 0; k < 7; ++k) {  // more than are compiled in
-    const float s = 1.0f - 0.1f * static_cast<float>(k);
+  for (int k = 0; k < 9; ++k) {  // more than are compiled in
+    const float s = 1.0f - 0.08f * static_cast<float>(k);
     grades.push_back(
         {{{0.0f, {0, 0, 0}}, {0.4f, {0.9f * s, 0.1f, 0.2f}}, {1.0f, {0.2f, s, 0.6f}}}});
   }
@@ -411,15 +412,39 @@ TEST_F(GlEffects, GradeWithFewOrManyStopsFollowsTheGradient) {
   }
   const Gradient first = grades[0];
   grades.push_back(first);  // seen before: its own program again
+  // Each grade is read from uniforms at first, then (while there is room) compiled in once it
+  // has stayed a while: both must follow it.
   for (const Gradient& grade : grades) {
-    const Gradient* g = &grade;
     env.color_grade = grade;
-    const Image img = draw();
-    const glm::vec4 in = plain.color(2, 2), out = img.color(2, 2);
-    for (int c = 0; c < 3; ++c) {
-      EXPECT_NEAR(out[c], g->sample(in[c])[c], 0.03f) << g->stops.size() << " stops, channel " << c;
+    for (int frame = 0; frame <= ConstantSets::STEADY_USES; ++frame) {
+      const Image img = draw();
+      if (frame != 0 && frame != ConstantSets::STEADY_USES) continue;
+      const glm::vec4 in = plain.color(2, 2), out = img.color(2, 2);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(out[c], grade.sample(in[c])[c], 0.03f)
+            << grade.stops.size() << " stops, channel " << c << ", frame " << frame;
+      }
     }
   }
+}
+
+// The tonemap's values are compiled in once they stay the same a while: a change after that is
+// drawn at once (from uniforms), and the same once it is compiled in in turn.
+TEST_F(GlEffects, TonemapValuesCompiledInFollowTheirChanges) {
+  add_camera({0, 0, 3}, {0, 0, 0});
+  auto& env = viewport_->environment;
+  env.background_color = {0.6f, 0.3f, 0.45f};
+  auto steady = [&] {
+    glm::vec4 c{0.0f};
+    for (int frame = 0; frame <= ConstantSets::STEADY_USES; ++frame) c = draw().color(2, 2);
+    return c;
+  };
+  const glm::vec4 bright = steady();
+  env.exposure = 0.5f;
+  const glm::vec4 changed = draw().color(2, 2);
+  EXPECT_LT(changed.r, bright.r - 0.1f);
+  const glm::vec4 compiled = steady();
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(compiled[c], changed[c], 1.5f / 255.0f) << c;
 }
 
 // What a frame does not use is not in the post programs at all (a software rasterizer pays
