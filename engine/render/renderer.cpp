@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/render/constant_sets.hpp"
 #include "engine/render/finisher.hpp"
 #include "engine/render/gl_objects.hpp"
 #include "engine/render/post.hpp"
@@ -266,7 +267,11 @@ struct Renderer::Impl {
   void use_frame_features(uint32_t ff);
   uint64_t program_key(uint32_t features) const;
   void forget_stale_programs(std::unordered_map<uint64_t, Program>& programs);
-  Program* sky_program(const Shader& shader, bool equirect, bool below_horizon = false);
+  // With `constants` (the set numbered `set` in sky_sets) those uniforms are compiled in.
+  Program* sky_program(const Shader& shader, bool equirect, bool below_horizon = false,
+                       const glsl::Constants* constants = nullptr, int set = -1);
+  // The sky materials' values compiled into their programs: few sets, each once it is steady.
+  ConstantSets sky_sets{8};
   Program* rect_program(const Shader& shader);
 
   // What one frame's passes share; set by begin_frame.
@@ -621,7 +626,12 @@ Program* Renderer::Impl::shader_program(const Shader& shader, uint32_t features)
   return p.failed ? nullptr : &p;
 }
 
-Program* Renderer::Impl::sky_program(const Shader& shader, bool equirect, bool below_horizon) {
+Program* Renderer::Impl::sky_program(const Shader& shader, bool equirect, bool below_horizon,
+                                     const glsl::Constants* constants, int set) {
+  if (!constants || set < 0) {
+    constants = nullptr;
+    set = -1;
+  }
   if (!shader.error.empty()) return nullptr;
   auto* slot = slot_of<GpuShader>(shader);
   if (!slot || shader.gpu_version != shader.version()) {
@@ -631,13 +641,15 @@ Program* Renderer::Impl::sky_program(const Shader& shader, bool equirect, bool b
   }
   constexpr uint64_t SKY_KEY = 1u << 31;
   auto [it, fresh] =
-      slot->programs.try_emplace(SKY_KEY | (equirect ? 1u : 0u) | (below_horizon ? 2u : 0u));
+      slot->programs.try_emplace(SKY_KEY | (equirect ? 1u : 0u) | (below_horizon ? 2u : 0u) |
+                                 (static_cast<uint64_t>(set + 1) << 2));
   Program& p = it->second;
   if (fresh) {
-    p.id = link_program(glsl::sky_vertex_source(),
-                        glsl::sky_fragment_source(shader.common_code, shader.fragment_code,
-                                                  equirect, below_horizon),
-                        shader.path);
+    p.id = link_program(
+        glsl::sky_vertex_source(),
+        glsl::sky_fragment_source(shader.common_code, shader.fragment_code, equirect, below_horizon,
+                                  constants ? *constants : glsl::Constants{}),
+        shader.path);
     p.failed = p.id == 0;
     if (!p.failed) init_program(p, &shader.uniforms);
   }
@@ -1412,8 +1424,21 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
   pass.program = nullptr;
   glBindVertexArray(empty_vao);
   if (split) glEnable(GL_CLIP_DISTANCE0);
+  // The material's values and the fog as constants, once they have stayed the same a while.
+  const glm::vec4 fog(to_linear(env.fog_color), fog_amount);
+  glsl::Constants constants{{"zerav_sky_fog", glsl::constant_literal(fog)}};
+  std::string key;
+  for (const UniformInfo& u : mat->shader->uniforms) {
+    const std::optional<UniformValue> v = mat->get_shader_parameter(u.name);
+    if (u.type == UniformType::SAMPLER2D || !v || v->index() != static_cast<size_t>(u.type))
+      continue;
+    constants.emplace_back(u.name, glsl::constant_literal(*v));
+  }
+  for (const auto& [name, literal] : constants) key += name + "=" + literal + ";";
+  const int set = sky_sets.use(key);
   auto draw = [&](bool below, glm::vec2 clip) {
-    Program* prog = sky_program(*mat->shader, equirect, below);
+    Program* prog = sky_program(*mat->shader, equirect, below, &constants, set);
+    if (!prog) prog = sky_program(*mat->shader, equirect, below);
     if (!prog) prog = sky_program(*gradient_sky->shader, equirect, below);
     if (!prog) return false;
     glUseProgram(prog->id);
@@ -1426,8 +1451,7 @@ void Renderer::Impl::draw_sky(const Frame& frame, bool equirect, float fog_amoun
     glUniform4f(prog->location("zerav_sky_frustum"), tangents.x, tangents.y,
                 frame.camera.orthographic ? 1.0f : 0.0f, behind ? 1.0f : 0.0f);
     glUniform2f(prog->location("zerav_sky_clip"), clip.x, clip.y);
-    glUniform4fv(prog->location("zerav_sky_fog"), 1,
-                 glm::value_ptr(glm::vec4(to_linear(env.fog_color), fog_amount)));
+    glUniform4fv(prog->location("zerav_sky_fog"), 1, glm::value_ptr(fog));
     glDrawArrays(GL_TRIANGLES, 0, 3);
     return true;
   };

@@ -556,6 +556,36 @@ void fragment() { ALBEDO = EYEDIR.y > 0.0 ? above : below; }
   EXPECT_GT(bottom.b, bottom.r + 0.1f);
 }
 
+// A sky's values are compiled into its program once they stay the same a while: what it shows
+// follows every change, before and after.
+TEST_F(GlEffects, SkyValuesCompiledInFollowTheirChanges) {
+  add_camera({0, 0, 4}, {0, 0, 0});
+  auto& env = viewport_->environment;
+  env.background = BackgroundMode::SKY;
+  auto sky = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+uniform vec3 tint = vec3(1.0, 0.0, 0.0);
+uniform float gain;
+#[fragment]
+void fragment() { ALBEDO = tint * gain; }
+)"));
+  sky->set_shader_parameter("gain", 1.0f);
+  env.sky_material = sky;
+  auto colour = [&] { return draw().color(2, 2); };
+  auto red = [](glm::vec4 c) { return c.r > 0.8f && c.g < 0.1f && c.b < 0.1f; };
+  auto blue = [](glm::vec4 c) { return c.b > 0.8f && c.r < 0.1f && c.g < 0.1f; };
+  for (int frame = 0; frame <= ConstantSets::STEADY_USES; ++frame) EXPECT_TRUE(red(colour()));
+  sky->set_shader_parameter("tint", glm::vec3(0.0f, 0.0f, 1.0f));
+  for (int frame = 0; frame <= ConstantSets::STEADY_USES; ++frame) EXPECT_TRUE(blue(colour()));
+  // Changing every frame: never compiled in, never a frame behind.
+  for (int frame = 0; frame < 6; ++frame) {
+    sky->set_shader_parameter("tint", frame % 2 ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1));
+    const glm::vec4 c = colour();
+    EXPECT_TRUE(frame % 2 ? red(c) : blue(c)) << frame;
+  }
+  sky->set_shader_parameter("gain", 0.0f);
+  EXPECT_LT(colour().r, 0.05f);
+}
+
 // With samples the sky below the horizon is a draw of its own, with ZERAV_SKY_BELOW_HORIZON
 // defined: under a rolled camera every pixel is drawn once more (none left from the frame
 // before), by that program only where the direction points down.
