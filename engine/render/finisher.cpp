@@ -108,6 +108,14 @@ void Finisher::wait_all() {
   wait(pushed_);
 }
 
+uint64_t Finisher::finished_through() {
+  std::lock_guard lock(mutex_);
+  for (const auto& j : jobs_) {
+    if (!j->finished) return j->number - 1;
+  }
+  return pushed_;
+}
+
 bool Finisher::drawing() {
   std::lock_guard lock(mutex_);
   for (const auto& j : jobs_) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -41,6 +42,12 @@ void time_gl_pass(double& wall_ms, double& cpu_ms, F&& pass) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   cpu_ms = process_cpu_ms() - cpu_start;
 }
+
+// Main-view frames drawn or being finished at once: the main thread may start a frame while the
+// two before it are still being finished. (With two, the software rasterizer ran dry whenever
+// one side was late; the third costs a set of scene images and, when the rasterizer is the
+// slower side, a frame more between a frame's start and its presentation.)
+inline constexpr size_t FRAMES_IN_FLIGHT = 3;
 
 // One frame (or one plain call) handed to the finishing thread.
 struct FinishJob {
@@ -92,6 +99,8 @@ class Finisher {
   std::vector<std::unique_ptr<FinishJob>> take_finished();
   // Whether a frame handed over is still being finished or drawn.
   bool drawing();
+  // The number of the newest job that is finished with every one before it.
+  uint64_t finished_through();
   // The number of the job handed over last.
   uint64_t last_pushed() const { return pushed_; }
 
@@ -115,7 +124,7 @@ class Finisher {
   // Owned by the thread.
   PostChain post_;
   GLuint empty_vao_ = 0;
-  std::array<gl::Targets, 2> own_{};
+  std::array<gl::Targets, FRAMES_IN_FLIGHT> own_{};
   GLuint out_fbo_ = 0;
 };
 

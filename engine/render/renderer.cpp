@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -194,15 +195,16 @@ struct Renderer::Impl {
   GLint max_samples = 0;
 
   // The main view's targets: with a finishing thread, frames take turns, so that one is drawn
-  // while the other is finished.
-  std::array<Targets, 2> main_slots;
+  // while the others are finished.
+  std::array<Targets, FRAMES_IN_FLIGHT> main_slots;
   size_t main_slot = 0;
   Targets* t = &main_slots[0];  // the view being drawn
   std::unique_ptr<Finisher> finisher;
   // Frames handed over and not yet taken back: the slot each drew into and its job number.
-  std::array<uint64_t, 2> slot_job{};
+  std::array<uint64_t, FRAMES_IN_FLIGHT> slot_job{};
   GLsync last_done = nullptr;  // the newest finished frame's passes are drawn once it signals
-  std::vector<std::pair<gl::GlKind, GLuint>> held_deletes;
+  // Names let go while jobs up to `first` were handed over: deleted once those are finished.
+  std::deque<std::pair<uint64_t, std::vector<std::pair<gl::GlKind, GLuint>>>> held_deletes;
   int last_post_calls = 0;
   void take_finished();
   void wait_job(uint64_t number);
@@ -788,7 +790,9 @@ Renderer::~Renderer() {
   wait_idle();
   im.finisher.reset();
   if (im.last_done) glDeleteSync(im.last_done);
-  for (const auto& d : im.held_deletes) delete_queue().push_back(d);
+  for (const auto& [job, names] : im.held_deletes) {
+    delete_queue().insert(delete_queue().end(), names.begin(), names.end());
+  }
   flush_deletes();
   for (Targets& slot : im.main_slots) slot.release();
   for (auto& [k, p] : im.standard_programs) glDeleteProgram(p.id);
@@ -875,14 +879,19 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
     im.draw_frame(frame, internal_size_, output_size, output_fbo);
     return;
   }
-  // The other slot, once the frame that last drew into it is finished.
-  im.main_slot ^= 1;
+  // The next slot, once the frame that last drew into it is finished.
+  im.main_slot = (im.main_slot + 1) % im.main_slots.size();
   im.wait_job(im.slot_job[im.main_slot]);
-  // What was let go since the last frame may still be drawn by that frame's overlays, still
-  // being finished: those names are deleted with the next frame instead.
-  auto fresh = std::move(delete_queue());
-  delete_queue() = std::move(im.held_deletes);
-  im.held_deletes = std::move(fresh);
+  // What was let go since the last frame may still be drawn by the frames being finished (their
+  // overlays): those names are deleted once every job handed over so far is finished.
+  im.held_deletes.emplace_back(im.finisher->last_pushed(), std::move(delete_queue()));
+  delete_queue().clear();
+  const uint64_t finished = im.finisher->finished_through();
+  while (!im.held_deletes.empty() && im.held_deletes.front().first <= finished) {
+    const auto& names = im.held_deletes.front().second;
+    delete_queue().insert(delete_queue().end(), names.begin(), names.end());
+    im.held_deletes.pop_front();
+  }
   im.t = &im.main_slots[im.main_slot];
   im.draw_scene(frame, internal_size_);
   auto job = std::make_unique<FinishJob>();
