@@ -99,7 +99,9 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   run_until([] { return false; }, 1.0);
   glm::vec3 last = other->position();
   double fastest = 0.0, travelled = 0.0;
-  run_until([] { return false; }, 4.0,
+  // The bot sends its keys from a client of its own: on a busy machine its frames (and so its
+  // running) can stall for seconds, so it is given a while to cover the distance.
+  run_until([&] { return travelled > 4.0; }, 15.0,
             [&] {
               const double step = glm::distance(other->position(), last);
               last = other->position();
