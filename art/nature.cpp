@@ -200,21 +200,28 @@ std::shared_ptr<render::ShaderMaterial> foliage_material(glm::vec3 tint, glm::ve
 }
 
 render::Surface leaf_card(double size, bool petals) {
-  // The kept shape's box in the shader's card coordinates (-1..1 across, -1..1 from the tip
-  // (uv 0) to the base), grown a little so that a pixel whose centre is kept keeps its edge
-  // samples: the spray reaches 0.564 across and 0.704 along, the petals' tips 0.92 out.
-  const glm::vec2 lo = petals ? glm::vec2(-0.80f, -0.915f) : glm::vec2(-0.60f, -0.74f);
-  const glm::vec2 hi = petals ? glm::vec2(0.96f, 0.915f) : glm::vec2(0.60f, 0.74f);
+  // In the shader's card coordinates (-1..1 across, -1..1 from the tip (uv 0) to the base),
+  // grown a little so that a pixel whose centre is kept keeps its edge samples: the leaf spray
+  // (0.564 across, 0.704 along) fits the diamond with its points at the card's ends and 0.78
+  // across (the smallest such diamond: 0.39 of the card), the petals (0.92 out at their tips,
+  // a rounder shape) their box.
+  const std::vector<glm::vec2> corners =
+      petals ? std::vector<glm::vec2>{{-0.80f, 0.915f},
+                                      {0.96f, 0.915f},
+                                      {0.96f, -0.915f},
+                                      {-0.80f, -0.915f}}
+             : std::vector<glm::vec2>{{0.0f, 1.0f}, {0.78f, 0.0f}, {0.0f, -1.0f}, {-0.78f, 0.0f}};
   const auto half = static_cast<float>(size * 0.5);
   render::Surface s;
-  // Corners as the whole card's: position x = c.x, y = -c.y (uv.y runs down the card).
-  for (const glm::vec2 c : {glm::vec2(lo.x, hi.y), glm::vec2(hi.x, hi.y), glm::vec2(hi.x, lo.y),
-                            glm::vec2(lo.x, lo.y)}) {
+  // As the whole card's: position x = c.x, y = -c.y (uv.y runs down the card), front +z.
+  for (const glm::vec2 c : corners) {
     s.positions.emplace_back(c.x * half, -c.y * half, 0.0f);
     s.uvs.emplace_back(c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f);
   }
   s.normals.assign(4, glm::vec3(0, 0, 1));
-  s.indices = {0, 1, 2, 0, 2, 3};
+  // The diamond cut across its short way: less edge shared by the two triangles.
+  s.indices =
+      petals ? std::vector<uint32_t>{0, 1, 2, 0, 2, 3} : std::vector<uint32_t>{0, 1, 3, 1, 2, 3};
   return s;
 }
 
