@@ -645,9 +645,10 @@ void main() {
     // The sun, then each point light that reaches this pixel, one per turn of a loop: every
     // instruction runs for a whole block of pixels whatever their lanes say, and only a loop is
     // left once no lane wants more, so a block pays for as many lights as its most lit pixel
-    // takes rather than for every slot of the draw. The slots (position and reach, colour and
-    // falloff) are picked with constant indices: an index that varies turns the reads into
-    // gathers.
+    // takes rather than for every slot of the draw. Each turn reads its lanes' slot (position
+    // and reach, colour and falloff) by an index that varies per lane: gathers, which measured
+    // cheaper than picking among the slots with constant indices (a select of every value for
+    // every slot).
     int left = 0;
 )";
   const uint32_t slots = point_slots(f);
@@ -663,15 +664,18 @@ void main() {
       if (left == 0) break;
       int slot = left & -left;  // the lowest slot left
       left -= slot;
-      vec4 pos_range = zerav_lights[0], color_att = zerav_lights[1];
 )";
-  for (uint32_t k = 1; k < slots; ++k) {
-    s += fmt::format(
-        "      if (slot == {}) {{\n        pos_range = zerav_lights[{}];\n"
-        "        color_att = zerav_lights[{}];\n      }}\n",
-        1u << k, 2 * k, 2 * k + 1);
+  // The slot's index from its bit (no findLSB before GLSL 4.00).
+  if (slots > 1) {
+    s += "      int i = ((slot & 0xAA) != 0 ? 2 : 0)";
+    if (slots > 2) s += " | ((slot & 0xCC) != 0 ? 4 : 0)";
+    if (slots > 4) s += " | ((slot & 0xF0) != 0 ? 8 : 0)";
+    s += ";\n";
+  } else {
+    s += "      const int i = 0;\n";
   }
-  s += R"(      vec3 d = pos_range.xyz - WORLD_POSITION;
+  s += R"(      vec4 pos_range = zerav_lights[i], color_att = zerav_lights[i + 1];
+      vec3 d = pos_range.xyz - WORLD_POSITION;
       float pd = length(d);
       L = d / max(pd, 1e-4);
       radiance = color_att.rgb * pow(1.0 - pd / pos_range.w, color_att.w);
