@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -203,28 +204,41 @@ TEST_F(GlRender, DrawsWithAndWithoutPointLightsShareAFrame) {
 
 TEST_F(GlRender, ADrawTakesEveryLampThatReachesIt) {
   // Red, green and blue lamps at one spot reach the left quad (three lights in four slots);
-  // a white one, first or last in the frame's list, reaches only the right quad.
+  // a white one, first or last in the frame's list, reaches only the right quad. Then the
+  // three again at half energy beside three more alike (six lights in eight slots).
   add_camera({0, 0, 3}, {0, 0, 0});
   const auto [a, b] = two_grey_quads(world_->root());
-  const auto lamp = [&](const char* name, glm::vec3 at, glm::vec3 color) {
+  std::vector<OmniLight3D*> coloured;
+  const auto lamp = [&](const std::string& name, glm::vec3 at, glm::vec3 color) {
     auto& l = world_->root().make_child<OmniLight3D>(name);
     l.set_position(at);
     l.range = 0.9f;
     l.color = color;
     l.energy = 2.0f;
+    if (color != glm::vec3(1, 1, 1)) coloured.push_back(&l);
   };
-  lamp("Red", {-1.0f, 0, 0.4f}, {1, 0, 0});
-  lamp("Green", {-1.0f, 0, 0.4f}, {0, 1, 0});
-  lamp("Blue", {-1.0f, 0, 0.4f}, {0, 0, 1});
+  const auto rgb = [&](const std::string& suffix) {
+    lamp("Red" + suffix, {-1.0f, 0, 0.4f}, {1, 0, 0});
+    lamp("Green" + suffix, {-1.0f, 0, 0.4f}, {0, 1, 0});
+    lamp("Blue" + suffix, {-1.0f, 0, 0.4f}, {0, 0, 1});
+  };
+  rgb("");
   lamp("White", {1.0f, 0, 0.4f}, {1, 1, 1});
-  Image img = draw();
-  const glm::vec4 left = img.average(int(a.x) - 2, int(a.y) - 2, 5, 5);
-  const glm::vec4 right = img.average(int(b.x) - 2, int(b.y) - 2, 5, 5);
-  // Every lamp counted once: the three colours add up to the white lamp's light.
-  for (int c = 0; c < 3; ++c) {
-    SCOPED_TRACE(c);
-    EXPECT_NEAR(left[c], right[c], 0.04f);
-    EXPECT_GT(left[c], 0.5f);
+  for (int sets = 1; sets <= 2; ++sets) {
+    SCOPED_TRACE(sets);
+    if (sets == 2) {
+      rgb("2");
+      for (OmniLight3D* l : coloured) l->energy = 1.0f;
+    }
+    Image img = draw();
+    const glm::vec4 left = img.average(int(a.x) - 2, int(a.y) - 2, 5, 5);
+    const glm::vec4 right = img.average(int(b.x) - 2, int(b.y) - 2, 5, 5);
+    // Every lamp counted once: the colours add up to the white lamp's light.
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE(c);
+      EXPECT_NEAR(left[c], right[c], 0.04f);
+      EXPECT_GT(left[c], 0.5f);
+    }
   }
 }
 
