@@ -1,13 +1,17 @@
 // The application headless (no GL) and under the offscreen driver: frames, events, resizing.
 #include "engine/app/app.hpp"
+#include "engine/render/gl_objects.hpp"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <utility>
 
 using namespace zerav;
 
@@ -152,6 +156,65 @@ TEST(App, FramesFinishedApartKeepTheirOrderAndTheirOverlay) {
     }
   }
   c.disconnect();
+}
+
+// A name let go on the main thread lives on while a frame still being finished may draw it:
+// here the finishing thread is held back two frames behind.
+TEST(App, NamesLetGoLiveUntilTheFramesThatMayDrawThemAreFinished) {
+  app::App* a = offscreen_app();
+  if (!a) GTEST_SKIP() << "no GL context under the offscreen driver";
+  if (!a->renderer()->finishing()) GTEST_SKIP() << "frames are finished on the main thread";
+  // A first frame makes the output (the app waits for the frames in flight to do that).
+  a->step(1.0 / 60.0);
+  a->present();
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  const uint32_t red = 0xff0000ff;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &red);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  std::mutex m;
+  std::condition_variable cv;
+  bool go = false;
+  a->renderer()->run_finishing([&] {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return go; });
+  });
+  std::atomic<int> looked{0};
+  std::atomic<bool> alive{false};
+  bool first = true;
+  auto c = a->drawing_overlay.connect([&](glm::ivec2 size, unsigned fbo) {
+    if (!std::exchange(first, false)) return;
+    a->renderer()->overlay(fbo, size, [&](const render::OverlayTarget&) {
+      alive = glIsTexture(tex) == GL_TRUE;
+      ++looked;
+    });
+  });
+  a->step(1.0 / 60.0);
+  a->present();
+  // Let go the way a mesh's or an image's texture is, then two more frames while the first
+  // still waits to be finished.
+  render::gl::queue_delete(render::gl::g_generation, render::gl::GlKind::TEXTURE, tex);
+  for (int i = 0; i < 2; ++i) {
+    a->step(1.0 / 60.0);
+    a->present();
+  }
+  {
+    std::lock_guard lock(m);
+    go = true;
+  }
+  cv.notify_all();
+  a->renderer()->wait_idle();
+  c.disconnect();
+  EXPECT_EQ(looked.load(), 1);
+  EXPECT_TRUE(alive.load()) << "the first frame's overlay found its texture";
+  // Once those frames are finished it goes with a later frame.
+  for (int i = 0; i < 2; ++i) {
+    a->step(1.0 / 60.0);
+    a->present();
+  }
+  a->renderer()->wait_idle();
+  EXPECT_FALSE(glIsTexture(tex));
 }
 
 TEST(App, ResizeIsNotified) {
