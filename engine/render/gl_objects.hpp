@@ -271,7 +271,7 @@ void bind_vertex_attributes(const GpuMesh::Part& part);
 void make_texture(GLuint& tex, glm::ivec2 sz, GLint internal, GLenum format, GLenum type,
                   GLint filter = GL_LINEAR);
 
-GLuint color_fbo(GLuint tex);
+GLuint color_fbo(GLuint tex, GLint level = 0);
 
 void delete_fbo(GLuint& fbo);
 

@@ -236,6 +236,16 @@ struct Renderer::Impl {
   static constexpr int SKY_MAP_WIDTH = 128;
   static constexpr int SKY_BANDS = 8;
   std::array<GLuint, 2> sky_fbo{}, sky_tex{};
+  // The maps' smaller levels, drawn from the level above: the GL's own mipmap making waits for
+  // the rasterizer to finish everything handed to it before, a draw just queues behind it.
+  // The sky is drawn into a scratch image of the map's size first, and every level of the map
+  // from there: the GL's own mipmap making waits for the rasterizer to finish everything handed
+  // to it before, and so would a draw reading the image it draws into; draws reading another
+  // image just queue behind the one that drew it.
+  GLuint sky_scratch_tex = 0, sky_scratch_fbo = 0;
+  std::array<std::vector<GLuint>, 2> sky_level_fbo;  // each level of each map
+  Program halve;
+  void sky_levels(size_t map);
   int sky_front = 0, sky_band = 0;  // sky_band: frames since the map was drawn
   bool sky_map_ready = false;
   SkyKey sky_drawn;
@@ -810,6 +820,12 @@ Renderer::~Renderer() {
   delete_tex(im.still_tex);
   delete_fbo(im.still_fbo);
   for (GLuint& fbo : im.sky_fbo) delete_fbo(fbo);
+  for (auto& levels : im.sky_level_fbo) {
+    for (GLuint& fbo : levels) delete_fbo(fbo);
+  }
+  if (im.halve.id) glDeleteProgram(im.halve.id);
+  delete_fbo(im.sky_scratch_fbo);
+  delete_tex(im.sky_scratch_tex);
   if (im.sky_fence) glDeleteSync(im.sky_fence);
   if (im.piece_fence) glDeleteSync(im.piece_fence);
   g_context_alive = false;
@@ -1338,6 +1354,10 @@ void Renderer::Impl::sky_map_pass(const Frame& frame) {
       glGenerateMipmap(GL_TEXTURE_2D);
       sky_fbo[i] = color_fbo(sky_tex[i]);
     }
+    make_texture(sky_scratch_tex, {SKY_MAP_WIDTH, H}, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+    sky_scratch_fbo = color_fbo(sky_scratch_tex);
+    halve.id = link_program(glsl::FULLSCREEN_VS, glsl::HALVE_FS, "halve");
+    halve.failed = halve.id == 0;
   }
   SkyKey key = sky_key(frame.environment);
   const bool whole = !sky_map_ready || !(key == sky_drawn);
@@ -1350,14 +1370,17 @@ void Renderer::Impl::sky_map_pass(const Frame& frame) {
   const int target = whole ? sky_front : 1 - sky_front;
   glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
   glBindTexture(GL_TEXTURE_2D, black_tex);
-  glBindFramebuffer(GL_FRAMEBUFFER, sky_fbo[static_cast<size_t>(target)]);
+  glBindFramebuffer(GL_FRAMEBUFFER,
+                    halve.failed ? sky_fbo[static_cast<size_t>(target)] : sky_scratch_fbo);
   glViewport(0, 0, SKY_MAP_WIDTH, H);
   draw_sky(frame, true, 0.0f);
-  if (whole || sky_band == 0) {
+  if (halve.failed) {
     glBindTexture(GL_TEXTURE_2D, sky_tex[static_cast<size_t>(target)]);
     glGenerateMipmap(GL_TEXTURE_2D);
-    sky_front = target;
+  } else {
+    sky_levels(static_cast<size_t>(target));
   }
+  sky_front = target;
   sky_drawn = std::move(key);
   sky_map_ready = true;
   if (whole) {
@@ -1369,6 +1392,38 @@ void Renderer::Impl::sky_map_pass(const Frame& frame) {
   } else if (sky_band == 0) {
     sky_fence_wanted = true;
   }
+}
+
+void Renderer::Impl::sky_levels(size_t map) {
+  const GLuint tex = sky_tex[map];
+  glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
+  glBindTexture(GL_TEXTURE_2D, sky_scratch_tex);
+  glUseProgram(halve.id);
+  glUniform1i(glGetUniformLocation(halve.id, "image"), glsl::SKY_UNIT);
+  const GLint span_at = glGetUniformLocation(halve.id, "span");
+  glBindVertexArray(empty_vao);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  auto& fbos = sky_level_fbo[map];
+  const glm::ivec2 full(SKY_MAP_WIDTH, SKY_MAP_WIDTH / 2);
+  glm::ivec2 size = full;
+  for (GLint level = 0;; ++level) {
+    if (fbos.size() <= static_cast<size_t>(level)) fbos.push_back(color_fbo(tex, level));
+    glBindFramebuffer(GL_FRAMEBUFFER, fbos[static_cast<size_t>(level)]);
+    glViewport(0, 0, size.x, size.y);
+    const glm::ivec2 span = level == 0 ? glm::ivec2(0) : full / size / 2;
+    glUniform2i(span_at, span.x, span.y);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (size == glm::ivec2(1)) break;
+    size = glm::max(size / 2, glm::ivec2(1));
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+  pass.program = nullptr;
+  pass.material = nullptr;
+  state.reset();
 }
 
 void Renderer::Impl::read_sky_cubes() {

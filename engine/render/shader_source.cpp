@@ -1245,6 +1245,29 @@ void main() {
   return s;
 }
 
+// A level of a mipmap straight from the full image: the average of the block of texels its
+// pixel covers, as a mipmap's box filter halving level by level takes it. Each bilinear read at
+// the corner four texels share is their average; `span` reads across and up (0: a copy).
+const char* const HALVE_FS = R"(#version 330 core
+out vec4 out_color;
+uniform sampler2D image;
+uniform ivec2 span;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  if (span.x == 0) {
+    out_color = texelFetch(image, p, 0);
+    return;
+  }
+  vec2 texel = 1.0 / vec2(textureSize(image, 0));
+  vec2 first = vec2(p * span * 2 + 1);
+  vec4 sum = vec4(0.0);
+  for (int y = 0; y < span.y; ++y) {
+    for (int x = 0; x < span.x; ++x) sum += texture(image, (first + vec2(x, y) * 2.0) * texel);
+  }
+  out_color = sum / float(span.x * span.y);
+}
+)";
+
 // Halving: four bilinear taps a texel apart average sixteen texels.
 const char* const GLOW_DOWN_FS = R"(#version 330 core
 in vec2 v_uv;

@@ -191,6 +191,8 @@ std::string tonemap_source(uint32_t features, const std::string& constants = {})
 // `samples` > 1: the scene is read from its multisample image (as the tonemap with them).
 std::string glow_prefilter_source(bool per_tap, uint32_t samples);
 extern const char* const GLOW_DOWN_FS;
+// A mipmap level drawn straight from the full image (`span`: bilinear reads across and up).
+extern const char* const HALVE_FS;
 std::string glow_up_source(bool level, bool wider);
 extern const char* const SSAO_FS;
 extern const char* const FINAL_FS;
