@@ -60,6 +60,10 @@ bool fades_whole(const render::Material* material) {
 Whole::Whole(std::vector<std::shared_ptr<render::StandardMaterial>> materials,
              const render::Aabb& box)
     : Node3D("Desvanecer"), materials_(std::move(materials)), box_(box) {
+  whole_.reserve(materials_.size());
+  for (const auto& m : materials_) {
+    whole_.push_back({m->albedo_color.a, m->emission_energy, m->state.blend, m->state.depth_write});
+  }
   set_behaviour(true);
 }
 
@@ -70,11 +74,15 @@ void Whole::fade_from(const glm::vec3& eye) {
   const float t = transparency_at(glm::distance(local, glm::clamp(local, box_.min, box_.max)));
   if (t == transparency_) return;
   transparency_ = t;
-  // Blended only while it fades: whole, it draws and hides what is behind it as before.
-  for (const auto& m : materials_) {
-    m->albedo_color.a = 1.0f - t;
-    m->state.blend = t > 0.0f ? render::BlendMode::ALPHA : render::BlendMode::OPAQUE;
-    m->state.depth_write = t <= 0.0f;
+  // Blended only while it fades: whole, each draws and hides what is behind it as before.
+  for (size_t i = 0; i < materials_.size(); ++i) {
+    render::StandardMaterial& m = *materials_[i];
+    const Look& look = whole_[i];
+    m.albedo_color.a = look.alpha * (1.0f - t);
+    m.emission_energy = look.emission_energy * (1.0f - t);
+    const bool fading = t > 0.0f && look.blend == render::BlendMode::OPAQUE;
+    m.state.blend = fading ? render::BlendMode::ALPHA : look.blend;
+    m.state.depth_write = t <= 0.0f && look.depth_write;
   }
 }
 

@@ -31,7 +31,10 @@ bool fades_whole(const render::Material* material);
 
 // Fades its materials as one, by alpha, by the camera's distance to the nearest point of a box
 // given in its parent's space. It holds the materials, not the pieces: batching may move the
-// pieces anywhere, their material goes with them.
+// pieces anywhere, their material goes with them. Each material fades from its own look when
+// the fader is made (alpha, blending, emission), so a translucent sheet among them stays as
+// translucent when whole; the emission fades with the alpha, since a bright glow blended at a
+// low alpha still shows as a solid patch.
 class Whole : public Node3D {
  public:
   Whole(std::vector<std::shared_ptr<render::StandardMaterial>> materials, const render::Aabb& box);
@@ -41,7 +44,13 @@ class Whole : public Node3D {
 
  private:
   void process(double delta) override;
+  struct Look {
+    float alpha, emission_energy;
+    render::BlendMode blend;
+    bool depth_write;
+  };
   std::vector<std::shared_ptr<render::StandardMaterial>> materials_;
+  std::vector<Look> whole_;  // each material's own look, by index
   render::Aabb box_;
   float transparency_ = -1.0f;  // none applied yet
 };

@@ -71,16 +71,7 @@ void portal(Node3D& world, const Domains::Portal& data) {
   // where a dither would show its pattern over the bottom of the screen.
   const auto stone = NearFade::fading_whole(*Kit::material(STONE, 0.0, 0.0, true));
   const auto glow = NearFade::fading_whole(*Kit::material(tone_hex, 2.6));
-  root.add_child(std::make_unique<NearFade::Whole>(
-      std::vector<std::shared_ptr<render::StandardMaterial>>{stone, glow},
-      render::Aabb::of({-2.3f, 0.0f, -0.35f}, {2.3f, 4.15f, 0.35f})));
-  for (float side : {-1.0f, 1.0f}) {
-    Kit::part(root, Kit::box({0.7f, 0.4f, 0.7f}), stone, {side * 1.7f, 0.2f, 0.0f});
-    Kit::part(root, Kit::cylinder(0.22, 0.3, 3.4), stone, {side * 1.7f, 2.0f, 0.0f});
-    Kit::part(root, Kit::sphere(0.2, 10), glow, {side * 1.7f, 3.95f, 0.0f});
-  }
-  Kit::part(root, Kit::box({4.6f, 0.28f, 0.5f}), stone, {0.0f, 3.55f, 0.0f});
-  // The veil: a glowing sheet the light shows through.
+  // The veil: a glowing sheet the light shows through; it fades with the rest of the gate.
   render::StandardMaterial veil_look;
   veil_look.albedo_color = glm::vec4(tone * 0.55f, 0.45f);
   veil_look.emission_enabled = true;
@@ -89,8 +80,18 @@ void portal(Node3D& world, const Domains::Portal& data) {
   veil_look.state.blend = render::BlendMode::ALPHA;
   veil_look.state.cull = render::CullMode::DISABLED;
   veil_look.state.depth_write = false;
-  auto& veil = Kit::part(root, render::mesh_of(render::quad_surface({3.0f, 3.3f})),
-                         render::shared_material(veil_look), {0.0f, 1.75f, 0.0f});
+  const auto veil_material = NearFade::fading_whole(veil_look);
+  root.add_child(std::make_unique<NearFade::Whole>(
+      std::vector<std::shared_ptr<render::StandardMaterial>>{stone, glow, veil_material},
+      render::Aabb::of({-2.3f, 0.0f, -0.35f}, {2.3f, 4.15f, 0.35f})));
+  for (float side : {-1.0f, 1.0f}) {
+    Kit::part(root, Kit::box({0.7f, 0.4f, 0.7f}), stone, {side * 1.7f, 0.2f, 0.0f});
+    Kit::part(root, Kit::cylinder(0.22, 0.3, 3.4), stone, {side * 1.7f, 2.0f, 0.0f});
+    Kit::part(root, Kit::sphere(0.2, 10), glow, {side * 1.7f, 3.95f, 0.0f});
+  }
+  Kit::part(root, Kit::box({4.6f, 0.28f, 0.5f}), stone, {0.0f, 3.55f, 0.0f});
+  auto& veil = Kit::part(root, render::mesh_of(render::quad_surface({3.0f, 3.3f})), veil_material,
+                         {0.0f, 1.75f, 0.0f});
   veil.cast_shadow = false;
   auto& light = root.make_child<render::OmniLight3D>("Luz");
   light.color = tone;

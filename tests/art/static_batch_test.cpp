@@ -14,6 +14,7 @@
 
 #include "art/kit.hpp"
 #include "art/near_fade.hpp"
+#include "art/ruins.hpp"
 #include "engine/render/mesh.hpp"
 
 namespace zerav {
@@ -369,6 +370,67 @@ TEST(NearFade, WholeFadesItsMaterialsByTheNearestPoint) {
     EXPECT_NEAR(stone->albedo_color.a, 1.0f - c.transparency, 1e-5f) << c.z;
     EXPECT_EQ(stone->transparent(), c.transparency > 0.0f) << c.z;
     EXPECT_EQ(stone->state.depth_write, c.transparency <= 0.0f) << c.z;
+  }
+}
+
+// Each material fades from its own look: a translucent, unlit-through sheet stays as it was
+// when whole, and a glow's emission fades with its alpha (blended at a low alpha, a bright glow
+// still showed as a solid patch at the bottom of the screen).
+TEST(NearFade, WholeFadesEachMaterialFromItsOwnLook) {
+  Node3D holder{"Portal"};
+  render::StandardMaterial sheet_look;
+  sheet_look.albedo_color = glm::vec4(0.4f, 0.1f, 0.3f, 0.45f);
+  sheet_look.emission_enabled = true;
+  sheet_look.emission_energy = 0.9f;
+  sheet_look.state.blend = render::BlendMode::ALPHA;
+  sheet_look.state.depth_write = false;
+  const auto sheet = NearFade::fading_whole(sheet_look);
+  const auto glow = NearFade::fading_whole(*Kit::material("e0559a", 2.6));
+  auto& fader = static_cast<NearFade::Whole&>(holder.add_child(std::make_unique<NearFade::Whole>(
+      std::vector<std::shared_ptr<render::StandardMaterial>>{sheet, glow},
+      render::Aabb::of({-1.0f, 0.0f, -0.25f}, {1.0f, 2.0f, 0.25f}))));
+  struct Case {
+    float z, opacity;
+  };
+  // Whole, half way, gone, and whole again.
+  for (const Case& c : {Case{30.0f, 1.0f}, Case{3.75f, 0.5f}, Case{1.0f, 0.0f}, Case{8.0f, 1.0f}}) {
+    fader.fade_from({0.0f, 1.0f, c.z});
+    EXPECT_NEAR(sheet->albedo_color.a, 0.45f * c.opacity, 1e-5f) << c.z;
+    EXPECT_NEAR(sheet->emission_energy, 0.9f * c.opacity, 1e-5f) << c.z;
+    EXPECT_EQ(sheet->state.blend, render::BlendMode::ALPHA) << c.z;
+    EXPECT_FALSE(sheet->state.depth_write) << c.z;
+    EXPECT_NEAR(glow->albedo_color.a, c.opacity, 1e-5f) << c.z;
+    EXPECT_NEAR(glow->emission_energy, 2.6f * c.opacity, 1e-5f) << c.z;
+    EXPECT_EQ(glow->state.blend,
+              c.opacity < 1.0f ? render::BlendMode::ALPHA : render::BlendMode::OPAQUE)
+        << c.z;
+  }
+}
+
+// The portal the player arrives beside fades as one: with the camera right at it, none of its
+// pieces shows (its veil used to stay drawn whole as a pink band over the bottom of the screen).
+TEST(NearFade, PortalShowsNothingWithTheCameraAtIt) {
+  Node3D world{"Valle"};
+  Ruins::portal(world, Domains::PORTALS[0]);
+  auto* portal = world.find_child("Portal")->as<Node3D>();
+  ASSERT_NE(portal, nullptr);
+  NearFade::Whole* fader = nullptr;
+  std::vector<MeshInstance3D*> pieces;
+  for (Node* n : portal->descendants()) {
+    if (auto* f = n->as<NearFade::Whole>()) fader = f;
+    if (auto* mi = n->as<MeshInstance3D>()) pieces.push_back(mi);
+  }
+  ASSERT_NE(fader, nullptr);
+  ASSERT_GE(pieces.size(), 8u);
+  fader->fade_from(portal->global_position() + glm::vec3(0.0f, 2.0f, 1.0f));
+  for (MeshInstance3D* mi : pieces) {
+    for (size_t s = 0; s < mi->mesh->surfaces.size(); ++s) {
+      const auto* m = dynamic_cast<const render::StandardMaterial*>(mi->active_material(s).get());
+      ASSERT_NE(m, nullptr) << mi->name();
+      EXPECT_TRUE(NearFade::fades_whole(m)) << mi->name();
+      EXPECT_EQ(m->albedo_color.a, 0.0f) << mi->name();
+      EXPECT_EQ(m->emission_energy, 0.0f) << mi->name();
+    }
   }
 }
 
