@@ -236,8 +236,6 @@ struct Renderer::Impl {
   static constexpr int SKY_MAP_WIDTH = 128;
   static constexpr int SKY_BANDS = 8;
   std::array<GLuint, 2> sky_fbo{}, sky_tex{};
-  // The maps' smaller levels, drawn from the level above: the GL's own mipmap making waits for
-  // the rasterizer to finish everything handed to it before, a draw just queues behind it.
   // The sky is drawn into a scratch image of the map's size first, and every level of the map
   // from there: the GL's own mipmap making waits for the rasterizer to finish everything handed
   // to it before, and so would a draw reading the image it draws into; draws reading another
@@ -1399,8 +1397,8 @@ void Renderer::Impl::sky_levels(size_t map) {
   glActiveTexture(GL_TEXTURE0 + glsl::SKY_UNIT);
   glBindTexture(GL_TEXTURE_2D, sky_scratch_tex);
   glUseProgram(halve.id);
-  glUniform1i(glGetUniformLocation(halve.id, "image"), glsl::SKY_UNIT);
-  const GLint span_at = glGetUniformLocation(halve.id, "span");
+  glUniform1i(halve.location("image"), glsl::SKY_UNIT);
+  const GLint span_at = halve.location("span");
   glBindVertexArray(empty_vao);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);

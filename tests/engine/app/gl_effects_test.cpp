@@ -63,6 +63,13 @@ class GlEffects : public GlRender {
   glm::vec2 screen(glm::vec3 p) const {
     return world_->root().find_as<Camera3D>("Cam")->unproject_position(p, {160, 120});
   }
+  // The renderer set to draw with `msaa` samples (0: one) and nothing else asked.
+  void use_samples(int msaa) {
+    RenderSettings s;
+    s.msaa = msaa;
+    viewport_->quality = s;
+    app_->renderer()->set_settings(s);
+  }
 };
 
 TEST_F(GlEffects, BoxShadowFallsWhereTheSunSaysWithEachCascadeCount) {
@@ -609,10 +616,7 @@ void fragment() {
 }
 )");
   auto frame_at = [&](int msaa) {
-    RenderSettings s;
-    s.msaa = msaa;
-    viewport_->quality = s;
-    app_->renderer()->set_settings(s);
+    use_samples(msaa);
     env.sky_material = blue;
     draw();
     env.sky_material = split;
@@ -699,10 +703,7 @@ TEST_F(GlEffects, FogAndHazePerVertexMatchThemPerPixel) {
     }
   }
   auto frame_at = [&](int msaa) {
-    RenderSettings s;
-    s.msaa = msaa;
-    viewport_->quality = s;
-    app_->renderer()->set_settings(s);
+    use_samples(msaa);
     return draw();
   };
   const Image per_pixel = frame_at(0);
@@ -754,10 +755,7 @@ void fragment() {
       .make_child<MeshInstance3D>("Box", mesh_of(box_surface({1.0f, 1.0f, 1.0f})), facing_up)
       .set_position({0.9f, 0.0f, 0.0f});
   auto frame_at = [&](int msaa) {
-    RenderSettings s;
-    s.msaa = msaa;
-    viewport_->quality = s;
-    app_->renderer()->set_settings(s);
+    use_samples(msaa);
     return draw();
   };
   const Image per_pixel = frame_at(0);
