@@ -1,9 +1,13 @@
 // The stand-in game server: the secured listening host with the network hub, the store and the
 // accounts, and one thread of game logic at 60 Hz that moves every player with the shared
 // movement step, runs the monsters, resolves strikes and bites, and sends snapshots, monster
-// rows, self records and events. Requests whose rules are not built yet get a notice.
+// rows, self records and events. Requests go through the router to their family (router.hpp);
+// those no family answers get a notice.
 //
-// Sections: configuration, GameServer (life, loop, test hooks).
+// Files: game.cpp (life, loop, wiring, sending), session.cpp (connection, join, leave, records),
+// fight.cpp (the movement and combat tick, world state), family_*.cpp (the request families).
+//
+// Sections: configuration, GameServer (life, loop, test hooks, services of the families).
 #pragma once
 
 #include "engine/core/random.hpp"
@@ -11,6 +15,8 @@
 #include "engine/net/host.hpp"
 #include "server/accounts.hpp"
 #include "server/monsters.hpp"
+#include "server/player.hpp"
+#include "server/router.hpp"
 #include "server/store.hpp"
 #include "server/world.hpp"
 #include "shared/net.hpp"
@@ -19,9 +25,11 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +59,11 @@ constexpr std::string_view THANKS = "¡Gracias! Recibimos tu reporte.";
 constexpr std::string_view WAIT = "Esperá un minuto antes de enviar otro reporte.";
 constexpr std::string_view DAILY = "Ya enviaste muchos reportes hoy. Probá mañana.";
 }  // namespace ReportText
+
+// Reach of strike, hit, bite and hop events: whoever could see the monster rows of the place.
+constexpr double EVENT_REACH = 61.0;
+// The potions of the supply bag that an action word drinks.
+constexpr std::array<std::string_view, 2> POTION_KINDS = {"potion_hp", "potion_chi"};
 
 struct ServerConfig {
   std::string bind_address;  // "" = every interface
@@ -101,7 +114,29 @@ class GameServer {
   // Puts a joined player's input as c_input would (benchmarks).
   void set_input(int peer, glm::vec2 move);
 
-  struct Player;
+  // --- Services of the request families (game thread only) ---
+  Player* joined(int peer);
+  std::map<int, std::unique_ptr<Player>>& players() { return players_; }
+  std::vector<Monster>& monsters() { return monsters_; }
+  Pcg32& rng() { return rng_; }
+  // Seconds of game time since the start.
+  double now() const { return time_; }
+  bool send(int peer, std::string_view call, const List& args);
+  void event(int peer, std::string_view kind, const Dict& data);
+  void event_near(const glm::vec3& at, std::string_view kind, const Dict& data);
+  void notice(int peer, std::string_view text);
+  void not_yet(int peer);
+  void send_self(Player& p);
+  // Stores level, experience and every record (`full`) or the wallet alone, in one transaction;
+  // tells the player when that fails.
+  bool save(Player& p, bool full = true);
+  // Stores level, experience and the named records of the player in one transaction.
+  bool save_records(Player& p, std::initializer_list<std::string_view> kinds);
+  void refresh_stats(Player& p);
+  void send_profiles_of(Player& p);
+  void gain_xp(Player& p, int64_t amount);
+  // Puts the player's body at a point, still.
+  void place(Player& p, const glm::vec3& at);
 
  private:
   struct Connection {
@@ -118,22 +153,14 @@ class GameServer {
                const std::string& skin, const std::string& look);
   void on_input(int peer, glm::vec2 move, bool held);
   void on_target(int peer, glm::vec3 point);
-  void on_action(int peer, const std::string& action);
-  void on_chat(int peer, const std::string& text);
-  void on_item(int peer, const std::string& op, int64_t uid);
-  void on_report(int peer, const std::string& category, const std::string& text,
-                 const Dict& context);
-  void on_world(int peer, const std::string& op, const std::string& value);
-  void not_yet(int peer);
+  // Hands a request of a joined player to its family, or says it is not available.
+  void route(int peer, std::string_view call, std::string_view op, std::string_view value,
+             const Dict* context = nullptr);
 
   // Players.
-  Player* joined(int peer);
   Player& enter(int peer, const Session& session, std::string_view name, std::string_view hero,
                 std::string_view skin, std::string_view look);
   void leave(int peer);
-  bool save(Player& p, bool full = true);
-  void refresh_stats(Player& p);
-  void send_profiles_of(Player& p);
   Dict profile_of(const Player& p) const;
   Dict self_of(const Player& p) const;
 
@@ -141,22 +168,17 @@ class GameServer {
   void step_players(double dt);
   void step_monsters(double dt);
   void strike(Player& p, std::string_view kind);
+  void on_action_word(Player& p, std::string_view action);
   void kill(Player& p, Monster& m);
   // Neighbours of a struck monster join its fight.
   void call_pack(const Monster& caller, int peer);
-  void gain_xp(Player& p, int64_t amount);
   void bitten(const Monster& m, int peer);
   void die(Player& p);
   void revive(Player& p, std::string_view kind);
   void drink(Player& p, std::string_view potion);
   void send_world_state();
-
-  // Sending.
-  bool send(int peer, std::string_view call, const List& args);
-  void event(int peer, std::string_view kind, const Dict& data);
-  void event_near(const glm::vec3& at, std::string_view kind, const Dict& data);
-  void notice(int peer, std::string_view text);
-  void send_self(Player& p);
+  // The actions of the combat tick, registered on the router like a family's.
+  void add_actions();
 
   ServerConfig config_;
   Store store_;
@@ -165,11 +187,11 @@ class GameServer {
   std::vector<Monster> monsters_;
   std::shared_ptr<wire::Host> host_;
   std::unique_ptr<Net::Hub> hub_;
+  Router router_;
   Sink sink_;
   Pcg32 rng_;
   std::unordered_map<int, Connection> connections_;
   std::map<int, std::unique_ptr<Player>> players_;
-  std::unordered_map<std::string, std::vector<int64_t>> reports_;  // account -> report times (ms)
   uint64_t ticks_ = 0;
   double time_ = 0.0;  // seconds of game time
   double next_tick_ms_ = 0.0;

@@ -1,0 +1,366 @@
+#include "server/game.hpp"
+
+// The movement and combat tick: input and click goals, the actions of the body (jump, flight,
+// dash, strikes, potions, revival), players' vitals and movement, monsters and their bites,
+// death, strikes and kills.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/numbers.hpp"
+#include "shared/balance.hpp"
+#include "shared/bite.hpp"
+#include "shared/classes.hpp"
+#include "shared/combat.hpp"
+#include "shared/death_rules.hpp"
+#include "shared/domains.hpp"
+#include "shared/items.hpp"
+#include "shared/monster_brain.hpp"
+#include "shared/monster_crowd.hpp"
+#include "shared/monster_steer.hpp"
+#include "shared/movement.hpp"
+#include "shared/power_calc.hpp"
+
+namespace zerav::server {
+
+namespace {
+
+// A strike may come this early by the server's clock and still count: the client's estimate
+// runs on the self record it last received.
+constexpr double COOLDOWN_GRACE = 0.05;
+// A body that falls this far below its domain has left the ground: it goes back to the refuge.
+constexpr double FALL_LIMIT = -50.0;
+
+bool finite(glm::vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+bool finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+// --- Input and actions -----------------------------------------------------------------------
+
+void GameServer::on_input(int peer, glm::vec2 move, bool held) {
+  Player* p = joined(peer);
+  if (!p || !finite(move)) return;
+  p->input = glm::dvec2(move);
+  p->held = held;
+}
+
+void GameServer::on_target(int peer, glm::vec3 point) {
+  Player* p = joined(peer);
+  if (!p || !finite(point)) return;
+  // A goal in another domain, or far outside this one, is not a walk: the goal is kept inside.
+  p->move.target = glm::dvec3(world_->clamp_to_domain(point));
+  if (Domains::index_of(point) != Domains::index_of(p->pos())) p->move.target.reset();
+}
+
+void GameServer::add_actions() {
+  Router& r = router_;
+  r.on_prefix("c_action", "revive_",
+              [this](const Request& q) { revive(q.player, q.op.substr(7)); });
+  auto alive = [this](void (GameServer::*f)(Player&, std::string_view)) {
+    return [this, f](const Request& q) {
+      if (!q.player.dead) (this->*f)(q.player, q.op);
+    };
+  };
+  for (const Combat::StrikeRow& row : Combat::SKILLS)
+    r.on("c_action", row.kind, alive(&GameServer::strike));
+  for (std::string_view k : POTION_KINDS) r.on("c_action", k, alive(&GameServer::drink));
+  for (std::string_view k : {"jump", "fly", "dash"})
+    r.on("c_action", k, alive(&GameServer::on_action_word));
+}
+
+void GameServer::on_action_word(Player& p, std::string_view action) {
+  if (action == "jump") {
+    const std::string kind = Movement::jump(*p.body, p.move);
+    if (!kind.empty()) {
+      const Dict hop{{"id", int64_t{p.peer}}, {"kind", kind}};
+      for (auto& [id, other] : players_)
+        if (id != p.peer && Rules::flat_distance(other->pos(), p.pos()) <= EVENT_REACH)
+          event(id, "hop", hop);
+    }
+  } else if (action == "fly") {
+    Movement::toggle_flight(*p.body, p.move);
+  } else if (action == "dash") {
+    Movement::dash(p.move);
+  }
+}
+
+// --- Game logic: players ---------------------------------------------------------------------
+
+void GameServer::step_players(double dt) {
+  for (auto& [peer, pp] : players_) {
+    Player& p = *pp;
+    for (auto& [kind, left] : p.cooldowns) left = std::max(0.0, left - dt);
+    if (p.dead) {
+      p.down_left = std::max(0.0, p.down_left - dt);
+      if (p.down_left <= 0.0) revive(p, "city");
+      continue;
+    }
+    p.chi = std::min(p.max_chi(), p.chi + Rules::CHI_REGEN * dt);
+    if (Rules::zone_at(p.pos()) == Rules::Zone::SAFE)
+      p.hp = std::min(p.max_hp(), p.hp + Rules::SAFE_HP_REGEN * dt);
+    Movement::step(*p.body, p.move, p.input, dt, p.held);
+    const glm::vec3 kept = world_->clamp_to_domain(p.pos());
+    p.body->position.x = kept.x;
+    p.body->position.z = kept.z;
+    if (p.body->position.y < FALL_LIMIT) {
+      p.body->position = glm::dvec3(world_->refuge_point(Domains::index_of(p.pos())));
+      p.body->velocity = glm::dvec3(0.0);
+    }
+  }
+}
+
+void GameServer::drink(Player& p, std::string_view potion) {
+  const Combat::PotionRow* row = Combat::potion(potion);
+  if (!row || p.cooldown(potion) > 0.0) return;
+  const int64_t left = p.supplies.get_int(potion, 0);
+  if (left <= 0) return notice(p.peer, Notice::NO_POTION);
+  p.supplies.set(potion, left - 1);
+  p.cooldowns[std::string(potion)] = row->cooldown;
+  p.self_due = true;
+  if (row->stat == "hp") {
+    const double before = p.hp;
+    p.hp = std::min(p.max_hp(), p.hp + row->amount);
+    event_near(
+        p.pos(), "healed",
+        Dict{{"pos", p.pos()}, {"amount", static_cast<int64_t>(std::llround(p.hp - before))}});
+  } else {
+    p.chi = std::min(p.max_chi(), p.chi + row->amount);
+  }
+  if (!store_.save_record(p.account, "supplies", Value(p.supplies)))
+    log::error("no se pudo guardar a {}: {}", p.name, store_.last_error());
+}
+
+// --- Game logic: monsters --------------------------------------------------------------------
+
+void GameServer::step_monsters(double dt) {
+  std::vector<Prey> prey;
+  prey.reserve(players_.size());
+  for (auto& [peer, p] : players_) {
+    Prey q;
+    q.peer = peer;
+    q.pos = p->pos();
+    q.alive = !p->dead;
+    q.safe = Rules::zone_at(q.pos) == Rules::Zone::SAFE;
+    q.dodging = Movement::dodging(p->move, p->hero);
+    prey.push_back(q);
+  }
+  MonsterHooks hooks;
+  hooks.bite_started = [this](const Monster& m, int peer) {
+    const Combat::MonsterRow* row = Combat::monster(m.spawn->kind);
+    event_near(m.pos, "bite",
+               Dict{{"id", int64_t{m.spawn->id}},
+                    {"windup", Bite::windup(m.spawn->kind)},
+                    {"target", int64_t{peer}},
+                    {"light", !m.spawn->elite},
+                    {"yaw", static_cast<double>(m.yaw)},
+                    {"reach", row->reach},
+                    {"lock_ms", 0}});
+  };
+  hooks.bite_landed = [this](const Monster& m, int peer) { bitten(m, peer); };
+  // Only monsters near a player act; they keep apart from the other awake ones.
+  std::vector<Monster*> awake;
+  awake.reserve(monsters_.size());
+  std::vector<std::optional<glm::vec3>> bodies;
+  for (Monster& m : monsters_) {
+    bool near = all_awake_ || m.mode != MonsterMode::IDLE || m.dead;
+    for (size_t i = 0; !near && i < prey.size(); ++i)
+      near = Rules::flat_distance(prey[i].pos, m.pos) <= MonsterBrain::AWAKE_DISTANCE;
+    if (!near) continue;
+    awake.push_back(&m);
+    bodies.push_back(
+        m.dead ? std::nullopt
+               : std::optional<glm::vec3>(glm::vec3(
+                     m.pos.x, m.pos.z, static_cast<float>(MonsterSteer::body_of(m.spawn->kind)))));
+  }
+  const MonsterCrowd::NeighbourGrid crowd = MonsterCrowd::grid(bodies);
+  for (size_t i = 0; i < awake.size(); ++i) {
+    const MonsterPlace place{world_.get(), &crowd, static_cast<int>(i)};
+    step_monster(*awake[i], prey, dt, rng_, place, hooks);
+  }
+}
+
+void GameServer::bitten(const Monster& m, int peer) {
+  Player* p = joined(peer);
+  if (!p || p->dead) return;
+  // The level gap first, then the player's defence.
+  const double raw = Balance::spot_bite(m.spawn->bite, m.spawn->level, p->level);
+  const double bite = PowerCalc::mitigate(raw, p->stats.get_float("def", 0.0), p->level);
+  const auto amount = std::max<int64_t>(1, std::llround(bite));
+  p->hp -= static_cast<double>(amount);
+  event_near(p->pos(), "hit",
+             Dict{{"pos", p->pos()},
+                  {"amount", amount},
+                  {"crit", false},
+                  {"player", int64_t{peer}},
+                  {"by", -1}});
+  if (p->hp <= 0.0) die(*p);
+}
+
+void GameServer::die(Player& p) {
+  p.hp = 0.0;
+  p.dead = true;
+  p.down_left = DeathRules::DOWN_SECONDS;
+  p.input = glm::dvec2(0.0);
+  p.move.target.reset();
+  p.body->velocity = glm::dvec3(0.0, p.body->velocity.y, 0.0);
+}
+
+void GameServer::revive(Player& p, std::string_view kind) {
+  if (!p.dead) return;
+  if (p.down_left > 0.0 && !DeathRules::can_choose(p.down_left)) return;
+  const DeathRules::ReviveResult r = DeathRules::revive(kind, p.wallet_int("gold"));
+  if (!r.ok) return notice(p.peer, r.reason);
+  p.dead = false;
+  p.down_left = 0.0;
+  p.hp = p.max_hp() * r.hp;
+  if (r.where == "city") {
+    const int domain = Domains::index_of(p.pos());
+    // Rooms have no refuge of their own: the fallen go back to the valley.
+    p.body->position = glm::dvec3(world_->refuge_point(Domains::is_room(p.pos()) ? 0 : domain));
+    p.body->velocity = glm::dvec3(0.0);
+  }
+  if (r.cost > 0) {
+    p.wallet.set("gold", p.wallet_int("gold") - r.cost);
+    save(p, false);
+  }
+  event_near(p.pos(), "revived", Dict{{"id", int64_t{p.peer}}, {"pos", p.pos()}});
+}
+
+// --- Game logic: strikes and kills -----------------------------------------------------------
+
+void GameServer::strike(Player& p, std::string_view kind) {
+  const Combat::StrikeRow& row = *Combat::skill(kind);
+  if (!Combat::unlocked(kind, p.level))
+    return notice(p.peer, fmt::format(fmt::runtime(Notice::LOCKED), row.level));
+  if (p.cooldown(kind) > COOLDOWN_GRACE) return;
+  const double cost = PowerCalc::chi_cost(kind, p.hero, p.level);
+  if (p.chi + 1e-9 < cost) return notice(p.peer, Notice::NO_CHI);
+  p.chi -= cost;
+  const double cut = std::clamp(p.stats.get_float("cooldown_reduction", 0.0), 0.0, 30.0) / 100.0;
+  p.cooldowns[std::string(kind)] = row.cooldown * (1.0 - cut);
+  p.self_due = true;
+  Movement::root(p.move, kind);
+
+  const double reach = Classes::reach(p.hero, row);
+  const glm::vec3 at = p.pos();
+  std::vector<Monster*> targets;
+  Monster* nearest = nullptr;
+  double best = reach;
+  for (Monster& m : monsters_) {
+    if (m.dead || std::abs(m.pos.y - at.y) > 3.0) continue;
+    const double d = Rules::flat_distance(m.pos, at);
+    if (d > reach) continue;
+    if (row.area) targets.push_back(&m);
+    if (d <= best) {
+      best = d;
+      nearest = &m;
+    }
+  }
+  if (!row.area && nearest) targets.push_back(nearest);
+  Dict msg{{"id", int64_t{p.peer}}, {"kind", std::string(kind)}, {"ultimate", false}};
+  if (nearest) {
+    msg.set("at", nearest->pos);
+    p.move.yaw = std::atan2(nearest->pos.x - at.x, nearest->pos.z - at.z);
+  } else {
+    msg.set("at", Value());
+  }
+  if (row.area) msg.set("area", Dict{{"center", at}, {"radius", reach}});
+  const Dict weapon = Items::worn(p.gear, "weapon");
+  msg.set("grade", weapon.get_int("grade", 0));
+  msg.set("plus", weapon.get_int("plus", 0));
+  msg.set("tier", weapon.get_int("grade", 0));
+  event_near(at, "strike", msg);
+
+  const double base =
+      PowerCalc::hit(Combat::damage(kind, p.level), p.stats.get_float("atk", 100.0));
+  const double crit_rate = p.stats.get_float("crit_rate", 0.0) / 100.0;
+  const double crit_dmg = std::max(100.0, p.stats.get_float("crit_dmg", 150.0)) / 100.0;
+  for (Monster* m : targets) {
+    const bool crit = rng_.unit() < crit_rate;
+    const double dealt = base * Balance::spot_dealt(m->spawn->level, p.level);
+    const auto amount = std::max<int64_t>(1, std::llround(crit ? dealt * crit_dmg : dealt));
+    m->hp -= static_cast<double>(amount);
+    event_near(m->pos, "hit",
+               Dict{{"pos", m->pos},
+                    {"amount", amount},
+                    {"crit", crit},
+                    {"player", 0},
+                    {"by", int64_t{p.peer}}});
+    if (m->hp <= 0.0) {
+      kill(p, *m);
+    } else {
+      if (m->mode == MonsterMode::IDLE) call_pack(*m, p.peer);
+      provoke(*m, p.peer);
+    }
+  }
+}
+
+void GameServer::call_pack(const Monster& caller, int peer) {
+  std::vector<MonsterBrain::PackCandidate> candidates;
+  std::vector<Monster*> by_id;
+  for (Monster& m : monsters_) {
+    if (&m == &caller || m.dead || m.mode != MonsterMode::IDLE || m.spawn->passive) continue;
+    if (Rules::flat_distance(m.pos, caller.pos) > MonsterBrain::PACK_RADIUS) continue;
+    candidates.push_back({m.pos, static_cast<int64_t>(by_id.size())});
+    by_id.push_back(&m);
+  }
+  for (int64_t i : MonsterBrain::helpers(caller.pos, candidates))
+    provoke(*by_id[static_cast<size_t>(i)], peer);
+}
+
+void GameServer::kill(Player& p, Monster& m) {
+  m.hp = 0.0;
+  m.dead = true;
+  m.mode = MonsterMode::IDLE;
+  m.windup_left = 0.0;
+  m.respawn_left = m.spawn->respawn;
+  const int64_t xp = world_->xp_for(*m.spawn, p.level);
+  Dict currencies;
+  if (m.spawn->crystals > 0) {
+    p.wallet.set("crystals", num::sat_add(p.wallet_int("crystals"), m.spawn->crystals));
+    currencies.set("crystals", m.spawn->crystals);
+  }
+  bool gear_changed = false;
+  if (static_cast<int>(p.gear.get("items").to_list().size()) < Items::CAPACITY) {
+    const Dict drop = Items::roll(m.spawn->kind, rng_);
+    if (!drop.empty()) {
+      p.gear = Items::add(p.gear, drop.get_text("slot"), static_cast<int>(drop.get_int("rarity")));
+      event(p.peer, "loot", Dict{{"item", p.gear.get("items").to_list().back()}});
+      send(p.peer, "s_gear", List{Value(p.gear)});
+      gear_changed = true;
+    }
+  }
+  event(p.peer, "gains", Dict{{"xp", xp}, {"currencies", currencies}, {"items", Dict{}}});
+  gain_xp(p, xp);
+  for (const auto& f : router_.families()) f->killed(p, m);
+  save(p, gear_changed);
+}
+
+void GameServer::gain_xp(Player& p, int64_t amount) {
+  const int before = p.level;
+  const Combat::LevelUp up = Combat::add_xp(p.level, p.xp, amount);
+  p.level = up.level;
+  p.xp = up.xp;
+  if (p.level == before) return;
+  refresh_stats(p);
+  p.hp = p.max_hp();
+  p.chi = p.max_chi();
+  event_near(p.pos(), "levelup", Dict{{"id", int64_t{p.peer}}, {"level", p.level}});
+  const List mine{Value(profile_of(p))};
+  send(p.peer, "s_profiles", List{Value(mine)});
+  send_profiles_of(p);
+}
+
+void GameServer::place(Player& p, const glm::vec3& at) {
+  p.body->position = glm::dvec3(at);
+  p.body->velocity = glm::dvec3(0.0);
+  p.move.target.reset();
+}
+
+}  // namespace zerav::server
