@@ -95,17 +95,10 @@ Dict load_rules(const std::filesystem::path& path) {
 
 void save_rules(const Dict& rules, const std::filesystem::path& path) {
   const Dict clean = sanitize(rules);
-  const ConfigFile old = settings::load(path);
   ConfigFile cfg;
   HP_AT.write(cfg, clean.get_int(HP_AT.key));
   CHI_AT.write(cfg, clean.get_int(CHI_AT.key));
   SKILL_SWITCHES.write(cfg, clean.get(SKILL_SWITCHES.key));
-  // What a later version or a hand edit put beside them stays.
-  for (const std::string& section : old.sections()) {
-    for (const std::string& key : old.keys(section)) {
-      if (!cfg.has(section, key)) cfg.set(section, key, old.get(section, key));
-    }
-  }
   if (!settings::save(cfg, path)) {
     log::warn("No se pudieron guardar las reglas del automático en {}", path.string());
   }

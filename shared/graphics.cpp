@@ -58,10 +58,10 @@ std::string saved() {
 
 void save(std::string_view profile) {
   memory().saved = sanitize(profile);
-  const auto path = settings::user_path(SAVED);
-  ConfigFile cfg = settings::load(path);
+  // The file holds the choice alone: a save writes it afresh.
+  ConfigFile cfg;
   SAVED_PROFILE.write(cfg, *memory().saved, default_profile());
-  (void)settings::save(cfg, path);
+  (void)settings::save(cfg, settings::user_path(SAVED));
 }
 
 const Profile& profile_of(std::string_view profile) {

@@ -90,7 +90,7 @@ TEST_F(AutoRulesTest, WantsPotion) {
   EXPECT_FALSE(AutoRules::wants_potion("potion_hp", 0.0, 100.0, never));
 }
 
-TEST_F(AutoRulesTest, FileClampsFillsAndKeepsUnknownKeys) {
+TEST_F(AutoRulesTest, FileClampsFillsAndSaveReplacesTheFile) {
   write(
       "[auto]\nhp_at=150\nchi_at=-5\nskills={\"skill\":false,\"whirl\":true}\nnote=\"mine\"\n\n"
       "[otra]\nclave=3\n");
@@ -101,10 +101,9 @@ TEST_F(AutoRulesTest, FileClampsFillsAndKeepsUnknownKeys) {
   AutoRules::save_rules(AutoRules::with(read, "chi_at", 30));
   ConfigFile cfg;
   ASSERT_TRUE(cfg.load(dir_ / "auto.cfg"));
-  EXPECT_EQ(cfg.keys("auto"), (std::vector<std::string>{"hp_at", "chi_at", "skills", "note"}));
+  EXPECT_EQ(cfg.sections(), std::vector<std::string>{"auto"});  // otra is gone
+  EXPECT_EQ(cfg.keys("auto"), (std::vector<std::string>{"hp_at", "chi_at", "skills"}));
   EXPECT_EQ(cfg.get("auto", "chi_at"), Value(30));
-  EXPECT_EQ(cfg.get("auto", "note"), Value("mine"));
-  EXPECT_EQ(cfg.get("otra", "clave"), Value(3));
   EXPECT_EQ(AutoRules::load_rules().get_int("chi_at"), 30);
 }
 

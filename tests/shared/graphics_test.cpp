@@ -196,7 +196,8 @@ TEST_F(GraphicsTest, SavedProfile) {
   ConfigFile cfg;
   ASSERT_TRUE(cfg.load(dir_ / "graficos.cfg"));
   EXPECT_EQ(cfg.get("imagen", "perfil"), Value("rendimiento"));
-  EXPECT_EQ(cfg.get("imagen", "brillo"), Value(7));
+  EXPECT_EQ(cfg.sections(), std::vector<std::string>{"imagen"});
+  EXPECT_EQ(cfg.keys("imagen"), std::vector<std::string>{"perfil"});  // brillo is gone
   G::save("nope");
   G::reset();
   EXPECT_EQ(G::saved(), "alto");
