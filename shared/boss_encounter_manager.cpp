@@ -283,7 +283,10 @@ Dict roll_loot(const Dict& boss, RandomSource& rng) {
   const int64_t count = std::clamp<int64_t>(whole(rule, "count"), 0, MAX_PIECES);
   List pieces;
   for (int64_t i = 0; i < count; ++i) {
-    int64_t grade = rng.range_int(low, high);
+    // The grade is drawn even when the range holds one grade, so every piece takes four draws.
+    const double grade_draw = rng.unit();
+    int64_t grade =
+        std::min<int64_t>(low + static_cast<int64_t>(grade_draw * (high - low + 1)), high);
     if (rng.unit() < divine) grade = GradeDb::DIVINE;
     const uint32_t slot = rng.next_u32() % static_cast<uint32_t>(Items::SLOTS.size());
     const int rarity = std::clamp(rng.weighted_pick(weights), 0, Items::RARITIES - 1);

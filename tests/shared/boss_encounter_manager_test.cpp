@@ -194,6 +194,21 @@ TEST(BossCatalogue, LootRollFillsEveryCurrencyAndHoldsTheGrades) {
   EXPECT_EQ(one.get_int("grade"), 7);
   EXPECT_EQ(one.get_text("slot"), "armor");
   EXPECT_EQ(one.get_int("rarity"), 1);
+  // A range of one grade still spends the grade draw: the same four draws land the same way.
+  b.set("contested_loot_table", Dict{{"pieces", Dict{{"grade_min", "B"},
+                                                     {"grade_max", "B"},
+                                                     {"count", 2},
+                                                     {"divine_chance", 0.5},
+                                                     {"rarity_weights", List{1, 1, 1, 1}}}}});
+  FixedRandom same{0.99, 0.1, 0.5, 0.3, 0.0, 0.9, 0.0, 0.9};
+  const List two = Bosses::roll_loot(b, same).get_list("pieces");
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].dict().get_int("grade"), 7);
+  EXPECT_EQ(two[0].dict().get_text("slot"), "armor");
+  EXPECT_EQ(two[0].dict().get_int("rarity"), 1);
+  EXPECT_EQ(two[1].dict().get_int("grade"), 2);
+  EXPECT_EQ(two[1].dict().get_text("slot"), "weapon");
+  EXPECT_EQ(two[1].dict().get_int("rarity"), 3);
 }
 
 TEST(BossCatalogue, DamageTakenUsesDefenceAtTheBossLevel) {
