@@ -54,7 +54,7 @@ inline constexpr std::array<Npc, 6> TABLE = {{
      {"Las manadas huelen el miedo. No les des el gusto.",
       "Si buscás trabajo, el tablón de encargos nunca está vacío."},
      "La frontera te comería vivo. Volvé cuando seas más fuerte."},
-    {"anciano_corvo", "Anciano Corvo", "Custodio del Sanctum", "Umbral del Sanctum",
+    {"anciano_corvo", "Anciano Corvo", "Custodio del Sanctum", "Umbral de la Cisterna Astral",
      "Pilares del Valle", "pillars", {-11.0f, 0.0f, -10.5f}, "sora", "sombra",
      {"Los pilares recuerdan a cada guardián que los sostuvo.",
       "El sello es viejo como el valle, y igual de paciente."},

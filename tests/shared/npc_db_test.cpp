@@ -29,6 +29,7 @@ TEST(NpcDb, EntriesHoldTheirShape) {
   EXPECT_EQ(all.keys(), (std::vector<std::string>{"shen_yun", "drakkon", "lin_yue", "jin_bao",
                                                   "vane", "anciano_corvo"}));
   EXPECT_EQ(all.get_dict("drakkon").get_text("service"), "forge");
+  EXPECT_EQ(all.get_dict("anciano_corvo").get_text("zone"), "Umbral de la Cisterna Astral");
   EXPECT_EQ(glm::vec3(all.get_dict("vane").get_vec3("pos")), glm::vec3(10.5f, 0, -10.5f));
 }
 

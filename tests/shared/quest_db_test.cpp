@@ -44,6 +44,9 @@ TEST(QuestDb, TheTableHoldsItsShape) {
   EXPECT_EQ(QuestDb::step_of("c6_linaje"), 23);
   EXPECT_EQ(QuestDb::find("c2_lobos").get_dict("reward"),
             (Dict{{"xp", 500}, {"gold", 40}, {"steel", 2}, {"mount", 1}}));
+  const Dict umbral = QuestDb::find("c5_umbral");
+  EXPECT_EQ(umbral.get_text("title"), "El umbral de la Cisterna");
+  EXPECT_EQ(umbral.get_text("guide"), "Llegá al umbral de la Cisterna Astral");
 }
 
 TEST(QuestDb, AdvanceCountsOnlyTheCurrentQuest) {
