@@ -211,7 +211,7 @@ Dict sanitize(const Value& raw, int64_t week) {
   Dict& records = out["records"].dict();
   if (const Value& rs = stored.get("records"); rs.is_dict()) {
     for (const auto& r : rs.dict()) {
-      if (r.key.size() > KEY_MAX || !r.value.is_dict()) continue;
+      if (text::length(r.key) > KEY_MAX || !r.value.is_dict()) continue;
       const Dict& s = r.value.dict();
       Dict rec = new_record(s.get_text("name", "?"), s.get_int("week", stored_week));
       rec.set("rating", num::clamp_int(s.get_int("rating", START_RATING), 0, MAX_RATING));

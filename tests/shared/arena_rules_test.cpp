@@ -129,16 +129,20 @@ TEST(ArenaRules, RankingPrizesAndTheSeasonTurn) {
 }
 
 TEST(ArenaRules, SanitizeStandings) {
-  const std::string long_key(200, 'k');
+  // Keys are measured in characters: 80 "ñ" (160 bytes) stay, 129 characters do not.
+  std::string wide_key;
+  for (int i = 0; i < 80; ++i) wide_key += "ñ";
+  const std::string long_key = std::string(128, 'k') + "ñ";
   const auto raw = json::parse(R"({"week": 7, "records": {
       "a": {"name": "Kai", "rating": 12000, "wins": -3, "day": "2027-01-04-extra"},
       ")" + long_key + R"(": {"name": "Long"},
+      ")" + wide_key + R"(": {"name": "Ñandú"},
       "b": 5},
     "prizes": {"a": 5000, "b": 0}})");
   ASSERT_TRUE(raw);
   const Dict s = ArenaRules::sanitize(*raw, 3);
   EXPECT_EQ(s.get_int("week"), 7);
-  EXPECT_EQ(s.get_dict("records").keys(), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(s.get_dict("records").keys(), (std::vector<std::string>{"a", wide_key}));
   const Dict a = s.get_dict("records").get_dict("a");
   EXPECT_EQ(a.get_int("rating"), 10000);
   EXPECT_EQ(a.get_int("wins"), 0);
