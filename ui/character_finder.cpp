@@ -37,7 +37,7 @@ CharacterFinder::Row CharacterFinder::row_for(const Dict& entry) {
   const Dict server = Servers::find(id);
   const std::string listed = server.get_text("name");
   r.server = server.empty() ? id : (listed.empty() ? id : listed);
-  r.level = fmt::format("Nv.{}", entry.get_int("level", 1));
+  r.level = fmt::format("Lv.{}", entry.get_int("level", 1));
   const std::string hero = entry.get_text("hero");
   const std::string name = entry.get_text("name");
   r.character = hero.empty() ? name : fmt::format("{}  {}", Classes::stats(hero).name, name);

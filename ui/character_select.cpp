@@ -12,8 +12,7 @@
 namespace zerav {
 
 std::string CharacterSelect::card_for(const Dict& entry) {
-  // "Nv." as in the details grid and the character finder.
-  return fmt::format("Nv.{}   {}\n{}", entry.get_int("level", 1), entry.get_text("name"),
+  return fmt::format("Lv.{}   {}\n{}", entry.get_int("level", 1), entry.get_text("name"),
                      Classes::stats(entry.get_text("hero")).title);
 }
 

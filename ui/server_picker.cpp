@@ -70,11 +70,8 @@ ServerPicker::ServerPicker() : ui::Control("Servidores") {
   tabs_->add_theme_constant_override("separation", 10);
   tabs_->set_v_size_flags(ui::SIZE_SHRINK_CENTER);
   top.make_child<ui::Control>("Espacio").set_h_size_flags(ui::SIZE_EXPAND_FILL);
-  // The legend uses the status texts of the list itself, so it reads as the cards' tooltips do.
-  for (std::string_view status : {"online", "busy", "full"}) {
-    Dict s;
-    s.set("status", std::string(status));
-    auto& l = text_label(top, "● " + Servers::status_text(s), 16, dot_color(status));
+  for (const auto& [status, text] : LEGEND) {
+    auto& l = text_label(top, "● " + std::string(text), 16, dot_color(status));
     l.set_v_size_flags(ui::SIZE_SHRINK_CENTER);
   }
   auto& close = top.make_child<ui::Button>("Cerrar", "X");

@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zerav {
 
@@ -23,6 +24,9 @@ class ServerPicker : public ui::Control {
   static constexpr std::array<std::string_view, 3> TABS = {"Todos los servidores", "Recomendados",
                                                            "Mi servidor"};
   static constexpr std::string_view ALL_REGIONS = "Todas las regiones";
+  // The top bar's legend: each text in the dot colour of its status.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> LEGEND = {
+      {{"online", "Estable"}, {"busy", "Ocupado"}, {"full", "Lleno"}}};
   static constexpr std::string_view HOST_PLACEHOLDER = "Dirección: 127.0.0.1 o 127.0.0.1:24565";
   static ui::Color dot_color(std::string_view status);
 

@@ -65,7 +65,8 @@ TEST_F(PickerTest, TabsAndRegionsChooseTheCards) {
   EXPECT_EQ(p.header_count(), int(Servers::regions().size()));
   const int all = p.card_count();
   EXPECT_EQ(all, int(Servers::data().get("servers").list().size()));
-  EXPECT_TRUE(has(texts(p), "● En línea")) << "the legend reads as the status text";
+  for (std::string_view legend : {"● Estable", "● Ocupado", "● Lleno"})
+    EXPECT_TRUE(has(texts(p), legend)) << legend;
 
   p.set_tab(2);  // no local characters: nothing at all
   EXPECT_EQ(p.header_count(), 0);
@@ -114,7 +115,7 @@ TEST_F(PickerTest, FinderRows) {
   ASSERT_EQ(f.rows().size(), 2u);
   const auto& mei = f.rows()[0];  // newest first
   EXPECT_EQ(mei.server, "Servidor local");
-  EXPECT_EQ(mei.level, "Nv.7");
+  EXPECT_EQ(mei.level, "Lv.7");
   EXPECT_EQ(mei.character, "Mei") << "no hero: only the name";
   EXPECT_TRUE(mei.enabled);
   const auto& lan = f.rows()[1];

@@ -517,7 +517,7 @@ TEST_F(StartTest, CharacterSelectShowsTheEntryAndAsksBeforeRemoving) {
   cs.show_character(character("S1", "Kira", 20, "sora"), "Valle de Jade");
   const std::vector<std::string> values = {"Valle de Jade", "Kira", "12", "3400", "-", "Valle"};
   for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(cs.value(i), values[i]) << i;
-  EXPECT_EQ(cs.card(), "Nv.12   Kira\nSombra del Viento");
+  EXPECT_EQ(cs.card(), "Lv.12   Kira\nSombra del Viento");
   EXPECT_EQ(cs.viewer->hero(), "sora");
   EXPECT_EQ(cs.confirm->text_label().text(),
             "Se quita a Kira de este equipo. El progreso guardado en el servidor no se borra.\n"
