@@ -54,10 +54,11 @@ double body_of(std::string_view kind) {
 
 ObstacleField build(std::span<const glm::vec3> circles) {
   ObstacleField field;
-  for (const glm::vec3& c : circles) {
+  for (glm::vec3 c : circles) {
     if (!(c.z > 0.0f) || !std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
       continue;
     }
+    c.z = std::min(c.z, static_cast<float>(MAX_RADIUS));
     const double half = static_cast<double>(c.z) + MARGIN;
     const int64_t x0 = cell_index(c.x - half, CELL), x1 = cell_index(c.x + half, CELL);
     const int64_t y0 = cell_index(c.y - half, CELL), y1 = cell_index(c.y + half, CELL);

@@ -22,6 +22,9 @@ constexpr int TURNS = 7;  // headings tried to each side, straight ahead include
 // A circle is registered in every cell its square of half-side radius + MARGIN overlaps, so a
 // test reads only the tested point's cell; bodies must therefore stay below MARGIN.
 constexpr double MARGIN = 2.0;
+// No prop is near this wide; a larger radius is cut to it, so one circle fills a bounded
+// number of cells whatever the list holds.
+constexpr double MAX_RADIUS = 64.0;
 
 struct KindBody {
   std::string_view kind;
@@ -42,7 +45,8 @@ struct ObstacleField {
 [[nodiscard]] uint64_t cell_key(double x, double y, double cell);
 
 [[nodiscard]] double body_of(std::string_view kind);
-// Circles with a radius of 0 or less are left out.
+// Circles with a radius of 0 or less, or a non-finite value, are left out; radii above
+// MAX_RADIUS count as MAX_RADIUS.
 [[nodiscard]] ObstacleField build(std::span<const glm::vec3> circles);
 // A body of that radius at that point overlaps an obstacle.
 [[nodiscard]] bool blocked(const ObstacleField& field, const glm::vec2& at, double body);

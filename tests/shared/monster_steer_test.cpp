@@ -27,6 +27,22 @@ TEST(MonsterSteer, CircleIsSeenFromEveryCellItsMarginTouches) {
   EXPECT_FALSE(S::blocked(S::build({}), {0.0f, 0.0f}, 1.0));
 }
 
+TEST(MonsterSteer, OversizedOrBrokenCirclesStayBounded) {
+  // A wide circle fills at most the cells of MAX_RADIUS: 2 * (64 + 2) / 8 cells a side.
+  const glm::vec3 wide[] = {{0.0f, 0.0f, 1000.0f}};
+  const S::ObstacleField w = S::build(wide);
+  ASSERT_LE(w.cells.size(), 19u * 19u);
+  EXPECT_TRUE(S::blocked(w, {60.0f, 0.0f}, 0.45));
+  EXPECT_FALSE(S::blocked(w, {70.0f, 0.0f}, 0.45));
+  const float inf = INFINITY, nan = NAN;
+  const glm::vec3 broken[] = {{0.0f, 0.0f, 1.0e9f}, {0.0f, 0.0f, inf}, {nan, 0.0f, 1.0f},
+                              {0.0f, inf, 1.0f},    {0.0f, 0.0f, nan}, {0.0f, 0.0f, -1.0f}};
+  const S::ObstacleField b = S::build(broken);
+  EXPECT_LE(b.cells.size(), 19u * 19u);
+  EXPECT_TRUE(S::blocked(b, {0.0f, 0.0f}, 0.45));  // only the first stays, cut to 64 m
+  EXPECT_FALSE(S::blocked(b, {100.0f, 0.0f}, 0.45));
+}
+
 TEST(MonsterSteer, ClearMoveLetsATrappedBodyLeave) {
   const glm::vec3 circles[] = {{0.0f, 0.0f, 1.0f}};
   const S::ObstacleField field = S::build(circles);
