@@ -1,6 +1,7 @@
 #include "shared/lair_slam.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace zerav::LairSlam {
 
@@ -28,7 +29,8 @@ Step step(const Dict& state, double delta, bool fighting, const glm::dvec3& boss
         {"at", p.on_boss ? boss : prey}, {"left", p.delay}, {"radius", p.radius}, {"mult", p.mult}};
     out.warn.emplace_back(slam);
     pending.emplace_back(std::move(slam));
-    ++index;
+    // Only the parity matters; at the top the count starts over at 0, which keeps it.
+    index = index < std::numeric_limits<int64_t>::max() ? index + 1 : 0;
     wait = EVERY;
   }
   out.state = Dict{{"wait", wait}, {"index", index}, {"pending", std::move(pending)}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "shared/lair_slam.hpp"
 
@@ -140,6 +141,19 @@ TEST(LairSlam, TheCycleAlternatesAndLandsLate) {
   EXPECT_TRUE(stop.land.empty());
   EXPECT_TRUE(LairSlam::hits(second.warn[0].dict(), {6.5, 2.0, 0}));
   EXPECT_FALSE(LairSlam::hits(second.warn[0].dict(), {6.5, 2.1, 0}));
+
+  // A stored count at its top still alternates: the odd slam, then the even one.
+  Dict top = LairSlam::fresh();
+  top.set("wait", 0.0);
+  top.set("index", std::numeric_limits<int64_t>::max());
+  const LairSlam::Step last = LairSlam::step(top, 0.0, true, boss, prey);
+  ASSERT_EQ(last.warn.size(), 1u);
+  EXPECT_EQ(last.warn[0].dict().get_vec3("at"), boss);
+  Dict after = last.state;
+  after.set("wait", 0.0);
+  const LairSlam::Step wrapped = LairSlam::step(after, 0.0, true, boss, prey);
+  ASSERT_EQ(wrapped.warn.size(), 1u);
+  EXPECT_EQ(wrapped.warn[0].dict().get_vec3("at"), prey);
 }
 
 }  // namespace
