@@ -20,6 +20,9 @@ constexpr sf_count_t READ_CHUNK = 16384;
 constexpr sf_count_t RESERVE_LIMIT = 60LL * MIX_RATE;
 // A whole decode stops here (30 minutes at 44100 Hz); longer sounds belong streamed.
 constexpr sf_count_t WHOLE_LIMIT = 30LL * 60 * MIX_RATE;
+// No sound of the game lasts a day; a header that claims more is damaged, and a claim near the
+// top of the frame type would overflow every frame sum made from it.
+constexpr sf_count_t MAX_SECONDS = 24LL * 3600;
 
 struct SndCloser {
   void operator()(SNDFILE* f) const { sf_close(f); }
@@ -264,6 +267,10 @@ std::shared_ptr<AudioStream> decode_sound(std::string bytes, Load how, std::stri
   SndPtr f(sf_open_virtual(&io, SFM_READ, &info, &mem));
   if (!f || info.channels < 1 || info.samplerate <= 0 || info.frames <= 0) {
     log::warn("No se pudo leer el sonido {}: {}", name, sf_strerror(f.get()));
+    return nullptr;
+  }
+  if (info.frames / info.samplerate > MAX_SECONDS) {
+    log::warn("Sonido dañado: {}: dice durar más de un día", name);
     return nullptr;
   }
   auto s = std::make_shared<AudioStream>();

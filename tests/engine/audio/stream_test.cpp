@@ -165,15 +165,13 @@ TEST_F(StreamTest, StreamedSoundsPlayLikeWholeOnes) {
 }
 
 TEST_F(StreamTest, AHeaderThatClaimsTooMuchIsNotBelieved) {
-  // A damaged Ogg file (found by the fuzzer) whose header claims an absurd length: reading it
-  // once tried to reserve that much and threw.
+  // A damaged Ogg file (found by the fuzzer) whose header claims 2^63 - 1 frames: reading it
+  // once tried to reserve that much, and streamed it overflowed every frame sum.
   auto bytes =
       files::read_text(fs::path(ZERAV_SOURCE_ROOT) / "tests/fuzz/seeds/sound/huge_claim.ogg");
   ASSERT_TRUE(bytes);
-  auto whole = decode_sound(*bytes, Load::WHOLE, "claim");
-  if (whole) {
-    EXPECT_LT(whole->frames(), 44100 * 60);
-  }
+  EXPECT_EQ(decode_sound(*bytes, Load::WHOLE, "claim"), nullptr);
+  EXPECT_EQ(decode_sound(*bytes, Load::STREAMED, "claim"), nullptr);
 }
 
 TEST_F(StreamTest, OggWritingRoundTrips) {
