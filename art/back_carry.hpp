@@ -65,6 +65,8 @@ inline constexpr float SHEATH_FROM = 0.06f;
 inline constexpr float ORB_BOB = 0.025f;
 
 const Spot* spot(std::string_view name);
+// The body's facing frame with its scale taken out.
+glm::mat3 body_frame(const Node3D& body);
 // The weapon's world transform at a spot: its grip `middle` metres (the spot's own when
 // negative) behind the carry point along the tip.
 glm::mat4 carry_pose(const glm::mat3& body, glm::vec3 anchor, const Spot& spot,
@@ -104,29 +106,6 @@ class BackCarry : public Node3D {
   glm::mat4 seat_{1.0f};
   bool seated_ = false;
   double clock_ = 0.0;
-};
-
-// The quiver a bow hero wears on the back when its rig has none; it places itself in world
-// space every frame from its socket and the body's frame.
-class Quiver : public Node3D {
- public:
-  static constexpr glm::vec3 BACK{-0.06f, -0.02f, -0.17f};
-  static constexpr float TILT = 0.42f;
-  static constexpr float LENGTH = 0.55f;
-  static constexpr int ARROWS = 5;
-
-  explicit Quiver(std::string name = "Carcaj") : Node3D(std::move(name)) {}
-  Node3D* spine = nullptr;
-  Node3D* body = nullptr;
-  std::string skin = "basica";
-
-  void build();
-  void place();
-
- private:
-  void enter_tree() override { build(); }
-  void process(double) override { place(); }
-  bool built_ = false;
 };
 
 }  // namespace zerav

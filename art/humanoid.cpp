@@ -16,6 +16,7 @@
 #include "art/clip_markers.hpp"
 #include "art/figure_mesh.hpp"
 #include "art/kit.hpp"
+#include "art/quiver.hpp"
 #include "art/strike_timing.hpp"
 #include "art/weapons.hpp"
 #include "engine/anim/model.hpp"

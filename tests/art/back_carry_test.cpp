@@ -129,21 +129,5 @@ TEST(Carry, WeaponPosesRunSeatAimGuardDrawThenCarrier) {
   EXPECT_EQ(order, "AGDAGD");
 }
 
-TEST(Carry, QuiverHangsOnTheBackTiltedTowardTheRightShoulder) {
-  Node3D root("raiz");
-  auto& body = root.make_child<Node3D>("cuerpo");
-  auto& spine = body.make_child<Node3D>("QuiverSocket");
-  spine.set_position({0, 1.4f, 0});
-  auto& quiver = body.make_child<Quiver>();
-  quiver.spine = &spine;
-  quiver.body = &body;
-  quiver.build();
-  quiver.place();
-  expect_near(quiver.global_position(), glm::vec3(-0.06f, 1.38f, -0.17f));
-  const glm::vec3 up = glm::vec3(quiver.global_transform()[1]);
-  EXPECT_LT(up.x, 0.0f) << "the mouth leans toward the body's right";
-  EXPECT_NEAR(up.y, std::cos(Quiver::TILT), 1e-5f);
-}
-
 }  // namespace
 }  // namespace zerav
