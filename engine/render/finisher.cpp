@@ -59,15 +59,30 @@ Finisher::~Finisher() {
 
 void Finisher::push(std::unique_ptr<FinishJob> job) {
   {
-    std::lock_guard lock(mutex_);
-    // An open frame ends when the next one comes, unpresented.
+    std::unique_lock lock(mutex_);
     if (!job->call) {
+      // An open frame ends when the next one comes, unpresented; the next waits for a free
+      // place among the frames in flight, or a cheap frame (a cleared one) laps the thread
+      // and the frames waiting pile up with their overlays.
       for (auto& j : jobs_) j->sealed = true;
+      cv_.notify_all();
+      cv_.wait(lock, [&] { return frames_unfinished() < FRAMES_IN_FLIGHT; });
     }
     job->number = ++pushed_;
     jobs_.push_back(std::move(job));
   }
   cv_.notify_all();
+}
+
+size_t Finisher::frames_unfinished() const {
+  size_t n = 0;
+  for (const auto& j : jobs_) n += !j->call && !j->finished;
+  return n;
+}
+
+size_t Finisher::frames_in_flight() {
+  std::lock_guard lock(mutex_);
+  return frames_unfinished();
 }
 
 bool Finisher::add_overlay(std::function<void(const OverlayTarget&)>& draw) {

@@ -87,7 +87,11 @@ class Finisher {
   // Stops the thread after the jobs handed so far.
   ~Finisher();
 
+  // A frame waits here until fewer than FRAMES_IN_FLIGHT frames are unfinished; a call never
+  // waits.
   void push(std::unique_ptr<FinishJob> job);
+  // The frames handed over and not finished yet.
+  size_t frames_in_flight();
   // Adds an overlay to the newest job while it is open; false when none is.
   bool add_overlay(std::function<void(const OverlayTarget&)>& draw);
   // Closes the newest job; it is presented when asked.
@@ -107,6 +111,7 @@ class Finisher {
  private:
   void run();
   void finish(FinishJob& job);
+  size_t frames_unfinished() const;  // with the lock held
   GLuint output_fbo(GLuint tex);
   gl::Targets& adopt(size_t slot, const gl::Targets& scene);
   void release_own(gl::Targets& t);

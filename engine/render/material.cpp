@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -83,6 +84,9 @@ namespace {
 struct MaterialCache {
   std::mutex mutex;
   std::unordered_multimap<size_t, std::shared_ptr<StandardMaterial>> by_hash;
+  // Looks no one holds any more are dropped once the cache has doubled since the last sweep:
+  // a look that changes every frame (a fading tint) would grow it without end.
+  size_t sweep_at = 256;
 };
 
 MaterialCache& material_cache() {
@@ -102,6 +106,10 @@ std::shared_ptr<StandardMaterial> shared_material(const StandardMaterial& look) 
   }
   auto m = look.duplicate();
   cache.by_hash.emplace(h, m);
+  if (cache.by_hash.size() >= cache.sweep_at) {
+    std::erase_if(cache.by_hash, [](const auto& entry) { return entry.second.use_count() == 1; });
+    cache.sweep_at = std::max<size_t>(256, cache.by_hash.size() * 2);
+  }
   return m;
 }
 

@@ -94,7 +94,8 @@ class StandardMaterial : public Material {
 };
 
 // One standard material per look: asking twice with equal settings gives the same object, so
-// batches and comparisons work by pointer. Materials from the cache must not be changed.
+// batches and comparisons work by pointer. Materials from the cache must not be changed; those
+// no one holds any more are let go now and then.
 std::shared_ptr<StandardMaterial> shared_material(const StandardMaterial& look);
 size_t shared_material_count();
 

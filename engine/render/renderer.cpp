@@ -207,6 +207,7 @@ struct Renderer::Impl {
   std::deque<std::pair<uint64_t, std::vector<std::pair<gl::GlKind, GLuint>>>> held_deletes;
   int last_post_calls = 0;
   void take_finished();
+  void hold_deletes();
   void wait_job(uint64_t number);
   // The texture a framebuffer of this context draws its colour into (0: none, or the window).
   GLuint output_texture(GLuint fbo) const;
@@ -227,7 +228,14 @@ struct Renderer::Impl {
   };
   std::array<CascadeMemo, 4> cascade_memo{};
   std::vector<DrawItem> still_casters, moving_casters;
-  std::unordered_map<const Shader*, bool> shader_moves;  // its code follows time or globals
+  // Whether a shader's code follows time or globals, by shader while it lives (a new shader at
+  // a freed one's address is asked again); the dead are swept as the map doubles.
+  struct ShaderMoves {
+    std::weak_ptr<const Shader> shader;
+    bool moves = false;
+  };
+  std::unordered_map<const Shader*, ShaderMoves> shader_moves;
+  size_t shader_moves_sweep = 64;
   bool caster_moves(const DrawItem& item);
   // The sky as a panorama with mipmaps: reflections read it, and the sky cubes (ambient light
   // and the fog's sky behind) are worked out from it. Every SKY_BANDS frames it is drawn into
@@ -896,16 +904,7 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   // The next slot, once the frame that last drew into it is finished.
   im.main_slot = (im.main_slot + 1) % im.main_slots.size();
   im.wait_job(im.slot_job[im.main_slot]);
-  // What was let go since the last frame may still be drawn by the frames being finished (their
-  // overlays): those names are deleted once every job handed over so far is finished.
-  im.held_deletes.emplace_back(im.finisher->last_pushed(), std::move(delete_queue()));
-  delete_queue().clear();
-  const uint64_t finished = im.finisher->finished_through();
-  while (!im.held_deletes.empty() && im.held_deletes.front().first <= finished) {
-    const auto& names = im.held_deletes.front().second;
-    delete_queue().insert(delete_queue().end(), names.begin(), names.end());
-    im.held_deletes.pop_front();
-  }
+  im.hold_deletes();
   im.t = &im.main_slots[im.main_slot];
   im.draw_scene(frame, internal_size_);
   auto job = std::make_unique<FinishJob>();
@@ -975,6 +974,11 @@ void Renderer::wait_idle() {
   if (!im.finisher) return;
   im.finisher->wait_all();
   im.take_finished();
+  // No frame can draw what was let go before now.
+  for (const auto& [job, names] : im.held_deletes) {
+    delete_queue().insert(delete_queue().end(), names.begin(), names.end());
+  }
+  im.held_deletes.clear();
 }
 
 void Renderer::run_finishing(std::function<void()> fn) {
@@ -987,6 +991,19 @@ void Renderer::run_finishing(std::function<void()> fn) {
   job->call = std::move(fn);
   job->sealed = true;
   im.finisher->push(std::move(job));
+}
+
+// What was let go since the last frame may still be drawn by the frames being finished (their
+// overlays): those names are deleted once every job handed over so far is finished.
+void Renderer::Impl::hold_deletes() {
+  held_deletes.emplace_back(finisher->last_pushed(), std::move(delete_queue()));
+  delete_queue().clear();
+  const uint64_t finished = finisher->finished_through();
+  while (!held_deletes.empty() && held_deletes.front().first <= finished) {
+    const auto& names = held_deletes.front().second;
+    delete_queue().insert(delete_queue().end(), names.begin(), names.end());
+    held_deletes.pop_front();
+  }
 }
 
 void Renderer::Impl::take_finished() {
@@ -1258,10 +1275,19 @@ bool Renderer::Impl::caster_moves(const DrawItem& item) {
     return static_cast<const StandardMaterial&>(*item.material).billboard !=
            BillboardMode::DISABLED;
   }
-  const Shader* shader = static_cast<const ShaderMaterial&>(*item.material).shader.get();
+  const std::shared_ptr<Shader>& held = static_cast<const ShaderMaterial&>(*item.material).shader;
+  const Shader* shader = held.get();
   if (!shader) return false;
-  auto [it, fresh] = shader_moves.try_emplace(shader, false);
+  auto [it, fresh] = shader_moves.try_emplace(shader);
+  if (!fresh && it->second.shader.lock() != held) fresh = true;
   if (fresh) {
+    if (shader_moves.size() >= shader_moves_sweep) {
+      std::erase_if(shader_moves,
+                    [&](const auto& e) { return e.first != shader && e.second.shader.expired(); });
+      shader_moves_sweep = std::max<size_t>(64, shader_moves.size() * 2);
+      it = shader_moves.find(shader);
+    }
+    it->second.shader = held;
     auto uses = [&](std::string_view name) {
       return shader->common_code.find(name) != std::string::npos ||
              shader->vertex_code.find(name) != std::string::npos ||
@@ -1269,9 +1295,9 @@ bool Renderer::Impl::caster_moves(const DrawItem& item) {
     };
     bool moves = uses("TIME");
     for (const auto& [name, value] : globals::all()) moves = moves || uses(name);
-    it->second = moves;
+    it->second.moves = moves;
   }
-  return it->second;
+  return it->second.moves;
 }
 
 // Each cascade's casters in its tile of the atlas, depth only. Still casters come from their
@@ -2165,6 +2191,10 @@ void Renderer::draw_cleared(glm::ivec2 output_size, unsigned output_fbo) {
   Impl& im = *impl_;
   GLuint output_tex = 0;
   if (im.finisher && (output_fbo == 0 || (output_tex = im.output_texture(output_fbo)))) {
+    // A screen held over the world for minutes lets go of names too (its text, its images):
+    // they go as they would with drawn frames.
+    im.hold_deletes();
+    flush_deletes();
     auto job = std::make_unique<FinishJob>();
     job->clear_only = true;
     job->output_size = output_size;
@@ -2174,6 +2204,7 @@ void Renderer::draw_cleared(glm::ivec2 output_size, unsigned output_fbo) {
     return;
   }
   wait_idle();
+  flush_deletes();
   glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
   glViewport(0, 0, output_size.x, output_size.y);
   glDisable(GL_SCISSOR_TEST);
@@ -2182,6 +2213,10 @@ void Renderer::draw_cleared(glm::ivec2 output_size, unsigned output_fbo) {
   glStencilMask(0xFF);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+size_t Renderer::frames_in_flight() const {
+  return impl_->finisher ? impl_->finisher->frames_in_flight() : 0;
 }
 
 Image Renderer::read_frame() const {

@@ -121,6 +121,9 @@ class Renderer {
   // The frame drawn last is whole (its overlays given): it is finished, and presented when
   // asked. Without a finishing thread this does nothing (the caller presents).
   void end_output(bool present);
+  // Frames handed to the finishing thread and not finished yet (cleared ones too): never more
+  // than a fixed few, the main thread waits for one to finish first.
+  size_t frames_in_flight() const;
   // Waits until every frame handed over is finished (before reading or resizing the output).
   void wait_idle();
   // Runs `fn` on the finishing thread, in its context, after the frames handed so far (swap
