@@ -36,22 +36,23 @@ void item(GameServer& s, const Request& q) {
     p->gear = std::move(r.gear);
     p->wallet.set("steel", num::sat_add(p->wallet_int("steel"), r.gained));
     s.event(peer, "gains",
-          Dict{{"xp", 0}, {"currencies", Dict{{"steel", r.gained}}}, {"items", Dict{}}});
+            Dict{{"xp", 0}, {"currencies", Dict{{"steel", r.gained}}}, {"items", Dict{}}});
     changed = true;
   } else if (op == "upgrade") {
     const Dict item = Items::find(p->gear, uid);
     if (item.empty()) return s.notice(peer, Notice::NO_ITEM);
-    Items::UpgradeResult r = Items::upgrade(p->gear, uid, p->wallet, s.rng().unit(), s.rng().unit());
+    Items::UpgradeResult r =
+        Items::upgrade(p->gear, uid, p->wallet, s.rng().unit(), s.rng().unit());
     if (r.result == "nada") return s.notice(peer, Notice::NO_MATERIALS);
     p->gear = std::move(r.gear);
     p->wallet = std::move(r.wallet);
     const Dict after = Items::find(p->gear, uid);
     s.event(peer, "refine",
-          Dict{{"result", r.result},
-               {"level", item.get_int("plus", 0) + 1},
-               {"plus", after.get_int("plus", 0)},
-               {"trans", after.get_int("trans", 0)},
-               {"item", after}});
+            Dict{{"result", r.result},
+                 {"level", item.get_int("plus", 0) + 1},
+                 {"plus", after.get_int("plus", 0)},
+                 {"trans", after.get_int("trans", 0)},
+                 {"item", after}});
     changed = true;
   } else if (op == "fuse") {
     Items::FuseResult r = Items::fuse(p->gear, uid);
@@ -60,19 +61,18 @@ void item(GameServer& s, const Request& q) {
     const Dict after = Items::find(p->gear, uid);
     // The forge animation names a transcendence "trascendencia".
     s.event(peer, "refine",
-          Dict{{"result", r.result == "trascendida" ? "trascendencia" : r.result},
-               {"level", after.get_int("plus", 0)},
-               {"plus", after.get_int("plus", 0)},
-               {"trans", after.get_int("trans", 0)},
-               {"item", after}});
+            Dict{{"result", r.result == "trascendida" ? "trascendencia" : r.result},
+                 {"level", after.get_int("plus", 0)},
+                 {"plus", after.get_int("plus", 0)},
+                 {"trans", after.get_int("trans", 0)},
+                 {"item", after}});
     changed = true;
   } else if (op == "craft") {
     if (uid < 0 || uid >= static_cast<int64_t>(Items::SLOTS.size()))
       return s.notice(peer, Notice::NO_ITEM);
     if (static_cast<int>(p->gear.get("items").to_list().size()) >= Items::CAPACITY)
       return s.notice(peer, Notice::BAG_FULL);
-    if (!Items::can_craft(p->gear, p->wallet_int("crystals"),
-                          p->wallet_int("steel")))
+    if (!Items::can_craft(p->gear, p->wallet_int("crystals"), p->wallet_int("steel")))
       return s.notice(peer, Notice::NO_MATERIALS);
     p->wallet.set("crystals", p->wallet_int("crystals") - Items::CRAFT_CRYSTALS);
     p->wallet.set("steel", p->wallet_int("steel") - Items::CRAFT_STEEL);

@@ -36,8 +36,7 @@ class Social : public Family {
     const int64_t now = clock::ticks_ms();
     auto& times = reports_[p.account];
     std::erase_if(times, [&](int64_t t) { return now - t >= 86400 * 1000LL; });
-    if (!times.empty() &&
-        now - times.back() < static_cast<int64_t>(BugReport::COOLDOWN_SEC * 1000))
+    if (!times.empty() && now - times.back() < static_cast<int64_t>(BugReport::COOLDOWN_SEC * 1000))
       return reply(false, ReportText::WAIT);
     if (static_cast<int>(times.size()) >= BugReport::DAILY_MAX)
       return reply(false, ReportText::DAILY);

@@ -23,8 +23,8 @@ struct Player;
 struct Request {
   Player& player;
   std::string_view call;
-  std::string_view op;     // the action word for c_action, the mission id for c_claim
-  std::string_view value;  // the uid in decimal for c_item, the text for c_chat
+  std::string_view op;            // the action word for c_action, the mission id for c_claim
+  std::string_view value;         // the uid in decimal for c_item, the text for c_chat
   const Dict* context = nullptr;  // c_report's context
 };
 

@@ -137,8 +137,7 @@ void GameServer::on_join(int peer, const std::string& name, const std::string& t
 }
 
 Player& GameServer::enter(int peer, const Session& session, std::string_view name,
-                                      std::string_view hero, std::string_view skin,
-                                      std::string_view look) {
+                          std::string_view hero, std::string_view skin, std::string_view look) {
   auto p = std::make_unique<Player>();
   p->peer = peer;
   p->account = session.account;
@@ -216,8 +215,8 @@ bool GameServer::save(Player& p, bool full) {
 
 bool GameServer::save_records(Player& p, std::initializer_list<std::string_view> kinds) {
   if (p.offline) return true;
-  const Dict all{{"gear", p.gear},         {"wallet", p.wallet}, {"story", p.story},
-                 {"daily", p.daily},       {"supplies", p.supplies}, {"world", p.world}};
+  const Dict all{{"gear", p.gear},   {"wallet", p.wallet},     {"story", p.story},
+                 {"daily", p.daily}, {"supplies", p.supplies}, {"world", p.world}};
   Dict records;
   for (std::string_view k : kinds) records.set(k, all.get(k));
   if (store_.save_character(p.account, p.level, p.xp, records)) return true;
