@@ -323,7 +323,10 @@ void Main::connect_to_server(const std::string& host, const std::string& player_
   auto address = UserArgs::address(host, args);
   auto peer = std::make_shared<wire::Host>(Net::registry());
   const bool insecure = UserArgs::has(args, SecureLink::INSECURE_ARG);
-  if (!address || peer->create_client(address->host, address->port) != wire::HostError::NONE ||
+  // The link is serviced on a thread of its own, so a long frame cannot let it time out.
+  if (!address ||
+      peer->create_client(address->host, address->port, {.own_thread = true}) !=
+          wire::HostError::NONE ||
       SecureLink::secure_client(*peer, address->host, insecure, trust_pem_) !=
           wire::HostError::NONE) {
     hud->show_menu(UserArgs::BAD_ADDRESS);

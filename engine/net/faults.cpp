@@ -4,7 +4,33 @@
 
 namespace zerav::wire {
 
+void FaultInjector::set(const FaultSettings& settings) {
+  std::lock_guard lock(mutex_);
+  settings_ = settings;
+}
+
+FaultSettings FaultInjector::settings() const {
+  std::lock_guard lock(mutex_);
+  return settings_;
+}
+
+void FaultInjector::seed(uint64_t seed) {
+  std::lock_guard lock(mutex_);
+  random_.seed(seed);
+}
+
+void FaultInjector::drop_next(int n) {
+  std::lock_guard lock(mutex_);
+  drop_next_ += n;
+}
+
+FaultCounters FaultInjector::counters() const {
+  std::lock_guard lock(mutex_);
+  return counters_;
+}
+
 void FaultInjector::clear() {
+  std::lock_guard lock(mutex_);
   settings_ = FaultSettings{};
   drop_next_ = 0;
   for (Held& h : held_) {
@@ -14,6 +40,7 @@ void FaultInjector::clear() {
 }
 
 bool FaultInjector::active() const {
+  std::lock_guard lock(mutex_);
   const FaultSettings& s = settings_;
   return drop_next_ > 0 || s.drop > 0 || s.duplicate > 0 || s.reorder > 0 || s.delay_ms > 0 ||
          s.jitter_ms > 0 || !held_.empty();
@@ -41,10 +68,12 @@ void FaultInjector::emit(std::span<const uint8_t> datagram, int64_t now_ms, cons
 }
 
 void FaultInjector::discard_held() {
+  std::lock_guard lock(mutex_);
   held_.clear();
 }
 
 void FaultInjector::submit(std::span<const uint8_t> datagram, int64_t now_ms, SendFn send) {
+  std::lock_guard lock(mutex_);
   if (drop_next_ > 0) {
     --drop_next_;
     ++counters_.dropped;
@@ -59,10 +88,15 @@ void FaultInjector::submit(std::span<const uint8_t> datagram, int64_t now_ms, Se
     ++counters_.duplicated;
     emit(datagram, now_ms, send);
   }
-  flush(now_ms);
+  flush_held(now_ms);
 }
 
 int FaultInjector::flush(int64_t now_ms) {
+  std::lock_guard lock(mutex_);
+  return flush_held(now_ms);
+}
+
+int FaultInjector::flush_held(int64_t now_ms) {
   // A held datagram goes once it is due and enough later ones have overtaken it; without
   // traffic, a reordered one still goes after a short while.
   constexpr int64_t REORDER_GRACE_MS = 50;

@@ -1,5 +1,6 @@
 // Fault injection on a host's outgoing datagrams (after encryption), switchable at run time:
-// loss, duplication, reordering and delay, from a seeded generator. For tests.
+// loss, duplication, reordering and delay, from a seeded generator. For tests. Safe to set from
+// one thread while a host's network thread sends through it.
 #pragma once
 
 #include "engine/core/random.hpp"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <span>
 
 namespace zerav::wire {
@@ -34,15 +36,15 @@ class FaultInjector {
   using SendFn = std::function<void(std::span<const uint8_t>)>;
 
   FaultInjector() = default;
-  void set(const FaultSettings& settings) { settings_ = settings; }
-  const FaultSettings& settings() const { return settings_; }
+  void set(const FaultSettings& settings);
+  FaultSettings settings() const;
   void clear();         // no faults; held datagrams still go out when due
   void discard_held();  // forgets held datagrams (their link is going away)
-  void seed(uint64_t seed) { random_.seed(seed); }
+  void seed(uint64_t seed);
   // Loses exactly the next `n` datagrams, whatever the settings.
-  void drop_next(int n) { drop_next_ += n; }
+  void drop_next(int n);
   bool active() const;
-  const FaultCounters& counters() const { return counters_; }
+  FaultCounters counters() const;
 
   // Passes one datagram through the faults; `send` is called now, later (from flush) or never.
   void submit(std::span<const uint8_t> datagram, int64_t now_ms, SendFn send);
@@ -58,6 +60,9 @@ class FaultInjector {
     SendFn send;
   };
   void emit(std::span<const uint8_t> datagram, int64_t now_ms, const SendFn& send);
+  int flush_held(int64_t now_ms);
+
+  mutable std::mutex mutex_;  // guards everything below
 
   FaultSettings settings_;
   FaultCounters counters_;

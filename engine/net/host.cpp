@@ -1,4 +1,5 @@
-// The network host. Sections: ENet glue, set-up, polling and events, calls, queries.
+// The network host. Sections: ENet glue, set-up, polling and events, network thread, calls,
+// queries.
 #include "engine/net/host.hpp"
 
 #include "engine/core/clock.hpp"
@@ -9,8 +10,15 @@
 #include <enet/enet.h>
 #include <openssl/x509_vfy.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace zerav::wire {
@@ -21,6 +29,9 @@ namespace {
 constexpr enet_uint32 DATA_CLOSED = 0x5a43;
 // Longest single wait inside poll(), so ENet's own timers keep running.
 constexpr int MAX_WAIT_SLICE_MS = 5;
+// Unreliable calls the network thread keeps for a poll() that lags; older ones are dropped first
+// (a later snapshot supersedes them), so a stalled caller cannot grow the queue without bound.
+constexpr size_t MAX_WAITING_UNRELIABLE = 256;
 
 bool enet_ready() {
   static bool ok = enet_initialize() == 0;
@@ -32,8 +43,18 @@ struct Pending {
   PendingKind kind = PendingKind::CALL;
   int peer = 0;
   DisconnectReason reason = DisconnectReason::CLOSED;
+  bool unreliable = false;
   std::string name;
   List args;
+};
+
+// A send or a disconnect asked for on the caller's thread, for the network thread to carry out.
+struct Outgoing {
+  int peer = 0;
+  bool disconnect = false;
+  enet_uint8 channel = 0;
+  enet_uint32 flags = 0;
+  Bytes data;
 };
 
 struct PeerData {
@@ -57,7 +78,19 @@ struct Host::Impl {
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   uint64_t generation = 0;  // bumped by close(): events queued before it are dropped
   std::vector<Pending> pending;
+  size_t pending_unreliable = 0;
   Bytes scratch;
+
+  // Network thread (client with own_thread). `mutex` guards everything the thread touches;
+  // the thread holds it while it services the link and never while it waits.
+  mutable std::mutex mutex;
+  std::condition_variable arrived;  // pending got something
+  std::thread thread;
+  std::atomic<bool> stopping{false};
+  int wake_fd = -1;
+  std::vector<Outgoing> outbox;
+  mutable HostStats stats_view;
+  mutable std::string error_view;
 
   // Client
   std::unique_ptr<ClientRelay> client;
@@ -77,10 +110,24 @@ struct Host::Impl {
   std::unordered_map<int, std::unique_ptr<PeerData>> peer_data;
   int next_id = 2;
 
-  ~Impl() { destroy(); }
+  ~Impl() {
+    stop_thread();
+    destroy();
+  }
 
+  bool threaded() const { return thread.joinable(); }
+  std::unique_lock<std::mutex> guard() const { return std::unique_lock(mutex); }
   bool make_enet(size_t peer_count);
   void destroy();
+  bool start_thread();
+  void stop_thread();
+  void run_thread();
+  void wake() const;
+  void drain_outbox();
+  bool transmit(ENetPeer* p, enet_uint8 channel, enet_uint32 flags, std::span<const uint8_t> d);
+  void ask_disconnect(int peer);
+  void queue_event(Pending e);
+  std::vector<Pending> take_pending(int timeout_ms);
   bool pump(int64_t now);
   void client_transitions(int64_t now);
   void fail_client(DisconnectReason reason, const std::string& why);
@@ -99,17 +146,26 @@ struct Host::Impl {
 
 namespace {
 
+// ENet's intercept hook carries no user data; hosts on several threads share this map.
+std::mutex& hosts_mutex() {
+  static std::mutex m;
+  return m;
+}
 std::unordered_map<ENetHost*, Host::Impl*>& hosts_by_enet() {
   static std::unordered_map<ENetHost*, Host::Impl*> map;
   return map;
 }
 
+Host::Impl* impl_of(ENetHost* host) {
+  std::lock_guard lock(hosts_mutex());
+  auto it = hosts_by_enet().find(host);
+  return it == hosts_by_enet().end() ? nullptr : it->second;
+}
+
 // ENet listens on loopback only, and only its relay's sockets may talk to it.
 int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
-  auto& map = hosts_by_enet();
-  auto it = map.find(host);
-  if (it == map.end()) return 1;
-  Host::Impl* impl = it->second;
+  Host::Impl* impl = impl_of(host);
+  if (!impl) return 1;
   const ENetAddress& from = host->receivedAddress;
   bool allowed = from.host == htonl(INADDR_LOOPBACK) &&
                  ((impl->client && from.port == impl->client->loop_port()) ||
@@ -135,6 +191,7 @@ bool Host::Impl::make_enet(size_t peer_count) {
   enet->intercept = intercept;
   // Peers took the default MTU when the host was made; a reset peer takes the host's again.
   for (size_t i = 0; i < enet->peerCount; ++i) enet->peers[i].mtu = enet->mtu;
+  std::lock_guard lock(hosts_mutex());
   hosts_by_enet()[enet] = this;
   return true;
 }
@@ -164,7 +221,10 @@ void Host::Impl::destroy() {
   server.reset();
   if (enet) {
     for (size_t i = 0; i < enet->peerCount; ++i) enet->peers[i].data = nullptr;
-    hosts_by_enet().erase(enet);
+    {
+      std::lock_guard lock(hosts_mutex());
+      hosts_by_enet().erase(enet);
+    }
     enet_host_destroy(enet);
     enet = nullptr;
   }
@@ -172,6 +232,8 @@ void Host::Impl::destroy() {
   peer_data.clear();
   client_status = PeerStatus::DISCONNECTED;
   pending.clear();
+  pending_unreliable = 0;
+  outbox.clear();
 }
 
 // ---- set-up ------------------------------------------------------------------------------
@@ -221,6 +283,11 @@ HostError Host::secure_client(const TlsClientOptions& options, std::string_view 
   m.secured = true;
   m.client_status = PeerStatus::CONNECTING;
   m.connect_deadline_ms = clock::ticks_ms() + m.client_settings.connect_timeout_ms;
+  if (m.client_settings.own_thread && !m.start_thread()) {
+    m.last_error = "network thread";
+    m.destroy();
+    return HostError::STATE;
+  }
   return HostError::NONE;
 }
 
@@ -274,7 +341,7 @@ void Host::Impl::fail_client(DisconnectReason reason, const std::string& why) {
                  ? DisconnectReason::LINK_ERROR
                  : reason;
   if (was_connected && server_data.closing) p.reason = DisconnectReason::LOCAL;
-  pending.push_back(std::move(p));
+  queue_event(std::move(p));
 }
 
 void Host::Impl::client_transitions(int64_t now) {
@@ -351,7 +418,7 @@ void Host::Impl::session_lost(uint16_t loop_port, DisconnectReason reason) {
       e.kind = PendingKind::DISCONNECTED;
       e.peer = pd->id;
       e.reason = pd->closing ? DisconnectReason::LOCAL : reason;
-      pending.push_back(std::move(e));
+      queue_event(std::move(e));
     }
     forget_server_peer(p, true);
   }
@@ -367,7 +434,7 @@ void Host::Impl::handle(const ENetEvent& ev) {
         Pending e;
         e.kind = PendingKind::CONNECTED;
         e.peer = SERVER_PEER;
-        pending.push_back(std::move(e));
+        queue_event(std::move(e));
         break;
       }
       uint16_t port = ev.peer->address.port;
@@ -389,7 +456,7 @@ void Host::Impl::handle(const ENetEvent& ev) {
       e.peer = pd->id;
       peer_data[pd->id] = std::move(pd);
       server->mark_enet_connected(port);
-      pending.push_back(std::move(e));
+      queue_event(std::move(e));
       break;
     }
     case ENET_EVENT_TYPE_DISCONNECT: {
@@ -412,7 +479,7 @@ void Host::Impl::handle(const ENetEvent& ev) {
         e.reason = pd->closing              ? DisconnectReason::LOCAL
                    : ev.data == DATA_CLOSED ? DisconnectReason::CLOSED
                                             : DisconnectReason::TIMED_OUT;
-        pending.push_back(std::move(e));
+        queue_event(std::move(e));
       }
       forget_server_peer(ev.peer, false);
       server->close_session(port, Farewell::CLOSE_NOTIFY);
@@ -460,9 +527,10 @@ void Host::Impl::handle_packet(int peer, enet_uint8 channel, const ENetPacket* p
   Pending e;
   e.kind = PendingKind::CALL;
   e.peer = peer;
+  e.unreliable = info->transfer != Transfer::RELIABLE;
   e.name = std::move(msg.name);
   e.args = std::move(msg.args);
-  pending.push_back(std::move(e));
+  queue_event(std::move(e));
 }
 
 // One secured session is one player: further ENet peers opened through the same session
@@ -514,26 +582,54 @@ int Host::Impl::wait_ms(int64_t now, int64_t deadline) const {
   return w;
 }
 
+void Host::Impl::queue_event(Pending e) {
+  // Only a lagging caller lets unreliable calls pile up: keep the newest.
+  if (e.unreliable && threaded() && pending_unreliable >= MAX_WAITING_UNRELIABLE) {
+    auto oldest =
+        std::find_if(pending.begin(), pending.end(), [](const Pending& p) { return p.unreliable; });
+    if (oldest != pending.end()) {
+      pending.erase(oldest);
+      --pending_unreliable;
+      ++stats.stale_calls_dropped;
+    }
+  }
+  if (e.unreliable) ++pending_unreliable;
+  pending.push_back(std::move(e));
+}
+
+std::vector<Pending> Host::Impl::take_pending(int timeout_ms) {
+  std::vector<Pending> batch;
+  auto lock = guard();
+  if (pending.empty() && timeout_ms > 0) {
+    arrived.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                     [this] { return !pending.empty() || stopping; });
+  }
+  batch.swap(pending);
+  pending_unreliable = 0;
+  return batch;
+}
+
 void Host::poll(int timeout_ms) {
   std::shared_ptr<bool> alive = impl_->alive;
-  int64_t deadline = clock::ticks_ms() + std::max(0, timeout_ms);
-  for (int round = 0;; ++round) {
-    int64_t now = clock::ticks_ms();
-    bool moved = impl_->pump(now);
-    if (!impl_->pending.empty()) break;
-    now = clock::ticks_ms();
-    if (now >= deadline || !impl_->enet) return;
-    if (moved && round < 64) continue;
-    std::vector<pollfd> fds;
-    if (impl_->client) impl_->client->collect_fds(fds);
-    if (impl_->server) impl_->server->collect_fds(fds);
-    fds.push_back({impl_->enet->socket, POLLIN, 0});
-    ::poll(fds.data(), fds.size(), impl_->wait_ms(now, deadline));
+  if (!impl_->threaded()) {
+    int64_t deadline = clock::ticks_ms() + std::max(0, timeout_ms);
+    for (int round = 0;; ++round) {
+      int64_t now = clock::ticks_ms();
+      bool moved = impl_->pump(now);
+      if (!impl_->pending.empty()) break;
+      now = clock::ticks_ms();
+      if (now >= deadline || !impl_->enet) return;
+      if (moved && round < 64) continue;
+      std::vector<pollfd> fds;
+      if (impl_->client) impl_->client->collect_fds(fds);
+      if (impl_->server) impl_->server->collect_fds(fds);
+      fds.push_back({impl_->enet->socket, POLLIN, 0});
+      ::poll(fds.data(), fds.size(), impl_->wait_ms(now, deadline));
+    }
   }
 
   // Deliver. A callback may send, disconnect, close or even destroy this host.
-  std::vector<Pending> batch;
-  batch.swap(impl_->pending);
+  std::vector<Pending> batch = impl_->take_pending(impl_->threaded() ? timeout_ms : 0);
   uint64_t generation = impl_->generation;
   for (Pending& e : batch) {
     switch (e.kind) {
@@ -552,11 +648,90 @@ void Host::poll(int timeout_ms) {
     }
     if (!*alive || impl_->generation != generation) return;
   }
-  // Replies made by the callbacks leave now.
-  if (impl_->enet) impl_->pump(clock::ticks_ms());
+  // Replies made by the callbacks leave now (a network thread was woken by each).
+  if (impl_->enet && !impl_->threaded()) impl_->pump(clock::ticks_ms());
+}
+
+// ---- network thread ----------------------------------------------------------------------
+
+bool Host::Impl::start_thread() {
+  wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_fd < 0) return false;
+  stopping = false;
+  thread = std::thread([this] { run_thread(); });
+  return true;
+}
+
+void Host::Impl::stop_thread() {
+  if (thread.joinable()) {
+    {
+      auto lock = guard();
+      stopping = true;
+    }
+    wake();
+    arrived.notify_all();
+    thread.join();
+  }
+  if (wake_fd >= 0) ::close(wake_fd);
+  wake_fd = -1;
+}
+
+void Host::Impl::wake() const {
+  if (wake_fd < 0) return;
+  uint64_t one = 1;
+  (void)::write(wake_fd, &one, sizeof one);
+}
+
+// Services the link until stopped, then ends it here too: every ENet and relay call of this
+// host after the thread starts is made on it.
+void Host::Impl::run_thread() {
+  auto lock = guard();
+  std::vector<pollfd> fds;
+  while (!stopping && enet) {
+    drain_outbox();
+    int64_t now = clock::ticks_ms();
+    bool moved = pump(now);
+    if (!enet) break;
+    bool news = !pending.empty();
+    fds.clear();
+    if (client) client->collect_fds(fds);
+    fds.push_back({enet->socket, POLLIN, 0});
+    fds.push_back({wake_fd, POLLIN, 0});
+    int wait = moved || !outbox.empty() ? 0 : wait_ms(now, now + MAX_WAIT_SLICE_MS);
+    lock.unlock();
+    if (news) arrived.notify_all();
+    ::poll(fds.data(), fds.size(), wait);
+    uint64_t count = 0;
+    (void)::read(wake_fd, &count, sizeof count);
+    lock.lock();
+  }
+  if (stopping) destroy();
+}
+
+void Host::Impl::drain_outbox() {
+  std::vector<Outgoing> batch;
+  batch.swap(outbox);
+  for (Outgoing& o : batch) {
+    if (o.disconnect) {
+      ask_disconnect(o.peer);
+    } else if (ENetPeer* p = peer_of(o.peer)) {
+      transmit(p, o.channel, o.flags, o.data);
+    }
+  }
 }
 
 // ---- calls -------------------------------------------------------------------------------
+
+bool Host::Impl::transmit(ENetPeer* p, enet_uint8 channel, enet_uint32 flags,
+                          std::span<const uint8_t> d) {
+  ENetPacket* packet = enet_packet_create(d.data(), d.size(), flags);
+  if (!packet) return false;
+  if (enet_peer_send(p, channel, packet) < 0) {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  return true;
+}
 
 bool Host::send(int peer, std::string_view call, const List& args) {
   Impl& m = *impl_;
@@ -564,6 +739,7 @@ bool Host::send(int peer, std::string_view call, const List& args) {
   if (!info || m.role == Role::NONE) return false;
   Direction allowed = m.role == Role::CLIENT ? Direction::TO_SERVER : Direction::TO_CLIENT;
   if (info->direction != allowed) return false;
+  auto lock = m.guard();
   ENetPeer* p = m.peer_of(peer);
   if (!p) return false;
   if (!encode_call(call, args, m.scratch)) {
@@ -572,10 +748,11 @@ bool Host::send(int peer, std::string_view call, const List& args) {
   }
   enet_uint32 flags = info->transfer == Transfer::RELIABLE ? ENET_PACKET_FLAG_RELIABLE
                                                            : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
-  ENetPacket* packet = enet_packet_create(m.scratch.data(), m.scratch.size(), flags);
-  if (!packet) return false;
-  if (enet_peer_send(p, info->channel, packet) < 0) {
-    enet_packet_destroy(packet);
+  auto channel = static_cast<enet_uint8>(info->channel);
+  if (m.threaded()) {
+    m.outbox.push_back({peer, false, channel, flags, m.scratch});
+    m.wake();
+  } else if (!m.transmit(p, channel, flags, m.scratch)) {
     return false;
   }
   ++m.stats.calls_sent;
@@ -583,18 +760,29 @@ bool Host::send(int peer, std::string_view call, const List& args) {
   return true;
 }
 
+void Host::Impl::ask_disconnect(int peer) {
+  ENetPeer* p = peer_of(peer);
+  if (!p) return;
+  if (PeerData* pd = data_of(peer)) pd->closing = true;
+  enet_peer_disconnect(p, DATA_CLOSED);
+}
+
 void Host::disconnect(int peer) {
   Impl& m = *impl_;
-  ENetPeer* p = m.peer_of(peer);
-  if (!p) return;
-  if (PeerData* pd = m.data_of(peer)) pd->closing = true;
-  enet_peer_disconnect(p, DATA_CLOSED);
+  auto lock = m.guard();
+  if (m.threaded()) {
+    m.outbox.push_back({.peer = peer, .disconnect = true, .channel = 0, .flags = 0, .data = {}});
+    m.wake();
+    return;
+  }
+  m.ask_disconnect(peer);
 }
 
 void Host::close() {
   Impl& m = *impl_;
   ++m.generation;
   Role role = m.role;
+  m.stop_thread();
   m.destroy();
   m.role = role;
 }
@@ -607,6 +795,7 @@ Role Host::role() const {
 
 PeerStatus Host::status(int peer) const {
   const Impl& m = *impl_;
+  auto lock = m.guard();
   if (m.role == Role::CLIENT) {
     return peer == SERVER_PEER ? m.client_status : PeerStatus::DISCONNECTED;
   }
@@ -615,6 +804,7 @@ PeerStatus Host::status(int peer) const {
 
 std::vector<int> Host::peers() const {
   const Impl& m = *impl_;
+  auto lock = m.guard();
   std::vector<int> out;
   if (m.role == Role::CLIENT) {
     if (m.client_status == PeerStatus::CONNECTED) out.push_back(SERVER_PEER);
@@ -627,6 +817,7 @@ std::vector<int> Host::peers() const {
 
 std::optional<PeerStats> Host::peer_stats(int peer) const {
   const Impl& m = *impl_;
+  auto lock = m.guard();
   ENetPeer* p = m.peer_of(peer);
   if (!p) return std::nullopt;
   PeerStats s;
@@ -644,6 +835,7 @@ std::optional<PeerStats> Host::peer_stats(int peer) const {
 std::string Host::remote_address(int peer) const {
   const Impl& m = *impl_;
   if (m.role == Role::CLIENT) return peer == SERVER_PEER ? m.server_addr.host() : std::string();
+  auto lock = m.guard();
   PeerData* pd = m.data_of(peer);
   const SockAddr* a = pd && m.server ? m.server->real_address(pd->loop_port) : nullptr;
   return a ? a->host() : std::string();
@@ -652,6 +844,7 @@ std::string Host::remote_address(int peer) const {
 uint16_t Host::remote_port(int peer) const {
   const Impl& m = *impl_;
   if (m.role == Role::CLIENT) return peer == SERVER_PEER ? m.server_addr.port() : 0;
+  auto lock = m.guard();
   PeerData* pd = m.data_of(peer);
   const SockAddr* a = pd && m.server ? m.server->real_address(pd->loop_port) : nullptr;
   return a ? a->port() : 0;
@@ -661,13 +854,21 @@ uint16_t Host::port() const {
   return impl_->server ? impl_->server->port() : 0;
 }
 const HostStats& Host::stats() const {
-  return impl_->stats;
+  const Impl& m = *impl_;
+  if (!m.threaded()) return m.stats;
+  auto lock = m.guard();
+  m.stats_view = m.stats;
+  return m.stats_view;
 }
 FaultInjector& Host::faults() {
   return impl_->faults;
 }
 const std::string& Host::last_error() const {
-  return impl_->last_error;
+  const Impl& m = *impl_;
+  if (!m.threaded()) return m.last_error;
+  auto lock = m.guard();
+  m.error_view = m.last_error;
+  return m.error_view;
 }
 const CallRegistry& Host::registry() const {
   return impl_->registry;

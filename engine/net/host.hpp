@@ -1,6 +1,8 @@
 // A network host, client or server: ENet over a DTLS datagram relay, carrying remote calls by
-// name. Polled from the main loop; calls and connection events are delivered from poll(), on
-// the caller's thread. No threads of its own.
+// name. Calls and connection events are delivered from poll(), on the caller's thread. By default
+// poll() also moves the traffic; a client made with `own_thread` services its link on a network
+// thread instead (ENet and the relay are touched by that thread only; sends, events and queries
+// pass through queues), so a long frame on the caller's thread never lets the link time out.
 //
 // Client: create_client(host, port), then secure_client(options, host name); the link starts on
 // the next poll and the server is always peer 1. Server: create_server(settings), then
@@ -60,6 +62,7 @@ struct ServerSettings {
 
 struct ClientSettings {
   int connect_timeout_ms = 8000;  // handshake plus ENet connect
+  bool own_thread = false;        // service the link on a network thread (see above)
 };
 
 struct PeerStats {
@@ -73,10 +76,11 @@ struct PeerStats {
 struct HostStats {
   DecodeCounters decode_errors;  // dropped malformed call messages
   uint64_t calls_sent = 0;
-  uint64_t calls_received = 0;     // delivered to the call callback
-  uint64_t unknown_calls = 0;      // a name not in the registry
-  uint64_t refused_calls = 0;      // wrong direction, sender or channel
-  uint64_t unencodable_calls = 0;  // our own sends whose arguments nest too deep or are too big
+  uint64_t calls_received = 0;       // delivered to the call callback
+  uint64_t unknown_calls = 0;        // a name not in the registry
+  uint64_t refused_calls = 0;        // wrong direction, sender or channel
+  uint64_t unencodable_calls = 0;    // our own sends whose arguments nest too deep or are too big
+  uint64_t stale_calls_dropped = 0;  // unreliable calls dropped unread while poll() lagged behind
   // Relay
   uint64_t datagrams_in = 0;
   uint64_t datagrams_out = 0;
@@ -121,8 +125,8 @@ class Host {
   HostError create_server(const ServerSettings& settings);
   HostError secure_server(const TlsServerOptions& options);
 
-  // Moves datagrams, runs the handshakes and timers, and delivers events and calls. Waits up to
-  // `timeout_ms` for something to arrive when there is nothing to do.
+  // Moves datagrams, runs the handshakes and timers (unless a network thread does), and delivers
+  // events and calls. Waits up to `timeout_ms` for something to arrive when there is nothing to do.
   void poll(int timeout_ms = 0);
 
   // Queues a call to `peer` (the client can only address peer 1 and only "c_" calls; the server
@@ -141,9 +145,9 @@ class Host {
   // The peer's real address ("127.0.0.1", "::1") and port; "" and 0 for an unknown peer.
   std::string remote_address(int peer) const;
   uint16_t remote_port(int peer) const;
-  uint16_t port() const;  // server: the bound public port
-  const HostStats& stats() const;
-  FaultInjector& faults();  // on this host's outgoing datagrams
+  uint16_t port() const;           // server: the bound public port
+  const HostStats& stats() const;  // a copy taken by this call when a network thread runs
+  FaultInjector& faults();         // on this host's outgoing datagrams
   // Why the last connection attempt failed, for logs (never holds secrets).
   const std::string& last_error() const;
 

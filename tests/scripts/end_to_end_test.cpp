@@ -98,6 +98,43 @@ TEST_F(EndToEnd, RegisterJoinPingThenServerStops) {
   EXPECT_EQ(main.peer(), nullptr);
 }
 
+// A frame that stalls for 8 s right after joining (a slow machine, a shader compile), longer
+// than the link's shortest timeout: the link is serviced meanwhile, so the server keeps the
+// player and the game goes on.
+struct StallOnce : Node {
+  StallOnce() : Node("StallOnce") { set_behaviour(true); }
+  bool armed = false;
+  void physics_process(double) override {
+    if (!armed) return;
+    armed = false;
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+  }
+};
+
+TEST_F(EndToEnd, EightSecondStallRightAfterJoiningKeepsThePlayer) {
+  ::setenv("ZERAV_TLS_CA", (dir_ / "cert.pem").c_str(), 1);
+  SceneTree tree;
+  tree.root().make_child<Net::Hub>();
+  auto& main = tree.root().make_child<Main>(std::vector<std::string>{
+      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba"});
+  auto& stall = tree.root().make_child<StallOnce>();
+  ASSERT_TRUE(run_until(
+      tree, [&] { return main.joined(); }, 60.0))
+      << "menu: " << main.hud->menu_message() << "\nserver:\n"
+      << slurp(dir_ / "server.log");
+  stall.armed = true;
+  tree.step(1.0 / 60.0);
+  ASSERT_FALSE(stall.armed);
+  // Long enough after the stall for a dropped link to show on either side.
+  run_until(
+      tree, [&] { return !main.joined(); }, 6.0);
+  EXPECT_TRUE(main.joined()) << "menu: " << main.hud->menu_message();
+  ASSERT_NE(main.peer(), nullptr);
+  EXPECT_EQ(main.peer()->status(wire::SERVER_PEER), wire::PeerStatus::CONNECTED);
+  EXPECT_EQ(slurp(dir_ / "server.log").find("desconexión del jugador"), std::string::npos)
+      << slurp(dir_ / "server.log");
+}
+
 TEST_F(EndToEnd, UntrustedCertificateIsRefused) {
   // Without the trust anchor the verified link fails: no join, back at the menu.
   SceneTree tree;
