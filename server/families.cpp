@@ -4,6 +4,7 @@
 
 #define ZERAV_FAMILIES(X) \
   X(economy)              \
+  X(market)               \
   X(social)               \
   X(story)
 

@@ -89,6 +89,13 @@ CREATE TABLE IF NOT EXISTS reports(
   created INTEGER NOT NULL);
 )sql";
 
+// Records of the server as a whole, not of one character.
+constexpr const char* SCHEMA_V2 = R"sql(
+CREATE TABLE IF NOT EXISTS server_records(
+  kind TEXT PRIMARY KEY,
+  body TEXT NOT NULL);
+)sql";
+
 }  // namespace
 
 Store::~Store() {
@@ -150,8 +157,9 @@ bool Store::migrate() {
   if (version == SCHEMA_VERSION) return true;
   Transaction t(db_);
   if (!t.ok()) return fail("migración");
-  // Each step takes the file from one version to the next; only version 1 exists so far.
+  // Each step takes the file from one version to the next.
   if (version < 1 && !exec(SCHEMA_V1)) return false;
+  if (version < 2 && !exec(SCHEMA_V2)) return false;
   if (!exec(("PRAGMA user_version=" + std::to_string(SCHEMA_VERSION)).c_str())) return false;
   return t.commit() || fail("migración");
 }
@@ -202,32 +210,63 @@ std::optional<CharacterRow> Store::character(std::string_view account) {
   return row;
 }
 
-bool Store::save_character(std::string_view account, int level, int64_t xp, const Dict& records) {
-  Transaction t(db_);
-  if (!t.ok()) return fail("guardar");
+bool Store::write_character(const CharacterSave& c) {
   {
     Statement s(db_,
                 "INSERT INTO characters(account, level, xp, saved) VALUES(?, ?, ?, ?) "
                 "ON CONFLICT(account) DO UPDATE SET level = excluded.level, xp = excluded.xp, "
                 "saved = excluded.saved");
     if (!s.ok()) return fail("guardar");
-    s.text(1, account);
-    s.integer(2, level);
-    s.integer(3, xp);
+    s.text(1, c.account);
+    s.integer(2, c.level);
+    s.integer(3, c.xp);
     s.integer(4, now_seconds());
     if (s.step() != SQLITE_DONE) return fail("guardar");
   }
-  for (const auto& [kind, body] : records) {
+  for (const auto& [kind, body] : c.records) {
     Statement s(db_,
                 "INSERT INTO records(account, kind, body) VALUES(?, ?, ?) "
                 "ON CONFLICT(account, kind) DO UPDATE SET body = excluded.body");
     if (!s.ok()) return fail("guardar");
-    s.text(1, account);
+    s.text(1, c.account);
     s.text(2, kind);
     s.text(3, json::dump(body));
     if (s.step() != SQLITE_DONE) return fail("guardar");
   }
+  return true;
+}
+
+bool Store::save_character(std::string_view account, int level, int64_t xp, const Dict& records) {
+  return save_together({CharacterSave{std::string(account), level, xp, records}}, {});
+}
+
+bool Store::save_together(const std::vector<CharacterSave>& characters,
+                          const Dict& server_records) {
+  Transaction t(db_);
+  if (!t.ok()) return fail("guardar");
+  for (const CharacterSave& c : characters)
+    if (!write_character(c)) return false;
+  for (const auto& [kind, body] : server_records) {
+    Statement s(db_,
+                "INSERT INTO server_records(kind, body) VALUES(?, ?) "
+                "ON CONFLICT(kind) DO UPDATE SET body = excluded.body");
+    if (!s.ok()) return fail("guardar");
+    s.text(1, kind);
+    s.text(2, json::dump(body));
+    if (s.step() != SQLITE_DONE) return fail("guardar");
+  }
   return t.commit() || fail("guardar");
+}
+
+Dict Store::server_records() {
+  Dict out;
+  Statement s(db_, "SELECT kind, body FROM server_records ORDER BY kind");
+  if (!s.ok()) return out;
+  while (s.step() == SQLITE_ROW) {
+    // A record that no longer parses is left out; its owner's sanitize gives the defaults.
+    if (auto v = json::parse(s.column_text(1))) out.set(s.column_text(0), std::move(*v));
+  }
+  return out;
 }
 
 bool Store::save_record(std::string_view account, std::string_view kind, const Value& record) {

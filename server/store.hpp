@@ -17,7 +17,7 @@ struct sqlite3;
 namespace zerav::server {
 
 // Bumped with every change of the tables; older files are migrated on open.
-constexpr int SCHEMA_VERSION = 1;
+constexpr int SCHEMA_VERSION = 2;
 constexpr std::string_view STORE_FILE = "zerav-server.db";
 
 struct AccountRow {
@@ -32,6 +32,14 @@ struct CharacterRow {
   int level = 1;
   int64_t xp = 0;
   Dict records;  // kind -> record
+};
+
+// One character's part of a change that spans several characters and the server's records.
+struct CharacterSave {
+  std::string account;
+  int level = 1;
+  int64_t xp = 0;
+  Dict records;  // kind -> record; other kinds are left alone
 };
 
 class Store {
@@ -57,6 +65,11 @@ class Store {
   bool save_character(std::string_view account, int level, int64_t xp, const Dict& records = {});
   // One transaction: a single record.
   bool save_record(std::string_view account, std::string_view kind, const Value& record);
+  // The server's own records (the market book, ...): kind -> record.
+  Dict server_records();
+  // One transaction: every character given and the server's records given, so that a trade
+  // between players is stored whole or not at all.
+  bool save_together(const std::vector<CharacterSave>& characters, const Dict& server_records);
   bool add_report(std::string_view account, std::string_view category, std::string_view text,
                   const Dict& context);
 
@@ -70,6 +83,7 @@ class Store {
   bool exec(const char* sql);
   bool migrate();
   bool fail(const char* what);
+  bool write_character(const CharacterSave& c);
 
   sqlite3* db_ = nullptr;
   std::string error_;

@@ -73,6 +73,41 @@ TEST(Store, RefusesAFileOfANewerSchema) {
   std::filesystem::remove_all(dir);
 }
 
+// A trade stores every character and the server's records at once: when one part fails (here a
+// character without an account), nothing of it is kept. A file of the first schema gains the
+// server's records on opening.
+TEST(Store, StoresATradeWholeOrNotAtAll) {
+  const auto dir = temp_dir("trade");
+  const auto file = dir / STORE_FILE;
+  {
+    Store s;
+    ASSERT_EQ(s.open(file), "");
+    ASSERT_TRUE(s.create_account({"ana", "Ana", "h"}));
+    ASSERT_TRUE(s.save_character("ana", 1, 0, Dict{{"wallet", Dict{{"gold", 10}}}}));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE server_records; PRAGMA user_version=1", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Store s;
+  ASSERT_EQ(s.open(file), "");
+  EXPECT_EQ(s.schema_version(), SCHEMA_VERSION);
+  EXPECT_TRUE(s.server_records().empty());
+  const Dict book{{"next", 2}};
+  EXPECT_FALSE(s.save_together({{"ana", 1, 0, Dict{{"wallet", Dict{{"gold", 0}}}}},
+                                {"nadie", 1, 0, Dict{{"wallet", Dict{{"gold", 10}}}}}},
+                               Dict{{"market", book}}));
+  EXPECT_EQ(s.character("ana")->records.get_dict("wallet").get_int("gold"), 10);
+  EXPECT_TRUE(s.server_records().empty());
+  ASSERT_TRUE(s.save_together({{"ana", 1, 0, Dict{{"wallet", Dict{{"gold", 0}}}}}},
+                              Dict{{"market", book}}));
+  EXPECT_EQ(s.character("ana")->records.get_dict("wallet").get_int("gold"), 0);
+  EXPECT_EQ(s.server_records().get_dict("market").get_int("next"), 2);
+  std::filesystem::remove_all(dir);
+}
+
 // A child process saves as fast as it can and reports each committed save on a pipe; it is
 // killed without warning in the middle. Every save it acknowledged must be there, whole.
 TEST(Store, SurvivesAKillInTheMiddleOfSaving) {

@@ -1,0 +1,246 @@
+// The economy requests over DTLS with three clients: a seller publishes a piece and two lots;
+// two buyers ask for the piece in the same instant and only one gets it, the seller paid at once;
+// a lot bought while its seller is away is paid on the next join; a withdrawal gives the goods
+// back. Everything is checked again after a restart, and the store stays sound.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "server_fixture.hpp"
+#include "shared/items.hpp"
+#include "shared/market_rules.hpp"
+#include "tests/shared/tls_fixture.hpp"
+
+namespace zerav::server::testing {
+namespace {
+
+// A bot with what the economy replies carry.
+struct Client {
+  Client(const wire::TlsServerOptions& tls, uint16_t port, const GameWorld& world,
+         const std::string& name)
+      : bot(
+            [&] {
+              BotOptions o = trusting(tls, port);
+              o.name = name;
+              return o;
+            }(),
+            world) {
+    bot.hub().world_received.connect([this](const Dict& d) {
+      if (d.has("market")) market = d.get_dict("market");
+      ++worlds;
+    });
+  }
+  Dict notices_text() const {
+    Dict out;
+    for (const BotEvent& e : bot.events())
+      if (e.kind == "notice") out.set(e.data.get_text("text"), true);
+    return out;
+  }
+  bool noticed(std::string_view text) const { return notices_text().has(text); }
+
+  Bot bot;
+  Dict market;
+  int worlds = 0;
+};
+
+class EconomyEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::set_quiet(true);
+    world_ = GameWorld::build();
+    data_ = temp_dir("economy");
+  }
+  void TearDown() override {
+    log::set_quiet(false);
+    std::filesystem::remove_all(data_);
+  }
+
+  // Connects and registers (or logs in) and joins.
+  bool enter(Client& c, std::string_view op, std::string_view user) {
+    if (!c.bot.connect()) return false;
+    if (!drive(
+            {&c.bot}, [&] { return c.bot.stage() == BotStage::CONNECTED; }, 30))
+      return false;
+    Dict reply = ask_account(c.bot, op, user, "clave-muy-segura", 30);
+    EXPECT_TRUE(reply.get_bool("ok")) << reply.get_text("text");
+    if (!reply.get_bool("ok")) return false;
+    c.bot.join(reply.get_text("token"));
+    return drive(
+        {&c.bot},
+        [&] { return c.bot.stage() == BotStage::JOINED && c.bot.has_self() && c.bot.me(); }, 30);
+  }
+
+  // Waits for the next s_world reply of a request.
+  bool ask(Client& c, std::string_view op, std::string_view value,
+           const std::vector<Bot*>& others = {}) {
+    const int before = c.worlds;
+    c.bot.hub().c_world(op, value);
+    std::vector<Bot*> all = others;
+    all.push_back(&c.bot);
+    return drive(
+        all, [&] { return c.worlds > before; }, 20);
+  }
+
+  void seed(std::string_view account, const Dict& wallet, const Dict& gear = {}) {
+    Store store;
+    ASSERT_EQ(store.open(data_ / STORE_FILE), "");
+    std::optional<CharacterRow> row = store.character(account);
+    ASSERT_TRUE(row);
+    Dict records{{"wallet", wallet}};
+    if (!gear.empty()) records.set("gear", gear);
+    ASSERT_TRUE(store.save_character(account, row->level, row->xp, records));
+  }
+
+  const wire::TlsServerOptions& tls_ = zerav::test::self_signed_tls();
+  std::unique_ptr<GameWorld> world_;
+  std::filesystem::path data_;
+};
+
+int64_t gold_of(const Client& c) {
+  return c.market.get_int("gold", -1);
+}
+
+TEST_F(EconomyEndToEnd, PublishBuyOnceWithdrawAndPayouts) {
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    for (const char* user : {"vendedor", "compra_a", "compra_b"}) {
+      Client c(tls_, run.port(), *world_, user);
+      ASSERT_TRUE(enter(c, "register", user));
+      c.bot.disconnect();
+    }
+    drive_for({}, 0.5);
+  }
+  // The seller holds a rare ring beside the worn weapon and 20 crystals; the buyers 100 gold.
+  const Dict gear = Items::add(Items::starting_gear(), "ring", 1, 0);
+  const int64_t ring_price = Market::item_price(Items::find(gear, 2));
+  ASSERT_EQ(ring_price, 64);
+  seed("vendedor", Dict{{"gold", 0}, {"crystals", 20}}, gear);
+  seed("compra_a", Dict{{"gold", 100}});
+  seed("compra_b", Dict{{"gold", 100}});
+
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client seller(tls_, run.port(), *world_, "Vendedor");
+    Client a(tls_, run.port(), *world_, "CompraA");
+    Client b(tls_, run.port(), *world_, "CompraB");
+    ASSERT_TRUE(enter(seller, "login", "vendedor"));
+    ASSERT_TRUE(enter(a, "login", "compra_a"));
+    ASSERT_TRUE(enter(b, "login", "compra_b"));
+
+    // A worn piece and an unknown lot are refused with a text.
+    ASSERT_TRUE(ask(seller, "market_sell", "1"));
+    EXPECT_TRUE(seller.noticed("Quitate la pieza antes de publicarla."));
+    ASSERT_TRUE(ask(seller, "market_lot", "oro"));
+    EXPECT_TRUE(seller.noticed("Ese lote no existe."));
+
+    ASSERT_TRUE(ask(seller, "market_sell", "2"));
+    ASSERT_TRUE(ask(seller, "market_lot", "crystals"));
+    ASSERT_TRUE(ask(seller, "market_lot", "crystals"));
+    ASSERT_EQ(seller.market.get_list("listings").size(), 3u);
+    EXPECT_TRUE(Items::find(seller.bot.gear(), 2).empty()) << "the piece left the bag";
+    int64_t ring = 0, lot1 = 0, lot2 = 0;
+    for (const Value& v : seller.market.get_list("listings")) {
+      const Dict o = v.to_dict();
+      EXPECT_TRUE(o.get_bool("mine"));
+      EXPECT_EQ(o.get_text("seller_name"), "Vendedor");
+      if (o.has("item"))
+        ring = o.get_int("id");
+      else if (!lot1)
+        lot1 = o.get_int("id");
+      else
+        lot2 = o.get_int("id");
+    }
+    ASSERT_TRUE(ring && lot1 && lot2);
+    // No one buys from himself; no crystals are left for a third lot.
+    ASSERT_TRUE(ask(seller, "market_buy", std::to_string(lot1)));
+    EXPECT_TRUE(seller.noticed("No podés comprar tu propia oferta."));
+    ASSERT_TRUE(ask(seller, "market_lot", "crystals"));
+    EXPECT_TRUE(seller.noticed("No tenés 10 Cristal Zerav para publicar."));
+
+    // Both buyers ask for the ring at once: one gets it, the other is told it is gone.
+    const int a_before = a.worlds;
+    const int b_before = b.worlds;
+    a.bot.hub().c_world("market_buy", std::to_string(ring));
+    b.bot.hub().c_world("market_buy", std::to_string(ring));
+    ASSERT_TRUE(drive(
+        {&a.bot, &b.bot, &seller.bot}, [&] { return a.worlds > a_before && b.worlds > b_before; },
+        20));
+    const bool a_won = gold_of(a) == 100 - ring_price;
+    Client& winner = a_won ? a : b;
+    Client& loser = a_won ? b : a;
+    EXPECT_EQ(gold_of(winner), 100 - ring_price);
+    EXPECT_EQ(gold_of(loser), 100);
+    EXPECT_TRUE(loser.noticed("Esa oferta ya no está en el mercado."));
+    ASSERT_TRUE(drive(
+        {&winner.bot}, [&] { return winner.bot.gear().get_list("items").size() == 2; }, 10));
+    // The seller is here: paid at once, less the fee.
+    ASSERT_TRUE(drive(
+        {&seller.bot, &a.bot, &b.bot},
+        [&] { return seller.bot.self().get_int("gold") == Market::payout(ring_price); }, 10));
+
+    // A withdrawal gives the crystals back.
+    ASSERT_TRUE(ask(seller, "market_cancel", std::to_string(lot2)));
+    EXPECT_EQ(seller.market.get_list("listings").size(), 1u);
+    ASSERT_TRUE(drive(
+        {&seller.bot}, [&] { return seller.bot.self().get_int("crystals") == 10; }, 10));
+    ASSERT_TRUE(ask(loser, "market_cancel", std::to_string(lot1)));
+    EXPECT_TRUE(loser.noticed("Esa oferta no es tuya."));
+
+    // The seller leaves; the loser buys the remaining lot, paid to the seller later.
+    seller.bot.disconnect();
+    drive_for({&a.bot, &b.bot}, 0.5);
+    ASSERT_TRUE(ask(loser, "market_buy", std::to_string(lot1)));
+    EXPECT_EQ(gold_of(loser), 100 - 60);
+    EXPECT_TRUE(loser.market.get_list("listings").empty());
+    ASSERT_TRUE(drive(
+        {&loser.bot}, [&] { return loser.bot.self().get_int("crystals") == 10; }, 10));
+    a.bot.disconnect();
+    b.bot.disconnect();
+    drive_for({}, 0.5);
+  }
+
+  {
+    // After a restart: the seller collects the away sale, the book is empty, the history holds
+    // both sales, the newest first, and the goods stand where they were bought.
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client seller(tls_, run.port(), *world_, "Vendedor");
+    ASSERT_TRUE(enter(seller, "login", "vendedor"));
+    ASSERT_TRUE(drive(
+        {&seller.bot},
+        [&] {
+          return seller.bot.self().get_int("gold") ==
+                 Market::payout(ring_price) + Market::payout(60);
+        },
+        10));
+    EXPECT_TRUE(seller.noticed("Cobraste 57 de oro por tus ventas en el mercado."));
+    ASSERT_TRUE(ask(seller, "market_list", ""));
+    EXPECT_TRUE(seller.market.get_list("listings").empty());
+    const std::vector<Value> history = seller.market.get_list("history");
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].as_text(), "10 Cristal Zerav: 60 de oro");
+    EXPECT_NE(history[1].as_text().find(": 64 de oro"), std::string::npos);
+    EXPECT_EQ(seller.bot.self().get_int("crystals"), 10);
+    seller.bot.disconnect();
+    drive_for({}, 0.3);
+    run.stop();
+  }
+  Store store;
+  ASSERT_EQ(store.open(data_ / STORE_FILE), "");
+  EXPECT_EQ(store.integrity(), "ok");
+  int rings = 0;
+  for (const char* buyer : {"compra_a", "compra_b"}) {
+    const Dict g = store.character(buyer)->records.get_dict("gear");
+    for (const Value& it : g.get_list("items"))
+      if (it.to_dict().get_text("slot") == "ring") ++rings;
+  }
+  EXPECT_EQ(rings, 1) << "the ring went to one buyer only";
+  EXPECT_TRUE(Market::sanitize(store.server_records().get("market")).get_dict("pending").empty());
+}
+
+}  // namespace
+}  // namespace zerav::server::testing
