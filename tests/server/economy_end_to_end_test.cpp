@@ -1,7 +1,8 @@
-// The economy requests over DTLS with three clients: a seller publishes a piece and two lots;
-// two buyers ask for the piece in the same instant and only one gets it, the seller paid at once;
-// a lot bought while its seller is away is paid on the next join; a withdrawal gives the goods
-// back. Everything is checked again after a restart, and the store stays sound.
+// The economy requests over DTLS. The market with three clients: a seller publishes a piece and
+// two lots; two buyers ask for the piece in the same instant and only one gets it, the seller paid
+// at once; a lot bought while its seller is away is paid on the next join; a withdrawal gives the
+// goods back. A rune fusion with the preservation scroll. Everything is checked again after a
+// restart, and the store stays sound.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include "server_fixture.hpp"
 #include "shared/items.hpp"
 #include "shared/market_rules.hpp"
+#include "shared/progression.hpp"
+#include "shared/rune_stone_upgrade_manager.hpp"
 #include "tests/shared/tls_fixture.hpp"
 
 namespace zerav::server::testing {
@@ -31,6 +34,8 @@ struct Client {
       if (d.has("market")) market = d.get_dict("market");
       ++worlds;
     });
+    bot.hub().rune_received.connect([this](const Dict& d) { runes.push_back(d); });
+    bot.hub().story_received.connect([this](const Dict& d) { story = d; });
   }
   Dict notices_text() const {
     Dict out;
@@ -43,6 +48,8 @@ struct Client {
   Bot bot;
   Dict market;
   int worlds = 0;
+  std::vector<Dict> runes;
+  Dict story;
 };
 
 class EconomyEndToEnd : public ::testing::Test {
@@ -83,13 +90,15 @@ class EconomyEndToEnd : public ::testing::Test {
         all, [&] { return c.worlds > before; }, 20);
   }
 
-  void seed(std::string_view account, const Dict& wallet, const Dict& gear = {}) {
+  void seed(std::string_view account, const Dict& wallet, const Dict& gear = {},
+            const Dict& story = {}) {
     Store store;
     ASSERT_EQ(store.open(data_ / STORE_FILE), "");
     std::optional<CharacterRow> row = store.character(account);
     ASSERT_TRUE(row);
     Dict records{{"wallet", wallet}};
     if (!gear.empty()) records.set("gear", gear);
+    if (!story.empty()) records.set("story", story);
     ASSERT_TRUE(store.save_character(account, row->level, row->xp, records));
   }
 
@@ -240,6 +249,67 @@ TEST_F(EconomyEndToEnd, PublishBuyOnceWithdrawAndPayouts) {
   }
   EXPECT_EQ(rings, 1) << "the ring went to one buyer only";
   EXPECT_TRUE(Market::sanitize(store.server_records().get("market")).get_dict("pending").empty());
+}
+
+// Fusions of three equal stones: a refused key, then one fusion with the preservation scroll.
+// The inventory and the scrolls after it are what the next server reads.
+TEST_F(EconomyEndToEnd, FusesARuneAndKeepsTheInventory) {
+  namespace Runes = RuneStoneUpgradeManager;
+  const List runes = Runes::stones_data().get_list("rune_stones");
+  ASSERT_FALSE(runes.empty());
+  const Dict stone = Runes::make_stone(runes[0].to_dict().get_text("rune_id"), 0, 0);
+  const std::string key = Runes::key_of(stone);
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client c(tls_, run.port(), *world_, "Runero");
+    ASSERT_TRUE(enter(c, "register", "runero"));
+    c.bot.disconnect();
+    drive_for({}, 0.5);
+  }
+  Dict progress = Progression::new_state();
+  progress.set("runes", Dict{{key, 3}});
+  progress.set("wards", 1);
+  seed("runero", Dict{}, {},
+       Dict{{"progress", progress}, {"quest", Dict{}}, {"cinematics", List{}}});
+  int64_t total = 0;
+  int64_t wards = 0;
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client c(tls_, run.port(), *world_, "Runero");
+    ASSERT_TRUE(enter(c, "login", "runero"));
+    c.bot.hub().c_rune("fuse", "NO_EXISTE:0:0");
+    ASSERT_TRUE(drive(
+        {&c.bot}, [&] { return c.runes.size() == 1; }, 20));
+    EXPECT_FALSE(c.runes[0].get_bool("ok"));
+    EXPECT_EQ(c.runes[0].get_text("outcome"), "NADA");
+    EXPECT_TRUE(c.noticed("Esa piedra no existe."));
+    c.bot.hub().c_rune("fuse", key + ":p");
+    ASSERT_TRUE(drive(
+        {&c.bot}, [&] { return c.runes.size() == 2; }, 20));
+    const Dict& r = c.runes[1];
+    ASSERT_TRUE(r.get_bool("ok")) << r.get_text("error");
+    const std::string outcome = r.get_text("outcome");
+    EXPECT_NE(std::find(Runes::OUTCOMES.begin(), Runes::OUTCOMES.end(), outcome),
+              Runes::OUTCOMES.end());
+    const Dict inv = c.story.get_dict("progress").get_dict("runes");
+    total = Runes::inv_total(inv);
+    wards = c.story.get_dict("progress").get_int("wards");
+    EXPECT_EQ(total, 1 + static_cast<int64_t>(r.get_list("stones").size()));
+    EXPECT_EQ(wards, r.get_bool("protected") ? 0 : 1);
+    c.bot.disconnect();
+    drive_for({}, 0.5);
+  }
+  ServerRun run(data_, tls_);
+  ASSERT_EQ(run.error(), "");
+  Client c(tls_, run.port(), *world_, "Runero");
+  ASSERT_TRUE(enter(c, "login", "runero"));
+  ASSERT_TRUE(drive(
+      {&c.bot}, [&] { return !c.story.empty(); }, 10));
+  EXPECT_EQ(Runes::inv_total(c.story.get_dict("progress").get_dict("runes")), total);
+  EXPECT_EQ(c.story.get_dict("progress").get_int("wards"), wards);
+  c.bot.disconnect();
 }
 
 }  // namespace
