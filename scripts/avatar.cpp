@@ -20,6 +20,7 @@
 #include "shared/terrain.hpp"
 #include "shared/weather.hpp"
 #include "shared/world.hpp"
+#include "ui/plate_text.hpp"
 #include "vfx/energy.hpp"
 
 #include <fmt/format.h>
@@ -129,14 +130,6 @@ void AvatarView::follow_body() {
 
 // --- Snapshot entries -------------------------------------------------------------------------
 
-std::string AvatarView::plate_line(std::string_view, std::string_view name,
-                                   std::string_view clan_name, std::string_view title) {
-  std::string line =
-      clan_name.empty() ? std::string(name) : fmt::format("{} • {}", clan_name, name);
-  if (!title.empty()) line += fmt::format(" [{}]", title);
-  return line;
-}
-
 std::string AvatarView::rank_of(int level) {
   const int index = std::clamp((level - 1) / 5, 0, int(RANKS.size()) - 1);
   return std::string(RANKS[size_t(index)]);
@@ -148,7 +141,7 @@ void AvatarView::set_info(const Info& info) {
   last_hp_ = info.hp;
   const Rules::Zone zone = Rules::zone_at(server_position);
   if (name_) {
-    name_->set_text(plate_line(realm, info.name, info.clan_name, info.title));
+    name_->set_text(PlateText::plate_line(realm, info.name, info.clan_name, info.title));
     name_->modulate = hex_colour(is_local ? "f4ead2" : "ffd0c2");
   }
   if (title_) {

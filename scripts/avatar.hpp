@@ -158,9 +158,6 @@ class AvatarView : public Node3D, public VisualPositioned {
   // One frame (process() calls it with the frame time).
   void step(double delta);
 
-  // The plate text rules.
-  static std::string plate_line(std::string_view realm, std::string_view name,
-                                std::string_view clan_name, std::string_view title);
   static std::string rank_of(int level);
   // The weapon skin's chi colour (six hex digits), else `fallback`.
   std::string _element(std::string_view fallback) const;

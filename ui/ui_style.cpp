@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -264,6 +265,64 @@ void ring_ornaments(ui::Canvas& c, glm::vec2 centre, float radius, float reach, 
 void ornament(ui::Canvas& c, glm::vec2 centre, float reach, float alpha) {
   const glm::vec2 at[1] = {centre};
   add_diamonds(at, reach, ui::with_alpha(GOLD, alpha), ui::with_alpha(GOLD_LIGHT, alpha), c);
+}
+
+Color hex_color(std::string_view text, const Color& fallback) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 6) return fallback;
+  uint32_t v = 0;
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+  if (err != std::errc() || end != text.data() + text.size()) return fallback;
+  return ui::rgb(v);
+}
+
+bool approx(double a, double b) {
+  if (a == b) return true;
+  return std::abs(a - b) <= 1e-5 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+ui::TextStyle outlined(float size, ui::HAlign align, float width) {
+  ui::TextStyle s;
+  s.align = align;
+  s.width = width;
+  s.outline_size = size;
+  s.outline_color = INK;
+  return s;
+}
+
+void Triangles::band_step(glm::vec2 centre, float radius, float a0, float h0, float a1, float h1,
+                          const Color& edge, const Color& middle) {
+  const auto base = static_cast<uint32_t>(points.size());
+  for (const auto& [a, h] : {std::pair{a0, h0}, std::pair{a1, h1}}) {
+    const glm::vec2 d{std::cos(a), std::sin(a)};
+    points.insert(points.end(),
+                  {centre + d * (radius + h), centre + d * radius, centre + d * (radius - h)});
+    colors.insert(colors.end(), {edge, middle, edge});
+  }
+  // Outer to middle, then middle to inner.
+  for (uint32_t k = 0; k < 2; ++k) {
+    const uint32_t a = base + k, b = base + k + 1, c = base + 3 + k, d = base + 4 + k;
+    indices.insert(indices.end(), {a, c, b, b, c, d});
+  }
+}
+
+void Triangles::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, const Color& ca, const Color& cb,
+                         const Color& cc) {
+  const auto base = static_cast<uint32_t>(points.size());
+  points.insert(points.end(), {a, b, c});
+  colors.insert(colors.end(), {ca, cb, cc});
+  indices.insert(indices.end(), {base, base + 1, base + 2});
+}
+
+void Triangles::quad(const std::array<glm::vec2, 4>& p, const std::array<Color, 4>& col) {
+  const auto base = static_cast<uint32_t>(points.size());
+  points.insert(points.end(), p.begin(), p.end());
+  colors.insert(colors.end(), col.begin(), col.end());
+  indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void Triangles::draw(ui::Canvas& c) const {
+  if (!indices.empty()) c.draw_triangles(points, colors, indices);
 }
 
 }  // namespace zerav::UI

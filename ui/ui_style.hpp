@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zerav::UI {
 
@@ -77,6 +78,31 @@ void dot(ui::Canvas& c, glm::vec2 centre, float radius, const Color& colour);
 void ring_ornaments(ui::Canvas& c, glm::vec2 centre, float radius, float reach, float alpha = 1.0f);
 void ornament(ui::Canvas& c, glm::vec2 centre, float reach, float alpha = 1.0f);
 std::array<glm::vec2, 8> octagon(const Rect2& rect, float cut);
+// Six hex digits (an optional "#" in front) as a colour; anything else gives the fallback.
+Color hex_color(std::string_view text, const Color& fallback = MUTED);
+
+// Live values of the widgets compare with a relative tolerance, so a value fed again at the
+// snapshot rate never redraws.
+bool approx(double a, double b);
+// A text style with an INK outline of `size` px under the glyphs.
+ui::TextStyle outlined(float size, ui::HAlign align = ui::HAlign::LEFT, float width = 0.0f);
+
+// Coloured triangles gathered for one draw call: the gauges' bands, tips and gems.
+struct Triangles {
+  std::vector<glm::vec2> points;
+  std::vector<Color> colors;
+  std::vector<uint32_t> indices;
+  // One step of a band around `centre` between two angles (radians): three points at each end,
+  // at radius + h, radius and radius - h, coloured edge, middle, edge, joined by two quads.
+  void band_step(glm::vec2 centre, float radius, float a0, float h0, float a1, float h1,
+                 const Color& edge, const Color& middle);
+  void triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, const Color& ca, const Color& cb,
+                const Color& cc);
+  // A four-cornered shape (top, right, bottom, left corners) as two triangles.
+  void quad(const std::array<glm::vec2, 4>& p, const std::array<Color, 4>& col);
+  void draw(ui::Canvas& c) const;
+};
+
 // The shine of the shaded rings at a canvas angle: 1 toward the upper left, 0 lower right.
 float shine(float angle);
 
