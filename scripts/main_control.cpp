@@ -50,7 +50,7 @@ void Main::_control_tick(double delta) {
       k = {axis(*keys, SDL_SCANCODE_A, SDL_SCANCODE_D),
            axis(*keys, SDL_SCANCODE_W, SDL_SCANCODE_S)};
     }
-    k += hud->stick;
+    k += hud->stick_vector();
     if (glm::length(k) > 1.0f) k = glm::normalize(k);
     // Turned by the camera's yaw: forward is away from the camera.
     const float c = std::cos(rig->yaw), s = std::sin(rig->yaw);

@@ -3,6 +3,7 @@
 #include "audio/sfx.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/unicode.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/gui.hpp"
 #include "shared/boss_encounter_manager.hpp"
 #include "shared/characters.hpp"
@@ -27,25 +28,6 @@ namespace {
 
 constexpr double NOTICE_HOLD = 2.2;
 constexpr double NOTICE_FADE = 0.3;
-
-// A framed plate with the player's name, the first thing the game layer shows.
-struct NamePlate : ui::Control {
-  NamePlate() : ui::Control("Placa") { set_mouse_filter(ui::MouseFilter::IGNORE); }
-  void draw(ui::Canvas& c) override {
-    UI::frame(c, ui::Rect2({0, 0}, size()));
-    UI::socket_ring(c, {36.0f, size().y * 0.5f}, 24.0f, 3.0f, true);
-    UI::dot(c, {36.0f, size().y * 0.5f}, 14.0f, ui::with_alpha(UI::CYAN, 0.5f));
-  }
-};
-
-ui::Label& label(ui::Control& parent, std::string_view name, float size, const ui::Color& colour) {
-  auto& l = parent.make_child<ui::Label>(std::string(name));
-  l.add_theme_font_size_override("font_size", size);
-  l.add_theme_color_override("font_color", colour);
-  l.set_outline_size(3);
-  l.set_mouse_filter(ui::MouseFilter::IGNORE);
-  return l;
-}
 
 }  // namespace
 
@@ -129,35 +111,16 @@ Hud::Hud() : ui::CanvasLayer("HUD", 0) {
 }
 
 void Hud::build_game_layer() {
-  game_ = &root_->make_child<ui::Control>("Juego");
-  game_->set_anchors_preset(ui::Preset::FULL_RECT);
-  game_->set_mouse_filter(ui::MouseFilter::IGNORE);
-  auto& plate = game_->make_child<NamePlate>();
-  plate.set_rect(ui::Rect2(16, 16, 300, 64));
-  name_label_ = &label(plate, "Nombre", 20, UI::GOLD_LIGHT);
-  name_label_->add_theme_font_override("font", UI::serif());
-  name_label_->set_rect(ui::Rect2(72, 8, 220, 28));
-  status_label_ = &label(plate, "Estado", 14, UI::MUTED);
-  status_label_->set_rect(ui::Rect2(72, 36, 220, 20));
-  ping_label_ = &label(*game_, "Ping", 15, UI::JADE);
-  ping_label_->set_anchors_preset(ui::Preset::TOP_RIGHT);
-  ping_label_->set_offsets(-120, 12, -16, 36);
-  ping_label_->set_h_align(ui::HAlign::RIGHT);
-  // Low in the middle, above the channel bar: the target bar owns the top centre.
-  notice_label_ = &label(*game_, "Aviso", 18, UI::BONE);
-  notice_label_->set_anchors_preset(ui::Preset::CENTER_BOTTOM);
-  notice_label_->set_offsets(-250, -240, 250, -214);
-  notice_label_->set_h_align(ui::HAlign::CENTER);
-  target = &game_->make_child<TargetBar>();
-  target->set_anchors_preset(ui::Preset::CENTER_TOP);
-  target->set_offsets(-TargetBar::SIZE.x * 0.5f, TARGET_TOP, TargetBar::SIZE.x * 0.5f,
-                      TARGET_TOP + TargetBar::SIZE.y);
+  layer = &root_->make_child<GameLayer>(input::Input::is_touchscreen());
+  game_ = layer;
+  status_label_ = layer->status_line;
+  ping_label_ = layer->ping;
+  notice_label_ = layer->notice;
+  target = layer->target;
+  raid_bar = layer->raid_bar;
   target->enraged.connect(*this, [this](const std::string& title) { alert(rage_alert(title)); });
-  raid_bar = &game_->make_child<TargetBar>("BarraBanda");
-  raid_bar->set_anchors_preset(ui::Preset::CENTER_TOP);
-  raid_bar->set_offsets(-TargetBar::SIZE.x * 0.5f, RAID_TOP, TargetBar::SIZE.x * 0.5f,
-                        RAID_TOP + TargetBar::SIZE.y);
   raid_bar->enraged.connect(*this, [this](const std::string& title) { alert(rage_alert(title)); });
+  wire_game_layer();
   game_->hide();
 }
 
@@ -325,11 +288,11 @@ void Hud::show_game(std::string_view name) {
   customize->hide();
   game_->show();
   display_name_ = std::string(name);
-  name_label_->set_text(name);
   status_label_->set_text("");
   ping_label_->set_text("");
-  auto_attack_ = auto_gather_ = false;
+  set_auto(false, false);
   set_raid({});
+  status_left_ = 0.0;
 }
 
 void Hud::set_raid(const Dict& raid) {
@@ -394,10 +357,15 @@ void Hud::add_overlay(ui::Control& node) {
   }
 }
 
+ui::Color Hud::ping_color(int ms) {
+  if (ms <= 100) return UI::JADE;
+  if (ms <= 200) return ui::rgb(0xe0a93b);
+  return ui::lightened(UI::VERMILION, 0.2f);
+}
+
 void Hud::set_ping(int ms) {
   ping_label_->set_text(fmt::format("{} ms", ms));
-  const ui::Color c = ms <= 100 ? UI::JADE : ms <= 200 ? ui::rgb(0xf0b040) : UI::VERMILION;
-  ping_label_->add_theme_color_override("font_color", c);
+  ping_label_->add_theme_color_override("font_color", ping_color(ms));
 }
 
 const std::string& Hud::ping_text() const {
@@ -419,6 +387,10 @@ void Hud::notify(std::string_view text) {
 
 void Hud::alert(std::string_view text) {
   notify(text);
+}
+
+void Hud::alert(std::string_view text, const ui::Color&) {
+  alert(text);
 }
 
 const std::string& Hud::notice() const {

@@ -16,6 +16,7 @@
 #include "ui/character_select.hpp"
 #include "ui/class_select.hpp"
 #include "ui/customize_screen.hpp"
+#include "ui/game_layer.hpp"
 #include "ui/target_bar.hpp"
 #include "ui/title_screen.hpp"
 
@@ -152,7 +153,10 @@ class Hud : public ui::CanvasLayer {
   CustomizeScreen* customize = nullptr;
   // The zone label last shown in the zone banner ("" before the first).
   std::string zone_label;
-  glm::vec2 stick{0.0f};  // the touch stick's direction, until the stick arrives
+  // The widgets of the game: placed by the layer, fed by the feeders below.
+  GameLayer* layer = nullptr;
+  // The touch stick's direction (screen axes, length up to 1), read every fixed tick.
+  glm::vec2 stick_vector() const;
 
   // --- Display operations ---------------------------------------------------------------------
   void show_menu(std::string_view message);
@@ -166,9 +170,46 @@ class Hud : public ui::CanvasLayer {
     return t;
   }
   void set_ping(int ms);
+  static ui::Color ping_color(int ms);
+
+  // --- Feeders --------------------------------------------------------------------------------
+  // Every snapshot while joined: the own player entry (with the self record), its zone and the
+  // dash time left.
+  void set_player(const Dict& entry, int64_t zone, double dash_left);
+  void set_air(double air, bool flying);
+  void set_world(const Dict& world, int64_t notoriety, const std::string& dominion);
+  void set_progress(const Dict& progress);
+  void set_daily(const Dict& daily);
+  void set_clan(const Dict& clan);
+  // The status line and the boss clocks, once a second while the game layer shows.
+  void status_tick(double delta);
+  // The record every game screen reads, built on each set_player.
+  const Dict& screen_status() const { return screen_status_; }
+  const Dict& progress() const { return progress_; }
+  // The event line's text (a timed room, a contested chest, the valley boss near), or "".
+  const std::string& event_text() const;
+  // Names the technique buttons for a hero (no work unless the hero or the loadout changed).
+  void name_buttons(const std::string& hero);
+  // The potion slot's count, icon and tooltip for a potion type at a level.
+  struct PotionSlot {
+    int64_t count = 0;
+    int grade = 2;
+    std::string icon, tooltip;
+  };
+  static PotionSlot potion_slot(const Dict& bag, std::string_view type, int level);
+  // The event line for a world status: text and colour ("" when nothing is on).
+  struct EventLine {
+    std::string text;
+    ui::Color colour;
+  };
+  static EventLine event_line(const Dict& world);
+  // The status line for an experience fraction and a local "HH:MM" clock.
+  static std::string status_text(double xp_fraction, std::string_view clock, int battery = -1);
   const std::string& ping_text() const;
   void notify(std::string_view text);
   void alert(std::string_view text);
+  // With the banner's tone (the world boss's warnings are amber).
+  void alert(std::string_view text, const ui::Color& tone);
   const std::string& notice() const;
   void set_status(std::string_view text);
   bool is_typing() const;
@@ -185,13 +226,15 @@ class Hud : public ui::CanvasLayer {
                              std::string_view zone, double monotonic, int64_t unix_seconds);
   void set_clan_name(std::string_view name) { my_clan_ = std::string(name); }
   const std::string& display_name() const { return display_name_; }
-  void set_auto(bool attack, bool gather) {
-    auto_attack_ = attack;
-    auto_gather_ = gather;
-  }
+  void set_auto(bool attack, bool gather);
+  void set_auto(bool attack) { set_auto(attack, attack); }
+  bool auto_attack() const { return auto_attack_; }
+  bool auto_gather() const { return auto_gather_; }
   // Records the main scene controller passes on; the widgets that show them come later and
   // read them from here.
-  void set_record(std::string_view kind, Value value) { records.set(kind, std::move(value)); }
+  // Kinds the feeders know ("player", "air", "world", "progress", "daily", "clan") reach
+  // their widgets too.
+  void set_record(std::string_view kind, Value value);
   // The raid view of the "raid" event ({} outside a raid, which hides the raid bar), and the
   // raid boss's health from each monster message.
   void set_raid(const Dict& raid);
@@ -225,6 +268,10 @@ class Hud : public ui::CanvasLayer {
   void enter_tree() override;
 
  private:
+  void process(double delta) override;
+  void wire_game_layer();
+  void boss_tick();
+  void set_auto_button(AutoButton& b, bool on, std::string_view label);
   void hook_buttons();
   void hook_button(ui::BaseButton& b);
   void build_game_layer();
@@ -237,10 +284,22 @@ class Hud : public ui::CanvasLayer {
 
   ui::Control* root_ = nullptr;
   ui::Control* game_ = nullptr;
-  ui::Label* name_label_ = nullptr;
   ui::Label* status_label_ = nullptr;
   ui::Label* ping_label_ = nullptr;
   ui::Label* notice_label_ = nullptr;
+  // What the feeders keep between calls.
+  Dict progress_, screen_status_;
+  std::string hero_now_, named_, event_text_;
+  bool air_flying_ = false;
+  double status_left_ = 0.0;
+  double xp_fraction_ = 0.0;
+  int64_t crystals_shown_ = -1;
+  int64_t world_before_ = -1;
+  struct Field {
+    int64_t left = 0;
+    std::string id;
+    int64_t at_ms = 0;
+  } field_;
   std::string menu_message_;
   Dict server_;
   Dict raid_;

@@ -1,6 +1,7 @@
 // The style kit's drawing rules and the HUD controller's screens and openers, then the HUD
 // drawn over the 3D view under SDL's offscreen driver.
 #include "ui/hud.hpp"
+#include "ui/hud_layout.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/core/files.hpp"
@@ -167,7 +168,10 @@ TEST(Hud, TheNoticeLineStaysClearOfTheTargetBar) {
     EXPECT_TRUE(hud.target->is_visible());
     EXPECT_GE(notice.position.y, bar.end().y) << size.x << ": below the target bar";
     EXPECT_NEAR(notice.center().x, screen.x * 0.5f, 1.0f) << size.x;
-    EXPECT_NEAR(notice.end().y, screen.y - 214.0f, 1.0f) << size.x << ": above the channel bar";
+    // A short window enlarges the game layer from its bottom edge.
+    const float factor = HudLayout::ui_factor(float(size.y));
+    EXPECT_NEAR(notice.end().y, screen.y - 214.0f * factor, 1.0f)
+        << size.x << ": above the channel bar";
   }
 }
 
