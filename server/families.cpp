@@ -5,6 +5,7 @@
 #define ZERAV_FAMILIES(X) \
   X(economy)              \
   X(market)               \
+  X(party)                \
   X(runes)                \
   X(social)               \
   X(story)

@@ -1,6 +1,7 @@
 #include "server/game.hpp"
 
-// The social family: chat lines and problem reports.
+// The social family: chat lines and problem reports. A line that begins with a slash command
+// ("/g ", "/c ", "/grupo ...") goes to the family that registered that command on c_chat.
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace {
 
 class Social : public Family {
  public:
-  explicit Social(GameServer& s) : s_(s) {}
+  Social(GameServer& s, Router& r) : s_(s), router_(r) {}
 
   void chat(const Request& q) {
     Player& p = q.player;
@@ -22,6 +23,16 @@ class Social : public Family {
     if (text.empty()) return;
     if (s_.now() < p.chat_ready) return s_.notice(p.peer, Notice::CHAT_FAST);
     p.chat_ready = s_.now() + Rules::CHAT_COOLDOWN;
+    if (text.starts_with('/')) {
+      const size_t space = text.find(' ');
+      const std::string_view command = std::string_view(text).substr(0, space);
+      const std::string_view rest = space == std::string::npos
+                                        ? std::string_view()
+                                        : std::string_view(text).substr(space + 1);
+      if (!command.empty() && command.size() > 1 &&
+          router_.dispatch(Request{p, "c_chat", command, rest}))
+        return;
+    }
     const Dict line{{"channel", "chat"}, {"name", p.name}, {"text", text}};
     for (auto& [id, other] : s_.players()) s_.event(id, "chat", line);
   }
@@ -52,13 +63,14 @@ class Social : public Family {
 
  private:
   GameServer& s_;
+  Router& router_;
   std::unordered_map<std::string, std::vector<int64_t>> reports_;  // account -> times (ms)
 };
 
 }  // namespace
 
 std::unique_ptr<Family> make_social(GameServer& s, Router& r) {
-  auto f = std::make_unique<Social>(s);
+  auto f = std::make_unique<Social>(s, r);
   Social* me = f.get();
   r.on("c_chat", "", [me](const Request& q) { me->chat(q); });
   r.on_prefix("c_report", "", [me](const Request& q) { me->report(q); });

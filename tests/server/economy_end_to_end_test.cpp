@@ -1,14 +1,15 @@
 // The economy requests over DTLS. The market with three clients: a seller publishes a piece and
 // two lots; two buyers ask for the piece in the same instant and only one gets it, the seller paid
 // at once; a lot bought while its seller is away is paid on the next join; a withdrawal gives the
-// goods back. A rune fusion with the preservation scroll. Everything is checked again after a
-// restart, and the store stays sound.
+// goods back. A rune fusion with the preservation scroll. What is stored is checked again after a
+// restart, and the store stays sound. A party formed, chatting and kicking.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "server/names.hpp"
 #include "server_fixture.hpp"
 #include "shared/items.hpp"
 #include "shared/market_rules.hpp"
@@ -310,6 +311,91 @@ TEST_F(EconomyEndToEnd, FusesARuneAndKeepsTheInventory) {
   EXPECT_EQ(Runes::inv_total(c.story.get_dict("progress").get_dict("runes")), total);
   EXPECT_EQ(c.story.get_dict("progress").get_int("wards"), wards);
   c.bot.disconnect();
+}
+
+const BotEvent* last_event(const Bot& bot, std::string_view kind) {
+  const BotEvent* found = nullptr;
+  for (const BotEvent& e : bot.events())
+    if (e.kind == kind) found = &e;
+  return found;
+}
+
+size_t party_size(const Bot& bot) {
+  const BotEvent* e = last_event(bot, "party");
+  return e ? e->data.get_list("members").size() : 0;
+}
+
+// A party of three formed by the chat command, an ambiguous name refused, the party channel
+// heard by members alone, a kick and a declined invitation. Parties are live state, not stored.
+TEST_F(EconomyEndToEnd, FormsAPartyChatsAndKicks) {
+  ServerRun run(data_, tls_);
+  ASSERT_EQ(run.error(), "");
+  Client lead(tls_, run.port(), *world_, "Lider");
+  Client b(tls_, run.port(), *world_, "Gemelo");
+  Client c(tls_, run.port(), *world_, "gemelo");
+  Client d(tls_, run.port(), *world_, "Ajeno");
+  ASSERT_TRUE(enter(lead, "register", "lider"));
+  ASSERT_TRUE(enter(b, "register", "gemelo_1"));
+  ASSERT_TRUE(enter(c, "register", "gemelo_2"));
+  ASSERT_TRUE(enter(d, "register", "ajeno"));
+  const std::vector<Bot*> all{&lead.bot, &b.bot, &c.bot, &d.bot};
+  // Chat lines are a second apart at least.
+  auto say = [&](Client& who, const std::string& line) {
+    drive_for(all, 1.1);
+    who.bot.chat(line);
+  };
+
+  say(lead, "/grupo invitar GEMELO");
+  ASSERT_TRUE(drive(
+      all, [&] { return lead.noticed(NameText::AMBIGUOUS); }, 10));
+  say(lead, "/grupo invitar Gemelo");
+  ASSERT_TRUE(drive(
+      all, [&] { return last_event(b.bot, "party_invite") != nullptr; }, 10));
+  EXPECT_EQ(last_event(b.bot, "party_invite")->data.get_text("from"), "Lider");
+  EXPECT_EQ(last_event(c.bot, "party_invite"), nullptr);
+  b.bot.hub().c_party("accept", "");
+  ASSERT_TRUE(drive(
+      all, [&] { return party_size(lead.bot) == 2 && party_size(b.bot) == 2; }, 10));
+  EXPECT_EQ(last_event(lead.bot, "party")->data.get_int("leader"), lead.bot.my_id());
+  say(lead, "/grupo invitar gemelo");
+  ASSERT_TRUE(drive(
+      all, [&] { return last_event(c.bot, "party_invite") != nullptr; }, 10));
+  c.bot.hub().c_party("accept", "");
+  ASSERT_TRUE(drive(
+      all, [&] { return party_size(lead.bot) == 3 && party_size(c.bot) == 3; }, 10));
+
+  say(b, "/g hola grupo");
+  auto heard = [](const Bot& bot) {
+    const BotEvent* e = last_event(bot, "chat");
+    return e && e->data.get_text("channel") == "party" && e->data.get_text("text") == "hola grupo";
+  };
+  ASSERT_TRUE(drive(
+      all, [&] { return heard(lead.bot) && heard(c.bot); }, 10));
+  drive_for(all, 0.5);
+  EXPECT_FALSE(heard(d.bot)) << "the party channel reaches members only";
+
+  // Only the leader kicks; the kicked player's party view empties.
+  b.bot.hub().c_party("kick", "gemelo");
+  ASSERT_TRUE(drive(
+      all, [&] { return b.noticed("Solo el líder puede echar a alguien"); }, 10));
+  lead.bot.hub().c_party("kick", "Ajeno");
+  ASSERT_TRUE(drive(
+      all, [&] { return lead.noticed("Esa persona no está en tu grupo"); }, 10));
+  lead.bot.hub().c_party("kick", "gemelo");
+  ASSERT_TRUE(drive(
+      all, [&] { return c.noticed("Te echaron del grupo."); }, 10));
+  ASSERT_TRUE(drive(
+      all, [&] { return party_size(lead.bot) == 2 && party_size(c.bot) == 0; }, 10));
+  say(lead, "/grupo invitar gemelo");
+  ASSERT_TRUE(drive(
+      all, [&] { return count_events(c.bot, "party_invite") == 2; }, 10));
+  c.bot.hub().c_party("decline", "");
+  ASSERT_TRUE(drive(
+      all, [&] { return lead.noticed("gemelo rechazó tu invitación."); }, 10));
+  c.bot.hub().c_party("leave", "");
+  ASSERT_TRUE(drive(
+      all, [&] { return c.noticed("No estás en ningún grupo"); }, 10));
+  for (Bot* bot : all) bot->disconnect();
 }
 
 }  // namespace
