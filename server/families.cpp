@@ -3,6 +3,7 @@
 #include "server/router.hpp"
 
 #define ZERAV_FAMILIES(X) \
+  X(clans)                \
   X(economy)              \
   X(market)               \
   X(party)                \

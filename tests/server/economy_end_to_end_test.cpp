@@ -2,7 +2,8 @@
 // two lots; two buyers ask for the piece in the same instant and only one gets it, the seller paid
 // at once; a lot bought while its seller is away is paid on the next join; a withdrawal gives the
 // goods back. A rune fusion with the preservation scroll. What is stored is checked again after a
-// restart, and the store stays sound. A party formed, chatting and kicking.
+// restart, and the store stays sound. A party formed, chatting and kicking; a clan founded,
+// joined by invitation, ranked, funded and passed on.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "shared/items.hpp"
 #include "shared/market_rules.hpp"
 #include "shared/progression.hpp"
+#include "shared/rules.hpp"
 #include "shared/rune_stone_upgrade_manager.hpp"
 #include "tests/shared/tls_fixture.hpp"
 
@@ -37,6 +39,11 @@ struct Client {
     });
     bot.hub().rune_received.connect([this](const Dict& d) { runes.push_back(d); });
     bot.hub().story_received.connect([this](const Dict& d) { story = d; });
+    bot.hub().clan_received.connect([this](const Dict& d) {
+      clan = d;
+      ++clans;
+    });
+    bot.hub().war_received.connect([this](const Dict& d) { war = d; });
   }
   Dict notices_text() const {
     Dict out;
@@ -51,6 +58,9 @@ struct Client {
   int worlds = 0;
   std::vector<Dict> runes;
   Dict story;
+  Dict clan;
+  int clans = 0;
+  Dict war;
 };
 
 class EconomyEndToEnd : public ::testing::Test {
@@ -396,6 +406,114 @@ TEST_F(EconomyEndToEnd, FormsAPartyChatsAndKicks) {
   ASSERT_TRUE(drive(
       all, [&] { return c.noticed("No estás en ningún grupo"); }, 10));
   for (Bot* bot : all) bot->disconnect();
+}
+
+// Waits for the clan record that answers a request.
+bool ask_clan(Client& c, std::string_view op, std::string_view value,
+              const std::vector<Bot*>& all) {
+  const int before = c.clans;
+  c.bot.hub().c_clan(op, value);
+  return drive(
+      all, [&] { return c.clans > before; }, 20);
+}
+
+std::string rank_in(const Dict& clan, std::string_view name) {
+  for (const Value& m : clan.get_list("members"))
+    if (m.to_dict().get_text("name") == name) return m.to_dict().get_text("rank", "member");
+  return "";
+}
+
+// A clan founded for its crystals, an invitation accepted, a promotion, a donation, the clan
+// channel, a rank value with a colon too many refused, and everything kept after a restart.
+TEST_F(EconomyEndToEnd, FoundsAClanInvitesPromotesAndDonates) {
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    for (const char* user : {"fundador", "recluta"}) {
+      Client c(tls_, run.port(), *world_, user);
+      ASSERT_TRUE(enter(c, "register", user));
+      c.bot.disconnect();
+    }
+    drive_for({}, 0.5);
+  }
+  seed("fundador", Dict{{"crystals", 200}});
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client lead(tls_, run.port(), *world_, "Fundador");
+    Client rec(tls_, run.port(), *world_, "Recluta");
+    ASSERT_TRUE(enter(lead, "login", "fundador"));
+    ASSERT_TRUE(enter(rec, "login", "recluta"));
+    const std::vector<Bot*> all{&lead.bot, &rec.bot};
+    ASSERT_TRUE(drive(
+        all, [&] { return lead.war.has("owners") && rec.war.has("owners"); }, 10));
+    EXPECT_EQ(lead.war.get_list("owners").size(), Rules::VEINS.size());
+    EXPECT_TRUE(lead.war.get_dict("siege").has("start"));
+
+    ASSERT_TRUE(ask_clan(rec, "create", "Sin Cristales", all));
+    EXPECT_TRUE(rec.noticed("Fundar un clan cuesta 50 cristales."));
+    ASSERT_TRUE(ask_clan(lead, "create", "  Loto   Negro!! ", all));
+    EXPECT_EQ(lead.clan.get_text("name"), "Loto Negro");
+    EXPECT_EQ(lead.clan.get_text("rank"), "leader");
+    ASSERT_TRUE(drive(
+        all, [&] { return lead.bot.self().get_int("crystals") == 150; }, 10));
+    ASSERT_TRUE(ask_clan(lead, "close", "", all));
+    EXPECT_FALSE(lead.clan.get_bool("open", true));
+    ASSERT_TRUE(ask_clan(rec, "join", "loto negro", all));
+    EXPECT_TRUE(rec.noticed("Ese clan entra solo por invitación"));
+
+    ASSERT_TRUE(ask_clan(lead, "invite", "Recluta", all));
+    ASSERT_TRUE(drive(
+        all, [&] { return last_event(rec.bot, "party_invite") != nullptr; }, 10));
+    const Dict prompt = last_event(rec.bot, "party_invite")->data;
+    EXPECT_EQ(prompt.get_text("kind"), "clan");
+    EXPECT_EQ(prompt.get_text("clan"), "Loto Negro");
+    EXPECT_EQ(prompt.get_text("from"), "Fundador");
+    rec.bot.hub().c_clan("accept", "");
+    ASSERT_TRUE(drive(
+        all, [&] { return rank_in(lead.clan, "Recluta") == "member"; }, 10));
+    EXPECT_EQ(rec.clan.get_text("name"), "Loto Negro");
+
+    ASSERT_TRUE(ask_clan(lead, "rank", "Re:cluta:elder", all));
+    EXPECT_TRUE(lead.noticed("Ese nombre no se puede usar."));
+    ASSERT_TRUE(ask_clan(lead, "rank", "Recluta:elder", all));
+    EXPECT_EQ(rank_in(lead.clan, "Recluta"), "elder");
+    ASSERT_TRUE(ask_clan(rec, "rank", "Fundador:member", all));
+    EXPECT_TRUE(rec.noticed("Tu rango no puede dar ese rango"));
+    ASSERT_TRUE(ask_clan(lead, "donate", "100", all));
+    EXPECT_EQ(lead.clan.get_int("fund"), 100);
+    ASSERT_TRUE(drive(
+        all, [&] { return lead.bot.self().get_int("crystals") == 50; }, 10));
+    ASSERT_TRUE(ask_clan(lead, "donate", "mucho", all));
+    EXPECT_TRUE(lead.noticed("Podés donar de 1 a 5000 cristales por vez"));
+
+    drive_for(all, 1.1);
+    rec.bot.chat("/c hola clan");
+    auto heard = [](const Bot& bot) {
+      const BotEvent* e = last_event(bot, "chat");
+      return e && e->data.get_text("channel") == "clan" && e->data.get_text("text") == "hola clan";
+    };
+    ASSERT_TRUE(drive(
+        all, [&] { return heard(lead.bot) && heard(rec.bot); }, 10));
+    for (Bot* b : all) b->disconnect();
+    drive_for({}, 0.5);
+  }
+  ServerRun run(data_, tls_);
+  ASSERT_EQ(run.error(), "");
+  Client lead(tls_, run.port(), *world_, "Fundador");
+  ASSERT_TRUE(enter(lead, "login", "fundador"));
+  ASSERT_TRUE(drive(
+      {&lead.bot}, [&] { return lead.clans > 0; }, 10));
+  EXPECT_EQ(lead.clan.get_text("name"), "Loto Negro");
+  EXPECT_EQ(lead.clan.get_int("fund"), 100);
+  EXPECT_FALSE(lead.clan.get_bool("open", true));
+  EXPECT_EQ(rank_in(lead.clan, "Recluta"), "elder");
+  EXPECT_EQ(lead.bot.self().get_int("crystals"), 50);
+  // The leader passes the clan on and the former recruit leads it.
+  ASSERT_TRUE(ask_clan(lead, "transfer", "Recluta", {&lead.bot}));
+  EXPECT_EQ(rank_in(lead.clan, "Recluta"), "leader");
+  EXPECT_EQ(lead.clan.get_text("rank"), "member");
+  lead.bot.disconnect();
 }
 
 }  // namespace
