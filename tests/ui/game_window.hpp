@@ -1,5 +1,5 @@
-// The game's window as the program opens it, but offscreen at 1280 x 720 for pixel tests of the
-// screens: the focus global where the program puts it, the hub and the GUI attached.
+// The game's window as the program opens it, but offscreen (1280 x 720 unless asked) for pixel
+// tests of the screens: the focus global where the program puts it, the hub and the GUI attached.
 #pragma once
 
 #include "engine/app/app.hpp"
@@ -14,11 +14,11 @@
 namespace zerav::test {
 
 // Null where the offscreen driver gives no GL context.
-inline std::unique_ptr<app::App> open_game_window() {
+inline std::unique_ptr<app::App> open_game_window(glm::ivec2 size = {1280, 720}) {
   render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
   app::AppConfig cfg;
   cfg.mode = app::DisplayMode::OFFSCREEN;
-  cfg.size = {1280, 720};
+  cfg.size = size;
   cfg.vsync = false;
   auto app = std::make_unique<app::App>(cfg);
   if (!app->open()) return nullptr;

@@ -181,6 +181,26 @@ TEST(HudFeeders, PingTonesStatusLineBadgesAndAuto) {
   EXPECT_EQ(Hud::potion_slot(Dict{}, "potion_hp", 1).tooltip, "Poción de Vida Común");
 }
 
+TEST(HudFeeders, ShortAndNarrowWindowsRefitTheGameLayer) {
+  Fixture f;
+  ui::Gui& gui = *ui::Gui::of(&f.tree);
+  struct Case {
+    glm::ivec2 window;
+    float factor, row_x;
+  };
+  // 1024 x 768 is 960 logical units wide: narrow. 960 x 540 is short: enlarged and narrow.
+  for (const Case& k : {Case{{1920, 1080}, 1.0f, 330.0f}, Case{{1024, 768}, 1.0f, 160.0f},
+                        Case{{960, 540}, 0.85f / 0.75f, 160.0f}}) {
+    gui.set_screen_size(k.window);
+    f.tree.step(1.0 / 60.0);
+    EXPECT_NEAR(f.hud->layer->factor(), k.factor, 1e-5f) << k.window.x;
+    EXPECT_FLOAT_EQ(f.hud->layer->potion_hp->position().x, k.row_x) << k.window.x;
+    // The layer, scaled, covers the root exactly: the attack button stays in the corner.
+    const ui::Rect2 attack = f.action("attack").global_rect();
+    EXPECT_NEAR(attack.end().x, gui.logical_size().x - 28.0f * k.factor, 0.5f) << k.window.x;
+  }
+}
+
 TEST(HudFeeders, ButtonsRaiseTheHudsRequests) {
   Fixture f;
   Hud& hud = *f.hud;
