@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "server/names.hpp"
 #include "server_fixture.hpp"
+#include "shared/board_rules.hpp"
 #include "shared/items.hpp"
 #include "shared/market_rules.hpp"
 #include "shared/progression.hpp"
@@ -44,6 +45,7 @@ struct Client {
       ++clans;
     });
     bot.hub().war_received.connect([this](const Dict& d) { war = d; });
+    bot.hub().daily_received.connect([this](const Dict& d) { daily = d; });
   }
   Dict notices_text() const {
     Dict out;
@@ -61,6 +63,7 @@ struct Client {
   Dict clan;
   int clans = 0;
   Dict war;
+  Dict daily;
 };
 
 class EconomyEndToEnd : public ::testing::Test {
@@ -514,6 +517,77 @@ TEST_F(EconomyEndToEnd, FoundsAClanInvitesPromotesAndDonates) {
   EXPECT_EQ(rank_in(lead.clan, "Recluta"), "leader");
   EXPECT_EQ(lead.clan.get_text("rank"), "member");
   lead.bot.disconnect();
+}
+
+// The check-in once a day, a mission not yet done refused, the board's offers taken, dropped and
+// refused with their texts, and the check-in and the held task kept after a restart.
+TEST_F(EconomyEndToEnd, ChecksInAndWorksTheBoard) {
+  std::string task;
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client c(tls_, run.port(), *world_, "Diario");
+    ASSERT_TRUE(enter(c, "register", "diario"));
+    ASSERT_TRUE(drive(
+        {&c.bot}, [&] { return !c.daily.get_text("day").empty(); }, 10));
+    ASSERT_TRUE(drive(
+        {&c.bot}, [&] { return last_event(c.bot, "badges") != nullptr; }, 10));
+    EXPECT_EQ(last_event(c.bot, "badges")->data.get_int("checkin"), 1);
+    c.bot.hub().c_claim("checkin");
+    ASSERT_TRUE(drive(
+        {&c.bot}, [&] { return c.daily.get_int("checkin_count") == 1; }, 10));
+    ASSERT_TRUE(drive(
+        {&c.bot}, [&] { return c.bot.self().get_int("crystals") == 10; }, 10));
+    c.bot.hub().c_claim("checkin");
+    ASSERT_TRUE(drive(
+        {&c.bot}, [&] { return c.noticed("Ya te registraste hoy. Volvé mañana."); }, 10));
+    c.bot.hub().c_claim("wolves");
+    ASSERT_TRUE(drive(
+        {&c.bot}, [&] { return c.noticed("Esa misión todavía no se puede reclamar."); }, 10));
+
+    c.bot.hub().c_world("board_refresh", "");
+    ASSERT_TRUE(drive(
+        {&c.bot},
+        [&] {
+          const BotEvent* e = last_event(c.bot, "board");
+          return e && e->data.get_list("offers").size() == BoardRules::OFFER_COUNT;
+        },
+        10));
+    task = last_event(c.bot, "board")->data.get_list("offers")[0].as_text();
+    auto board = [&] { return last_event(c.bot, "board")->data; };
+    auto boards = [&] { return count_events(c.bot, "board"); };
+    auto request = [&](std::string_view op, std::string_view value) {
+      const size_t before = boards();
+      c.bot.hub().c_world(op, value);
+      return drive(
+          {&c.bot}, [&] { return boards() > before; }, 10);
+    };
+    ASSERT_TRUE(request("board_take", "no_existe"));
+    EXPECT_TRUE(c.noticed(BoardRules::NOT_OFFERED));
+    ASSERT_TRUE(request("board_take", task));
+    EXPECT_TRUE(board().get_dict("taken").has(task));
+    ASSERT_TRUE(request("board_take", task));
+    EXPECT_TRUE(c.noticed(BoardRules::ALREADY));
+    ASSERT_TRUE(request("board_drop", task));
+    EXPECT_FALSE(board().get_dict("taken").has(task));
+    ASSERT_TRUE(request("board_take", task));
+    ASSERT_TRUE(request("board_turn_in", task));
+    EXPECT_TRUE(board().get_dict("taken").has(task)) << "not done yet";
+    ASSERT_TRUE(request("board_weekly", "sem_lobos"));
+    EXPECT_TRUE(c.noticed("Esa meta semanal todavía no se puede reclamar."));
+    c.bot.disconnect();
+    drive_for({}, 0.5);
+  }
+  ServerRun run(data_, tls_);
+  ASSERT_EQ(run.error(), "");
+  Client c(tls_, run.port(), *world_, "Diario");
+  ASSERT_TRUE(enter(c, "login", "diario"));
+  ASSERT_TRUE(drive(
+      {&c.bot}, [&] { return last_event(c.bot, "board") != nullptr; }, 10));
+  EXPECT_TRUE(last_event(c.bot, "board")->data.get_dict("taken").has(task));
+  EXPECT_EQ(c.daily.get_int("checkin_count"), 1);
+  EXPECT_EQ(c.bot.self().get_int("crystals"), 10);
+  c.bot.disconnect();
 }
 
 }  // namespace
