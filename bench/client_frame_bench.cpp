@@ -89,9 +89,9 @@ struct ClientScene {
     files::set_user_dir_override(dir);
     tree.root().make_child<Net::Hub>();
     main = &tree.root().make_child<Main>(std::vector<std::string>{"--token=banco"});
-    main->set_link(&link);
+    main->session().set_link(&link);
     main->_on_welcomed(1);
-    main->last_self = Dict{{"speed_mult", 1.0}};
+    main->views().last_self = Dict{{"speed_mult", 1.0}};
     List rows;
     for (int i = 0; i < PLAYERS; ++i) {
       const double x = (i % 8) * 2.2 - 7.7, z = -double(i / 8) * 2.5;
@@ -106,7 +106,7 @@ struct ClientScene {
       r.set("level", int64_t{1 + i % 20});
       rows.push_back(r);
     }
-    main->_on_snapshot(rows, {});
+    main->views().on_snapshot(rows, {});
     List beasts;
     for (int i = 0; i < MONSTERS; ++i) {
       const double x = (i % 12) * 2.6 - 14.3, z = -14.0 - double(i / 12) * 3.0;
@@ -116,7 +116,7 @@ struct ClientScene {
       e.set("hp", 40.0);
       beasts.push_back(e);
     }
-    main->_on_monsters(MonsterNet::pack(beasts, glm::vec3(0.0f)));
+    main->views().on_monsters(MonsterNet::pack(beasts, glm::vec3(0.0f)));
     main->rig->set_view(0.0f, -0.42f);
     main->rig->distance = 14.0f;
     viewport = std::make_unique<Viewport>(tree.root(), SIZE);
@@ -127,8 +127,8 @@ struct ClientScene {
   void step() {
     const double t = tree.time();
     int k = 0;
-    for (auto& [id, view] : main->avatars) {
-      if (view == main->me) continue;
+    for (auto& [id, view] : main->views().avatars) {
+      if (view == main->player().me) continue;
       const double a = t * 1.5 + k++;
       view->server_position +=
           glm::vec3(float(std::cos(a) * 0.06), 0.0f, float(std::sin(a) * 0.06));
@@ -371,11 +371,11 @@ void draw_without(benchmark::State& state, std::string_view profile, bool player
   if (!r) return;
   ClientScene& s = scene();
   use_profile(s, *r, profile);
-  for (auto& [id, v] : s.main->avatars) v->set_visible(!players);
-  for (auto& [id, v] : s.main->monsters) v->set_visible(!monsters);
+  for (auto& [id, v] : s.main->views().avatars) v->set_visible(!players);
+  for (auto& [id, v] : s.main->views().monsters) v->set_visible(!monsters);
   draw_again(state, *r, s.viewport->build_frame(s.tree.time()));
-  for (auto& [id, v] : s.main->avatars) v->set_visible(true);
-  for (auto& [id, v] : s.main->monsters) v->set_visible(true);
+  for (auto& [id, v] : s.main->views().avatars) v->set_visible(true);
+  for (auto& [id, v] : s.main->views().monsters) v->set_visible(true);
   use_profile(s, *r, Graphics::default_profile());
 }
 
@@ -386,11 +386,11 @@ void BM_ClientDrawWithoutBodies(benchmark::State& state, std::string_view profil
   if (!r) return;
   ClientScene& s = scene();
   use_profile(s, *r, profile);
-  for (auto& [id, v] : s.main->avatars) v->model->set_visible(false);
-  for (auto& [id, v] : s.main->monsters) v->model->set_visible(false);
+  for (auto& [id, v] : s.main->views().avatars) v->model->set_visible(false);
+  for (auto& [id, v] : s.main->views().monsters) v->model->set_visible(false);
   draw_again(state, *r, s.viewport->build_frame(s.tree.time()));
-  for (auto& [id, v] : s.main->avatars) v->model->set_visible(true);
-  for (auto& [id, v] : s.main->monsters) v->model->set_visible(true);
+  for (auto& [id, v] : s.main->views().avatars) v->model->set_visible(true);
+  for (auto& [id, v] : s.main->views().monsters) v->model->set_visible(true);
   use_profile(s, *r, Graphics::default_profile());
 }
 

@@ -1,6 +1,6 @@
 #include "scripts/bot_driver.hpp"
 
-#include "scripts/main_scene.hpp"
+#include "scripts/local_player.hpp"
 
 #include <cmath>
 
@@ -15,20 +15,20 @@ BotDriver::Drive BotDriver::drive_of(std::string_view mode) {
 }
 
 void BotDriver::step_at(double t) {
-  if (!game) return;
+  if (!player) return;
   switch (drive_) {
     case Drive::STILL:
-      game->bot_move = {0.0f, 0.0f};
-      game->bot_held = false;
+      player->bot_move = {0.0f, 0.0f};
+      player->bot_held = false;
       break;
     case Drive::HOP:
-      game->bot_move = {0.0f, 0.0f};
-      game->bot_held = std::fmod(t, HOP_SECONDS) < 0.2;
+      player->bot_move = {0.0f, 0.0f};
+      player->bot_held = std::fmod(t, HOP_SECONDS) < 0.2;
       break;
     case Drive::CIRCLE: {
       const double a = 6.283185307179586 * t / CIRCLE_SECONDS;
-      game->bot_move = {float(std::cos(a)), float(std::sin(a))};
-      game->bot_held = false;
+      player->bot_move = {float(std::cos(a)), float(std::sin(a))};
+      player->bot_held = false;
       break;
     }
   }

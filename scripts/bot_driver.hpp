@@ -11,7 +11,7 @@
 
 namespace zerav {
 
-class Main;
+class LocalPlayer;
 
 class BotDriver : public Node {
  public:
@@ -22,7 +22,7 @@ class BotDriver : public Node {
   explicit BotDriver(std::string_view mode);
   static Drive drive_of(std::string_view mode);
   Drive drive() const { return drive_; }
-  Main* game = nullptr;
+  LocalPlayer* player = nullptr;
   // The drive at `t` seconds: the move vector (length at most 1) and the jump-held flag.
   void step_at(double t);
 

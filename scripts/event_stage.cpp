@@ -16,9 +16,9 @@
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
 #include "scripts/camera_rig.hpp"
-#include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
 #include "scripts/vfx.hpp"
+#include "scripts/world_views.hpp"
 #include "shared/terrain.hpp"
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
@@ -39,21 +39,21 @@ float flat_distance(const glm::vec3& a, const glm::vec3& b) {
 }  // namespace
 
 Node3D& MainEventStage::stage_world() const {
-  return game_.world ? static_cast<Node3D&>(*game_.world) : static_cast<Node3D&>(game_);
+  return nodes_.world ? static_cast<Node3D&>(*nodes_.world) : stage_;
 }
 
 Node3D* MainEventStage::avatar(int64_t peer) const {
-  const auto it = game_.avatars.find(peer);
-  return it == game_.avatars.end() ? nullptr : it->second;
+  const auto it = views_.avatars.find(peer);
+  return it == views_.avatars.end() ? nullptr : it->second;
 }
 
 MonsterView* MainEventStage::monster(int64_t id) const {
-  const auto it = game_.monsters.find(id);
-  return it == game_.monsters.end() ? nullptr : it->second;
+  const auto it = views_.monsters.find(id);
+  return it == views_.monsters.end() ? nullptr : it->second;
 }
 
 int64_t MainEventStage::my_id() const {
-  return game_.my_id;
+  return session_.my_id();
 }
 
 int64_t MainEventStage::now_ms() const {
@@ -94,7 +94,7 @@ float MainEventStage::ground_height(const glm::vec3& at) const {
 
 float MainEventStage::boss_hit_lift(const glm::vec3& pos) const {
   // A hit on a tall boss shows its number up on the body, not at its feet.
-  for (const auto& [id, m] : game_.monsters) {
+  for (const auto& [id, m] : views_.monsters) {
     if (m && m->is_visible_in_tree() && !m->boss_def.empty() &&
         flat_distance(m->global_position(), pos) <= 1.5f)
       return static_cast<float>(std::max(0.0, m->body_height() * 0.55 - 1.6));
@@ -103,7 +103,7 @@ float MainEventStage::boss_hit_lift(const glm::vec3& pos) const {
 }
 
 double MainEventStage::own_max_hp() const {
-  return game_.last_self.get_float("max_hp", 100.0);
+  return views_.last_self.get_float("max_hp", 100.0);
 }
 
 double MainEventStage::roll() {
@@ -111,7 +111,7 @@ double MainEventStage::roll() {
 }
 
 void MainEventStage::later(double seconds, std::function<void()> fn) {
-  game_.later(seconds, std::move(fn));
+  stage_.later(seconds, std::move(fn));
 }
 
 std::vector<double> MainEventStage::strike(int64_t peer, std::string_view kind,
@@ -120,7 +120,7 @@ std::vector<double> MainEventStage::strike(int64_t peer, std::string_view kind,
   if (!v) return {0.0};
   AvatarStrike& s = AvatarStrike::of(*v);
   if (v->is_local) {
-    CameraRig* rig = game_.rig;
+    CameraRig* rig = nodes_.rig;
     s.hooks.shake = [rig](double strength) {
       if (rig) rig->shake(static_cast<float>(strength));
     };
@@ -139,7 +139,7 @@ bool MainEventStage::own_impact(int64_t peer) const {
 void MainEventStage::skill_effect(int64_t peer, std::string_view kind_fx, const glm::vec3& ground,
                                   double radius, double scale, int, bool hd) {
   // The hero's own authored effect for the kind, where the manifest has one.
-  if (hd || !game_.vfx) return;
+  if (hd || !nodes_.vfx) return;
   const std::string hero = hero_of(peer);
   const float size = static_cast<float>(std::max(radius, 1.2) * scale);
   std::string id;
@@ -157,23 +157,23 @@ void MainEventStage::skill_effect(int64_t peer, std::string_view kind_fx, const 
     k = std::clamp(size / 3.0f, 0.8f, 1.6f);
   }
   if (!id.empty())
-    game_.vfx->play(id, ground + glm::vec3(0.0f, lift, 0.0f), glm::vec3(0.0f), glm::vec3(k));
+    nodes_.vfx->play(id, ground + glm::vec3(0.0f, lift, 0.0f), glm::vec3(0.0f), glm::vec3(k));
 }
 
 void MainEventStage::feel(const Impact::Feel& f, int64_t peer, std::optional<glm::vec3> at,
                           double reach, double delay) {
-  if (f.shake > 0.0 && game_.rig) game_.rig->shake(static_cast<float>(f.shake));
-  if (f.pause <= 0.0 || !game_.tree()) return;
+  if (f.shake > 0.0 && nodes_.rig) nodes_.rig->shake(static_cast<float>(f.shake));
+  if (f.pause <= 0.0 || !stage_.tree()) return;
   std::vector<Node3D*> models;
   if (auto* v = dynamic_cast<AvatarView*>(avatar(peer)); v && v->model) models.push_back(v->model);
   if (at) {
-    for (auto& [id, m] : game_.monsters) {
+    for (auto& [id, m] : views_.monsters) {
       if (m && m->model && m->is_visible_in_tree() &&
           flat_distance(m->global_position(), *at) <= reach)
         models.push_back(m->model);
     }
   }
-  HitStop::apply(*game_.tree(), models, at ? delay : 0.0, f.pause);
+  HitStop::apply(*stage_.tree(), models, at ? delay : 0.0, f.pause);
 }
 
 void MainEventStage::sound(std::string_view id, const glm::vec3& at, double db,
@@ -182,7 +182,7 @@ void MainEventStage::sound(std::string_view id, const glm::vec3& at, double db,
 }
 
 void MainEventStage::ui_sound(std::string_view id, double db, std::string_view bus, double jitter) {
-  Sfx::ui(&game_, id, db, bus, jitter);
+  Sfx::ui(&stage_, id, db, bus, jitter);
 }
 
 void MainEventStage::hit_sound(int64_t by, const glm::vec3& at) {
@@ -200,7 +200,7 @@ void MainEventStage::hurt_voice(const Dict& hit, bool player_victim) {
     // The hurt cry of the family of the monster that was struck, unless it is a boss.
     voice = "mob_hurt";
     float best = 1.5f;
-    for (const auto& [id, m] : game_.monsters) {
+    for (const auto& [id, m] : views_.monsters) {
       if (!m || !m->is_visible_in_tree()) continue;
       const float d = flat_distance(m->global_position(), pos);
       if (d > best) continue;
@@ -233,7 +233,7 @@ void MainEventStage::pillar(const glm::vec3& at, const glm::vec4& color, float r
 }
 
 void MainEventStage::glow_monsters(const glm::vec3& at, const glm::vec3& tint, bool crit) {
-  for (auto& [id, m] : game_.monsters) {
+  for (auto& [id, m] : views_.monsters) {
     if (m && m->model && m->is_visible_in_tree() &&
         flat_distance(m->global_position(), at) < ServerEvents::GLOW_REACH)
       FireSlash::hit_glow(*m->model, tint, crit);
@@ -245,12 +245,12 @@ void MainEventStage::portal(const glm::vec3& at) {
 }
 
 void MainEventStage::legendary_orb() {
-  if (Node3D* me = avatar(game_.my_id))
+  if (Node3D* me = avatar(session_.my_id()))
     Effects::pillar(stage_world(), me->global_position(), Effects::hex("ffb347"), 0.5f);
 }
 
 void MainEventStage::shake(double strength) {
-  if (game_.rig) game_.rig->shake(static_cast<float>(strength));
+  if (nodes_.rig) nodes_.rig->shake(static_cast<float>(strength));
 }
 
 void MainEventStage::lunge(int64_t id, double windup) {
@@ -285,37 +285,38 @@ void MainEventStage::bite_lands(int64_t id, const Dict&) {
 }
 
 void MainEventStage::notice(std::string_view text) {
-  if (game_.hud) game_.hud->notify(text);
+  if (nodes_.hud) nodes_.hud->notify(text);
 }
 
 void MainEventStage::achievement(std::string_view text) {
-  if (game_.hud) game_.hud->notify(text);
+  if (nodes_.hud) nodes_.hud->notify(text);
 }
 
 void MainEventStage::chat(std::string_view channel, std::string_view name, std::string_view text) {
-  if (!game_.hud) return;
+  if (!nodes_.hud) return;
   Dict line;
   line.set("channel", Value(std::string(channel)));
   line.set("name", Value(std::string(name)));
   line.set("text", Value(std::string(text)));
-  game_.hud->set_record("chat", Value(line));
+  nodes_.hud->set_record("chat", Value(line));
 }
 
 void MainEventStage::loot(const Dict& item, bool crafted) {
-  if (game_.hud) game_.hud->notify((crafted ? "Fabricaste: " : "Botín: ") + item.get_text("name"));
+  if (nodes_.hud)
+    nodes_.hud->notify((crafted ? "Fabricaste: " : "Botín: ") + item.get_text("name"));
 }
 
 void MainEventStage::set_travel(const List& visited) {
-  if (game_.hud) game_.hud->set_record("travel", Value(visited));
+  if (nodes_.hud) nodes_.hud->set_record("travel", Value(visited));
 }
 
 void MainEventStage::pass(std::string_view kind, const Dict& data) {
   // The screens that own these payloads read them from the HUD's records.
-  if (game_.hud) game_.hud->set_record(kind, Value(data));
-  if (kind == "raid") game_._set_raid(data);
+  if (nodes_.hud) nodes_.hud->set_record(kind, Value(data));
+  if (kind == "raid") views_.set_raid(data);
   // Another player's jump; the local player's own was shown when it was made.
   if (kind == "hop") {
-    if (auto it = game_.avatars.find(data.get_int("id", -1)); it != game_.avatars.end())
+    if (auto it = views_.avatars.find(data.get_int("id", -1)); it != views_.avatars.end())
       it->second->hop(data.get_text("kind"));
   }
 }

@@ -1,19 +1,24 @@
-// The stage server events are shown on in the running client: the controller's avatar and
-// monster views, its world node, rig, HUD and the sound player.
+// The stage server events are shown on in the running client: the world views' avatars and
+// monsters, the controller's world node, rig, HUD and effect player, and the sound player.
 #pragma once
 
 #include "engine/core/node3d.hpp"
 #include "engine/core/random.hpp"
+#include "scripts/client_nodes.hpp"
 #include "scripts/server_events.hpp"
 
 namespace zerav {
 
-class Main;
 class MonsterView;
+class SessionState;
+class WorldViews;
 
 class MainEventStage : public EventStage {
  public:
-  explicit MainEventStage(Main& game) : game_(game) {}
+  // Effects hang from `stage` (the main scene controller) when the world node is missing.
+  MainEventStage(Node3D& stage, const ClientNodes& nodes, WorldViews& views,
+                 const SessionState& session)
+      : stage_(stage), nodes_(nodes), views_(views), session_(session) {}
 
   int64_t my_id() const override;
   int64_t now_ms() const override;
@@ -68,7 +73,10 @@ class MainEventStage : public EventStage {
   MonsterView* monster(int64_t id) const;
   Node3D& stage_world() const;
 
-  Main& game_;
+  Node3D& stage_;
+  const ClientNodes& nodes_;
+  WorldViews& views_;
+  const SessionState& session_;
   Pcg32 rng_{2027};
 };
 

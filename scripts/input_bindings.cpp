@@ -13,6 +13,15 @@
 
 namespace zerav::InputBindings {
 
+Held held_keys(const std::function<bool(SDL_Scancode)>& is_down) {
+  Held h;
+  for (const MoveKey& k : MOVE_KEYS) {
+    if (is_down(k.key)) h.move += k.axis;
+  }
+  h.jump = is_down(JUMP_HELD_KEY);
+  return h;
+}
+
 KeyBinding bind_key(SDL_Scancode key, bool joined) {
   if (joined) {
     for (const Bound& b : SCREEN_KEYS) {
@@ -70,6 +79,10 @@ Motion move(Pointer p, glm::vec2 at, bool touchscreen, bool mouse_look) {
 }
 
 Click choose_click(const glm::vec3& hit, const List& players, int64_t my_id) {
+  return choose_click(hit, PlayerRows::over(players), my_id);
+}
+
+Click choose_click(const glm::vec3& hit, std::span<const PlayerRow> players, int64_t my_id) {
   Click c;
   c.point = {hit.x, 0.0f, hit.z};
   c.player = TargetPick::player_at(c.point, players, my_id, PLAYER_PICK_RADIUS);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/value.hpp"
+#include "scripts/player_rows.hpp"
 
 #include <SDL2/SDL_scancode.h>
 #include <glm/vec2.hpp>
@@ -12,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -84,6 +87,25 @@ struct KeyBinding {
   bool operator==(const KeyBinding&) const = default;
 };
 
+// Held keys, read every control tick rather than pressed: W/A/S/D walk (forward is W) and
+// Space holds the jump.
+struct MoveKey {
+  SDL_Scancode key;
+  glm::vec2 axis;  // x to the right, y toward the camera
+};
+constexpr std::array<MoveKey, 4> MOVE_KEYS = {{
+    {SDL_SCANCODE_W, {0.0f, -1.0f}},
+    {SDL_SCANCODE_S, {0.0f, 1.0f}},
+    {SDL_SCANCODE_A, {-1.0f, 0.0f}},
+    {SDL_SCANCODE_D, {1.0f, 0.0f}},
+}};
+constexpr SDL_Scancode JUMP_HELD_KEY = SDL_SCANCODE_SPACE;
+struct Held {
+  glm::vec2 move{0.0f};  // (D minus A, S minus W), each key 0 or 1
+  bool jump = false;
+};
+Held held_keys(const std::function<bool(SDL_Scancode)>& is_down);
+
 // What a key press (not a repeat) does, by physical key. Screens, chat and previews need the
 // game joined; the graphics profile key works on the menu too.
 KeyBinding bind_key(SDL_Scancode key, bool joined);
@@ -127,7 +149,9 @@ struct Click {
 };
 // What a click whose ray met the world at `hit` picks: the nearest other living player within
 // PLAYER_PICK_RADIUS, else the first NPC of the table within NPC_CLICK_RADIUS, else the
-// ground. Rows are player records (`id`, `pos`, `dead`).
+// ground.
+Click choose_click(const glm::vec3& hit, std::span<const PlayerRow> players, int64_t my_id);
+// Record form: player entries (`id`, `pos`, `dead`).
 Click choose_click(const glm::vec3& hit, const List& players, int64_t my_id);
 // Where a visit to an NPC standing at `npc` walks: VISIT_SHORT before it on the line toward the
 // world origin.

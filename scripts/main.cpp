@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   auto& main = root.make_child<Main>(UserArgs::after_separator(argc, argv));
   app.router().add_unhandled_handler(main,
                                      [&main](input::InputEvent& e) { main._unhandled_input(e); });
-  main.keys = &app.input();
+  main.player().keys = &app.input();
   // The profile's view settings reach the renderer, now and after every change.
   auto to_renderer = [&app](const Graphics::ViewQuality& q, const std::string& profile) {
     render::Renderer* r = app.renderer();

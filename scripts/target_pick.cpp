@@ -40,32 +40,39 @@ Dict choose(int64_t current_id, const glm::vec3& here, const List& rows, double 
   return best ? *best : Dict{};
 }
 
-int64_t player_at(const glm::vec3& point, const List& rows, int64_t my_id, double radius) {
+int64_t player_at(const glm::vec3& point, std::span<const PlayerRow> rows, int64_t my_id,
+                  double radius) {
   int64_t best = -1;
   double best_d = std::numeric_limits<double>::infinity();
-  for (const auto& v : rows) {
-    if (!v.is_dict()) continue;
-    const Dict& row = v.dict();
-    const int64_t id = row.get_int("id", -1);
-    if (id == my_id || row.get_bool("dead")) continue;
-    const double d = flat(row.get_vec3("pos"), point);
+  for (const PlayerRow& r : rows) {
+    if (r.id() == my_id || r.row.dead) continue;
+    const double d = flat(r.row.pos, point);
     if (d < radius && d < best_d) {
-      best = id;
+      best = r.id();
       best_d = d;
     }
   }
   return best;
 }
 
-Dict keep_player(int64_t id, const glm::vec3& here, const List& rows, double keep) {
-  if (id < 0) return {};
-  for (const auto& v : rows) {
-    if (!v.is_dict()) continue;
-    const Dict& row = v.dict();
-    if (row.get_int("id", -1) != id || row.get_bool("dead")) continue;
-    return flat(row.get_vec3("pos"), here) <= keep ? row : Dict{};
+const PlayerRow* keep_player(int64_t id, const glm::vec3& here, std::span<const PlayerRow> rows,
+                             double keep) {
+  if (id < 0) return nullptr;
+  for (const PlayerRow& r : rows) {
+    if (r.id() != id || r.row.dead) continue;
+    return flat(r.row.pos, here) <= keep ? &r : nullptr;
   }
-  return {};
+  return nullptr;
+}
+
+int64_t player_at(const glm::vec3& point, const List& rows, int64_t my_id, double radius) {
+  return player_at(point, PlayerRows::over(rows), my_id, radius);
+}
+
+Dict keep_player(int64_t id, const glm::vec3& here, const List& rows, double keep) {
+  const std::vector<PlayerRow> t = PlayerRows::over(rows);
+  const PlayerRow* found = keep_player(id, here, t, keep);
+  return found ? *found->profile : Dict{};
 }
 
 double keep_radius(std::string_view hero) {

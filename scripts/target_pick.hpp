@@ -4,10 +4,12 @@
 #pragma once
 
 #include "engine/core/value.hpp"
+#include "scripts/player_rows.hpp"
 
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,13 @@ constexpr double PLAYER_PICK_RADIUS = 1.2;
 // otherwise the nearest row strictly closer than `pick`; {} when none.
 Dict choose(int64_t current_id, const glm::vec3& here, const List& rows, double keep, double pick);
 // The nearest living row other than `my_id` strictly within `radius` of the point; -1 if none.
+int64_t player_at(const glm::vec3& point, std::span<const PlayerRow> rows, int64_t my_id,
+                  double radius);
+// For id >= 0, the living row with that id if it lies within `keep`, else none.
+const PlayerRow* keep_player(int64_t id, const glm::vec3& here, std::span<const PlayerRow> rows,
+                             double keep);
+// Record forms: player entries with `id`, `pos` and optionally `dead`; {} for none.
 int64_t player_at(const glm::vec3& point, const List& rows, int64_t my_id, double radius);
-// For id >= 0, the living row with that id if it lies within `keep`, else {}.
 Dict keep_player(int64_t id, const glm::vec3& here, const List& rows, double keep);
 // How far the current monster target is kept for a hero.
 double keep_radius(std::string_view hero);

@@ -1,7 +1,8 @@
 #include "scripts/traveler.hpp"
 
 #include "scripts/avatar.hpp"
-#include "scripts/main_scene.hpp"
+#include "scripts/client_nodes.hpp"
+#include "scripts/local_player.hpp"
 #include "scripts/navigation.hpp"
 #include "shared/rules.hpp"
 #include "ui/hud.hpp"
@@ -74,33 +75,40 @@ namespace {
 
 class MainGame : public PathFollower::Game {
  public:
-  explicit MainGame(Main& m) : main_(m) {}
+  MainGame(const ClientNodes& nodes, LocalPlayer& player, const WorldState& world)
+      : nodes_(nodes), player_(player), world_(world) {}
   std::optional<glm::vec3> position() const override {
-    if (!main_.me) return std::nullopt;
-    return main_.me->global_position();
+    const AvatarView* me = player_.avatar();
+    if (!me) return std::nullopt;
+    return me->global_position();
   }
   std::optional<glm::vec3> target() const override {
-    if (!main_.me || !main_.me->state.target) return std::nullopt;
-    return glm::vec3(*main_.me->state.target);
+    const AvatarView* me = player_.avatar();
+    if (!me || !me->state.target) return std::nullopt;
+    return glm::vec3(*me->state.target);
   }
-  bool dead() const override { return main_.my_data.get_bool("dead"); }
+  bool dead() const override { return world_.own_entry().get_bool("dead"); }
   std::vector<glm::vec3> route(const glm::vec3& from, const glm::vec3& to) override {
-    auto* region = dynamic_cast<NavigationRegion*>(main_.navigation);
+    auto* region = dynamic_cast<NavigationRegion*>(nodes_.navigation);
     return region ? region->route(from, to) : std::vector<glm::vec3>{};
   }
   void notify(std::string_view text) override {
-    if (main_.hud) main_.hud->notify(text);
+    if (nodes_.hud) nodes_.hud->notify(text);
   }
-  void move_to(const glm::vec3& point) override { main_.move_to(point); }
+  void move_to(const glm::vec3& point) override { player_.move_to(point); }
 
  private:
-  Main& main_;
+  const ClientNodes& nodes_;
+  LocalPlayer& player_;
+  const WorldState& world_;
 };
 
 }  // namespace
 
-std::unique_ptr<PathFollower::Game> PathFollower::game_of(Main& main) {
-  return std::make_unique<MainGame>(main);
+std::unique_ptr<PathFollower::Game> PathFollower::game_of(const ClientNodes& nodes,
+                                                          LocalPlayer& player,
+                                                          const WorldState& world) {
+  return std::make_unique<MainGame>(nodes, player, world);
 }
 
 }  // namespace zerav

@@ -15,7 +15,9 @@
 
 namespace zerav {
 
-class Main;
+struct ClientNodes;
+class LocalPlayer;
+class WorldState;
 
 class PathFollower : public Node {
  public:
@@ -43,8 +45,10 @@ class PathFollower : public Node {
     // Sets the movement target and sends it to the server.
     virtual void move_to(const glm::vec3& point) = 0;
   };
-  // The controller's side of the follower.
-  static std::unique_ptr<Game> game_of(Main& main);
+  // The controller's side of the follower: the local player walks, the navigation region plans
+  // and the HUD tells.
+  static std::unique_ptr<Game> game_of(const ClientNodes& nodes, LocalPlayer& player,
+                                       const WorldState& world);
 
   PathFollower() : Node("Ruta") {}
   std::unique_ptr<Game> game;

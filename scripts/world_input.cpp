@@ -9,8 +9,9 @@
 #include "engine/ui/gui.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
-#include "scripts/main_scene.hpp"
+#include "scripts/local_player.hpp"
 #include "scripts/traveler.hpp"
+#include "scripts/world_views.hpp"
 #include "shared/boss_chest_manager.hpp"
 #include "shared/npc_db.hpp"
 #include "shared/world.hpp"
@@ -28,7 +29,7 @@ void WorldInput::unhandled(input::InputEvent& e) {
       return;
     case EventType::MOUSE_WHEEL:
       if (e.wheel.y == 0.0f) return;
-      game_.rig->zoom(e.wheel.y > 0.0f ? -InputBindings::WHEEL_ZOOM : InputBindings::WHEEL_ZOOM);
+      nodes_.rig->zoom(e.wheel.y > 0.0f ? -InputBindings::WHEEL_ZOOM : InputBindings::WHEEL_ZOOM);
       e.handled = true;
       return;
     case EventType::MOUSE_BUTTON:
@@ -44,9 +45,9 @@ void WorldInput::unhandled(input::InputEvent& e) {
       return;
     case EventType::MOUSE_MOTION: {
       const auto m = InputBindings::move(pointer, e.position, input::Input::is_touchscreen(),
-                                         game_.rig->mouse_look);
+                                         nodes_.rig->mouse_look);
       pointer = m.state;
-      if (m.orbit) game_.rig->orbit(e.relative);
+      if (m.orbit) nodes_.rig->orbit(e.relative);
       return;
     }
     default:
@@ -56,27 +57,27 @@ void WorldInput::unhandled(input::InputEvent& e) {
 
 void WorldInput::key(input::InputEvent& e) {
   if (!e.pressed || e.repeat) return;
-  if (game_.hud->is_typing()) return;
-  const InputBindings::KeyBinding b = InputBindings::bind_key(e.scancode, game_.joined());
+  if (nodes_.hud->is_typing()) return;
+  const InputBindings::KeyBinding b = InputBindings::bind_key(e.scancode, session_.joined());
   switch (b.command) {
     case Command::NONE:
       return;
     case Command::OPEN_SCREEN:
-      if (game_.rig->mouse_look) game_.rig->toggle_mouse_look();
-      game_.hud->open_screen(b.name);
+      if (nodes_.rig->mouse_look) nodes_.rig->toggle_mouse_look();
+      nodes_.hud->open_screen(b.name);
       break;
     case Command::ESCAPE:
-      if (game_.hud->close_screens()) break;
+      if (nodes_.hud->close_screens()) break;
       [[fallthrough]];
     case Command::RELEASE_MOUSE_LOOK:
-      if (!game_.rig->mouse_look) return;
-      game_.rig->toggle_mouse_look();
+      if (!nodes_.rig->mouse_look) return;
+      nodes_.rig->toggle_mouse_look();
       break;
     case Command::OPEN_CHAT:
       log::info("la entrada del chat todavía no está en el HUD");
       break;
     case Command::TOGGLE_MOUSE_LOOK:
-      game_.rig->toggle_mouse_look();
+      nodes_.rig->toggle_mouse_look();
       break;
     case Command::PREVIEW_EFFECTS:
       preview_effects();
@@ -88,37 +89,37 @@ void WorldInput::key(input::InputEvent& e) {
       preview_loot();
       break;
     case Command::TOGGLE_GRAPHICS:
-      game_._toggle_quality();
+      if (toggle_quality) toggle_quality();
       break;
     case Command::ACTION:
-      game_.do_action(std::string(b.name));
+      player_.do_action(std::string(b.name));
       break;
   }
   e.handled = true;
 }
 
 glm::vec2 WorldInput::view_size() const {
-  if (const ui::Gui* gui = ui::Gui::of(game_.tree())) return glm::vec2(gui->pixel_size());
+  if (const ui::Gui* gui = ui::Gui::of(nodes_.hud->tree())) return glm::vec2(gui->pixel_size());
   return {1280.0f, 720.0f};
 }
 
 // Where the camera looks (its -z axis).
 glm::vec3 WorldInput::camera_forward() const {
-  return -glm::vec3(game_.rig->camera().global_transform()[2]);
+  return -glm::vec3(nodes_.rig->camera().global_transform()[2]);
 }
 
 void WorldInput::click(glm::vec2 screen) {
-  game_.traveler->stop();
-  const render::Camera3D& cam = game_.rig->camera();
+  nodes_.traveler->stop();
+  const render::Camera3D& cam = nodes_.rig->camera();
   const glm::vec2 size = view_size();
   const glm::dvec3 from(cam.project_ray_origin(screen, size));
   const glm::dvec3 dir(cam.project_ray_normal(screen, size));
-  const auto hit = game_.world->collision().ray(from, from + dir * InputBindings::CLICK_RAY_LENGTH,
-                                                InputBindings::CLICK_LAYER);
+  const auto hit = nodes_.world->collision().ray(from, from + dir * InputBindings::CLICK_RAY_LENGTH,
+                                                 InputBindings::CLICK_LAYER);
   if (!hit) return;  // the sky
   const InputBindings::Click c =
-      InputBindings::choose_click(glm::vec3(hit->position), game_.players, game_.my_id);
-  game_._player_target = c.player;
+      InputBindings::choose_click(glm::vec3(hit->position), views_.players(), session_.my_id());
+  views_.player_target = c.player;
   switch (c.kind) {
     case InputBindings::ClickKind::PLAYER:
       return;
@@ -126,16 +127,16 @@ void WorldInput::click(glm::vec2 screen) {
       visit(c.npc);
       return;
     case InputBindings::ClickKind::GROUND:
-      game_.pending_arrival.clear();
-      game_.traveler->walk(c.point);
+      player_.pending_arrival.clear();
+      nodes_.traveler->walk(c.point);
       return;
   }
 }
 
 void WorldInput::shortcut(const std::string& action) {
-  game_.hud->dialog->close();
+  nodes_.hud->dialog->close();
   if (action == "forge" || action == "board") {
-    game_.hud->open_screen(action);
+    nodes_.hud->open_screen(action);
   } else if (action == "meridian" || action == "skills") {
     visit("lin_yue");
   } else if (action == "pillars") {
@@ -150,16 +151,16 @@ void WorldInput::visit(std::string_view npc_id) {
   const NpcDb::Npc* npc = NpcDb::find(npc_id);
   if (!npc) return;
   // The talk on arrival comes with the story walks; until then the visit only walks there.
-  game_.pending_arrival.clear();
-  game_.traveler->start(InputBindings::visit_point(npc->pos));
+  player_.pending_arrival.clear();
+  nodes_.traveler->start(InputBindings::visit_point(npc->pos));
   log::info("visita a {}: el diálogo al llegar todavía no existe", npc_id);
 }
 
 void WorldInput::preview_loot(double seconds) {
-  if (!game_.joined() || !game_.me) return;
+  if (!session_.joined() || !player_.me) return;
   preview_chest = InputBindings::next_in_cycle(preview_chest, InputBindings::LOOT_CYCLE.size());
   const std::string_view kind = InputBindings::LOOT_CYCLE[size_t(preview_chest)];
-  const glm::vec3 at = InputBindings::ahead(game_.me->global_position(), camera_forward(),
+  const glm::vec3 at = InputBindings::ahead(player_.me->global_position(), camera_forward(),
                                             InputBindings::LOOT_AHEAD);
   log::info(
       "prueba de cofre {} ({}, {:.0f} s en {:.1f}, {:.1f}): el cofre disputado todavía no "
@@ -168,7 +169,7 @@ void WorldInput::preview_loot(double seconds) {
 }
 
 void WorldInput::preview_forge() {
-  if (!game_.joined()) return;
+  if (!session_.joined()) return;
   preview_forge_case =
       InputBindings::next_in_cycle(preview_forge_case, InputBindings::FORGE_CYCLE.size());
   const auto& c = InputBindings::FORGE_CYCLE[size_t(preview_forge_case)];
@@ -177,10 +178,10 @@ void WorldInput::preview_forge() {
 }
 
 void WorldInput::preview_effects() {
-  if (!game_.joined() || !game_.me) return;
+  if (!session_.joined() || !player_.me) return;
   preview_hero = InputBindings::next_in_cycle(preview_hero, SkillFx::PROFILES.size());
   const std::string_view hero = SkillFx::PROFILES[size_t(preview_hero)].hero;
-  const glm::vec3 at = InputBindings::ahead(game_.me->global_position(), camera_forward(),
+  const glm::vec3 at = InputBindings::ahead(player_.me->global_position(), camera_forward(),
                                             InputBindings::EFFECT_AHEAD);
   log::info(
       "prueba de efectos de {} en {:.1f}, {:.1f} ({}): los efectos de técnica todavía no "

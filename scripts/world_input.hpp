@@ -6,21 +6,30 @@
 
 #include "engine/core/node3d.hpp"
 #include "engine/input/input.hpp"
+#include "scripts/client_nodes.hpp"
 #include "scripts/input_bindings.hpp"
 
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace zerav {
 
-class Main;
+class SessionState;
+class LocalPlayer;
+class WorldViews;
 
 class WorldInput {
  public:
-  explicit WorldInput(Main& game) : game_(game) {}
+  WorldInput(const ClientNodes& nodes, const SessionState& session, LocalPlayer& player,
+             WorldViews& views)
+      : nodes_(nodes), session_(session), player_(player), views_(views) {}
+
+  // The graphics profile key (the controller applies the next profile).
+  std::function<void()> toggle_quality;
 
   // `_unhandled_input`: one event the interface left.
   void unhandled(input::InputEvent& e);
@@ -47,7 +56,10 @@ class WorldInput {
   void visit(std::string_view npc_id);
   glm::vec2 view_size() const;
   glm::vec3 camera_forward() const;
-  Main& game_;
+  const ClientNodes& nodes_;
+  const SessionState& session_;
+  LocalPlayer& player_;
+  WorldViews& views_;
 };
 
 }  // namespace zerav

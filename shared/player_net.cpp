@@ -192,6 +192,20 @@ std::vector<Row> read_rows(std::span<const uint8_t> bytes) {
   return out;
 }
 
+Dict entry(const Row& r, const Dict& profile) {
+  Dict e = profile;
+  e.set("id", Value(int64_t{r.id}));
+  e.set("pos", r.pos);
+  e.set("yaw", r.yaw);
+  e.set("hp", r.hp);
+  e.set("max_hp", r.max_hp);
+  e.set("down_left", r.down_left);
+  e.set("channel", r.channel);
+  e.set("dead", r.dead);
+  e.set("flying", r.flying);
+  return e;
+}
+
 List unpack(std::span<const uint8_t> bytes, const Profiles& profiles) {
   List out;
   const size_t n = bytes.size() / ROW_BYTES;
@@ -200,18 +214,7 @@ List unpack(std::span<const uint8_t> bytes, const Profiles& profiles) {
     const uint8_t* p = bytes.data() + i * ROW_BYTES;
     const auto it = profiles.find(static_cast<int32_t>(get_u32(p + OFF_ID)));
     if (it == profiles.end()) continue;
-    const Row r = read_row(p);
-    Dict e = it->second;
-    e.set("id", Value(int64_t{r.id}));
-    e.set("pos", r.pos);
-    e.set("yaw", r.yaw);
-    e.set("hp", r.hp);
-    e.set("max_hp", r.max_hp);
-    e.set("down_left", r.down_left);
-    e.set("channel", r.channel);
-    e.set("dead", r.dead);
-    e.set("flying", r.flying);
-    out.push_back(std::move(e));
+    out.push_back(entry(read_row(p), it->second));
   }
   return out;
 }

@@ -86,8 +86,10 @@ Row row_from(const Dict& record);
 
 // Every whole row of the byte array; a shorter tail is ignored.
 std::vector<Row> read_rows(std::span<const uint8_t> bytes);
-// Player entries: each row whose id has a cached profile, as a copy of that profile with the
-// row's fields written over it. Rows of unknown ids are skipped.
+// A player entry: a copy of `profile` with the row's fields written over it.
+Dict entry(const Row& row, const Dict& profile);
+// Player entries: each row whose id has a cached profile, as its `entry`. Rows of unknown ids
+// are skipped.
 List unpack(std::span<const uint8_t> bytes, const Profiles& profiles);
 
 }  // namespace zerav::PlayerNet

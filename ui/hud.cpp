@@ -2,6 +2,7 @@
 
 #include "audio/sfx.hpp"
 #include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/gui.hpp"
@@ -161,7 +162,9 @@ void Hud::build_start_screens() {
     title_screen->show();
   });
   class_select->hero_chosen.connect(*this, [this](const std::string& id) {
-    for (std::string_view s : {"gear", "forge", "market"}) screens.at(std::string(s))->hero = id;
+    for (ScreenId s : {ScreenId::GEAR, ScreenId::FORGE, ScreenId::MARKET}) {
+      if (GameScreen* page = screen(s)) page->hero = id;
+    }
     hero_chosen.emit(id);
   });
   class_select->customize_requested.connect(*this, [this](const std::string& name) {
@@ -413,16 +416,33 @@ std::string Hud::last_hero() const {
 void Hud::select_hero(std::string_view id) {
   class_select->select(id);
   const std::string hero = class_select->selected;
-  for (std::string_view s : {"gear", "forge", "market"}) screens.at(std::string(s))->hero = hero;
+  for (ScreenId s : {ScreenId::GEAR, ScreenId::FORGE, ScreenId::MARKET}) {
+    if (GameScreen* page = screen(s)) page->hero = hero;
+  }
+}
+
+GameScreen* Hud::screen(ScreenId id) const {
+  if (id >= ScreenId::COUNT) {
+    log::warn("pantalla desconocida {}", int(id));
+    return nullptr;
+  }
+  return screen(screen_name(id));
+}
+
+GameScreen* Hud::screen(std::string_view id) const {
+  const auto it = screens.find(id);
+  if (it != screens.end()) return it->second;
+  log::warn("pantalla desconocida: {}", id);
+  return nullptr;
 }
 
 void Hud::open_screen(std::string_view id) {
-  auto it = screens.find(id);
-  if (it == screens.end()) return;  // only registry ids have a screen
-  const bool was_open = it->second->is_visible();
+  GameScreen* page = screen(id);
+  if (!page) return;  // only registry ids have a screen
+  const bool was_open = page->is_visible();
   close_screens();
   if (!was_open) {
-    it->second->open();
+    page->open();
     Sfx::ui(this, "ui_open", -4.0);
   } else {
     Sfx::ui(this, "ui_close", -6.0);

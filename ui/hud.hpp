@@ -76,6 +76,34 @@ class DialogBox : public ui::Control {
   }
 };
 
+// The game screens of the registry, in its order (`Hud::SCREENS` gives their text ids).
+enum class ScreenId {
+  MENU,
+  GEAR,
+  FORGE,
+  MISSIONS,
+  EVENTS,
+  CLAN,
+  MAP,
+  CULTIVO,
+  ROOMS,
+  MARKET,
+  REGIONS,
+  RUNES,
+  SOUND,
+  AUTO,
+  REPORT,
+  BOARD,
+  RAIDS,
+  COMPANIONS,
+  MOUNTS,
+  SPIRITS,
+  CHRONICLE,
+  WARDROBE,
+  ARENA,
+  COUNT
+};
+
 class Hud : public ui::CanvasLayer {
  public:
   // Registry order: feeds are handed out and screens stacked in this order.
@@ -104,6 +132,8 @@ class Hud : public ui::CanvasLayer {
       {"wardrobe", "Vestidor"},
       {"arena", "Arena"},
   }};
+  static_assert(SCREENS.size() == size_t(ScreenId::COUNT));
+  static constexpr std::string_view screen_name(ScreenId id) { return SCREENS[size_t(id)].first; }
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> MENU_ALIASES = {
       {{"war", "clan"}, {"skills", "cultivo"}}};
   static constexpr std::array<std::string_view, 2> SOON = {"mail", "gift"};
@@ -243,6 +273,9 @@ class Hud : public ui::CanvasLayer {
   Dict records;
 
   // --- Screens --------------------------------------------------------------------------------
+  // A registered screen; an id without one is logged and gives none.
+  GameScreen* screen(ScreenId id) const;
+  GameScreen* screen(std::string_view id) const;
   void open_screen(std::string_view id);
   bool close_screens();
   // A menu tile's choice: "quality" cycles the profile, aliases open their screen.

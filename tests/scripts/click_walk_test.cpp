@@ -115,8 +115,8 @@ TEST(ClickWalk, AClickBeyondAPropWalksAroundItToThePoint) {
     Quiet link;
     input::Input keys;
     Main& m = tree.root().make_child<Main>(std::vector<std::string>{"--token=t"});
-    m.set_link(&link);
-    m.keys = &keys;
+    m.session().set_link(&link);
+    m.player().keys = &keys;
     m._on_welcomed(2);
 
     const auto prop = lone_prop(1.0, 4.0);
@@ -124,9 +124,9 @@ TEST(ClickWalk, AClickBeyondAPropWalksAroundItToThePoint) {
     const double r = Layout::collider_radius(prop->kind, prop->size);
     const glm::vec3 from = Terrain::on_ground(prop->position.x - r - 4.0, prop->position.z);
     const glm::vec3 goal = Terrain::on_ground(prop->position.x + r + 4.0, prop->position.z);
-    m.last_self = Dict{{"speed_mult", 1.0}};
-    m._on_snapshot(List{Value(row(from))}, {});
-    ASSERT_NE(m.me, nullptr);
+    m.views().last_self = Dict{{"speed_mult", 1.0}};
+    m.views().on_snapshot(List{Value(row(from))}, {});
+    ASSERT_NE(m.player().me, nullptr);
     auto* region = dynamic_cast<NavigationRegion*>(m.navigation);
     ASSERT_NE(region, nullptr);
     region->wait();
@@ -153,9 +153,11 @@ TEST(ClickWalk, AClickBeyondAPropWalksAroundItToThePoint) {
     tree.step(1.0 / 60.0);
     ASSERT_TRUE(m.marker->is_visible());
     EXPECT_NEAR(m.marker->position().x, goal.x, 0.2f);
-    EXPECT_NEAR(m.marker->position().y, Terrain::height(goal.x, goal.z) + Main::MARKER_LIFT, 0.2f);
-    ASSERT_TRUE(m.me->state.target);
-    EXPECT_GT(std::abs(m.me->state.target->x - goal.x), 1.0) << "steering at the first corner";
+    EXPECT_NEAR(m.marker->position().y, Terrain::height(goal.x, goal.z) + LocalPlayer::MARKER_LIFT,
+                0.2f);
+    ASSERT_TRUE(m.player().me->state.target);
+    EXPECT_GT(std::abs(m.player().me->state.target->x - goal.x), 1.0)
+        << "steering at the first corner";
 
     picture(m, eye, goal, dir / "clic.png");
 
@@ -163,14 +165,15 @@ TEST(ClickWalk, AClickBeyondAPropWalksAroundItToThePoint) {
     double closest = 1e9;
     for (int tick = 0; tick < 20 * 60 && m.traveler->active(); ++tick) {
       tree.step(1.0 / 60.0);
-      const glm::vec3 at = m.me->global_position();
+      const glm::vec3 at = m.player().me->global_position();
       closest = std::min(closest, Rules::flat_distance(at, prop->position));
-      if (tick % 3 == 0) m._on_snapshot(List{Value(row(at))}, {});
+      if (tick % 3 == 0) m.views().on_snapshot(List{Value(row(at))}, {});
     }
     EXPECT_FALSE(m.traveler->active());
-    EXPECT_LE(Rules::flat_distance(m.me->global_position(), goal), PathFollower::DONE + 0.05);
+    EXPECT_LE(Rules::flat_distance(m.player().me->global_position(), goal),
+              PathFollower::DONE + 0.05);
     // Waypoints are dropped 1.2 m early, so corners are cut a little; the capsule never touches.
-    EXPECT_GE(closest, r + m.me->body().radius) << "kept clear of the prop";
+    EXPECT_GE(closest, r + m.player().me->body().radius) << "kept clear of the prop";
     EXPECT_EQ(m.traveler->replans(), 0) << "never stuck on the way";
   }
   files::set_user_dir_override({});

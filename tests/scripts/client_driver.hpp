@@ -100,7 +100,7 @@ class ClientDriver : public ::testing::Test {
     tree_->root().make_child<Net::Hub>();
     main_ = &tree_->root().make_child<Main>(std::vector<std::string>{
         "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba"});
-    main_->keys = &keys_;
+    main_->player().keys = &keys_;
     return *main_;
   }
   // Frames in real time, as the game's loop runs them: each frame steps the tree by the time
@@ -131,11 +131,11 @@ class ClientDriver : public ::testing::Test {
   int64_t nearest_wolf() const {
     int64_t best = -1;
     double best_d = 1e9;
-    if (!main_->me) return best;  // dropped from the game: no view of our own
-    for (const Value& v : main_->beasts()) {
+    if (!main_->player().me) return best;  // dropped from the game: no view of our own
+    for (const Value& v : main_->views().beasts()) {
       const Dict& r = v.dict();
       if (r.get_text("kind") != "wolf" || r.get_bool("dead")) continue;
-      const double d = flat(glm::vec3(r.get_vec3("pos")), main_->me->position());
+      const double d = flat(glm::vec3(r.get_vec3("pos")), main_->player().me->position());
       if (d < best_d) {
         best_d = d;
         best = r.get_int("id");
@@ -159,7 +159,7 @@ class ClientDriver : public ::testing::Test {
   // Holds W toward `to` until the body has walked `metres` (flat) from where it started;
   // gives the largest gap between the predicted and the server position on the way.
   double walk(glm::vec2 to, double metres, double seconds, int* snaps) {
-    AvatarView& me = *main_->me;
+    AvatarView& me = *main_->player().me;
     const glm::vec3 from = me.position();
     face(to);
     key(SDL_SCANCODE_W, true);

@@ -35,7 +35,7 @@ class ControllerTest : public UserDirTest {
     tree_ = std::make_unique<SceneTree>();
     tree_->root().make_child<Net::Hub>();
     main_ = &tree_->root().make_child<Main>(std::move(args));
-    main_->set_link(&link);
+    main_->session().set_link(&link);
     main_->account->link = &link;
     return *main_;
   }

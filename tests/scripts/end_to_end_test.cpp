@@ -83,8 +83,8 @@ TEST_F(EndToEnd, RegisterJoinPingThenServerStops) {
       << "menu: " << main.hud->menu_message() << "\nserver:\n"
       << slurp(dir_ / "server.log");
   EXPECT_TRUE(main.hud->in_game());
-  EXPECT_GE(main.my_id, 2);
-  EXPECT_EQ(main._player_name, "Prueba");
+  EXPECT_GE(main.session().my_id(), 2);
+  EXPECT_EQ(main.session().player_name(), "Prueba");
   EXPECT_EQ(main.account->sessions().size(), 1u) << "the throw-away account's session";
   EXPECT_NE(main.hud->ping_text().find(" ms"), std::string::npos);
   EXPECT_FALSE(main.account->screen->is_visible());
@@ -94,8 +94,8 @@ TEST_F(EndToEnd, RegisterJoinPingThenServerStops) {
       tree, [&] { return !main.joined(); }, 45.0));
   EXPECT_FALSE(main.hud->in_game());
   EXPECT_EQ(main.hud->menu_message(), "El servidor cerró la conexión.");
-  EXPECT_TRUE(main.avatars.empty());
-  EXPECT_EQ(main.peer(), nullptr);
+  EXPECT_TRUE(main.views().avatars.empty());
+  EXPECT_EQ(main.session().peer(), nullptr);
 }
 
 // A frame that stalls for 8 s right after joining (a slow machine, a shader compile), longer
@@ -129,8 +129,8 @@ TEST_F(EndToEnd, EightSecondStallRightAfterJoiningKeepsThePlayer) {
   run_until(
       tree, [&] { return !main.joined(); }, 6.0);
   EXPECT_TRUE(main.joined()) << "menu: " << main.hud->menu_message();
-  ASSERT_NE(main.peer(), nullptr);
-  EXPECT_EQ(main.peer()->status(wire::SERVER_PEER), wire::PeerStatus::CONNECTED);
+  ASSERT_NE(main.session().peer(), nullptr);
+  EXPECT_EQ(main.session().peer()->status(wire::SERVER_PEER), wire::PeerStatus::CONNECTED);
   EXPECT_EQ(slurp(dir_ / "server.log").find("desconexión del jugador"), std::string::npos)
       << slurp(dir_ / "server.log");
 }
@@ -142,7 +142,7 @@ TEST_F(EndToEnd, UntrustedCertificateIsRefused) {
   auto& main = tree.root().make_child<Main>(std::vector<std::string>{
       "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_)});
   ASSERT_TRUE(run_until(
-      tree, [&] { return main.peer() == nullptr; }, 30.0));
+      tree, [&] { return main.session().peer() == nullptr; }, 30.0));
   EXPECT_FALSE(main.joined());
   EXPECT_EQ(main.hud->menu_message(), "No se pudo conectar. ¿Está encendido el servidor?");
 }

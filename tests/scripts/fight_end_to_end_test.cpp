@@ -53,7 +53,7 @@ int count_named(const Node& world, std::string_view name) {
 std::optional<glm::vec3> guardian_near(const Main& m, const glm::vec3& at, double within) {
   std::optional<glm::vec3> best;
   double best_d = within;
-  for (const Value& v : m.beasts()) {
+  for (const Value& v : m.views().beasts()) {
     const Dict& r = v.dict();
     if (r.get_text("kind") == "wolf" || r.get_bool("dead")) continue;
     const glm::vec3 p(r.get_vec3("pos"));
@@ -71,20 +71,20 @@ std::optional<glm::vec3> guardian_near(const Main& m, const glm::vec3& at, doubl
 // reach: a hero keeping clear of the guardian would circle it for ever. Any wolf does when every
 // one stands so; they wander off again.
 int64_t lurable_wolf(const Main& m) {
-  if (!m.me) return -1;
+  if (!m.player().me) return -1;
   std::vector<glm::vec3> guards;
-  for (const Value& v : m.beasts()) {
+  for (const Value& v : m.views().beasts()) {
     const Dict& r = v.dict();
     if (r.get_text("kind") != "wolf" && !r.get_bool("dead")) guards.emplace_back(r.get_vec3("pos"));
   }
   int64_t best = -1, any = -1;
   double best_d = 1e9, any_d = 1e9;
-  for (const Value& v : m.beasts()) {
+  for (const Value& v : m.views().beasts()) {
     const Dict& r = v.dict();
     if (r.get_text("kind") != "wolf" || r.get_bool("dead")) continue;
-    if (!m.monsters.contains(r.get_int("id"))) continue;  // no view of it to follow
+    if (!m.views().monsters.contains(r.get_int("id"))) continue;  // no view of it to follow
     const glm::vec3 p(r.get_vec3("pos"));
-    const double d = flat(p, m.me->position());
+    const double d = flat(p, m.player().me->position());
     if (d < any_d) any_d = d, any = r.get_int("id");
     const bool by_guard = std::any_of(guards.begin(), guards.end(),
                                       [&](const glm::vec3& g) { return flat(p, g) < 2.0; });
@@ -100,7 +100,8 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   if (::getloadavg(&load, 1) == 1 && load > static_cast<double>(::sysconf(_SC_NPROCESSORS_ONLN)))
     GTEST_SKIP() << "load " << load << " above the core count: a real-time fight would not be fair";
   Main& m = start_client();
-  ASSERT_TRUE(run_until([&] { return m.me != nullptr && !m.beasts().empty(); }, 60.0))
+  ASSERT_TRUE(
+      run_until([&] { return m.player().me != nullptr && !m.views().beasts().empty(); }, 60.0))
       << "menu: " << m.hud->menu_message() << "\n"
       << slurp(dir_ / "server.log");
   std::map<std::string, int> events;
@@ -114,20 +115,21 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   ASSERT_GE(wolf, 0);
   // Up to the wolf until it is the target.
   key(SDL_SCANCODE_W, true);
-  const bool targeted = run_until([&] { return m._target_id >= 0; }, 60.0,
-                                  [&] {
-                                    if (!m.me) return;
-                                    const glm::vec3 w = m.monsters.at(wolf)->position();
-                                    face({w.x - m.me->position().x, w.z - m.me->position().z});
-                                  });
+  const bool targeted =
+      run_until([&] { return m.views().target_id >= 0; }, 60.0,
+                [&] {
+                  if (!m.player().me) return;
+                  const glm::vec3 w = m.views().monsters.at(wolf)->position();
+                  face({w.x - m.player().me->position().x, w.z - m.player().me->position().z});
+                });
   key(SDL_SCANCODE_W, false);
   ASSERT_TRUE(targeted) << "no monster within reach";
   m.rig->distance = 6.5f;  // zoomed in for the fight, as players do
   // The nearest wolf that can be drawn out (the pack comes; the server strikes the nearest in
   // reach), or null.
   auto target = [&]() -> MonsterView* {
-    const auto it = m.monsters.find(lurable_wolf(m));
-    return it == m.monsters.end() ? nullptr : it->second;
+    const auto it = m.views().monsters.find(lurable_wolf(m));
+    return it == m.views().monsters.end() ? nullptr : it->second;
   };
 
   // Strike on every beat, closing in on the target, until a kill pays its gains.
@@ -176,10 +178,11 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
         MonsterView* now = target();
         if (t >= next_trace) {
           next_trace = t + 5.0;
-          if (!m.me || !now) {
-            trace.push_back(fmt::format("t={:.0f} {}", t, m.me ? "no wolf in view" : "no hero"));
+          if (!m.player().me || !now) {
+            trace.push_back(
+                fmt::format("t={:.0f} {}", t, m.player().me ? "no wolf in view" : "no hero"));
           } else {
-            const glm::vec3 me = m.me->position();
+            const glm::vec3 me = m.player().me->position();
             const auto g = guardian_near(m, me, 7.5);
             trace.push_back(fmt::format(
                 "t={:.0f} hero ({:.1f}, {:.1f}) wolf {:.1f} m guardian {} strikes {} bites {}", t,
@@ -187,12 +190,12 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
                 g ? fmt::format("{:.1f} m", flat(*g, me)) : "-", events["strike"], events["bite"]));
           }
         }
-        if (!now || !m.me) {
+        if (!now || !m.player().me) {
           key(SDL_SCANCODE_W, false);  // not on along the last heading into the unknown
           return;
         }
         const glm::vec3 w = now->position();
-        const glm::vec3 me = m.me->position();
+        const glm::vec3 me = m.player().me->position();
         const auto g = guardian_near(m, me, 7.5);
         if (g) {
           // Away from it and round it toward the wolf's side: a wolf beyond the
@@ -221,7 +224,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
         // Blows only at a wolf within reach: a strike roots the hero for a moment,
         // which a hero stepping clear of the guardian cannot spare.
         if (now->is_visible() && flat(w, me) < 3.0 && t >= next_strike) {
-          m.do_action("attack");
+          m.player().do_action("attack");
           next_strike = t + 0.65;
         }
       });

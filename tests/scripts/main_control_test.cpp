@@ -51,7 +51,7 @@ class Control : public test::ControllerTest {
   void SetUp() override {
     test::ControllerTest::SetUp();
     start({"--token=t"});
-    main_->keys = &keys_;
+    main_->player().keys = &keys_;
     main_->_on_welcomed(2);
   }
   static Dict row(int64_t id, glm::vec3 pos, const std::string& name = "Ana") {
@@ -72,9 +72,9 @@ class Control : public test::ControllerTest {
   }
   // Joins with the self record and the own row at a point of open, flat ground.
   AvatarView& join_at(glm::vec3 at) {
-    main_->last_self = Dict{{"speed_mult", 1.0}};
-    main_->_on_snapshot(List{Value(row(2, at))}, {});
-    return *main_->me;
+    main_->views().last_self = Dict{{"speed_mult", 1.0}};
+    main_->views().on_snapshot(List{Value(row(2, at))}, {});
+    return *main_->player().me;
   }
   input::Input keys_;
 };
@@ -83,15 +83,17 @@ const glm::vec3 TOWN = Terrain::on_ground(0.0, 6.0);
 
 TEST_F(Control, OwnViewWaitsForTheSelfRecordAndMissingRowsAreFreed) {
   Main& m = *main_;
-  m._on_snapshot(List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(3, 0, 0), "Lyra"))}, {});
-  EXPECT_EQ(m.me, nullptr) << "no own avatar before the first self record";
-  ASSERT_EQ(m.avatars.size(), 1u);
-  EXPECT_FALSE(m.avatars.at(7)->is_local);
+  m.views().on_snapshot(List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(3, 0, 0), "Lyra"))},
+                        {});
+  EXPECT_EQ(m.player().me, nullptr) << "no own avatar before the first self record";
+  ASSERT_EQ(m.views().avatars.size(), 1u);
+  EXPECT_FALSE(m.views().avatars.at(7)->is_local);
   AvatarView& me = join_at(TOWN);
   EXPECT_TRUE(me.is_local);
   EXPECT_EQ(m.rig->target, &me);
-  EXPECT_EQ(m.avatars.size(), 1u) << "the snapshot without Lyra frees her view";
-  EXPECT_EQ(m.my_data.get_float("speed_mult"), 1.0) << "the self record merged over the row";
+  EXPECT_EQ(m.views().avatars.size(), 1u) << "the snapshot without Lyra frees her view";
+  EXPECT_EQ(m.views().my_data.get_float("speed_mult"), 1.0)
+      << "the self record merged over the row";
 }
 
 TEST_F(Control, MonsterRowsBeyondTheIdSpaceAreDroppedAndAbsentOnesHidden) {
@@ -109,13 +111,13 @@ TEST_F(Control, MonsterRowsBeyondTheIdSpaceAreDroppedAndAbsentOnesHidden) {
     }
     return MonsterNet::pack(entries, TOWN);
   };
-  m._on_monsters(pack({0, end}));
-  ASSERT_EQ(m.monsters.size(), 1u);
-  EXPECT_TRUE(m.monsters.at(0)->is_visible());
-  m._on_monsters(pack({}));
-  EXPECT_FALSE(m.monsters.at(0)->is_visible()) << "hidden, not freed";
-  m._on_monsters(pack({0}));
-  EXPECT_TRUE(m.monsters.at(0)->is_visible());
+  m.views().on_monsters(pack({0, end}));
+  ASSERT_EQ(m.views().monsters.size(), 1u);
+  EXPECT_TRUE(m.views().monsters.at(0)->is_visible());
+  m.views().on_monsters(pack({}));
+  EXPECT_FALSE(m.views().monsters.at(0)->is_visible()) << "hidden, not freed";
+  m.views().on_monsters(pack({0}));
+  EXPECT_TRUE(m.views().monsters.at(0)->is_visible());
 }
 
 TEST_F(Control, KeysAreTurnedByTheCameraAndSentEveryTick) {
@@ -178,10 +180,10 @@ TEST_F(Control, AStrikeIsPredictedOnlyWhenUnlockedAliveAndPaidFor) {
       {"attack", 5, 500.0, true, false},  // dead
   };
   for (const Case& c : cases) {
-    m.my_data.set("level", c.level);
-    m.my_data.set("chi", c.chi);
-    m.my_data.set("dead", c.dead);
-    EXPECT_EQ(m._may_strike(c.kind), c.may) << c.kind << " " << c.level << " " << c.chi;
+    m.views().my_data.set("level", c.level);
+    m.views().my_data.set("chi", c.chi);
+    m.views().my_data.set("dead", c.dead);
+    EXPECT_EQ(m.player().may_strike(c.kind), c.may) << c.kind << " " << c.level << " " << c.chi;
   }
 }
 
@@ -197,11 +199,11 @@ TEST_F(Control, TheValleyBossTakesTheBossTheWorldNames) {
   e.set("id", boss);
   e.set("pos", glm::dvec3(TOWN + glm::vec3(30, 0, 0)));
   e.set("hp", 5000.0);
-  m._on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
+  m.views().on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
   const std::string named = BossEncounterManager::all()->front().dict().get_text("id");
-  m.last_self.set("world", Dict{{"boss", named}});
-  m._on_snapshot(List{Value(row(2, TOWN))}, {});
-  EXPECT_EQ(m.monsters.at(boss)->boss_id(), named);
+  m.views().last_self.set("world", Dict{{"boss", named}});
+  m.views().on_snapshot(List{Value(row(2, TOWN))}, {});
+  EXPECT_EQ(m.views().monsters.at(boss)->boss_id(), named);
 }
 
 TEST_F(Control, AFarServerPositionSnapsTheBody) {
@@ -223,10 +225,10 @@ TEST_F(Control, TheBodyIsKeptOutOfALairBoss) {
   e.set("id", lair);
   e.set("pos", glm::dvec3(TOWN + glm::vec3(0.3f, 0, 0)));
   e.set("hp", 500.0);
-  m._on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
-  ASSERT_NE(m.monsters.at(lair)->kind, "boss") << "a lair boss is not of kind boss";
+  m.views().on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
+  ASSERT_NE(m.views().monsters.at(lair)->kind, "boss") << "a lair boss is not of kind boss";
   ticks(1);
-  const glm::vec3 boss = m.monsters.at(lair)->position();
+  const glm::vec3 boss = m.views().monsters.at(lair)->position();
   const double flat = glm::length(glm::vec2(me.position().x - boss.x, me.position().z - boss.z));
   // Pushed onto the body's edge from 0.3 m inside it; the same tick's reconciliation then eases
   // it a tenth of the way back toward the server's (unpushed) position.
@@ -250,27 +252,28 @@ TEST_F(Control, TheTargetBarAndRingFollowTheTargetAndADeadWolfDissolves) {
     Dict w{{"id", wolf}, {"pos", glm::dvec3(TOWN + glm::vec3(4, 0, 0))}, {"hp", 50.0}};
     w.set("dead", wolf_dead);
     Dict g{{"id", golem}, {"pos", glm::dvec3(TOWN + glm::vec3(golem_at, 0, 0))}, {"hp", 500.0}};
-    m._on_monsters(MonsterNet::pack(List{Value(w), Value(g)}, TOWN));
-    m._on_snapshot(List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(0, 0, 5), "Lyra"))}, {});
+    m.views().on_monsters(MonsterNet::pack(List{Value(w), Value(g)}, TOWN));
+    m.views().on_snapshot(
+        List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(0, 0, 5), "Lyra"))}, {});
     ticks(1);  // rings taken away go at the end of the frame
   };
-  auto ring = [&](int64_t id) { return Outline::ring_of(*m.monsters.at(id)->model); };
+  auto ring = [&](int64_t id) { return Outline::ring_of(*m.views().monsters.at(id)->model); };
   auto rings = [&] {
     int n = 0;
-    for (const auto& [id, view] : m.monsters)
+    for (const auto& [id, view] : m.views().monsters)
       for (Node& c : view->children()) n += c.name().rfind(Outline::NODE, 0) == 0;
     return n;
   };
 
   TargetBar& bar = *m.hud->target;
   rows(false, 8.0f);
-  ASSERT_EQ(m._target_id, wolf);
+  ASSERT_EQ(m.views().target_id, wolf);
   ASSERT_NE(ring(wolf), nullptr);
   EXPECT_EQ(ring(wolf)->scale(), glm::vec3(1.0f));
   EXPECT_EQ(rings(), 1);
   EXPECT_TRUE(bar.is_visible());
   EXPECT_EQ(bar.target_key(), fmt::format("m:{}", wolf));
-  const MonsterView& w = *m.monsters.at(wolf);
+  const MonsterView& w = *m.views().monsters.at(wolf);
   EXPECT_EQ(bar.title(), fmt::format("{}  Nv. {}", w.display_name(), w.level()));
   EXPECT_EQ(bar.detail(), fmt::format("50 / {}", int64_t(std::round(w.max_hp()))));
   EXPECT_EQ(bar.tone(), ui::rgb(0xc0392b));
@@ -279,7 +282,7 @@ TEST_F(Control, TheTargetBarAndRingFollowTheTargetAndADeadWolfDissolves) {
   // gold and larger, and the wolf's ring goes.
   rows(true, 8.0f);
   EXPECT_EQ(m.tree()->group_count(Dissolve::GROUP), 1u);
-  ASSERT_EQ(m._target_id, golem);
+  ASSERT_EQ(m.views().target_id, golem);
   ASSERT_NE(ring(golem), nullptr);
   EXPECT_EQ(ring(golem)->scale(), glm::vec3(Outline::ELITE_SCALE));
   EXPECT_EQ(ring(wolf), nullptr);
@@ -289,18 +292,18 @@ TEST_F(Control, TheTargetBarAndRingFollowTheTargetAndADeadWolfDissolves) {
 
   // A clicked player takes the target and the bar: no ring at all; nothing near: no ring and
   // no bar.
-  m._player_target = 7;
+  m.views().player_target = 7;
   rows(true, 8.0f);
   EXPECT_EQ(rings(), 0);
   EXPECT_EQ(bar.target_key(), "p:7");
   EXPECT_EQ(bar.title(), "Lyra  Nv. 3");
   EXPECT_EQ(bar.detail(), "100 / 100");
   EXPECT_EQ(bar.tone(), ui::rgb(0x3f8fc0));
-  m._player_target = -1;
+  m.views().player_target = -1;
   rows(true, 8.0f);
   EXPECT_EQ(rings(), 1);
   rows(true, 40.0f);
-  EXPECT_EQ(m._target_id, -1);
+  EXPECT_EQ(m.views().target_id, -1);
   EXPECT_EQ(rings(), 0);
   EXPECT_FALSE(bar.is_visible());
 }
@@ -310,22 +313,23 @@ TEST_F(Control, ARaidStylesItsMonsterAndFeedsTheRaidBar) {
   join_at(TOWN);
   const int64_t slot = SpotSpawns::fixed_count() + SpotSpawns::count();  // the first raid slot
   const Dict boss = BossEncounterManager::all()->front().dict();
-  m._set_raid(RaidRules::view(boss.get_text("id"), slot, 8000.0, 0));
+  m.views().set_raid(RaidRules::view(boss.get_text("id"), slot, 8000.0, 0));
   Dict e{{"id", slot}, {"pos", glm::dvec3(TOWN + glm::vec3(6, 0, 0))}, {"hp", 6000.0}};
-  m._on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
-  ASSERT_EQ(m.monsters.count(slot), 1u);
-  EXPECT_EQ(m.monsters.at(slot)->boss_id(), boss.get_text("id"));
-  EXPECT_DOUBLE_EQ(m.monsters.at(slot)->max_hp(), 8000.0);
+  m.views().on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
+  ASSERT_EQ(m.views().monsters.count(slot), 1u);
+  EXPECT_EQ(m.views().monsters.at(slot)->boss_id(), boss.get_text("id"));
+  EXPECT_DOUBLE_EQ(m.views().monsters.at(slot)->max_hp(), 8000.0);
   ASSERT_TRUE(m.hud->raid_bar->is_visible());
   EXPECT_EQ(m.hud->raid_bar->detail(), "Fase 1: Despertar   75%");
-  m._set_raid({});  // the raid room left
+  m.views().set_raid({});  // the raid room left
   EXPECT_FALSE(m.hud->raid_bar->is_visible());
 }
 
 TEST_F(Control, AnotherPlayersDoubleJumpShowsItsRuneTheOwnIsNotShownTwice) {
   Main& m = *main_;
   join_at(TOWN);
-  m._on_snapshot(List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(3, 0, 0), "Lyra"))}, {});
+  m.views().on_snapshot(List{Value(row(2, TOWN)), Value(row(7, TOWN + glm::vec3(3, 0, 0), "Lyra"))},
+                        {});
   auto runes = [&] {
     int n = 0;
     for (Node& c : m.children()) n += c.name() == "Runa";
@@ -337,5 +341,5 @@ TEST_F(Control, AnotherPlayersDoubleJumpShowsItsRuneTheOwnIsNotShownTwice) {
   EXPECT_EQ(runes(), 0);
   m.events()->on_event("hop", Dict{{"id", 7}, {"kind", "double_jump"}});
   EXPECT_EQ(runes(), 1);
-  EXPECT_EQ(m.avatars.at(7)->model->action(), "flip");
+  EXPECT_EQ(m.views().avatars.at(7)->model->action(), "flip");
 }

@@ -44,7 +44,7 @@ TEST_F(MainScene, StartUpOrder) {
   EXPECT_EQ(m.account->screen->parent(), &m.hud->root()) << "the form lies over the HUD";
   EXPECT_EQ(m.account->legacy, "prueba");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "identity.txt"));
-  EXPECT_EQ(m.my_hero, "kaelen");
+  EXPECT_EQ(m.player().my_hero, "kaelen");
 }
 
 TEST_F(MainScene, ArgumentsAtStartUp) {
@@ -53,7 +53,7 @@ TEST_F(MainScene, ArgumentsAtStartUp) {
   Main& m = start({"--calidad=baja", "--clase=mei", "--cam=0.5,-0.3,14", "--token=t"});
   EXPECT_EQ(m.graphics, "rendimiento");
   EXPECT_EQ(Graphics::saved(), "equilibrado") << "a forced profile is not remembered";
-  EXPECT_EQ(m.my_hero, "mei");
+  EXPECT_EQ(m.player().my_hero, "mei");
   EXPECT_EQ(m.hud->selected_hero(), "mei");
   EXPECT_EQ(m.hud->screens.at("auto")->hero, "mei");
   EXPECT_FLOAT_EQ(m.rig->yaw, 0.5f);
@@ -61,7 +61,7 @@ TEST_F(MainScene, ArgumentsAtStartUp) {
   tree_.reset();
   Main& n = start({"--calidad=ultra", "--clase=nadie", "--token=t"});
   EXPECT_EQ(n.graphics, "equilibrado");
-  EXPECT_EQ(n.my_hero, "kaelen");
+  EXPECT_EQ(n.player().my_hero, "kaelen");
 }
 
 TEST_F(MainScene, ProfileIsAppliedAgainOnResizeAndByTheQualityButton) {
@@ -134,28 +134,28 @@ TEST_F(MainScene, EveryHudRequestIsExactlyOneRemoteCall) {
   h.jump_held.emit(true);
   h.auto_toggled.emit("attack", true);
   EXPECT_TRUE(link.calls.empty());
-  EXPECT_EQ(m.my_hero, "sora");
-  EXPECT_TRUE(m._touch_jump);
+  EXPECT_EQ(m.player().my_hero, "sora");
+  EXPECT_TRUE(m.player().touch_jump);
   EXPECT_TRUE(m.auto_pilot->enabled);
 }
 
 TEST_F(MainScene, WelcomePingAndDisconnect) {
   Main& m = start({"--token=t"});
-  m._player_name = "Mei";
+  m.session().set_player_name("Mei");
   for (int i = 0; i < 120; ++i) m._update_ping(1.0 / 60.0);
   EXPECT_TRUE(m.hud->ping_text().empty()) << "no round trip before the welcome";
   m._on_welcomed(5);
   EXPECT_TRUE(m.joined());
-  EXPECT_EQ(m.my_id, 5);
+  EXPECT_EQ(m.session().my_id(), 5);
   EXPECT_TRUE(m.hud->in_game());
   EXPECT_EQ(m.valley->domain(), 0);
   auto& view = m.make_child<AvatarView>();
-  m.avatars[5] = &view;
-  m.me = &view;
+  m.views().avatars[5] = &view;
+  m.player().me = &view;
   m._on_disconnected(Main::SERVER_CLOSED);
   EXPECT_FALSE(m.joined());
-  EXPECT_EQ(m.me, nullptr);
-  EXPECT_TRUE(m.avatars.empty());
+  EXPECT_EQ(m.player().me, nullptr);
+  EXPECT_TRUE(m.views().avatars.empty());
   EXPECT_TRUE(view.is_queued_for_deletion());
   EXPECT_FALSE(m.hud->in_game());
   EXPECT_EQ(m.hud->menu_message(), "El servidor cerró la conexión.");
@@ -166,20 +166,20 @@ TEST_F(MainScene, BadAddressesStayOnTheMenu) {
     Main& m = start({"--token=t", std::string("--port=") + port});
     m.connect_to_server("127.0.0.1", "Mei");
     EXPECT_EQ(m.hud->menu_message(), "La dirección no es válida.") << port;
-    EXPECT_EQ(m.peer(), nullptr);
+    EXPECT_EQ(m.session().peer(), nullptr);
     tree_.reset();
   }
   Main& m = start({"--token=t"});
   m.connect_to_server("127.0.0.1:24999", "");
   EXPECT_EQ(m.hud->menu_message(), "Conectando...");
-  EXPECT_EQ(m._player_name, "Discípulo");
-  ASSERT_NE(m.peer(), nullptr);
-  EXPECT_EQ(Net::find_hub(m)->peer(), m.peer());
+  EXPECT_EQ(m.session().player_name(), "Discípulo");
+  ASSERT_NE(m.session().peer(), nullptr);
+  EXPECT_EQ(Net::find_hub(m)->peer(), m.session().peer());
   // Closing the form while logging in goes back to the menu with its reason.
   m.account->screen->ask();
   m.account->screen->hide();
   EXPECT_EQ(m.hud->menu_message(), "Ingresá a tu cuenta para jugar.");
-  EXPECT_EQ(m.peer(), nullptr);
+  EXPECT_EQ(m.session().peer(), nullptr);
 }
 
 TEST_F(MainScene, HubRecordsReachTheirPlaces) {
@@ -189,11 +189,11 @@ TEST_F(MainScene, HubRecordsReachTheirPlaces) {
   prof.set("id", 7);
   prof.set("name", "Lyra");
   hub.profiles_received.emit(List{Value(prof)});
-  EXPECT_EQ(m.profiles.at(7).get_text("name"), "Lyra");
+  EXPECT_EQ(m.views().profiles().at(7).get_text("name"), "Lyra");
   Dict clan;
   clan.set("name", "Loto");
   hub.clan_received.emit(clan);
-  EXPECT_EQ(m.my_clan, "Loto");
+  EXPECT_EQ(m.views().my_clan, "Loto");
   Dict world;
   world.set("weather", "x");
   hub.world_received.emit(world);
@@ -201,7 +201,7 @@ TEST_F(MainScene, HubRecordsReachTheirPlaces) {
   Dict war;
   war.set("now", int64_t{0});
   hub.war_received.emit(war);
-  EXPECT_LT(m.war.get_int("offset"), -1'000'000'000);
+  EXPECT_LT(m.views().war.get_int("offset"), -1'000'000'000);
   Dict rune;
   rune.set("outcome", "UPGRADE_PLUS_2");
   hub.rune_received.emit(rune);
@@ -223,8 +223,8 @@ TEST(BotDriver, DrivesOnlyThroughTheHooks) {
   auto& m = tree.root().make_child<Main>(std::vector<std::string>{"--bot", "--token=t"});
   ASSERT_NE(m.bot, nullptr);
   for (int i = 0; i < 90; ++i) tree.step(1.0 / 60.0);
-  EXPECT_GT(glm::length(m.bot_move), 0.99f);
-  EXPECT_LE(glm::length(m.bot_move), 1.0001f);
+  EXPECT_GT(glm::length(m.player().bot_move), 0.99f);
+  EXPECT_LE(glm::length(m.player().bot_move), 1.0001f);
   files::set_user_dir_override({});
 }
 
@@ -234,16 +234,16 @@ TEST_F(MainScene, AttacksWaitForTheirCooldownAndTheCameraKeySendsNothing) {
   Main& m = start({"--token=t"});
   m._on_welcomed(2);
   link.calls.clear();
-  m.do_action("bolt");
-  m.do_action("bolt");  // 12 s left: dropped, nothing buffered
-  m.do_action("jump");
+  m.player().do_action("bolt");
+  m.player().do_action("bolt");  // 12 s left: dropped, nothing buffered
+  m.player().do_action("jump");
   ASSERT_EQ(link.calls.size(), 2u);
   EXPECT_EQ(link.calls[0].second, (List{"bolt"}));
   EXPECT_EQ(link.calls[1].second, (List{"jump"}));
-  EXPECT_TRUE(m._attacks.queued.empty());
+  EXPECT_TRUE(m.player().attacks.queued.empty());
 
   const float d = m.rig->distance;
-  m.do_action("camera");
+  m.player().do_action("camera");
   EXPECT_FLOAT_EQ(m.rig->distance, d < 10.0f ? d + 6.0f : d - 6.0f);
   EXPECT_EQ(link.calls.size(), 2u);
 }

@@ -35,18 +35,19 @@ class Play : public test::ClientDriver {
   void walk_up_to(AvatarView& other, double metres, double seconds) {
     Main& m = *main_;
     key(SDL_SCANCODE_W, true);
-    run_until(
-        [&] { return flat(m.me->position(), other.position()) < metres; }, seconds,
-        [&] {
-          face({other.position().x - m.me->position().x, other.position().z - m.me->position().z});
-        });
+    run_until([&] { return flat(m.player().me->position(), other.position()) < metres; }, seconds,
+              [&] {
+                face({other.position().x - m.player().me->position().x,
+                      other.position().z - m.player().me->position().z});
+              });
     key(SDL_SCANCODE_W, false);
   }
 };
 
 TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   Main& m = start_client();
-  ASSERT_TRUE(run_until([&] { return m.me != nullptr && !m.beasts().empty(); }, 60.0))
+  ASSERT_TRUE(
+      run_until([&] { return m.player().me != nullptr && !m.views().beasts().empty(); }, 60.0))
       << "menu: " << m.hud->menu_message() << "\n"
       << slurp(dir_ / "server.log");
   start_bot();
@@ -54,26 +55,31 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   run_until([] { return false; }, 1.0);
   const int64_t wolf = nearest_wolf();
   ASSERT_GE(wolf, 0);
-  const glm::vec3 wolf_at = m.monsters.at(wolf)->position();
-  const glm::vec3 start = m.me->position();
+  const glm::vec3 wolf_at = m.views().monsters.at(wolf)->position();
+  const glm::vec3 start = m.player().me->position();
   int snaps = 0;
   const double worst = walk({wolf_at.x - start.x, wolf_at.z - start.z}, 20.0, 15.0, &snaps);
   EXPECT_LT(worst, LocalControl::SNAP_ERROR) << "never far enough from the server to snap";
   EXPECT_EQ(snaps, 0);
   // Standing still, the prediction settles onto the server's position.
-  run_until([&] { return glm::distance(m.me->position(), m.me->server_position) <= 0.15f; }, 3.0);
-  EXPECT_LE(glm::distance(m.me->position(), m.me->server_position), 0.15f + 1e-3f);
+  run_until(
+      [&] {
+        return glm::distance(m.player().me->position(), m.player().me->server_position) <= 0.15f;
+      },
+      3.0);
+  EXPECT_LE(glm::distance(m.player().me->position(), m.player().me->server_position),
+            0.15f + 1e-3f);
 
   // On toward the wolf until it is the target.
-  const glm::vec3 here = m.me->position();
+  const glm::vec3 here = m.player().me->position();
   face({wolf_at.x - here.x, wolf_at.z - here.z});
   key(SDL_SCANCODE_W, true);
-  const bool targeted = run_until([&] { return m._target_id >= 0; }, 15.0);
+  const bool targeted = run_until([&] { return m.views().target_id >= 0; }, 15.0);
   key(SDL_SCANCODE_W, false);
   ASSERT_TRUE(targeted) << "no monster within reach";
   EXPECT_TRUE(m.hud->target->is_visible());
   EXPECT_EQ(m.hud->target->target_kind, "m");
-  MonsterView& target = *m.monsters.at(m._target_id);
+  MonsterView& target = *m.views().monsters.at(m.views().target_id);
   const glm::vec3 seen = target.position();
   // An idle wolf rests up to 6 s between strolls, and a stroll can start close by.
   run_until([&] { return glm::distance(target.position(), seen) > 0.5f; }, 20.0);
@@ -81,7 +87,8 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   const glm::vec3 wolf_now = target.position();
   EXPECT_NEAR(wolf_now.y, Terrain::height(wolf_now.x, wolf_now.z), 0.6)
       << "it stands on the ground";
-  face({target.position().x - m.me->position().x, target.position().z - m.me->position().z});
+  face({target.position().x - m.player().me->position().x,
+        target.position().z - m.player().me->position().z});
   run_until([] { return false; }, 0.5);
   shot("wolf.png");
 
@@ -89,10 +96,11 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   // frames: no jumps when snapshots arrive).
   // The bot is a whole client of its own that builds the world and its navigation first: on a
   // machine busy with other work that can take minutes.
-  ASSERT_TRUE(run_until([&] { return m.avatars.size() >= 2; }, 240.0)) << slurp(dir_ / "bot.log");
+  ASSERT_TRUE(run_until([&] { return m.views().avatars.size() >= 2; }, 240.0))
+      << slurp(dir_ / "bot.log");
   AvatarView* other = nullptr;
-  for (auto& [id, v] : m.avatars)
-    if (v != m.me) other = v;
+  for (auto& [id, v] : m.views().avatars)
+    if (v != m.player().me) other = v;
   ASSERT_NE(other, nullptr);
   // Back to the town, near enough to see the other player well.
   walk_up_to(*other, 7.0, 25.0);
@@ -113,19 +121,20 @@ TEST_F(Play, WalkTargetAWolfAndWatchAnotherPlayer) {
   EXPECT_LT(fastest, 16.0) << "no jumps between frames (m/s)";
   // The bot has run on meanwhile: close in again for the picture.
   walk_up_to(*other, 4.0, 20.0);
-  face({other->position().x - m.me->position().x, other->position().z - m.me->position().z});
+  face({other->position().x - m.player().me->position().x,
+        other->position().z - m.player().me->position().z});
   run_until([] { return false; }, 0.3);
   shot("other_player.png");
 }
 
 TEST_F(Play, LossAndDelayNeverSnapOnOpenGround) {
   Main& m = start_client();
-  ASSERT_TRUE(run_until([&] { return m.me != nullptr; }, 60.0)) << m.hud->menu_message();
+  ASSERT_TRUE(run_until([&] { return m.player().me != nullptr; }, 60.0)) << m.hud->menu_message();
   wire::FaultSettings faults;
   faults.drop = 0.05;
   faults.delay_ms = 100;
-  m.peer()->faults().seed(11);
-  m.peer()->faults().set(faults);
+  m.session().peer()->faults().seed(11);
+  m.session().peer()->faults().set(faults);
   run_until([] { return false; }, 1.0);
   int snaps = 0;
   // Along the open path from the town toward the first vein, then back.

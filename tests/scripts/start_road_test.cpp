@@ -149,8 +149,8 @@ TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
       << form.status() << "\n"
       << slurp(dir_ / "server.log");
   EXPECT_FALSE(form.is_visible());
-  EXPECT_EQ(main->_player_name, "Kira");
-  EXPECT_EQ(main->my_hero, "sora");
+  EXPECT_EQ(main->session().player_name(), "Kira");
+  EXPECT_EQ(main->player().my_hero, "sora");
   EXPECT_TRUE(hud->in_game());
   ASSERT_TRUE(run_until(
       app, [&] { return !Characters::in_server("LOCAL").empty(); }, 30.0))
@@ -190,8 +190,8 @@ TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
       app, [&] { return main->joined(); }, 60.0))
       << again.status() << "\n"
       << slurp(dir_ / "server.log");
-  EXPECT_EQ(main->_player_name, "Kira");
-  EXPECT_EQ(main->my_hero, "sora");
+  EXPECT_EQ(main->session().player_name(), "Kira");
+  EXPECT_EQ(main->player().my_hero, "sora");
 
   test::keep_open(std::move(owned));
 }

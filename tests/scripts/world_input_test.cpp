@@ -48,7 +48,7 @@ class WorldInputTest : public test::ControllerTest {
     m->_on_welcomed(1);
     auto& view = m->make_child<AvatarView>();
     view.set_name("Yo");
-    me = m->me = &view;
+    me = m->player().me = &view;
   }
   // Puts the camera at `eye` looking at `at`.
   void aim(glm::vec3 eye, glm::vec3 at) {
@@ -82,7 +82,7 @@ TEST_F(WorldInputTest, GraphicsKeyWorksOnTheMenuAndPreviewsWaitForTheGame) {
   EXPECT_EQ(m->world_input->preview_chest, -1);
   EXPECT_EQ(m->world_input->preview_forge_case, 0);
   EXPECT_EQ(m->world_input->preview_hero, -1);
-  m->me = &m->make_child<AvatarView>();
+  m->player().me = &m->make_child<AvatarView>();
   for (int i = 0; i < 7; ++i) send(key(SDL_SCANCODE_F7));
   EXPECT_EQ(m->world_input->preview_chest, 0);  // six kinds, then the first again
   send(key(SDL_SCANCODE_F9, true));             // repeats do nothing
@@ -130,31 +130,31 @@ TEST_F(WorldInputTest, ClickPicksAPlayerOrWalksTheGround) {
   Dict other;
   other.set("id", int64_t(5));
   other.set("pos", glm::vec3(hit->x + 0.5f, 0.0f, hit->z));
-  m->players = {Value(other)};
+  m->views().on_snapshot(List{Value(other)}, {});
   send(button_event(input::MOUSE_LEFT, true, centre));
   send(button_event(input::MOUSE_LEFT, false, centre));
-  EXPECT_EQ(m->_player_target, 5);
+  EXPECT_EQ(m->views().player_target, 5);
   EXPECT_FALSE(m->traveler->active());
 
-  m->players = {};
-  m->pending_arrival = "mine";
+  m->views().on_snapshot(List{}, {});
+  m->player().pending_arrival = "mine";
   send(button_event(input::MOUSE_LEFT, true, centre));
   send(button_event(input::MOUSE_LEFT, false, centre));
-  EXPECT_EQ(m->_player_target, -1);
-  EXPECT_TRUE(m->pending_arrival.empty());
+  EXPECT_EQ(m->views().player_target, -1);
+  EXPECT_TRUE(m->player().pending_arrival.empty());
   ASSERT_TRUE(m->traveler->active());
   EXPECT_TRUE(m->traveler->quiet());
   EXPECT_NEAR(m->traveler->path().back().x, hit->x, 1e-3f);
   EXPECT_NEAR(m->traveler->path().back().z, hit->z, 1e-3f);
 
   // The sky stops the walk and picks nothing.
-  m->_player_target = 5;
+  m->views().player_target = 5;
   aim({0.0f, 3.0f, 0.0f}, {0.0f, 40.0f, -30.0f});
   ASSERT_FALSE(ground_at({640.0f, 0.0f}));
   send(button_event(input::MOUSE_LEFT, true, {640.0f, 0.0f}));
   send(button_event(input::MOUSE_LEFT, false, {640.0f, 0.0f}));
   EXPECT_FALSE(m->traveler->active());
-  EXPECT_EQ(m->_player_target, 5);
+  EXPECT_EQ(m->views().player_target, 5);
 }
 
 TEST_F(WorldInputTest, DialogueShortcutsOpenScreensOrWalkToTheirNpc) {

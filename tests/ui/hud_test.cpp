@@ -184,7 +184,7 @@ TEST(HudPicture, GameLayerOverTheWorld) {
   files::set_user_dir_override(dir);
   auto& main = app->tree().root().make_child<Main>(
       std::vector<std::string>{"--token=t", "--cam=0.6,-0.35,16"});
-  main._player_name = "Discípulo";
+  main.session().set_player_name("Discípulo");
   main._on_welcomed(2);
   main.hud->set_ping(42);
   main.hud->notify("Bienvenido al Valle de Cristal Zerav");

@@ -1,0 +1,46 @@
+// The world nodes the main scene controller builds at start-up, as its pieces (the session,
+// the local player, the world views and the request router) reach them. The controller fills
+// them in and owns them; each piece reads only those it names.
+#pragma once
+
+namespace zerav {
+
+class Node;
+class Node3D;
+namespace World {
+class WorldNode;
+}
+class Valley;
+class CameraRig;
+class Weather;
+class AutoPilot;
+class PathFollower;
+class TownFolk;
+class MusicDirector;
+class AmbienceDirector;
+class Hud;
+class AccountFlow;
+class Vfx;
+
+struct ClientNodes {
+  World::WorldNode* world = nullptr;
+  Valley* valley = nullptr;
+  Node3D* pets = nullptr;
+  Node3D* mounts = nullptr;
+  Weather* weather = nullptr;
+  CameraRig* rig = nullptr;
+  Hud* hud = nullptr;
+  Node* status_fx = nullptr;
+  AutoPilot* auto_pilot = nullptr;
+  Node3D* marker = nullptr;
+  Node3D* navigation = nullptr;
+  PathFollower* traveler = nullptr;
+  TownFolk* folk = nullptr;
+  AccountFlow* account = nullptr;
+  MusicDirector* _music = nullptr;
+  AmbienceDirector* _ambience = nullptr;
+  Node* bot = nullptr;
+  Vfx* vfx = nullptr;
+};
+
+}  // namespace zerav

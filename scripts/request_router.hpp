@@ -1,0 +1,38 @@
+// The request router (scripts/main, requests section): each request signal of the HUD becomes
+// exactly one remote call, or one step of the local player, the path follower or AUTO. What
+// only the main scene controller does (connecting, the quality button, the report context and
+// the NPC dialogue's shortcuts) it reaches through the hooks below.
+#pragma once
+
+#include "engine/core/node.hpp"
+#include "engine/core/value.hpp"
+#include "scripts/client_nodes.hpp"
+
+#include <functional>
+#include <string>
+
+namespace zerav {
+
+class Session;
+class LocalPlayer;
+
+class RequestRouter {
+ public:
+  RequestRouter(ClientNodes& nodes, Session& session, LocalPlayer& player)
+      : nodes_(nodes), session_(session), player_(player) {}
+
+  std::function<void(const std::string& host, const std::string& name)> connect;
+  std::function<void()> toggle_quality;
+  std::function<Dict()> report_context;
+  std::function<void(const std::string& action)> shortcut;
+
+  // Connects every request of the HUD, for as long as `owner` lives.
+  void wire(Node& owner);
+
+ private:
+  ClientNodes& nodes_;
+  Session& session_;
+  LocalPlayer& player_;
+};
+
+}  // namespace zerav

@@ -1,0 +1,332 @@
+#include "scripts/world_views.hpp"
+
+#include "art/beast.hpp"
+#include "art/kit.hpp"
+#include "art/target_outline.hpp"
+#include "audio/sfx.hpp"
+#include "engine/core/clock.hpp"
+#include "scripts/avatar.hpp"
+#include "scripts/avatar_strike.hpp"
+#include "scripts/camera_rig.hpp"
+#include "scripts/local_player.hpp"
+#include "scripts/monster.hpp"
+#include "scripts/raid_view.hpp"
+#include "scripts/session.hpp"
+#include "scripts/target_pick.hpp"
+#include "scripts/world_services.hpp"
+#include "shared/boss_strikes.hpp"
+#include "shared/classes.hpp"
+#include "shared/domains.hpp"
+#include "shared/looks.hpp"
+#include "shared/monster_net.hpp"
+#include "shared/rules.hpp"
+#include "shared/spot_spawns.hpp"
+#include "shared/world.hpp"
+#include "ui/hud.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace zerav {
+
+namespace {
+
+AvatarView::Info info_of(const PlayerRow& p) {
+  AvatarView::Info info;
+  info.name = p.text("name");
+  info.hp = p.row.hp;
+  info.max_hp = p.row.max_hp;
+  info.dead = p.row.dead;
+  info.level = int(p.number("level", 1));
+  info.weapon = int(p.number("weapon"));
+  info.hostile = p.flag("hostile");
+  info.clan = p.text("clan");
+  info.wanted = p.flag("wanted");
+  info.clan_name = p.text("clan_name");
+  info.title = p.text("title");
+  return info;
+}
+
+std::string look_of(const PlayerRow& p) {
+  const std::string look = p.text("look", Looks::DEFAULT);
+  return look.empty() ? std::string(Looks::DEFAULT) : look;
+}
+
+}  // namespace
+
+AvatarView* WorldViews::avatar(int64_t peer) const {
+  const auto it = avatars.find(peer);
+  return it == avatars.end() ? nullptr : it->second;
+}
+
+MonsterView* WorldViews::monster(int64_t id) const {
+  const auto it = monsters.find(id);
+  return it == monsters.end() ? nullptr : it->second;
+}
+
+int WorldViews::veins_left(size_t index) const {
+  if (index >= vein_charges.size()) return 0;
+  return int(vein_charges[index].as_int());
+}
+
+void WorldViews::on_profiles(const List& list) {
+  for (const Value& v : list) {
+    if (!v.is_dict()) continue;
+    const Dict& p = v.dict();
+    profiles_.insert_or_assign(p.get_int("id"), p);
+  }
+}
+
+void WorldViews::on_snapshot(std::span<const uint8_t> rows, const List& veins) {
+  if (!session_.joined()) return;
+  apply_players(PlayerRows::read(rows, profiles_), veins);
+}
+
+void WorldViews::on_snapshot(const List& entries, const List& veins) {
+  if (!session_.joined()) return;
+  apply_players(PlayerRows::from_records(entries, profiles_), veins);
+}
+
+void WorldViews::apply_players(std::vector<PlayerRow> rows, const List& veins) {
+  players_ = std::move(rows);
+  vein_charges = veins;
+  const int64_t my_id = session_.my_id();
+  std::set<int64_t> seen;
+  for (const PlayerRow& row : players_) {
+    const int64_t id = row.id();
+    const bool own = id == my_id;
+    seen.insert(id);
+    // The own view waits for the first self record.
+    if (own && last_self.empty()) continue;
+    // The own entry: the row with the self record merged over it, read as a row of its own.
+    Dict entry;
+    PlayerRow merged = row;
+    if (own) {
+      entry = row.record();
+      for (const auto& [key, value] : last_self) entry.set(key, value);
+      merged = {PlayerNet::row_from(entry), &entry};
+    }
+    const PlayerRow& p = merged;
+    AvatarView* view = avatar(id);
+    const glm::vec3 pos = p.row.pos;
+    if (!view) {
+      auto fresh = std::make_unique<AvatarView>();
+      fresh->is_local = own;
+      fresh->hero = p.text("hero", Classes::DEFAULT);
+      fresh->skin = p.text("skin", "basica");
+      fresh->look = look_of(p);
+      if (nodes_.world && nodes_.world->built()) fresh->collision = &nodes_.world->collision();
+      fresh->set_position(pos);
+      fresh->server_position = pos;
+      view = &stage_.add_child(std::move(fresh));
+      view->place(glm::dvec3(pos));
+      // Its strike and mining side knocks while the player mines, whether or not it strikes.
+      AvatarStrike::of(*view);
+      avatars[id] = view;
+      if (own) player_.adopt(*view, pos);
+    }
+    view->restyle(p.text("skin", "basica"), look_of(p));
+    view->server_position = pos;
+    view->server_yaw = p.row.yaw;
+    view->mining = p.row.channel > 0.0;
+    view->flying = own ? view->state.flying : p.row.flying;
+    view->set_info(info_of(p));
+    if (own) apply_own(*view, entry);
+  }
+  for (auto it = avatars.begin(); it != avatars.end();) {
+    if (seen.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second == player_.me) player_.lose();
+    it->second->queue_free();
+    it = avatars.erase(it);
+  }
+}
+
+void WorldViews::apply_own(AvatarView& view, const Dict& entry) {
+  Hud& hud = *nodes_.hud;
+  const glm::vec3 pos = entry.get_vec3("pos");
+  my_data = entry;
+  player_.attacks.data_ms = clock::ticks_ms();
+  hud.death->update(entry.get_bool("dead"), entry.get_float("down_left"), Domains::is_room(pos));
+  player_.zone_changes(entry);
+  // A finished extraction: the channel drops from near full.
+  const double channel = entry.get_float("channel");
+  if (my_channel_ > 0.75 && channel < my_channel_ - 0.5) AvatarStrike::of(view).mined();
+  my_channel_ = channel;
+  view.state.air += (entry.get_float("air", view.state.air) - view.state.air) * 0.2;
+  hud.set_record("players", Dict{{"rows", PlayerRows::records(players_)},
+                                 {"party_chi", last_self.get_dict("party_chi")}});
+  hud.set_record("player", Dict{{"entry", entry},
+                                {"zone", int64_t(Rules::zone_at(pos))},
+                                {"dash", view.state.dash_cooldown}});
+  hud.set_record("air", Dict{{"air", view.state.air}, {"flying", view.state.flying}});
+  const Dict& status = entry.sub("world");
+  hud.set_record("world", Dict{{"world", status},
+                               {"notoriety", entry.get_int("notoriety")},
+                               {"dominion", war.get_dict("dominion")}});
+  // The valley boss takes the boss the world names.
+  for (auto& [mid, beast] : monsters) {
+    if (mid >= SpotSpawns::fixed_count() || beast->kind != "boss") continue;
+    const std::string named = status.get_text("boss");
+    if (beast->boss_id() != named) beast->apply_boss(named);
+  }
+  const auto danger = TargetPick::danger(danger_key_, pos, int(entry.get_int("level", 1)));
+  danger_key_ = danger.key;
+  if (!danger.warning.empty()) {
+    hud.alert(danger.warning.get_text("text"));
+    Sfx::ui(&stage_, "ui_error", -6.0);
+  }
+  std::vector<BossFight::Boss> bosses;
+  for (const Value& b : beast_rows) {
+    const Dict& row = b.dict();
+    MonsterView* boss = monster(row.get_int("id", -1));
+    if (!boss || !boss->is_boss()) continue;
+    bosses.push_back(
+        {row.get_vec3("pos"), row.get_float("hp"), boss->max_hp(), row.get_bool("dead")});
+  }
+  const int64_t now = clock::ticks_ms();
+  const double since =
+      boss_fight_ms_ < 0 ? 0.0 : std::min(1.0, double(now - boss_fight_ms_) / 1000.0);
+  boss_fight_ms_ = now;
+  boss_fight = BossFight::step(boss_fight, pos, bosses, since);
+  nodes_._music->follow(pos, boss_fight.on);
+  nodes_.rig->boss_view = BossFight::boss_view(boss_fight, pos, bosses);
+  nodes_.rig->fast = view.flying || view.state.dash_left > 0.0;
+  update_target();
+}
+
+void WorldViews::set_raid(const Dict& r) {
+  raid = r;
+  nodes_.hud->set_raid(r);
+  if (MonsterView* view = monster(r.get_int("monster", -1)); view && !r.empty())
+    RaidView::apply(*view, r);
+}
+
+void WorldViews::on_monsters(const FloatArray& packed) {
+  if (!session_.joined()) return;
+  beast_rows = TargetPick::accepted_monsters(MonsterNet::unpack(packed));
+  auto is_raid_monster = [this](int64_t id) {
+    return !raid.empty() && raid.get_int("monster", -1) == id;
+  };
+  AvatarView* me = player_.me;
+  std::set<int64_t> seen;
+  for (const Value& v : beast_rows) {
+    const Dict& row = v.dict();
+    const int64_t id = row.get_int("id");
+    seen.insert(id);
+    MonsterView* view = monster(id);
+    if (!view) {
+      auto fresh = std::make_unique<MonsterView>();
+      fresh->kind = row.get_text("kind", "wolf");
+      fresh->spot_info = SpotSpawns::info(id);
+      fresh->fixed_level = std::max(1, SpotSpawns::fixed_level(id));
+      fresh->set_position(row.get_vec3("pos"));
+      fresh->server_position = row.get_vec3("pos");
+      view = &stage_.add_child(std::move(fresh));
+      monsters[id] = view;
+      if (is_raid_monster(id)) RaidView::apply(*view, raid);
+    }
+    view->sync(row);
+    if (is_raid_monster(id)) nodes_.hud->set_raid_hp(row.get_float("hp"));
+    if (me) view->set_awake(me->position());
+  }
+  for (auto& [id, view] : monsters) {
+    if (!seen.count(id)) view->hide();
+  }
+}
+
+void WorldViews::leave() {
+  boss_fight = BossFight::fresh();
+  my_gear = {};
+  story = {};
+  chronicle_line.clear();
+  nearby_npc.clear();
+  my_clan.clear();
+  war = {};
+  for (auto& [id, view] : avatars) view->queue_free();
+  for (auto& [id, view] : monsters) view->queue_free();
+  avatars.clear();
+  monsters.clear();
+  raid = {};
+}
+
+bool WorldViews::beast_alive(int64_t id) const {
+  for (const Value& v : beast_rows) {
+    const Dict& row = v.dict();
+    if (row.get_int("id", -1) == id) return !row.get_bool("dead") && monsters.count(id);
+  }
+  return false;
+}
+
+MonsterView* WorldViews::pick_target() {
+  AvatarView* me = player_.me;
+  if (!me) return nullptr;
+  List with_view;
+  for (const Value& v : beast_rows) {
+    if (monsters.count(v.dict().get_int("id", -1))) with_view.push_back(v);
+  }
+  const Dict found =
+      TargetPick::choose(target_id, me->position(), with_view,
+                         TargetPick::keep_radius(player_.my_hero), TargetPick::TARGET_RADIUS);
+  target_id = found.empty() ? -1 : found.get_int("id", -1);
+  return monster(target_id);
+}
+
+void WorldViews::outline(Node3D* model, bool elite) {
+  if (outlined_.get() != model) {
+    Outline::clear(outlined_.get());
+    outlined_ = WeakRef<Node3D>(model);
+  }
+  if (model) Outline::mark(*model, elite);
+}
+
+void WorldViews::update_target() {
+  AvatarView* me = player_.me;
+  if (!me) return;
+  TargetBar& bar = *nodes_.hud->target;
+  if (const PlayerRow* player = TargetPick::keep_player(player_target, me->position(), players_,
+                                                        TargetPick::PLAYER_KEEP)) {
+    outline(nullptr, false);
+    bar.target_kind = "p";
+    bar.target_id = player_target;
+    const double hp = player->row.hp;
+    const double max_hp = player->row.max_hp;
+    bar.set_target(fmt::format("{}  Nv. {}", player->text("name"),
+                               std::max<int64_t>(player->number("level", 1), 1)),
+                   hp / std::max(max_hp, 1.0),
+                   fmt::format("{} / {}", int64_t(std::ceil(hp)), int64_t(max_hp)),
+                   Kit::color(player->flag("hostile") ? "c0392b" : "3f8fc0"));
+    return;
+  }
+  player_target = -1;
+  MonsterView* found = pick_target();
+  if (!found) {
+    outline(nullptr, false);
+    bar.hide();
+    return;
+  }
+  const bool elite = found->kind == "golem";
+  outline(found->model, elite);
+  bar.target_kind = "m";
+  bar.target_id = target_id;
+  std::vector<double> marks;
+  double rage = 0.0;
+  if (!found->boss_def.empty()) {
+    marks.assign(BossStrikes::PHASE_AT.begin(), BossStrikes::PHASE_AT.end());
+    rage = BossStrikes::RAGE_AT;
+  }
+  bar.set_target(
+      fmt::format("{}{}  Nv. {}", elite ? TargetBar::ELITE_PREFIX : "", found->display_name(),
+                  found->level()),
+      found->hp / std::max(found->max_hp(), 1.0),
+      fmt::format("{} / {}", int64_t(std::ceil(found->hp)), int64_t(std::round(found->max_hp()))),
+      Kit::color(elite ? "d98a2b" : "c0392b"), std::move(marks), rage);
+}
+
+}  // namespace zerav
