@@ -10,6 +10,7 @@
   X(party)                \
   X(runes)                \
   X(social)               \
+  X(spirits)              \
   X(story)
 
 namespace zerav::server {

@@ -3,7 +3,8 @@
 // at once; a lot bought while its seller is away is paid on the next join; a withdrawal gives the
 // goods back. A rune fusion with the preservation scroll. What is stored is checked again after a
 // restart, and the store stays sound. A party formed, chatting and kicking; a clan founded,
-// joined by invitation, ranked, funded and passed on.
+// joined by invitation, ranked, funded and passed on; the daily check-in and the board; a spirit
+// summoned and levelled.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "shared/progression.hpp"
 #include "shared/rules.hpp"
 #include "shared/rune_stone_upgrade_manager.hpp"
+#include "shared/spirits.hpp"
 #include "tests/shared/tls_fixture.hpp"
 
 namespace zerav::server::testing {
@@ -105,7 +107,7 @@ class EconomyEndToEnd : public ::testing::Test {
   }
 
   void seed(std::string_view account, const Dict& wallet, const Dict& gear = {},
-            const Dict& story = {}) {
+            const Dict& story = {}, const Dict& more = {}) {
     Store store;
     ASSERT_EQ(store.open(data_ / STORE_FILE), "");
     std::optional<CharacterRow> row = store.character(account);
@@ -113,6 +115,7 @@ class EconomyEndToEnd : public ::testing::Test {
     Dict records{{"wallet", wallet}};
     if (!gear.empty()) records.set("gear", gear);
     if (!story.empty()) records.set("story", story);
+    for (const auto& [kind, body] : more) records.set(kind, body);
     ASSERT_TRUE(store.save_character(account, row->level, row->xp, records));
   }
 
@@ -587,6 +590,66 @@ TEST_F(EconomyEndToEnd, ChecksInAndWorksTheBoard) {
   EXPECT_TRUE(last_event(c.bot, "board")->data.get_dict("taken").has(task));
   EXPECT_EQ(c.daily.get_int("checkin_count"), 1);
   EXPECT_EQ(c.bot.self().get_int("crystals"), 10);
+  c.bot.disconnect();
+}
+
+// The view's entry of an owned spirit, empty when not owned.
+Dict spirit_in(const Dict& view, std::string_view id) {
+  for (const Value& v : view.get_list("owned"))
+    if (v.to_dict().get_text("id") == id) return v.to_dict();
+  return {};
+}
+
+// A spirit summoned from its shards and levelled with essence, a summon without shards refused,
+// and the collection kept after a restart.
+TEST_F(EconomyEndToEnd, SummonsAndLevelsASpirit) {
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client c(tls_, run.port(), *world_, "Domador");
+    ASSERT_TRUE(enter(c, "register", "domador"));
+    c.bot.disconnect();
+    drive_for({}, 0.5);
+  }
+  Dict spirits = Spirits::new_state();
+  spirits.set("shards", Dict{{"forest_sprout", 10}});
+  spirits.set("essence", 100);
+  seed("domador", Dict{}, {}, {}, Dict{{"spirits", spirits}});
+  auto view = [](const Client& c) {
+    const BotEvent* e = last_event(c.bot, "spirits");
+    return e ? e->data : Dict{};
+  };
+  auto ask_spirit = [](Client& c, std::string_view op, std::string_view value) {
+    const size_t before = count_events(c.bot, "spirits");
+    c.bot.hub().c_world(op, value);
+    return drive(
+        {&c.bot}, [&] { return count_events(c.bot, "spirits") > before; }, 10);
+  };
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client c(tls_, run.port(), *world_, "Domador");
+    ASSERT_TRUE(enter(c, "login", "domador"));
+    ASSERT_TRUE(ask_spirit(c, "spirit_summon", "quartz_imp"));
+    EXPECT_TRUE(c.noticed("Faltan fragmentos: 0 / 10"));
+    ASSERT_TRUE(ask_spirit(c, "spirit_summon", "forest_sprout"));
+    ASSERT_FALSE(spirit_in(view(c), "forest_sprout").empty());
+    EXPECT_EQ(view(c).get_list("teams")[0].list().at(0).as_text(), "forest_sprout");
+    ASSERT_TRUE(ask_spirit(c, "spirit_level", "forest_sprout"));
+    EXPECT_EQ(spirit_in(view(c), "forest_sprout").get_int("level"), 2);
+    EXPECT_EQ(view(c).get_int("essence"), 90);
+    c.bot.disconnect();
+    drive_for({}, 0.5);
+  }
+  ServerRun run(data_, tls_);
+  ASSERT_EQ(run.error(), "");
+  Client c(tls_, run.port(), *world_, "Domador");
+  ASSERT_TRUE(enter(c, "login", "domador"));
+  ASSERT_TRUE(ask_spirit(c, "spirit_refresh", ""));
+  ASSERT_FALSE(spirit_in(view(c), "forest_sprout").empty());
+  EXPECT_EQ(spirit_in(view(c), "forest_sprout").get_int("level"), 2);
+  EXPECT_EQ(view(c).get_int("essence"), 90);
+  EXPECT_TRUE(view(c).get_dict("shards").empty());
   c.bot.disconnect();
 }
 

@@ -1,0 +1,118 @@
+#include "server/game.hpp"
+
+// The spirits family: each character's spirit collection (stored as the "spirits" record), the
+// spirits screen's requests (summon, level, deploy, lead, switch team, combine) answered with the
+// spirit view, and the shards and essence that defeated monsters leave.
+
+#include <fmt/format.h>
+
+#include "engine/core/log.hpp"
+#include "server/monsters.hpp"
+#include "shared/spirits.hpp"
+
+namespace zerav::server {
+
+namespace SpiritText {
+constexpr std::string_view SHARDS = "Conseguiste {} fragmentos de {}.";
+constexpr std::string_view ESSENCE = "Conseguiste {} de Esencia espiritual.";
+constexpr std::string_view SUMMONED = "¡{} se une a vos!";
+constexpr std::string_view GOT = "La combinación te dio a {}.";
+}  // namespace SpiritText
+
+namespace {
+
+constexpr const char* RECORD = "spirits";
+
+class SpiritsFamily : public Family {
+ public:
+  explicit SpiritsFamily(GameServer& s) : s_(s) {}
+
+  void joined(Player& p) override {
+    const std::optional<CharacterRow> row = s_.store().character(p.account);
+    states_[p.peer] =
+        Spirits::fit(Spirits::sanitize(row ? row->records.get(RECORD) : Value()), p.level);
+  }
+
+  void leaving(Player& p) override { states_.erase(p.peer); }
+
+  void killed(Player& p, const Monster& m) override {
+    auto it = states_.find(p.peer);
+    if (it == states_.end() || !m.spawn) return;
+    const Spirits::Drop d =
+        Spirits::kill_drop(m.spawn->kind == "golem", s_.rng().unit(), s_.rng().unit());
+    if (d.shard.empty() && d.essence <= 0) return;
+    Dict state = Spirits::add_essence(it->second, d.essence);
+    if (!d.shard.empty()) state = Spirits::add_shards(state, d.shard, d.shards);
+    if (!store(p, state)) return;
+    if (!d.shard.empty()) {
+      const Spirits::Entry* e = Spirits::find(d.shard);
+      s_.notice(p.peer, fmt::format(fmt::runtime(SpiritText::SHARDS), d.shards,
+                                    e ? std::string(e->name) : d.shard));
+    } else {
+      s_.notice(p.peer, fmt::format(fmt::runtime(SpiritText::ESSENCE), d.essence));
+    }
+  }
+
+  // Every request: the rule gives a new state or a refusal; both answer with the view.
+  void request(const Request& q) {
+    Player& p = q.player;
+    auto it = states_.find(p.peer);
+    if (it == states_.end()) return;
+    const Dict& state = it->second;
+    Spirits::Outcome r{state, "", ""};
+    const std::string id(q.value);
+    if (q.op == "spirit_team")
+      r.state = Spirits::switch_team(state);
+    else if (q.op == "spirit_deploy")
+      r = Spirits::deploy(state, id, p.level, false);
+    else if (q.op == "spirit_lead")
+      r = Spirits::deploy(state, id, p.level, true);
+    else if (q.op == "spirit_level")
+      r = Spirits::level_up(state, id);
+    else if (q.op == "spirit_summon")
+      r = Spirits::summon(state, id);
+    else if (q.op == "spirit_combine")
+      r = Spirits::combine(state, Spirits::combine_ids(q.value), s_.rng().unit());
+    if (!r.error.empty()) {
+      s_.notice(p.peer, r.error);
+    } else if (!(r.state == state)) {
+      if (!store(p, r.state)) return;
+      if (q.op == "spirit_summon") notice_named(p, SpiritText::SUMMONED, id);
+      if (!r.got.empty()) notice_named(p, SpiritText::GOT, r.got);
+    }
+    s_.event(p.peer, "spirits", Spirits::to_client(states_[p.peer], p.level));
+  }
+
+ private:
+  void notice_named(Player& p, std::string_view text, const std::string& id) {
+    const Spirits::Entry* e = Spirits::find(id);
+    s_.notice(p.peer, fmt::format(fmt::runtime(text), e ? std::string(e->name) : id));
+  }
+
+  bool store(Player& p, const Dict& state) {
+    if (!p.offline &&
+        !s_.store().save_together({{p.account, p.level, p.xp, Dict{{RECORD, state}}}}, {})) {
+      log::error("no se pudieron guardar los espíritus de {}: {}", p.name, s_.store().last_error());
+      s_.notice(p.peer, Notice::SAVE_FAILED);
+      return false;
+    }
+    states_[p.peer] = state;
+    return true;
+  }
+
+  GameServer& s_;
+  std::unordered_map<int, Dict> states_;  // peer -> spirit state
+};
+
+}  // namespace
+
+std::unique_ptr<Family> make_spirits(GameServer& s, Router& r) {
+  auto f = std::make_unique<SpiritsFamily>(s);
+  SpiritsFamily* me = f.get();
+  for (std::string_view op : {"spirit_refresh", "spirit_team", "spirit_deploy", "spirit_lead",
+                              "spirit_level", "spirit_summon", "spirit_combine"})
+    r.on("c_world", op, [me](const Request& q) { me->request(q); });
+  return f;
+}
+
+}  // namespace zerav::server
