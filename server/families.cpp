@@ -4,6 +4,7 @@
 
 #define ZERAV_FAMILIES(X) \
   X(clans)                \
+  X(companions)           \
   X(daily)                \
   X(economy)              \
   X(market)               \

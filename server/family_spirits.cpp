@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/log.hpp"
+#include "server/held_records.hpp"
 #include "server/monsters.hpp"
 #include "shared/spirits.hpp"
 
@@ -25,25 +25,23 @@ constexpr const char* RECORD = "spirits";
 
 class SpiritsFamily : public Family {
  public:
-  explicit SpiritsFamily(GameServer& s) : s_(s) {}
+  explicit SpiritsFamily(GameServer& s)
+      : s_(s), states_(s, RECORD, [](const Value& raw, const Player& p) {
+          return Spirits::fit(Spirits::sanitize(raw), p.level);
+        }) {}
 
-  void joined(Player& p) override {
-    const std::optional<CharacterRow> row = s_.store().character(p.account);
-    states_[p.peer] =
-        Spirits::fit(Spirits::sanitize(row ? row->records.get(RECORD) : Value()), p.level);
-  }
-
-  void leaving(Player& p) override { states_.erase(p.peer); }
+  void joined(Player& p) override { states_.load(p); }
+  void leaving(Player& p) override { states_.forget(p); }
 
   void killed(Player& p, const Monster& m) override {
-    auto it = states_.find(p.peer);
-    if (it == states_.end() || !m.spawn) return;
+    const Dict* held = states_.of(p);
+    if (!held || !m.spawn) return;
     const Spirits::Drop d =
         Spirits::kill_drop(m.spawn->kind == "golem", s_.rng().unit(), s_.rng().unit());
     if (d.shard.empty() && d.essence <= 0) return;
-    Dict state = Spirits::add_essence(it->second, d.essence);
+    Dict state = Spirits::add_essence(*held, d.essence);
     if (!d.shard.empty()) state = Spirits::add_shards(state, d.shard, d.shards);
-    if (!store(p, state)) return;
+    if (!states_.store(p, state)) return;
     if (!d.shard.empty()) {
       const Spirits::Entry* e = Spirits::find(d.shard);
       s_.notice(p.peer, fmt::format(fmt::runtime(SpiritText::SHARDS), d.shards,
@@ -56,9 +54,9 @@ class SpiritsFamily : public Family {
   // Every request: the rule gives a new state or a refusal; both answer with the view.
   void request(const Request& q) {
     Player& p = q.player;
-    auto it = states_.find(p.peer);
-    if (it == states_.end()) return;
-    const Dict& state = it->second;
+    const Dict* held = states_.of(p);
+    if (!held) return;
+    const Dict state = *held;
     Spirits::Outcome r{state, "", ""};
     const std::string id(q.value);
     if (q.op == "spirit_team")
@@ -76,11 +74,11 @@ class SpiritsFamily : public Family {
     if (!r.error.empty()) {
       s_.notice(p.peer, r.error);
     } else if (!(r.state == state)) {
-      if (!store(p, r.state)) return;
+      if (!states_.store(p, r.state)) return;
       if (q.op == "spirit_summon") notice_named(p, SpiritText::SUMMONED, id);
       if (!r.got.empty()) notice_named(p, SpiritText::GOT, r.got);
     }
-    s_.event(p.peer, "spirits", Spirits::to_client(states_[p.peer], p.level));
+    s_.event(p.peer, "spirits", Spirits::to_client(*states_.of(p), p.level));
   }
 
  private:
@@ -89,19 +87,8 @@ class SpiritsFamily : public Family {
     s_.notice(p.peer, fmt::format(fmt::runtime(text), e ? std::string(e->name) : id));
   }
 
-  bool store(Player& p, const Dict& state) {
-    if (!p.offline &&
-        !s_.store().save_together({{p.account, p.level, p.xp, Dict{{RECORD, state}}}}, {})) {
-      log::error("no se pudieron guardar los espíritus de {}: {}", p.name, s_.store().last_error());
-      s_.notice(p.peer, Notice::SAVE_FAILED);
-      return false;
-    }
-    states_[p.peer] = state;
-    return true;
-  }
-
   GameServer& s_;
-  std::unordered_map<int, Dict> states_;  // peer -> spirit state
+  HeldRecords states_;
 };
 
 }  // namespace
