@@ -153,7 +153,8 @@ void WorldViews::apply_own(AvatarView& view, const Dict& entry) {
   const glm::vec3 pos = entry.get_vec3("pos");
   my_data = entry;
   player_.attacks.data_ms = clock::ticks_ms();
-  hud.death->update(entry.get_bool("dead"), entry.get_float("down_left"), Domains::is_room(pos));
+  hud.death->update(entry.get_bool("dead"), entry.get_float("down_left"),
+                    Domains::REFUGES[size_t(Domains::index_of(pos))]);
   player_.zone_changes(entry);
   // A finished extraction: the channel drops from near full.
   const double channel = entry.get_float("channel");

@@ -57,16 +57,6 @@ void GameScreen::draw(ui::Canvas& c) {
   }
 }
 
-DeathPanel::DeathPanel() : ui::Control("Muerte") {
-  set_anchors_preset(ui::Preset::FULL_RECT);
-  set_mouse_filter(ui::MouseFilter::IGNORE);
-  hide();
-}
-
-void DeathPanel::update(bool dead, double, bool) {
-  set_visible(dead);
-}
-
 DialogBox::DialogBox() : ui::Control("Dialogo") {
   set_mouse_filter(ui::MouseFilter::IGNORE);
   hide();
@@ -270,7 +260,7 @@ void Hud::show_menu(std::string_view message) {
   menu_message_ = std::string(message);
   game_->hide();
   close_screens();
-  death->update(false, 0.0, false);
+  death->update(false, 0.0, "");
   title_screen->hide();
   customize->hide();
   if (!message.empty() && !character_select->entry.empty() && !server_.empty()) {

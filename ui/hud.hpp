@@ -16,6 +16,7 @@
 #include "ui/character_select.hpp"
 #include "ui/class_select.hpp"
 #include "ui/customize_screen.hpp"
+#include "ui/death_panel.hpp"
 #include "ui/game_layer.hpp"
 #include "ui/target_bar.hpp"
 #include "ui/title_screen.hpp"
@@ -51,14 +52,6 @@ class GameScreen : public ui::Control {
 
  private:
   std::string id_, title_;
-};
-
-// The death panel: its revive choice is the one request the controller takes straight from it.
-class DeathPanel : public ui::Control {
- public:
-  DeathPanel();
-  void update(bool dead, double down_left, bool refuge);
-  Signal<const std::string&> chosen;
 };
 
 // The NPC dialogue box, until its own widget arrives: shown, hidden, and which NPC it shows.

@@ -7,6 +7,7 @@
 #include "ui/bottom_layout.hpp"
 #include "ui/combat_arcs.hpp"
 #include "ui/corner_layout.hpp"
+#include "ui/death_panel.hpp"
 #include "ui/hud_layout.hpp"
 #include "ui/mobility_arcs.hpp"
 #include "ui/party_frame.hpp"
@@ -567,6 +568,40 @@ TEST(HudLayout, ScaleFitRowsGridAndLeftColumn) {
   EXPECT_FALSE(roomy.crowded);
   EXPECT_FALSE(roomy.squeezed);
   EXPECT_FALSE(HudLayout::left_column(false, 720.0f, 200.0f, 150.0f).crowded);
+}
+
+// --- Death panel --------------------------------------------------------------------------------
+
+TEST(DeathPanel, FadesInCountsDownAndOffersTheWaysBackAfterAMoment) {
+  SceneTree tree;
+  auto& panel = tree.root().make_child<DeathPanel>();
+  std::vector<std::string> chosen;
+  panel.chosen.connect([&](const std::string& k) { chosen.push_back(k); });
+  EXPECT_FALSE(panel.is_visible());
+  panel.update(true, 30.0, "Refugio de Paz");
+  EXPECT_TRUE(panel.is_visible());
+  EXPECT_TRUE(panel.is_down());
+  EXPECT_FLOAT_EQ(panel.modulate().a, 0.0f);
+  EXPECT_TRUE(panel.city().disabled());
+  EXPECT_TRUE(panel.here().disabled());
+  EXPECT_EQ(panel.line(), "Volvés solo a Refugio de Paz en 30 s");
+  EXPECT_EQ(panel.here().text(), "Resucitar acá  ·  50 de oro");
+  for (int i = 0; i < 40; ++i) tree.step(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(panel.modulate().a, 1.0f);
+  panel.update(true, 28.6, "Refugio de Paz");
+  EXPECT_TRUE(panel.city().disabled());
+  panel.update(true, 28.5, "Refugio de Paz");
+  EXPECT_FALSE(panel.city().disabled());
+  EXPECT_FALSE(panel.here().disabled());
+  EXPECT_EQ(DeathPanel::line_text("X", 0.2), "Volvés solo a X en 1 s");
+  EXPECT_EQ(DeathPanel::line_text("X", 0.0), "Volvés solo a X en 0 s");
+  panel.city().pressed.emit();
+  EXPECT_EQ(chosen, std::vector<std::string>{"city"});
+  EXPECT_TRUE(panel.is_visible());  // until the next row says otherwise
+  panel.update(false, 0.0, "");
+  EXPECT_FALSE(panel.is_visible());
+  panel.update(true, 30.0, "Refugio del Loto");
+  EXPECT_FLOAT_EQ(panel.modulate().a, 0.0f);  // fades in again from nothing
 }
 
 }  // namespace
