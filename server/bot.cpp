@@ -73,7 +73,14 @@ Bot::Bot(BotOptions options, const GameWorld& world)
     note_call("s_gear");
     gear_ = d;
   });
-  hub_.story_received.connect([this](const Dict&) { note_call("s_story"); });
+  hub_.story_received.connect([this](const Dict& d) {
+    note_call("s_story");
+    story_ = d;
+  });
+  hub_.effects_received.connect([this](const List& l) {
+    note_call("s_effects");
+    effects_ = l;
+  });
   hub_.daily_received.connect([this](const Dict&) { note_call("s_daily"); });
   hub_.report_received.connect([this](const Dict& d) { events_.push_back({"s_report", d}); });
   hub_.event_received.connect([this](const std::string& kind, const Dict& d) {
@@ -180,6 +187,14 @@ void Bot::action(std::string_view word) {
   if (word == "dash") Movement::dash(state_);
   if (Combat::skill(word)) Movement::root(state_, word);
   hub_.c_action(word);
+}
+
+void Bot::world(std::string_view op, std::string_view value) {
+  hub_.c_world(op, value);
+}
+
+void Bot::story(std::string_view op, std::string_view value) {
+  hub_.c_story(op, value);
 }
 
 void Bot::chat(std::string_view text) {

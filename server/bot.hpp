@@ -66,6 +66,8 @@ class Bot {
   void set_move(glm::vec2 move) { move_ = move; }
   void action(std::string_view word);
   void chat(std::string_view text);
+  void world(std::string_view op, std::string_view value);
+  void story(std::string_view op, std::string_view value);
   void target(const glm::vec3& point);
   wire::Host* host() { return host_.get(); }
   Net::Hub& hub() { return hub_; }
@@ -87,6 +89,9 @@ class Bot {
   const std::vector<BotEvent>& events() const { return events_; }
   const PlayerNet::Profiles& profiles() const { return profiles_; }
   const Dict& gear() const { return gear_; }
+  const Dict& story() const { return story_; }
+  // The last status-effect list received, as sent.
+  const List& effects() const { return effects_; }
   glm::dvec3 predicted() const { return body_ ? body_->position : glm::dvec3(0.0); }
   // The own row arrived in a snapshot before the own profile: the client could not show it.
   bool row_before_profile() const { return row_before_profile_; }
@@ -123,6 +128,8 @@ class Bot {
   Dict self_;
   bool has_self_ = false;
   Dict gear_;
+  Dict story_;
+  List effects_;
   PlayerNet::Profiles profiles_;
   std::vector<PlayerNet::Row> rows_;
   std::vector<MonsterNet::Row> monsters_;

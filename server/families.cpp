@@ -9,10 +9,13 @@
   X(economy)              \
   X(market)               \
   X(party)                \
+  X(rooms)                \
   X(runes)                \
   X(social)               \
   X(spirits)              \
   X(story)
+  X(story)                \
+  X(travel)
 
 namespace zerav::server {
 

@@ -20,7 +20,10 @@
 #include "shared/monster_crowd.hpp"
 #include "shared/monster_steer.hpp"
 #include "shared/movement.hpp"
+#include "shared/monster_effects.hpp"
 #include "shared/power_calc.hpp"
+#include "shared/status_effects.hpp"
+#include "shared/teleports.hpp"
 
 namespace zerav::server {
 
@@ -96,6 +99,23 @@ void GameServer::step_players(double dt) {
   for (auto& [peer, pp] : players_) {
     Player& p = *pp;
     for (auto& [kind, left] : p.cooldowns) left = std::max(0.0, left - dt);
+    p.combat_left = std::max(0.0, p.combat_left - dt);
+    p.pvp_left = std::max(0.0, p.pvp_left - dt);
+    if (!p.effects.empty()) {
+      EffectRules::TickResult fx = EffectRules::tick(p.effects, dt);
+      p.effects = std::move(fx.list);
+      if (!p.dead && fx.dot > 0.0) {
+        p.hp -= fx.dot;
+        if (p.hp <= 0.0) die(p);
+      }
+      if (!p.dead) {
+        const EffectRules::Regen r = EffectRules::regen(p.effects, p.combat_left > 0.0);
+        p.hp = std::min(p.max_hp(), p.hp + r.hp_pct / 100.0 * p.max_hp() * dt);
+        p.chi = std::min(p.max_chi(), p.chi + r.chi_pct / 100.0 * p.max_chi() * dt);
+      }
+    }
+    p.move.speed_mult = EffectRules::speed_mult(p.effects);
+    p.move.held = EffectRules::held(p.effects);
     if (p.dead) {
       p.down_left = std::max(0.0, p.down_left - dt);
       if (p.down_left <= 0.0) revive(p, "city");
@@ -104,7 +124,8 @@ void GameServer::step_players(double dt) {
     p.chi = std::min(p.max_chi(), p.chi + Rules::CHI_REGEN * dt);
     if (Rules::zone_at(p.pos()) == Rules::Zone::SAFE)
       p.hp = std::min(p.max_hp(), p.hp + Rules::SAFE_HP_REGEN * dt);
-    Movement::step(*p.body, p.move, p.input, dt, p.held);
+    const glm::dvec2 input = EffectRules::stopped(p.effects) ? glm::dvec2(0.0) : p.input;
+    Movement::step(*p.body, p.move, input, dt, p.held);
     const glm::vec3 kept = world_->clamp_to_domain(p.pos());
     p.body->position.x = kept.x;
     p.body->position.z = kept.z;
@@ -191,21 +212,57 @@ void GameServer::bitten(const Monster& m, int peer) {
   // The level gap first, then the player's defence.
   const double raw = Balance::spot_bite(m.spawn->bite, m.spawn->level, p->level);
   const double bite = PowerCalc::mitigate(raw, p->stats.get_float("def", 0.0), p->level);
-  const auto amount = std::max<int64_t>(1, std::llround(bite));
-  p->hp -= static_cast<double>(amount);
-  event_near(p->pos(), "hit",
-             Dict{{"pos", p->pos()},
-                  {"amount", amount},
+  hurt(*p, bite);
+  if (!p->dead) afflict(*p, MonsterEffects::roll(m.spawn->kind, bite, rng_.unit()), m.spawn->id);
+}
+
+void GameServer::hurt(Player& p, double amount, int64_t by) {
+  if (p.dead) return;
+  EffectRules::DamageResult r =
+      EffectRules::on_damage(p.effects, amount * EffectRules::taken_mult(p.effects));
+  p.effects = std::move(r.list);
+  p.combat_left = Teleports::COMBAT_LOCK;
+  if (r.amount <= 0.0) return;
+  const auto dealt = std::max<int64_t>(1, std::llround(r.amount));
+  p.hp -= static_cast<double>(dealt);
+  event_near(p.pos(), "hit",
+             Dict{{"pos", p.pos()},
+                  {"amount", dealt},
                   {"crit", false},
-                  {"player", int64_t{peer}},
-                  {"by", -1}});
-  if (p->hp <= 0.0) die(*p);
+                  {"player", int64_t{p.peer}},
+                  {"by", by}});
+  if (p.hp <= 0.0) die(p);
+}
+
+void GameServer::afflict(Player& p, const Dict& on_hit, int64_t source) {
+  const std::string id = on_hit.get_text("id");
+  if (id.empty() || p.dead) return;
+  p.effects = EffectRules::add(p.effects, id, on_hit.get_float("dur"), on_hit.get_float("value"),
+                               source);
+  event_near(p.pos(), "effect",
+             Dict{{"fx", id}, {"left", on_hit.get_float("dur")}, {"player", int64_t{p.peer}}});
+}
+
+void GameServer::send_effects(Player& p) {
+  const Dict local{{"combat_left", p.combat_left},
+                   {"pvp_left", p.pvp_left},
+                   {"safe", !p.dead && Rules::zone_at(p.pos()) == Rules::Zone::SAFE}};
+  List list = StatusEffects::collect(local);
+  for (Value& v : StatusEffects::from_engine(p.effects)) list.push_back(std::move(v));
+  if (list.size() > static_cast<size_t>(StatusEffects::MAX_ENTRIES))
+    list.resize(StatusEffects::MAX_ENTRIES);
+  List sig = StatusEffects::signature(list, time_);
+  if (sig == p.effects_sent) return;
+  p.effects_sent = std::move(sig);
+  send(p.peer, "s_effects", List{Value(list)});
 }
 
 void GameServer::die(Player& p) {
   p.hp = 0.0;
   p.dead = true;
   p.down_left = DeathRules::DOWN_SECONDS;
+  // Death clears what runs on the body but the lasting effects.
+  p.effects = EffectRules::kept(p.effects);
   p.input = glm::dvec2(0.0);
   p.move.target.reset();
   p.body->velocity = glm::dvec3(0.0, p.body->velocity.y, 0.0);
@@ -281,6 +338,7 @@ void GameServer::strike(Player& p, std::string_view kind) {
       PowerCalc::hit(Combat::damage(kind, p.level), p.stats.get_float("atk", 100.0));
   const double crit_rate = p.stats.get_float("crit_rate", 0.0) / 100.0;
   const double crit_dmg = std::max(100.0, p.stats.get_float("crit_dmg", 150.0)) / 100.0;
+  if (!targets.empty()) p.combat_left = Teleports::COMBAT_LOCK;
   for (Monster* m : targets) {
     const bool crit = rng_.unit() < crit_rate;
     const double dealt = base * Balance::spot_dealt(m->spawn->level, p.level);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
@@ -26,6 +27,11 @@ constexpr uint64_t MONSTERS_EVERY = 6;
 constexpr double SELF_KEEPALIVE = 2.0;
 // Extra hosts beyond the players, so that a full server can still answer logins with a notice.
 constexpr size_t SPARE_PEERS = 8;
+
+// The running clocks of a self record, which the client counts down (or up) by itself.
+void drop_clocks(Dict& self) {
+  for (std::string_view k : {"cooldowns", "clock", "travel_cd", "tp_since"}) self.erase(k);
+}
 
 }  // namespace
 
@@ -130,6 +136,17 @@ void GameServer::not_yet(int peer) {
   if (joined(peer)) notice(peer, Notice::NOT_YET);
 }
 
+std::string GameServer::today() const {
+  const auto t = static_cast<time_t>(clock::unix_time());
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  return fmt::format("{:04d}-{:02d}-{:02d}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+}
+
+int64_t GameServer::quest_step(const Player& p) const {
+  return p.story.get_dict("quest").get_int("step", 0);
+}
+
 uint16_t GameServer::port() const {
   return host_ ? host_->port() : 0;
 }
@@ -229,8 +246,8 @@ void GameServer::send_world_state() {
     // The client counts cooldowns and the clock down by itself from the record's arrival, so
     // their running down alone is no change; a record still goes out now and then, since one
     // may be lost on the way.
-    self.erase("cooldowns");
-    self.erase("clock");
+    drop_clocks(self);
+    send_effects(*p);
     if (p->self_due || p->self_age >= SELF_KEEPALIVE || !(self == p->last_self)) send_self(*p);
     if (monsters_now) {
       const std::vector<MonsterNet::Entry> near = MonsterNet::near(grid, p->pos());
@@ -251,8 +268,7 @@ void GameServer::send_world_state() {
 void GameServer::send_self(Player& p) {
   Dict self = self_of(p);
   send(p.peer, "s_self", List{Value(self)});
-  self.erase("cooldowns");
-  self.erase("clock");
+  drop_clocks(self);
   p.last_self = std::move(self);
   p.self_due = false;
   p.self_age = 0.0;

@@ -135,8 +135,20 @@ class GameServer {
   void refresh_stats(Player& p);
   void send_profiles_of(Player& p);
   void gain_xp(Player& p, int64_t amount);
+  // Damage to a player from a monster or a boss (`by` -1), after its shield and sleep: the hit
+  // event, the combat lock, death at 0.
+  void hurt(Player& p, double amount, int64_t by = -1);
+  // A status effect from `source` (a monster id): the "effect" event; the list goes out with
+  // the next snapshot.
+  void afflict(Player& p, const Dict& on_hit, int64_t source);
   // Puts the player's body at a point, still.
   void place(Player& p, const glm::vec3& at);
+  // Where boss fights run now (the boss family keeps it): no travel starts or ends near one.
+  std::vector<glm::vec3>& fights() { return fights_; }
+  // The server's day text, "2027-01-01" (UTC): daily records roll when it changes.
+  std::string today() const;
+  // The chronicle step of a player (QuestDb's quest state).
+  int64_t quest_step(const Player& p) const;
 
  private:
   struct Connection {
@@ -177,6 +189,7 @@ class GameServer {
   void revive(Player& p, std::string_view kind);
   void drink(Player& p, std::string_view potion);
   void send_world_state();
+  void send_effects(Player& p);
   // The actions of the combat tick, registered on the router like a family's.
   void add_actions();
 
@@ -188,6 +201,7 @@ class GameServer {
   std::shared_ptr<wire::Host> host_;
   std::unique_ptr<Net::Hub> hub_;
   Router router_;
+  std::vector<glm::vec3> fights_;
   Sink sink_;
   Pcg32 rng_;
   std::unordered_map<int, Connection> connections_;

@@ -6,6 +6,7 @@
 #include "engine/core/value.hpp"
 #include "engine/physics/character_body.hpp"
 #include "shared/combat.hpp"
+#include "shared/effect_rules.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/movement.hpp"
 #include "shared/player_net.hpp"
@@ -46,8 +47,11 @@ struct Player {
   Dict daily;
   Dict supplies;
   Dict world;  // the stored world record: visited travel nodes, room times, PvP standing
+  EffectRules::EffectList effects;  // running status effects; the lasting ones are stored
+  List effects_sent;                // the signature of the last s_effects list
   double chat_ready = 0.0;
-  double combat_left = 0.0;  // seconds since the last blow given or taken, counted down
+  double combat_left = 0.0;  // the combat lock after a blow given or taken, counted down
+  double pvp_left = 0.0;     // the lock after a blow between players, counted down
   PlayerNet::IdSet known_players;
   MonsterNet::IdSet known_monsters;
   FloatArray last_monsters;

@@ -131,7 +131,7 @@ void GameServer::on_join(int peer, const std::string& name, const std::string& t
   send(peer, "s_gear", List{Value(p.gear)});
   send(peer, "s_story", List{Value(p.story)});
   send(peer, "s_daily", List{Value(p.daily)});
-  send(peer, "s_effects", List{Value(List{})});
+  send_effects(p);
   for (const auto& f : router_.families()) f->joined(p);
   log::info("entra {} ({}) como jugador {}", p.name, p.hero, peer);
 }
@@ -158,6 +158,7 @@ Player& GameServer::enter(int peer, const Session& session, std::string_view nam
   p->supplies = clean_supplies(r.get("supplies"));
   p->daily = r.get("daily").to_dict();
   p->world = r.get("world").to_dict();
+  p->effects = EffectRules::from_save(r.get("effects"));
   p->body = std::make_unique<physics::CharacterBody>(world_->collision());
   Movement::setup_body(*p->body);
   p->move = Movement::new_state();
@@ -206,6 +207,7 @@ bool GameServer::save(Player& p, bool full) {
     records.set("daily", p.daily);
     records.set("supplies", p.supplies);
     records.set("world", p.world);
+    records.set("effects", EffectRules::to_save(p.effects));
   }
   if (store_.save_character(p.account, p.level, p.xp, records)) return true;
   log::error("no se pudo guardar a {}: {}", p.name, store_.last_error());
@@ -215,8 +217,13 @@ bool GameServer::save(Player& p, bool full) {
 
 bool GameServer::save_records(Player& p, std::initializer_list<std::string_view> kinds) {
   if (p.offline) return true;
-  const Dict all{{"gear", p.gear},   {"wallet", p.wallet},     {"story", p.story},
-                 {"daily", p.daily}, {"supplies", p.supplies}, {"world", p.world}};
+  const Dict all{{"gear", p.gear},
+                 {"wallet", p.wallet},
+                 {"story", p.story},
+                 {"daily", p.daily},
+                 {"supplies", p.supplies},
+                 {"world", p.world},
+                 {"effects", EffectRules::to_save(p.effects)}};
   Dict records;
   for (std::string_view k : kinds) records.set(k, all.get(k));
   if (store_.save_character(p.account, p.level, p.xp, records)) return true;
@@ -266,8 +273,8 @@ Dict GameServer::self_of(const Player& p) const {
     cooldowns.set(k, round_to(std::max(0.0, p.cooldown(k)), 0.1));
   const double day = std::fmod(clock::unix_time(), 86400.0);
   Dict self{
-      {"speed_mult", 1.0},
-      {"held", false},
+      {"speed_mult", EffectRules::speed_mult(p.effects)},
+      {"held", EffectRules::held(p.effects)},
       {"chi", std::floor(p.chi)},
       {"max_chi", p.max_chi()},
       {"power", PowerCalc::power(p.hero, p.level, p.gear, p.story.get_dict("progress"))},
