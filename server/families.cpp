@@ -8,6 +8,7 @@
   X(daily)                \
   X(economy)              \
   X(market)               \
+  X(mining)               \
   X(party)                \
   X(rooms)                \
   X(runes)                \

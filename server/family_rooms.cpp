@@ -121,10 +121,11 @@ class Rooms : public Family {
     p.story.set("progress", progress);
     const auto xp = static_cast<int64_t>(
         std::llround(Events::MEDITATE_XP * static_cast<double>(Combat::xp_needed(p.level))));
-    s_.event(p.peer, "gains",
-             Dict{{"xp", xp}, {"currencies", Dict{{"flow", Events::MEDITATE_FLOW}}}, {"items", Dict{}}});
+    s_.event(
+        p.peer, "gains",
+        Dict{{"xp", xp}, {"currencies", Dict{{"flow", Events::MEDITATE_FLOW}}}, {"items", Dict{}}});
     s_.gain_xp(p, xp);
-    s_.send(p.peer, "s_story", List{Value(p.story)});
+    s_.send_story(p);
     s_.save_records(p, {"story", "world"});
   }
 

@@ -132,7 +132,9 @@ class Travel : public Family {
     return out;
   }
 
-  static List visited(const Player& p) { return Teleports::sanitize_visited(p.world.get("visited")); }
+  static List visited(const Player& p) {
+    return Teleports::sanitize_visited(p.world.get("visited"));
+  }
 
   static int64_t scrolls(const Player& p) {
     return p.story.get_dict("progress").get_int("returns", 0);
@@ -184,7 +186,7 @@ class Travel : public Family {
     arrive(p, Terrain::on_ground(at.x, at.z));
     t.scroll_cooldown = Teleports::COOLDOWN;
     t.since = 0.0;
-    s_.send(p.peer, "s_story", List{Value(p.story)});
+    s_.send_story(p);
     s_.save_records(p, {"story", "world"});
   }
 
@@ -195,7 +197,8 @@ class Travel : public Family {
     // Those who saw the player leave and those where it arrives; each once.
     for (auto& [id, other] : s_.players()) {
       const glm::vec3 o = other->pos();
-      if (Rules::flat_distance(o, from) <= EVENT_REACH || Rules::flat_distance(o, to) <= EVENT_REACH)
+      if (Rules::flat_distance(o, from) <= EVENT_REACH ||
+          Rules::flat_distance(o, to) <= EVENT_REACH)
         s_.event(id, "teleport", msg);
     }
     discover(p);
@@ -228,9 +231,8 @@ class Travel : public Family {
     if (!entered || t.cast) return;
     const std::string why = Teleports::portal_check(p.level, gate.to, s_.quest_step(p));
     if (!why.empty()) {
-      const glm::vec3 back =
-          Teleports::push_back(p.pos(), Terrain::on_ground(Domains::CENTERS[domain].x,
-                                                           Domains::CENTERS[domain].z));
+      const glm::vec3 back = Teleports::push_back(
+          p.pos(), Terrain::on_ground(Domains::CENTERS[domain].x, Domains::CENTERS[domain].z));
       s_.place(p, Terrain::on_ground(back.x, back.z));
       t.near_portal = false;
       return s_.notice(p.peer, Teleports::portal_message(gate.to, p.level, s_.quest_step(p)));

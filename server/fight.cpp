@@ -18,9 +18,9 @@
 #include "shared/items.hpp"
 #include "shared/monster_brain.hpp"
 #include "shared/monster_crowd.hpp"
+#include "shared/monster_effects.hpp"
 #include "shared/monster_steer.hpp"
 #include "shared/movement.hpp"
-#include "shared/monster_effects.hpp"
 #include "shared/power_calc.hpp"
 #include "shared/status_effects.hpp"
 #include "shared/teleports.hpp"
@@ -85,11 +85,16 @@ void GameServer::on_action_word(Player& p, std::string_view action) {
       for (auto& [id, other] : players_)
         if (id != p.peer && Rules::flat_distance(other->pos(), p.pos()) <= EVENT_REACH)
           event(id, "hop", hop);
+      deed(p, "move_fly", "jump", 1);
     }
   } else if (action == "fly") {
+    const bool was = p.move.flying;
     Movement::toggle_flight(*p.body, p.move);
+    if (!was && p.move.flying) deed(p, "move_fly", "fly", 1);
   } else if (action == "dash") {
+    const double before = p.move.dash_left;
     Movement::dash(p.move);
+    if (p.move.dash_left > before) deed(p, "move_fly", "dash", 1);
   }
 }
 
@@ -237,8 +242,8 @@ void GameServer::hurt(Player& p, double amount, int64_t by) {
 void GameServer::afflict(Player& p, const Dict& on_hit, int64_t source) {
   const std::string id = on_hit.get_text("id");
   if (id.empty() || p.dead) return;
-  p.effects = EffectRules::add(p.effects, id, on_hit.get_float("dur"), on_hit.get_float("value"),
-                               source);
+  p.effects =
+      EffectRules::add(p.effects, id, on_hit.get_float("dur"), on_hit.get_float("value"), source);
   event_near(p.pos(), "effect",
              Dict{{"fx", id}, {"left", on_hit.get_float("dur")}, {"player", int64_t{p.peer}}});
 }
@@ -252,7 +257,8 @@ void GameServer::send_effects(Player& p) {
   if (list.size() > static_cast<size_t>(StatusEffects::MAX_ENTRIES))
     list.resize(StatusEffects::MAX_ENTRIES);
   List sig = StatusEffects::signature(list, time_);
-  if (sig == p.effects_sent) return;
+  if (!p.effects_due && sig == p.effects_sent) return;
+  p.effects_due = false;
   p.effects_sent = std::move(sig);
   send(p.peer, "s_effects", List{Value(list)});
 }
@@ -397,6 +403,7 @@ void GameServer::kill(Player& p, Monster& m) {
   event(p.peer, "gains", Dict{{"xp", xp}, {"currencies", currencies}, {"items", Dict{}}});
   gain_xp(p, xp);
   for (const auto& f : router_.families()) f->killed(p, m);
+  deed(p, "kill_mob", m.spawn->kind, 1);
   save(p, gear_changed);
 }
 

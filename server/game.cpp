@@ -60,6 +60,7 @@ std::string GameServer::start_offline(Sink sink) {
   world_ = GameWorld::build();
   monsters_.clear();
   for (const Spawn& s : world_->spawns()) monsters_.push_back(spawn_monster(s));
+  veins_.assign(Rules::VEINS.size(), Rules::VEIN_CHARGES);
   hub_ = std::make_unique<Net::Hub>();
   router_ = Router();
   add_actions();
@@ -143,6 +144,10 @@ std::string GameServer::today() const {
   return fmt::format("{:04d}-{:02d}-{:02d}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
 }
 
+void GameServer::deed(Player& p, std::string_view type, std::string_view target, int64_t amount) {
+  for (const auto& f : router_.families()) f->deed(p, type, target, amount);
+}
+
 int64_t GameServer::quest_step(const Player& p) const {
   return p.story.get_dict("quest").get_int("step", 0);
 }
@@ -203,7 +208,7 @@ void GameServer::tick() {
 
 void GameServer::send_world_state() {
   List veins;
-  for (size_t i = 0; i < Rules::VEINS.size(); ++i) veins.push_back(Value(Rules::VEIN_CHARGES));
+  for (int charges : veins_) veins.push_back(Value(charges));
   std::vector<PlayerNet::Candidate> candidates;
   std::unordered_map<int64_t, PlayerNet::Row> rows;
   candidates.reserve(players_.size());

@@ -127,6 +127,7 @@ class GameServer {
   void notice(int peer, std::string_view text);
   void not_yet(int peer);
   void send_self(Player& p);
+  void send_story(Player& p);
   // Stores level, experience and every record (`full`) or the wallet alone, in one transaction;
   // tells the player when that fails.
   bool save(Player& p, bool full = true);
@@ -141,6 +142,10 @@ class GameServer {
   // A status effect from `source` (a monster id): the "effect" event; the list goes out with
   // the next snapshot.
   void afflict(Player& p, const Dict& on_hit, int64_t source);
+  // Tells every family of a deed the chronicle may count.
+  void deed(Player& p, std::string_view type, std::string_view target, int64_t amount);
+  // The charges left in each crystal vein, by vein index (the mining family keeps them).
+  std::vector<int>& veins() { return veins_; }
   // Puts the player's body at a point, still.
   void place(Player& p, const glm::vec3& at);
   // Where boss fights run now (the boss family keeps it): no travel starts or ends near one.
@@ -202,6 +207,7 @@ class GameServer {
   std::unique_ptr<Net::Hub> hub_;
   Router router_;
   std::vector<glm::vec3> fights_;
+  std::vector<int> veins_;
   Sink sink_;
   Pcg32 rng_;
   std::unordered_map<int, Connection> connections_;

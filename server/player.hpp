@@ -49,6 +49,7 @@ struct Player {
   Dict world;  // the stored world record: visited travel nodes, room times, PvP standing
   EffectRules::EffectList effects;  // running status effects; the lasting ones are stored
   List effects_sent;                // the signature of the last s_effects list
+  bool effects_due = true;          // the list goes out at the next look whatever it holds
   double chat_ready = 0.0;
   double combat_left = 0.0;  // the combat lock after a blow given or taken, counted down
   double pvp_left = 0.0;     // the lock after a blow between players, counted down

@@ -41,6 +41,9 @@ class Family {
   // Before a leaving player is saved for the last time.
   virtual void leaving(Player& /*p*/) {}
   virtual void killed(Player& /*p*/, const Monster& /*m*/) {}
+  // A deed the chronicle may count (a quest type, its target and an amount).
+  virtual void deed(Player& /*p*/, std::string_view /*type*/, std::string_view /*target*/,
+                    int64_t /*amount*/) {}
   // Adds to the private record sent in s_self.
   virtual void add_to_self(const Player& /*p*/, Dict& /*self*/) const {}
 };

@@ -41,11 +41,24 @@ Dict clean_wallet(const Value& raw) {
   return out;
 }
 
+// The most kinds of goods a supply bag keeps, and the longest key.
+constexpr size_t BAG_KINDS = 64;
+constexpr size_t BAG_KEY = 32;
+
 Dict clean_supplies(const Value& raw) {
   Dict out = starting_supplies();
   if (!raw.is_dict()) return out;
   for (auto& [key, value] : out)
     value = std::clamp<int64_t>(raw.dict().get_int(key, Combat::POTION_STOCK), 0, 999);
+  // Rewards and chests add other goods (elixirs, pills, pieces) by their bag keys.
+  for (const auto& [key, value] : raw.dict()) {
+    if (out.has(key) || out.size() >= BAG_KINDS || key.empty() || key.size() > BAG_KEY) continue;
+    if (!std::all_of(key.begin(), key.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        }))
+      continue;
+    if (const int64_t n = std::clamp<int64_t>(value.as_int(0), 0, 999); n > 0) out.set(key, n);
+  }
   return out;
 }
 
@@ -129,7 +142,7 @@ void GameServer::on_join(int peer, const std::string& name, const std::string& t
   send_profiles_of(p);
   send_self(p);
   send(peer, "s_gear", List{Value(p.gear)});
-  send(peer, "s_story", List{Value(p.story)});
+  send_story(p);
   send(peer, "s_daily", List{Value(p.daily)});
   send_effects(p);
   for (const auto& f : router_.families()) f->joined(p);
@@ -213,6 +226,14 @@ bool GameServer::save(Player& p, bool full) {
   log::error("no se pudo guardar a {}: {}", p.name, store_.last_error());
   notice(p.peer, Notice::SAVE_FAILED);
   return false;
+}
+
+void GameServer::send_story(Player& p) {
+  // Gold is held in the wallet; the record the client reads carries the same count.
+  Dict progress = p.story.get_dict("progress");
+  progress.set("gold", p.wallet_int("gold"));
+  p.story.set("progress", progress);
+  send(p.peer, "s_story", List{Value(p.story)});
 }
 
 bool GameServer::save_records(Player& p, std::initializer_list<std::string_view> kinds) {

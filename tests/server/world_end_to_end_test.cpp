@@ -10,9 +10,12 @@
 
 #include "engine/core/log.hpp"
 #include "server_fixture.hpp"
+#include "shared/combat.hpp"
 #include "shared/domains.hpp"
 #include "shared/events_db.hpp"
+#include "shared/npc_db.hpp"
 #include "shared/progression.hpp"
+#include "shared/quest_db.hpp"
 #include "shared/teleports.hpp"
 #include "tests/shared/tls_fixture.hpp"
 
@@ -44,8 +47,7 @@ class WorldEndToEnd : public ::testing::Test {
     if (!reply.get_bool("ok")) return false;
     bot.join(reply.get_text("token"));
     return drive(
-        {&bot},
-        [&] { return bot.stage() == BotStage::JOINED && bot.me() && bot.has_self(); }, 30);
+        {&bot}, [&] { return bot.stage() == BotStage::JOINED && bot.me() && bot.has_self(); }, 30);
   }
 
   // Registers the user and joins once, so that the store holds the character.
@@ -75,7 +77,8 @@ class WorldEndToEnd : public ::testing::Test {
 
   static std::string lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return out;
   }
 
@@ -89,6 +92,28 @@ class WorldEndToEnd : public ::testing::Test {
     for (size_t i = from; i < bot.events().size(); ++i)
       if (bot.events()[i].kind == "notice") out = bot.events()[i].data.get_text("text");
     return out;
+  }
+
+  // Walks the bot by click goals to within `reach` of a point.
+  static bool walk_to(Bot& bot, const glm::vec3& at, double reach, double seconds = 30.0) {
+    bot.target(at);
+    return drive(
+        {&bot}, [&] { return bot.me() && Rules::flat_distance(bot.me()->pos, at) <= reach; },
+        seconds);
+  }
+
+  static void give(CharacterRow& row, std::string_view record, std::string_view key, Value v) {
+    Dict r = row.records.get_dict(record);
+    r.set(key, std::move(v));
+    row.records.set(record, r);
+  }
+
+  static void give_progress(CharacterRow& row, std::string_view key, Value v) {
+    Dict story = row.records.get_dict("story");
+    Dict progress = Progression::sanitize(story.get("progress"));
+    progress.set(key, std::move(v));
+    story.set("progress", progress);
+    row.records.set("story", story);
   }
 
   const wire::TlsServerOptions& tls_ = zerav::test::self_signed_tls();
@@ -111,14 +136,8 @@ TEST_F(WorldEndToEnd, TravelToAnAltarPaysAndTheScrollBringsBackToTheStone) {
   ASSERT_FALSE(altar.empty());
   edit(user, [&](CharacterRow& row) {
     row.level = static_cast<int>(std::max<int64_t>(1, level));
-    Dict wallet = row.records.get_dict("wallet");
-    wallet.set("gold", 100);
-    row.records.set("wallet", wallet);
-    Dict story = row.records.get_dict("story");
-    Dict progress = Progression::sanitize(story.get("progress"));
-    progress.set("returns", 1);
-    story.set("progress", progress);
-    row.records.set("story", story);
+    give(row, "wallet", "gold", 100);
+    give_progress(row, "returns", 1);
     row.records.set("world", Dict{{"visited", List{Value(altar)}}});
   });
   const glm::dvec3 altar_at = Teleports::find(altar).get_vec3("at");
@@ -131,45 +150,47 @@ TEST_F(WorldEndToEnd, TravelToAnAltarPaysAndTheScrollBringsBackToTheStone) {
     // A node that does not exist, then one never seen: refused with their texts.
     size_t seen = bot.events().size();
     bot.world("teleport", "spot_nowhere");
-    ASSERT_TRUE(drive({&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
     EXPECT_EQ(last_notice(bot, seen), Teleports::message("INVALID_NODE"));
     seen = bot.events().size();
     bot.world("teleport", "stone_1");
-    ASSERT_TRUE(drive({&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
     EXPECT_EQ(last_notice(bot, seen), Teleports::message("NODE_LOCKED"));
 
     // The trip: a channel of three seconds, then the altar, ten gold less.
     bot.world("teleport", altar);
-    ASSERT_TRUE(drive({&bot}, [&] { return bot.self().get_float("cast") > 0.0; }, 10));
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return bot.self().get_float("cast") > 0.0; }, 10));
     EXPECT_EQ(bot.self().get_float("cast_total"), Teleports::CAST_TIME);
     ASSERT_TRUE(drive(
         {&bot}, [&] { return count_events(bot, "teleport") >= 1; }, 15));
     ASSERT_TRUE(drive(
         {&bot},
-        [&] {
-          return bot.me() && Rules::flat_distance(bot.me()->pos, glm::vec3(altar_at)) < 0.5;
-        },
+        [&] { return bot.me() && Rules::flat_distance(bot.me()->pos, glm::vec3(altar_at)) < 0.5; },
         10));
-    ASSERT_TRUE(drive({&bot}, [&] { return bot.self().get_int("gold") == 90; }, 10));
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return bot.self().get_int("gold") == 90; }, 10));
 
     // Back with the scroll to the refuge's stone.
     bot.action("scroll_return");
-    ASSERT_TRUE(drive({&bot}, [&] { return bot.self().get_float("cast") > 0.0; }, 10))
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return bot.self().get_float("cast") > 0.0; }, 10))
         << last_notice(bot);
     ASSERT_TRUE(drive(
         {&bot}, [&] { return count_events(bot, "teleport") >= 2; }, 15))
         << last_notice(bot) << " hp " << bot.me()->hp << " cast " << bot.self().get_float("cast");
     ASSERT_TRUE(drive(
         {&bot},
-        [&] {
-          return bot.me() && Rules::flat_distance(bot.me()->pos, glm::vec3(stone_at)) < 0.5;
-        },
+        [&] { return bot.me() && Rules::flat_distance(bot.me()->pos, glm::vec3(stone_at)) < 0.5; },
         10));
     // No scroll left.
     seen = bot.events().size();
     drive_for({&bot}, 0.5);
     bot.action("scroll_return");
-    ASSERT_TRUE(drive({&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
     EXPECT_EQ(last_notice(bot, seen), Teleports::message("NO_SCROLL"));
     bot.disconnect();
   }
@@ -194,13 +215,14 @@ TEST_F(WorldEndToEnd, ATimedRoomIsEnteredLeftAndItsTimeKept) {
     // The sanctum needs level 10.
     size_t seen = bot.events().size();
     bot.world("enter_room", "sanctum");
-    ASSERT_TRUE(drive({&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
     EXPECT_EQ(last_notice(bot, seen), "Se abre en el nivel 10");
 
     bot.world("enter_room", "cistern");
     ASSERT_TRUE(drive(
-        {&bot},
-        [&] { return bot.self().get_dict("world").get_text("room") == "Cisterna Astral"; }, 10));
+        {&bot}, [&] { return bot.self().get_dict("world").get_text("room") == "Cisterna Astral"; },
+        10));
     ASSERT_TRUE(drive(
         {&bot}, [&] { return bot.me() && Domains::index_of(bot.me()->pos) == 2; }, 10));
     // The room's clock runs, and the cistern's meditation pays Flujo Vital.
@@ -213,7 +235,8 @@ TEST_F(WorldEndToEnd, ATimedRoomIsEnteredLeftAndItsTimeKept) {
     // No travel from a room.
     seen = bot.events().size();
     bot.world("teleport", "stone_0");
-    ASSERT_TRUE(drive({&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
     EXPECT_EQ(last_notice(bot, seen), Teleports::message("IN_ROOM"));
 
     bot.world("leave_room", "");
@@ -227,6 +250,148 @@ TEST_F(WorldEndToEnd, ATimedRoomIsEnteredLeftAndItsTimeKept) {
   EXPECT_LE(Events::room_left(rooms, "cistern", rooms.get_text("day")), left_inside + 1.0);
   EXPECT_GT(Events::room_left(rooms, "cistern", rooms.get_text("day")), 560.0);
   EXPECT_GE(progress_of(stored(user)).get_int("flow"), Events::MEDITATE_FLOW);
+}
+
+TEST_F(WorldEndToEnd, AVeinIsMinedUntilItsChargesRunOut) {
+  const std::string user = "minera";
+  make_character(user);
+  int64_t crystals = 0;
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Bot bot(trusting(tls_, run.port()), *world_);
+    ASSERT_TRUE(enter(bot, user, false));
+    // Far from every vein: refused.
+    size_t seen = bot.events().size();
+    bot.action("mine");
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    EXPECT_EQ(last_notice(bot, seen), "Acercate a una veta de cristal para extraer");
+    // The vein south of the refuge, stood beside on the refuge's side.
+    const glm::vec3 vein = Rules::VEINS[0];
+    ASSERT_TRUE(walk_to(bot, vein + glm::vec3(0.0f, 0.0f, 2.2f), 0.6));
+    drive_for({&bot}, 0.5);
+    for (int i = 0; i < Rules::VEIN_CHARGES; ++i) {
+      const int64_t before = bot.self().get_int("crystals");
+      bot.action("mine");
+      ASSERT_TRUE(drive(
+          {&bot}, [&] { return bot.self().get_int("crystals") >= before + Rules::MINE_YIELD; }, 10))
+          << "extraction " << i << ": " << last_notice(bot);
+    }
+    crystals = bot.self().get_int("crystals");
+    EXPECT_EQ(crystals, Rules::VEIN_CHARGES * Rules::MINE_YIELD);
+    seen = bot.events().size();
+    bot.action("mine");
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    EXPECT_EQ(last_notice(bot, seen), "La veta está agotada: se recarga en unos segundos");
+    bot.disconnect();
+  }
+  EXPECT_EQ(stored(user).records.get_dict("wallet").get_int("crystals"), crystals);
+  // The first quest of mining counts crystals: a fresh character is not there yet.
+  EXPECT_EQ(QuestDb::sanitize(stored(user).records.get_dict("story").get("quest")).get_int("step"),
+            0);
+}
+
+TEST_F(WorldEndToEnd, AWolfsBiteBleedsAndTheListSaysSo) {
+  const std::string user = "mordida";
+  make_character(user);
+  // Strong enough to stand among the wolves of a camp for a while.
+  edit(user, [&](CharacterRow& row) { row.level = 30; });
+  ServerRun run(data_, tls_);
+  ASSERT_EQ(run.error(), "");
+  Bot bot(trusting(tls_, run.port()), *world_);
+  ASSERT_TRUE(enter(bot, user, false));
+  auto bleeding = [&] {
+    for (const Value& e : bot.effects())
+      if (e.is_dict() && e.dict().get_text("id") == "bleed") return true;
+    return false;
+  };
+  const glm::vec3 camp = Combat::camp_center(Rules::VEINS[0]);
+  ASSERT_TRUE(walk_to(bot, camp, 2.0));
+  // One bite in five bleeds.
+  ASSERT_TRUE(drive({&bot}, bleeding, 90));
+  EXPECT_GE(count_events(bot, "effect"), 1u);
+  bool named = false;
+  for (const Value& e : bot.effects())
+    if (e.dict().get_text("id") == "bleed")
+      named = e.dict().get_text("name").starts_with("Sangrado") && e.dict().get_float("left") > 0.0;
+  EXPECT_TRUE(named);
+  // Being in a fight shows as well.
+  EXPECT_TRUE(std::any_of(bot.effects().begin(), bot.effects().end(),
+                          [](const Value& e) { return e.dict().get_text("id") == "in_combat"; }));
+  bot.disconnect();
+}
+
+TEST_F(WorldEndToEnd, TalkingToShenYunFinishesTheFirstQuestAndAGradeIsBought) {
+  const std::string user = "discipula";
+  make_character(user);
+  edit(user, [&](CharacterRow& row) {
+    give(row, "wallet", "crystals", 50);
+    give_progress(row, "scrolls", 2);
+  });
+  const NpcDb::Npc& shen = NpcDb::TABLE[0];
+  ASSERT_EQ(shen.id, "shen_yun");
+  int64_t xp = 0;
+  int64_t level = 0;
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Bot bot(trusting(tls_, run.port()), *world_);
+    ASSERT_TRUE(enter(bot, user, false));
+    size_t seen = bot.events().size();
+    bot.story("talk", "nadie");
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    EXPECT_EQ(last_notice(bot, seen), "No hay nadie con ese nombre en el Refugio");
+
+    ASSERT_TRUE(walk_to(bot, shen.pos, NpcDb::TALK_RANGE - 0.5));
+    bot.story("talk", "shen_yun");
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return count_events(bot, "quest_done") >= 1; }, 10));
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return QuestDb::sanitize(bot.story().get("quest")).get_int("step") == 1; },
+        10));
+    for (const BotEvent& e : bot.events())
+      if (e.kind == "quest_done") {
+        EXPECT_EQ(e.data.get_text("id"), "c1_llegada");
+      }
+    // Talking again counts for nothing: the next quest wants jumps.
+    bot.story("talk", "shen_yun");
+    drive_for({&bot}, 0.5);
+    EXPECT_EQ(count_events(bot, "quest_done"), 1u);
+
+    // A second grade of the basic strike: 10 crystals and a technique scroll.
+    bot.story("buy", "skill:attack");
+    ASSERT_TRUE(drive(
+        {&bot},
+        [&] {
+          return Progression::sanitize(bot.story().get("progress"))
+                     .sub("skills")
+                     .get_int("attack") == 2;
+        },
+        10));
+    EXPECT_EQ(Progression::sanitize(bot.story().get("progress")).get_int("scrolls"), 1);
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return bot.self().get_int("crystals") == 40; }, 10));
+    // Nothing to pay the meridian with beyond the crystals: refused with the shortage.
+    seen = bot.events().size();
+    bot.story("buy", "pillar:vein");
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    xp = bot.self().get_int("xp");
+    level = bot.self().get_int("level");
+    bot.disconnect();
+  }
+  const CharacterRow row = stored(user);
+  const Dict progress = progress_of(row);
+  EXPECT_EQ(progress.sub("skills").get_int("attack"), 2);
+  EXPECT_EQ(progress.get_int("scrolls"), 1);
+  EXPECT_EQ(row.records.get_dict("wallet").get_int("crystals"), 40);
+  EXPECT_EQ(QuestDb::sanitize(row.records.get_dict("story").get("quest")).get_int("step"), 1);
+  EXPECT_EQ(row.xp, xp);
+  EXPECT_EQ(row.level, level);
+  EXPECT_GT(row.xp + row.level, 1);
 }
 
 }  // namespace
