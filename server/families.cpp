@@ -3,6 +3,7 @@
 #include "server/router.hpp"
 
 #define ZERAV_FAMILIES(X) \
+  X(bosses)               \
   X(clans)                \
   X(companions)           \
   X(daily)                \

@@ -60,9 +60,9 @@ class Mining : public Family {
     for (auto it = digs_.begin(); it != digs_.end();) {
       Player* p = s_.joined(it->first);
       Dig& dig = it->second;
-      const bool broken = !p || p->dead || glm::length(p->input) > MOVE_BREAKS ||
-                          p->move.target.has_value() ||
-                          Rules::flat_distance(p->pos(), Rules::VEINS[dig.vein]) > Rules::MINE_RANGE;
+      const bool broken =
+          !p || p->dead || glm::length(p->input) > MOVE_BREAKS || p->move.target.has_value() ||
+          Rules::flat_distance(p->pos(), Rules::VEINS[dig.vein]) > Rules::MINE_RANGE;
       dig.left -= dt;
       if (broken || dig.left > 0.0) {
         it = broken ? digs_.erase(it) : std::next(it);

@@ -350,6 +350,7 @@ void GameServer::strike(Player& p, std::string_view kind) {
     const double dealt = base * Balance::spot_dealt(m->spawn->level, p.level);
     const auto amount = std::max<int64_t>(1, std::llround(crit ? dealt * crit_dmg : dealt));
     m->hp -= static_cast<double>(amount);
+    for (const auto& f : router_.families()) f->struck(p, *m, static_cast<double>(amount));
     event_near(m->pos, "hit",
                Dict{{"pos", m->pos},
                     {"amount", amount},

@@ -19,6 +19,7 @@
 #include "server/router.hpp"
 #include "server/store.hpp"
 #include "server/world.hpp"
+#include "shared/events_db.hpp"
 #include "shared/net.hpp"
 #include "shared/rules.hpp"
 
@@ -72,6 +73,8 @@ struct ServerConfig {
   AccountSettings accounts;
   size_t max_players = Rules::MAX_PLAYERS;
   uint64_t seed = 1;
+  // Seconds after the start until the valley boss first comes out.
+  double boss_first = Events::BOSS_FIRST;
 };
 
 // Where the server keeps its data without a --data option: under the XDG data folder.
@@ -103,6 +106,7 @@ class GameServer {
   uint16_t port() const;
   wire::Host* host() { return host_.get(); }
   Store& store() { return store_; }
+  const ServerConfig& config() const { return config_; }
   const GameWorld& world() const { return *world_; }
   size_t player_count() const { return players_.size(); }
   uint64_t ticks() const { return ticks_; }

@@ -41,6 +41,8 @@ class Family {
   // Before a leaving player is saved for the last time.
   virtual void leaving(Player& /*p*/) {}
   virtual void killed(Player& /*p*/, const Monster& /*m*/) {}
+  // A strike of the player took `amount` of a monster's health.
+  virtual void struck(Player& /*p*/, const Monster& /*m*/, double /*amount*/) {}
   // A deed the chronicle may count (a quest type, its target and an amount).
   virtual void deed(Player& /*p*/, std::string_view /*type*/, std::string_view /*target*/,
                     int64_t /*amount*/) {}

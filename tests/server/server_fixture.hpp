@@ -34,8 +34,9 @@ inline std::filesystem::path temp_dir(const std::string& name) {
 class ServerRun {
  public:
   ServerRun(const std::filesystem::path& data, const wire::TlsServerOptions& tls,
-            const wire::FaultSettings& faults = {}) {
+            const wire::FaultSettings& faults = {}, double boss_first = Events::BOSS_FIRST) {
     ServerConfig config;
+    config.boss_first = boss_first;
     config.bind_address = "127.0.0.1";
     config.port = 0;
     config.data_dir = data;

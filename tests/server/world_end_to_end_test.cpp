@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -392,6 +393,95 @@ TEST_F(WorldEndToEnd, TalkingToShenYunFinishesTheFirstQuestAndAGradeIsBought) {
   EXPECT_EQ(row.xp, xp);
   EXPECT_EQ(row.level, level);
   EXPECT_GT(row.xp + row.level, 1);
+}
+
+TEST_F(WorldEndToEnd, TwoFightTheValleyBossAndTheLongestHolderOpensItsChest) {
+  const std::vector<std::string> users = {"luchadora", "luchador", "mirona"};
+  for (const std::string& u : users) {
+    make_character(u);
+    edit(u, [&](CharacterRow& row) {
+      row.level = 25;
+      give(row, "wallet", "gold", 500);
+    });
+  }
+  std::map<std::string, int64_t> gold;
+  int64_t winner = -1;
+  std::map<int64_t, std::string> by_peer;
+  {
+    // The boss comes out two seconds after the start.
+    ServerRun run(data_, tls_, {}, 2.0);
+    ASSERT_EQ(run.error(), "");
+    std::vector<std::unique_ptr<Bot>> bots;
+    std::vector<Bot*> all;
+    for (const std::string& u : users) {
+      bots.push_back(std::make_unique<Bot>(trusting(tls_, run.port()), *world_));
+      ASSERT_TRUE(enter(*bots.back(), u, false));
+      all.push_back(bots.back().get());
+      by_peer[bots.back()->my_id()] = u;
+    }
+    const glm::vec3 spot = Events::BOSS_SPOT;
+    auto boss_row = [&](const Bot& b) -> const MonsterNet::Row* {
+      for (const auto& m : b.monsters())
+        if (m.id == 34) return &m;
+      return nullptr;
+    };
+    ASSERT_TRUE(drive(
+        all, [&] { return boss_row(*all[0]) && !boss_row(*all[0])->dead; }, 20));
+    EXPECT_FALSE(all[0]->self().get_dict("world").get_text("boss").empty());
+    // Two fight it; the third stands by the chest's place and never strikes.
+    for (Bot* b : all) b->target(spot + glm::vec3(2.0f, 0.0f, 2.0f));
+    double clock = 0.0;
+    std::vector<double> next(2, 0.0);
+    auto fight = [&](double dt) {
+      clock += dt;
+      for (size_t i = 0; i < 2; ++i) {
+        Bot& b = *all[i];
+        if (!b.me()) continue;
+        if (b.me()->dead) {
+          b.action("revive_here");
+          continue;
+        }
+        const MonsterNet::Row* boss = boss_row(b);
+        if (!boss || boss->dead || clock < next[i]) continue;
+        const glm::vec3 here = b.me()->pos;
+        if (Rules::flat_distance(here, boss->pos) > 2.5) {
+          b.target(boss->pos);
+          continue;
+        }
+        b.action("attack");
+        next[i] = clock + 0.7;
+      }
+    };
+    ASSERT_TRUE(drive(
+        all, [&] { return count_events(*all[0], "chest") >= 1; }, 150, fight))
+        << "boss health " << (boss_row(*all[0]) ? boss_row(*all[0])->hp : -1.0f) << ", "
+        << last_notice(*all[0]);
+    EXPECT_GE(count_events(*all[0], "telegraph"), 1u);
+    EXPECT_GE(count_events(*all[0], "boss_phase"), 1u);
+    for (const BotEvent& e : all[0]->events())
+      if (e.kind == "chest") {
+        EXPECT_LT(Rules::flat_distance(glm::vec3(e.data.get_vec3("pos")), spot), 0.5f);
+        EXPECT_FALSE(e.data.get_text("kind").empty());
+      }
+    for (size_t i = 0; i < users.size(); ++i) gold[users[i]] = all[i]->self().get_int("gold");
+    // Everyone holds the chest's place; only the two who fought count.
+    for (Bot* b : all) b->target(spot);
+    ASSERT_TRUE(drive(
+        all, [&] { return count_events(*all[2], "chest_claim") >= 1; }, 45));
+    for (const BotEvent& e : all[2]->events())
+      if (e.kind == "chest_claim") winner = e.data.get_int("winner");
+    EXPECT_TRUE(winner == all[0]->my_id() || winner == all[1]->my_id()) << winner;
+    drive_for(all, 1.0);
+    for (Bot* b : all) b->disconnect();
+  }
+  ASSERT_TRUE(by_peer.contains(winner));
+  const std::string won = by_peer[winner];
+  // The winner's chest paid; the bystander got nothing.
+  const Dict wallet = stored(won).records.get_dict("wallet");
+  int64_t paid = 0;
+  for (const auto& [k, v] : wallet) paid += v.as_int();
+  EXPECT_GT(paid, 0);
+  EXPECT_EQ(stored("mirona").records.get_dict("wallet").get_int("gold"), gold["mirona"]);
 }
 
 }  // namespace
