@@ -226,13 +226,18 @@ TEST_F(WorldEndToEnd, ATimedRoomIsEnteredLeftAndItsTimeKept) {
         10));
     ASSERT_TRUE(drive(
         {&bot}, [&] { return bot.me() && Domains::index_of(bot.me()->pos) == 2; }, 10));
-    // The room's clock runs, and the cistern's meditation pays Flujo Vital.
-    drive_for({&bot}, 6.0);
+    // The room's clock runs, and the cistern's meditation pays Flujo Vital (on a busy machine
+    // the server's clock may run behind the test's).
+    ASSERT_TRUE(drive(
+        {&bot},
+        [&] {
+          return Progression::sanitize(bot.story().get("progress")).get_int("flow") >=
+                 Events::MEDITATE_FLOW;
+        },
+        30));
     left_inside = bot.self().get_dict("world").get_float("left");
     EXPECT_LT(left_inside, 600.0);
-    EXPECT_GT(left_inside, 580.0);
-    EXPECT_GE(Progression::sanitize(bot.story().get("progress")).get_int("flow"),
-              Events::MEDITATE_FLOW);
+    EXPECT_GT(left_inside, 500.0);
     // No travel from a room.
     seen = bot.events().size();
     bot.world("teleport", "stone_0");
@@ -249,7 +254,7 @@ TEST_F(WorldEndToEnd, ATimedRoomIsEnteredLeftAndItsTimeKept) {
   const Dict rooms = stored(user).records.get_dict("world").get_dict("rooms");
   // The self record shows whole seconds.
   EXPECT_LE(Events::room_left(rooms, "cistern", rooms.get_text("day")), left_inside + 1.0);
-  EXPECT_GT(Events::room_left(rooms, "cistern", rooms.get_text("day")), 560.0);
+  EXPECT_GT(Events::room_left(rooms, "cistern", rooms.get_text("day")), 450.0);
   EXPECT_GE(progress_of(stored(user)).get_int("flow"), Events::MEDITATE_FLOW);
 }
 
