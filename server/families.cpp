@@ -15,7 +15,6 @@
   X(runes)                \
   X(social)               \
   X(spirits)              \
-  X(story)
   X(story)                \
   X(travel)
 

@@ -32,6 +32,12 @@ constexpr double AIM_REACH = 30.0;
 // Never: the valley boss comes back by its schedule, not by the monsters' respawn.
 constexpr double NEVER = 1.0e9;
 
+// The valley boss, the raid slots and the lair's boss, the last of the spawn plan.
+bool is_boss(const Spawn& s) {
+  static const int lair = SpotSpawns::fixed_count() + SpotSpawns::count() - 1;
+  return s.kind == "boss" || s.id == lair;
+}
+
 struct Blow {
   Dict strike;  // a strike record of the boss strikes, or a slam of the lair slams
   bool slam = false;
@@ -81,7 +87,7 @@ class Bosses : public Family {
       if (next_in_ <= 0.0) come_out(*valley);
     }
     for (Monster& m : s_.monsters()) {
-      if (m.spawn->kind != "boss" && !SpotSpawns::info(m.spawn->id).get_bool("boss")) continue;
+      if (!is_boss(*m.spawn)) continue;
       Fight& f = fights_[m.spawn->id];
       if (m.dead || m.mode != MonsterMode::CHASE) {
         if (!f.blows.empty() || f.count > 0) f = Fight{};
@@ -94,8 +100,7 @@ class Bosses : public Family {
   }
 
   void struck(Player& p, const Monster& m, double /*amount*/) override {
-    if (m.spawn->kind == "boss" || SpotSpawns::info(m.spawn->id).get_bool("boss"))
-      fights_[m.spawn->id].fighters.insert(p.peer);
+    if (is_boss(*m.spawn)) fights_[m.spawn->id].fighters.insert(p.peer);
   }
 
   void killed(Player& p, const Monster& m) override {
