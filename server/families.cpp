@@ -16,7 +16,8 @@
   X(social)               \
   X(spirits)              \
   X(story)                \
-  X(travel)
+  X(travel)               \
+  X(wardrobe)
 
 namespace zerav::server {
 

@@ -4,7 +4,7 @@
 // goods back. A rune fusion with the preservation scroll. What is stored is checked again after a
 // restart, and the store stays sound. A party formed, chatting and kicking; a clan founded,
 // joined by invitation, ranked, funded and passed on; the daily check-in and the board; a spirit
-// summoned and levelled.
+// summoned and levelled; a look bought and worn.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -650,6 +650,54 @@ TEST_F(EconomyEndToEnd, SummonsAndLevelsASpirit) {
   EXPECT_EQ(spirit_in(view(c), "forest_sprout").get_int("level"), 2);
   EXPECT_EQ(view(c).get_int("essence"), 90);
   EXPECT_TRUE(view(c).get_dict("shards").empty());
+  c.bot.disconnect();
+}
+
+// A weapon look bought for gold and worn; a look without the gold, and one not owned, refused;
+// the purchase and the worn look kept after a restart.
+TEST_F(EconomyEndToEnd, BuysAndWearsALook) {
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client c(tls_, run.port(), *world_, "Galan");
+    ASSERT_TRUE(enter(c, "register", "galan"));
+    c.bot.disconnect();
+    drive_for({}, 0.5);
+  }
+  seed("galan", Dict{{"gold", 400}});
+  auto view = [](const Client& c) { return last_event(c.bot, "wardrobe")->data; };
+  auto ask_look = [](Client& c, std::string_view op, std::string_view value) {
+    const size_t before = count_events(c.bot, "wardrobe");
+    c.bot.hub().c_world(op, value);
+    return drive(
+        {&c.bot}, [&] { return count_events(c.bot, "wardrobe") > before; }, 10);
+  };
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Client c(tls_, run.port(), *world_, "Galan");
+    ASSERT_TRUE(enter(c, "login", "galan"));
+    ASSERT_TRUE(ask_look(c, "wardrobe_equip", "weapon:jade"));
+    EXPECT_TRUE(c.noticed("Todavía no conseguiste ese aspecto"));
+    ASSERT_TRUE(ask_look(c, "wardrobe_buy", "weapon:jade"));
+    EXPECT_EQ(view(c).get_int("gold"), 100);
+    ASSERT_TRUE(ask_look(c, "wardrobe_buy", "weapon:dragon"));
+    EXPECT_TRUE(c.noticed("No te alcanza el oro"));
+    ASSERT_TRUE(ask_look(c, "wardrobe_equip", "weapon:jade"));
+    EXPECT_EQ(view(c).get_text("weapon"), "jade");
+    c.bot.disconnect();
+    drive_for({}, 0.5);
+  }
+  ServerRun run(data_, tls_);
+  ASSERT_EQ(run.error(), "");
+  Client c(tls_, run.port(), *world_, "Galan");
+  ASSERT_TRUE(enter(c, "login", "galan"));
+  ASSERT_TRUE(ask_look(c, "wardrobe_refresh", ""));
+  EXPECT_EQ(view(c).get_text("weapon"), "jade");
+  EXPECT_EQ(view(c).get_int("gold"), 100);
+  bool owned = false;
+  for (const Value& k : view(c).get_list("owned")) owned = owned || k.as_text() == "weapon:jade";
+  EXPECT_TRUE(owned);
   c.bot.disconnect();
 }
 
