@@ -106,6 +106,18 @@ class EconomyEndToEnd : public ::testing::Test {
         all, [&] { return c.worlds > before; }, 20);
   }
 
+  // A server run in which each user registers and joins once, so that its character is stored.
+  void register_users(std::initializer_list<const char*> users) {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    for (const char* user : users) {
+      Client c(tls_, run.port(), *world_, user);
+      ASSERT_TRUE(enter(c, "register", user));
+      c.bot.disconnect();
+    }
+    drive_for({}, 0.5);
+  }
+
   void seed(std::string_view account, const Dict& wallet, const Dict& gear = {},
             const Dict& story = {}, const Dict& more = {}) {
     Store store;
@@ -129,16 +141,7 @@ int64_t gold_of(const Client& c) {
 }
 
 TEST_F(EconomyEndToEnd, PublishBuyOnceWithdrawAndPayouts) {
-  {
-    ServerRun run(data_, tls_);
-    ASSERT_EQ(run.error(), "");
-    for (const char* user : {"vendedor", "compra_a", "compra_b"}) {
-      Client c(tls_, run.port(), *world_, user);
-      ASSERT_TRUE(enter(c, "register", user));
-      c.bot.disconnect();
-    }
-    drive_for({}, 0.5);
-  }
+  register_users({"vendedor", "compra_a", "compra_b"});
   // The seller holds a rare ring beside the worn weapon and 20 crystals; the buyers 100 gold.
   const Dict gear = Items::add(Items::starting_gear(), "ring", 1, 0);
   const int64_t ring_price = Market::item_price(Items::find(gear, 2));
@@ -276,14 +279,7 @@ TEST_F(EconomyEndToEnd, FusesARuneAndKeepsTheInventory) {
   ASSERT_FALSE(runes.empty());
   const Dict stone = Runes::make_stone(runes[0].to_dict().get_text("rune_id"), 0, 0);
   const std::string key = Runes::key_of(stone);
-  {
-    ServerRun run(data_, tls_);
-    ASSERT_EQ(run.error(), "");
-    Client c(tls_, run.port(), *world_, "Runero");
-    ASSERT_TRUE(enter(c, "register", "runero"));
-    c.bot.disconnect();
-    drive_for({}, 0.5);
-  }
+  register_users({"runero"});
   Dict progress = Progression::new_state();
   progress.set("runes", Dict{{key, 3}});
   progress.set("wards", 1);
@@ -432,16 +428,7 @@ std::string rank_in(const Dict& clan, std::string_view name) {
 // A clan founded for its crystals, an invitation accepted, a promotion, a donation, the clan
 // channel, a rank value with a colon too many refused, and everything kept after a restart.
 TEST_F(EconomyEndToEnd, FoundsAClanInvitesPromotesAndDonates) {
-  {
-    ServerRun run(data_, tls_);
-    ASSERT_EQ(run.error(), "");
-    for (const char* user : {"fundador", "recluta"}) {
-      Client c(tls_, run.port(), *world_, user);
-      ASSERT_TRUE(enter(c, "register", user));
-      c.bot.disconnect();
-    }
-    drive_for({}, 0.5);
-  }
+  register_users({"fundador", "recluta"});
   seed("fundador", Dict{{"crystals", 200}});
   {
     ServerRun run(data_, tls_);
@@ -603,14 +590,7 @@ Dict spirit_in(const Dict& view, std::string_view id) {
 // A spirit summoned from its shards and levelled with essence, a summon without shards refused,
 // and the collection kept after a restart.
 TEST_F(EconomyEndToEnd, SummonsAndLevelsASpirit) {
-  {
-    ServerRun run(data_, tls_);
-    ASSERT_EQ(run.error(), "");
-    Client c(tls_, run.port(), *world_, "Domador");
-    ASSERT_TRUE(enter(c, "register", "domador"));
-    c.bot.disconnect();
-    drive_for({}, 0.5);
-  }
+  register_users({"domador"});
   Dict spirits = Spirits::new_state();
   spirits.set("shards", Dict{{"forest_sprout", 10}});
   spirits.set("essence", 100);
@@ -656,14 +636,7 @@ TEST_F(EconomyEndToEnd, SummonsAndLevelsASpirit) {
 // A weapon look bought for gold and worn; a look without the gold, and one not owned, refused;
 // the purchase and the worn look kept after a restart.
 TEST_F(EconomyEndToEnd, BuysAndWearsALook) {
-  {
-    ServerRun run(data_, tls_);
-    ASSERT_EQ(run.error(), "");
-    Client c(tls_, run.port(), *world_, "Galan");
-    ASSERT_TRUE(enter(c, "register", "galan"));
-    c.bot.disconnect();
-    drive_for({}, 0.5);
-  }
+  register_users({"galan"});
   seed("galan", Dict{{"gold", 400}});
   auto view = [](const Client& c) { return last_event(c.bot, "wardrobe")->data; };
   auto ask_look = [](Client& c, std::string_view op, std::string_view value) {
