@@ -2,14 +2,12 @@
 
 // The daily family: the daily missions and the check-in calendar of the daily record, the task
 // board of vane (its state stored as the "board" record), the badge counts, and the rewards they
-// pay. Records roll to the server's day (UTC) on joining and when the day turns; defeated wolves
-// and guardians advance missions, held hunting tasks and weekly goals.
-
-#include <ctime>
+// pay. Records roll to the server's day on joining and when the day turns; defeated wolves and
+// guardians, extractions, supply purchases and the forge's work advance missions, held tasks and
+// weekly goals.
 
 #include <fmt/format.h>
 
-#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/numbers.hpp"
 #include "server/monsters.hpp"
@@ -32,13 +30,6 @@ namespace {
 
 constexpr const char* BOARD = "board";
 constexpr double DAY_CHECK_EVERY = 1.0;
-
-std::string today() {
-  const std::time_t t = static_cast<std::time_t>(clock::unix_time());
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  return fmt::format("{:04d}-{:02d}-{:02d}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
-}
 
 bool wallet_key(std::string_view k) {
   return k == "gold" || k == "crystals" || k == "steel";
@@ -65,11 +56,28 @@ class DailyFamily : public Family {
   }
 
   void killed(Player& p, const Monster& m) override {
-    if (!m.spawn || !boards_.contains(p.peer)) return;
-    const std::string_view event = m.spawn->kind;
-    if (event != "wolf" && event != "golem") return;
-    const Dict daily = Missions::advance(p.daily, event);
-    const Dict board = BoardRules::advance(boards_[p.peer], event);
+    if (m.spawn) count(p, m.spawn->kind, 1);
+  }
+
+  // The deeds that daily missions and the board count: extractions, purchases of supplies and
+  // the forge's work.
+  void deed(Player& p, std::string_view type, std::string_view /*target*/,
+            int64_t amount) override {
+    if (type == "mine_crystal")
+      count(p, "mined", amount);
+    else if (type == "shop")
+      count(p, "shop", amount);
+    else if (type == "craft" || type == "upgrade")
+      count(p, type, amount);
+  }
+
+  void count(Player& p, std::string_view event, int64_t amount) {
+    if (!boards_.contains(p.peer)) return;
+    if (event != "wolf" && event != "golem" && event != "mined" && event != "shop" &&
+        event != "craft" && event != "upgrade")
+      return;
+    const Dict daily = Missions::advance(p.daily, event, amount);
+    const Dict board = BoardRules::advance(boards_[p.peer], event, amount);
     if (daily == p.daily && board == boards_[p.peer]) return;
     commit(p, daily, board, false);
   }
@@ -153,7 +161,7 @@ class DailyFamily : public Family {
   }
 
   void roll(Player& p, bool always_send) {
-    const std::string day = today();
+    const std::string day = s_.today();
     const Dict daily = Missions::roll(Missions::sanitize(Value(p.daily)), day);
     const Dict board = BoardRules::roll(boards_[p.peer], day);
     if (daily == p.daily && board == boards_[p.peer]) {

@@ -89,6 +89,8 @@ void item(GameServer& s, const Request& q) {
   s.send(peer, "s_gear", List{Value(p->gear)});
   if (op == "equip" || op == "upgrade" || op == "fuse") s.send_profiles_of(*p);
   s.save(*p);
+  // The daily missions count the forge's work.
+  if (op == "craft" || op == "upgrade") s.deed(*p, op, "", 1);
 }
 
 class Economy : public Family {};
