@@ -56,7 +56,19 @@ Purse::Purse() : ui::Control("Bolsa") {
 }
 
 void Purse::set_counts(int64_t crystals, int64_t steel) {
-  if (crystals == crystals_ && steel == steel_) return;
+  if (counted_ && crystals == crystals_ && steel == steel_) return;
+  const bool grew = counted_ && crystals > crystals_;
+  counted_ = true;
+  if (grew && is_inside_tree()) {
+    create_tween()
+        .property(
+            [this](float k) {
+              pop_ = k;
+              queue_redraw();
+            },
+            1.25f, 1.0f, 0.25)
+        .ease(Ease::QUART_OUT);
+  }
   crystals_ = crystals;
   steel_ = steel;
   queue_redraw();
@@ -72,8 +84,13 @@ void Purse::draw(ui::Canvas& c) {
   const glm::vec2 chip[4] = {{111, 15}, {115, 8}, {125, 11}, {122, 18}};
   c.draw_polygon(chip, STEEL, true);
   const auto& font = *UI::sans();
-  c.draw_string(font, {50.0f, 3.0f + 14.0f}, fmt::format("{}", crystals_), 14.0f, UI::BONE,
-                UI::outlined(5.0f));
+  // The crystal count scales about its own centre while it jumps.
+  const std::string count = fmt::format("{}", crystals_);
+  const glm::vec2 centre{50.0f + font.measure(count, 14.0f) * 0.5f, 13.0f};
+  const ui::Xform2D before = c.transform();
+  c.set_transform(before * ui::Xform2D::make({0.0f, 0.0f}, glm::vec2(pop_), 0.0f, centre));
+  c.draw_string(font, {50.0f, 3.0f + 14.0f}, count, 14.0f, UI::BONE, UI::outlined(5.0f));
+  c.set_transform(before);
   c.draw_string(font, {128.0f, 3.0f + 14.0f}, fmt::format("{}", steel_), 14.0f, UI::BONE,
                 UI::outlined(5.0f));
 }

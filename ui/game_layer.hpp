@@ -31,15 +31,19 @@ class WingCrest;
 class Purse : public ui::Control {
  public:
   Purse();
+  // A count that grew makes the crystal number jump to 1.25 and shrink back in 0.25 s.
   void set_counts(int64_t crystals, int64_t steel);
   int64_t crystals() const { return crystals_; }
   int64_t steel() const { return steel_; }
+  float pop() const { return pop_; }
 
  protected:
   void draw(ui::Canvas& c) override;
 
  private:
   int64_t crystals_ = 0, steel_ = 0;
+  float pop_ = 1.0f;
+  bool counted_ = false;
 };
 
 class GameLayer : public ui::Control {

@@ -73,6 +73,7 @@ TEST(HudFeeders, AnOwnEntryReachesEveryWidget) {
   EXPECT_EQ(hud.screen_status().get_int("crystals"), 17);
   EXPECT_EQ(hud.screen_status().get_int("max_hp"), 940);
   EXPECT_EQ(l.purse->crystals(), 17);
+  EXPECT_FLOAT_EQ(l.purse->pop(), 1.0f);  // the first count does not jump
   EXPECT_EQ(l.purse->steel(), 4);
 
   // Techniques: the fraction of the full cooldown, and the lock below the unlock level.
@@ -118,6 +119,14 @@ TEST(HudFeeders, AnOwnEntryReachesEveryWidget) {
   EXPECT_EQ(f.action("ultimate").caption, "Lista");
   EXPECT_EQ(l.channel_caption->text(), "Viajando a Refugio... 1.5 s");
   EXPECT_EQ(l.channel->color, UI::JADE);
+
+  // More crystals: the count jumps and settles back within a quarter of a second.
+  e.set("crystals", int64_t(18));
+  hud.set_player(e, int64_t(Rules::Zone::ROAD), 0.0);
+  f.tree.step(1.0 / 60.0);
+  EXPECT_GT(l.purse->pop(), 1.15f);
+  for (int i = 0; i < 20; ++i) f.tree.step(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(l.purse->pop(), 1.0f);
 }
 
 TEST(HudFeeders, EventLinePrecedenceAndColours) {
