@@ -1,9 +1,10 @@
 // The stand-in server's 60 Hz tick with 32 players spread over the field spots and every monster
-// of the spawn plan awake, and the bytes per second each client is sent. Goals: a tick under
-// 2 ms, under 15 KB/s per client.
+// of the spawn plan awake, and the bytes per second each client is sent, without and with one
+// world request a second from each player. Goals: a tick under 2 ms, under 15 KB/s per client.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -88,6 +89,42 @@ void BM_Tick32Players(benchmark::State& state) {
   state.counters["monsters"] = static_cast<double>(scene.server->world().spawns().size());
 }
 BENCHMARK(BM_Tick32Players)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The same fight with every player also sending one world request a second, spread over the
+// ticks: trips, extractions, talk, rooms, scrolls and purchases, as the families answer them.
+void BM_Tick32PlayersWithRequests(benchmark::State& state) {
+  struct Ask {
+    std::string_view call, op, value;
+  };
+  static constexpr std::array<Ask, 8> ASKS = {
+      {{"c_world", "teleport", "stone_0"},
+       {"c_action", "mine", ""},
+       {"c_story", "talk", "shen_yun"},
+       {"c_world", "enter_room", "cistern"},
+       {"c_action", "scroll_return", ""},
+       {"c_story", "buy", "skill:attack"},
+       {"c_world", "teleport", "waypoint_sendero_cristal_zerav"},
+       {"c_world", "leave_room", ""}}};
+  Scene scene;
+  uint64_t tick = 0;
+  scene.sent = {};
+  for (auto _ : state) {
+    if (++tick % 30 == 0) scene.steer(tick);
+    // Player i asks on tick i of each second.
+    const size_t i = tick % 60;
+    if (i < scene.players.size()) {
+      const Ask& a = ASKS[(tick / 60 + i) % ASKS.size()];
+      scene.server->route(scene.players[i], a.call, a.op, a.value);
+    }
+    scene.server->tick();
+  }
+  const double seconds = static_cast<double>(tick) / 60.0;
+  const double clients = static_cast<double>(scene.players.size());
+  state.counters["payload_B_s_per_client"] = scene.sent.payload / seconds / clients;
+  state.counters["link_B_s_per_client"] =
+      (scene.sent.payload + scene.sent.messages * LINK_OVERHEAD) / seconds / clients;
+}
+BENCHMARK(BM_Tick32PlayersWithRequests)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

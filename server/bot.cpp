@@ -27,6 +27,10 @@ constexpr double AIR_ERROR = 1.8;
 // Autoplay: how near a bot stands to strike, and how often it talks.
 constexpr double STRIKE_AT = 2.0;
 constexpr double CHAT_EVERY = 15.0;
+// An errand lasts this long, up to twice as long.
+constexpr double ERRAND_SECONDS = 20.0;
+// The valley boss's monster id.
+constexpr int64_t FIELD_BOSS = 34;
 
 std::string hex_of(RandomSource& rng, int bytes) {
   std::string out;
@@ -315,29 +319,76 @@ void Bot::hunt(double dt) {
     return;
   }
   dead_for_ = 0.0;
+  errand_left_ -= dt;
+  if (errand_left_ <= 0.0) choose_errand();
   const glm::vec3 here(body_->position);
-  const MonsterNet::Row* prey = nullptr;
-  double best = 30.0;
-  for (const MonsterNet::Row& m : monsters_) {
-    if (m.dead || m.returning) continue;
-    const double d = Rules::flat_distance(m.pos, here);
-    if (d < best) {
-      best = d;
-      prey = &m;
+  if (errand_ == Errand::MINE) {
+    // Beside the nearest vein of the valley, on the side of the refuge.
+    const glm::vec3* vein = nullptr;
+    for (const glm::vec3& v : Rules::VEINS)
+      if (!vein || Rules::flat_distance(v, here) < Rules::flat_distance(*vein, here)) vein = &v;
+    const glm::vec3 stand = *vein - glm::normalize(*vein) * float(Rules::MINE_RANGE - 0.8);
+    if (go_to(stand, 0.4) && play_time_ >= next_ask_) {
+      action("mine");
+      next_ask_ = play_time_ + Rules::MINE_TIME + 0.5;
     }
-  }
-  const glm::vec3 goal = prey ? prey->pos : camp_;
-  const glm::vec2 to(goal.x - here.x, goal.z - here.z);
-  const float dist = glm::length(to);
-  move_ = dist > STRIKE_AT ? to / dist : glm::vec2(0.0f);
-  if (prey && best <= STRIKE_AT + 0.5 && play_time_ >= next_strike_) {
-    action("attack");
-    next_strike_ = play_time_ + 0.65;
+  } else if (errand_ == Errand::TRAVEL) {
+    move_ = glm::vec2(0.0f);
+    if (play_time_ >= next_ask_) {
+      world("teleport", "stone_0");
+      next_ask_ = play_time_ + 8.0;
+    }
+  } else {
+    const MonsterNet::Row* prey = nullptr;
+    double best = 30.0;
+    for (const MonsterNet::Row& m : monsters_) {
+      if (m.dead || m.returning) continue;
+      const bool boss = m.id == FIELD_BOSS;
+      if (errand_ == Errand::BOSS && !boss) continue;
+      const double d = Rules::flat_distance(m.pos, here);
+      if (d < best || (boss && errand_ == Errand::BOSS)) {
+        best = d;
+        prey = &m;
+      }
+    }
+    if (errand_ == Errand::BOSS && !prey) errand_left_ = 0.0;
+    const glm::vec3 goal = prey ? prey->pos : camp_;
+    const glm::vec2 to(goal.x - here.x, goal.z - here.z);
+    const float dist = glm::length(to);
+    move_ = dist > STRIKE_AT ? to / dist : glm::vec2(0.0f);
+    if (prey && best <= STRIKE_AT + 0.5 && play_time_ >= next_strike_) {
+      action("attack");
+      next_strike_ = play_time_ + 0.65;
+    }
   }
   if (play_time_ >= next_chat_) {
     next_chat_ = play_time_ + CHAT_EVERY + rng_.unit() * 5.0;
     chat(fmt::format("{} caza cerca de la veta", options_.name));
   }
+}
+
+void Bot::choose_errand() {
+  errand_left_ = ERRAND_SECONDS + rng_.unit() * ERRAND_SECONDS;
+  next_ask_ = play_time_ + 0.5;
+  bool boss_out = false;
+  for (const MonsterNet::Row& m : monsters_) boss_out = boss_out || (m.id == FIELD_BOSS && !m.dead);
+  const double roll = rng_.unit();
+  errand_ = boss_out && roll < 0.5 ? Errand::BOSS
+            : roll < 0.55          ? Errand::HUNT
+            : roll < 0.8           ? Errand::MINE
+                                   : Errand::TRAVEL;
+}
+
+bool Bot::go_to(const glm::vec3& at, double reach) {
+  const glm::vec3 here(body_->position);
+  const glm::vec2 to(at.x - here.x, at.z - here.z);
+  const float dist = glm::length(to);
+  if (dist <= reach) {
+    move_ = glm::vec2(0.0f);
+    return true;
+  }
+  move_ = to / dist;
+  return false;
 }
 
 }  // namespace zerav::server

@@ -1,7 +1,8 @@
 // A headless bot client of the game server: it connects over the secured link, registers or
 // logs in (retrying when told to), joins, predicts its own movement with the shared step and
 // reconciles it with the server's rows as the client does, and can play on its own: walk to a
-// camp, strike the nearest monster, revive, chat. The tests and zerav-bots run this same code.
+// camp and strike the nearest monster, mine at a vein, fight the valley boss, travel to the
+// refuge's stone, revive, chat. The tests and zerav-bots run this same code.
 #pragma once
 
 #include "engine/core/random.hpp"
@@ -111,6 +112,9 @@ class Bot {
   void reconcile(glm::vec2 move, double dt);
   void note_call(const std::string& name);
   void hunt(double dt);
+  void choose_errand();
+  // Walks toward a point until within `reach`; true once there.
+  bool go_to(const glm::vec3& at, double reach);
 
   BotOptions options_;
   const GameWorld& world_;
@@ -149,6 +153,12 @@ class Bot {
   double next_chat_ = 0.0;
   double dead_for_ = 0.0;
   glm::vec3 camp_{0.0f};
+  // What the bot is about for a while: hunting, mining at a vein, fighting the valley boss when
+  // it is out, or travelling to the refuge's stone.
+  enum class Errand : uint8_t { HUNT, MINE, BOSS, TRAVEL };
+  Errand errand_ = Errand::HUNT;
+  double errand_left_ = 0.0;
+  double next_ask_ = 0.0;
 
   int joins_ = 0;
   int disconnects_ = 0;

@@ -112,7 +112,15 @@ class GameServer {
   uint64_t ticks() const { return ticks_; }
 
   // A joined player without a network peer (benchmarks): its sends go to the sink.
-  int add_offline_player(std::string_view name, const glm::vec3& at);
+  // `stored`: its records are kept in the store like a networked player's (fuzzing).
+  int add_offline_player(std::string_view name, const glm::vec3& at, bool stored = false);
+  void remove_offline_player(int peer);
+  // The account key a joined player plays, "" for none.
+  std::string account_of(int peer) const;
+  // Hands a request of a joined player to its family, or says it is not available: what the
+  // hub's request signals do (benchmarks and fuzzing call it directly).
+  void route(int peer, std::string_view call, std::string_view op, std::string_view value,
+             const Dict* context = nullptr);
   // Wakes every monster as if a player stood beside it.
   void wake_all_monsters() { all_awake_ = true; }
   // Puts a joined player's input as c_input would (benchmarks).
@@ -174,10 +182,6 @@ class GameServer {
                const std::string& skin, const std::string& look);
   void on_input(int peer, glm::vec2 move, bool held);
   void on_target(int peer, glm::vec3 point);
-  // Hands a request of a joined player to its family, or says it is not available.
-  void route(int peer, std::string_view call, std::string_view op, std::string_view value,
-             const Dict* context = nullptr);
-
   // Players.
   Player& enter(int peer, const Session& session, std::string_view name, std::string_view hero,
                 std::string_view skin, std::string_view look);

@@ -14,6 +14,7 @@
 #include "shared/looks.hpp"
 #include "shared/power_calc.hpp"
 #include "shared/progression.hpp"
+#include "shared/quest_db.hpp"
 #include "shared/skins.hpp"
 
 namespace zerav::server {
@@ -30,7 +31,9 @@ Dict starting_supplies() {
 }
 
 Dict starting_story() {
-  return Dict{{"progress", Progression::new_state()}, {"quest", Dict{}}, {"cinematics", List{}}};
+  return Dict{{"progress", Progression::new_state()},
+              {"quest", QuestDb::new_state()},
+              {"cinematics", List{}}};
 }
 
 // A wallet read back from the store: whole non-negative counts of the known keys.
@@ -67,7 +70,7 @@ Dict clean_story(const Value& raw) {
   if (!raw.is_dict()) return out;
   const Dict& d = raw.dict();
   out.set("progress", Progression::sanitize(d.get("progress")));
-  if (const Value* q = d.find("quest"); q && q->is_dict()) out.set("quest", *q);
+  out.set("quest", QuestDb::sanitize(d.get("quest")));
   List seen;
   if (const Value* c = d.find("cinematics"); c && c->is_list())
     for (const Value& v : c->list())
@@ -197,13 +200,27 @@ void GameServer::leave(int peer) {
   players_.erase(it);
 }
 
-int GameServer::add_offline_player(std::string_view name, const glm::vec3& at) {
+int GameServer::add_offline_player(std::string_view name, const glm::vec3& at, bool stored) {
   const int peer = next_offline_peer_++;
   Player& p =
       enter(peer, {"bench_" + std::to_string(peer), std::string(name)}, name, "kaelen", "", "");
-  p.offline = true;
+  p.offline = !stored;
   p.body->position = glm::dvec3(at);
+  if (stored) {
+    if (!store_.account(p.account)) store_.create_account({p.account, p.name, ""});
+    save(p);
+  }
+  for (const auto& f : router_.families()) f->joined(p);
   return peer;
+}
+
+void GameServer::remove_offline_player(int peer) {
+  leave(peer);
+}
+
+std::string GameServer::account_of(int peer) const {
+  auto it = players_.find(peer);
+  return it == players_.end() ? std::string() : it->second->account;
 }
 
 void GameServer::set_input(int peer, glm::vec2 move) {
