@@ -63,6 +63,14 @@ struct Scene {
     server.reset();
     std::filesystem::remove_all(dir);
   }
+  // The bytes each client was sent per second over `ticks`.
+  void report(benchmark::State& state, uint64_t ticks) const {
+    const double seconds = static_cast<double>(ticks) / 60.0;
+    const double clients = static_cast<double>(players.size());
+    state.counters["payload_B_s_per_client"] = sent.payload / seconds / clients;
+    state.counters["link_B_s_per_client"] =
+        (sent.payload + sent.messages * LINK_OVERHEAD) / seconds / clients;
+  }
   // Each player walks a slow circle, turning with the tick.
   void steer(uint64_t tick) {
     for (size_t i = 0; i < players.size(); ++i) {
@@ -81,11 +89,7 @@ void BM_Tick32Players(benchmark::State& state) {
     if (++tick % 30 == 0) scene.steer(tick);
     scene.server->tick();
   }
-  const double seconds = static_cast<double>(tick) / 60.0;
-  const double clients = static_cast<double>(scene.players.size());
-  state.counters["payload_B_s_per_client"] = scene.sent.payload / seconds / clients;
-  state.counters["link_B_s_per_client"] =
-      (scene.sent.payload + scene.sent.messages * LINK_OVERHEAD) / seconds / clients;
+  scene.report(state, tick);
   state.counters["monsters"] = static_cast<double>(scene.server->world().spawns().size());
 }
 BENCHMARK(BM_Tick32Players)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -118,11 +122,7 @@ void BM_Tick32PlayersWithRequests(benchmark::State& state) {
     }
     scene.server->tick();
   }
-  const double seconds = static_cast<double>(tick) / 60.0;
-  const double clients = static_cast<double>(scene.players.size());
-  state.counters["payload_B_s_per_client"] = scene.sent.payload / seconds / clients;
-  state.counters["link_B_s_per_client"] =
-      (scene.sent.payload + scene.sent.messages * LINK_OVERHEAD) / seconds / clients;
+  scene.report(state, tick);
 }
 BENCHMARK(BM_Tick32PlayersWithRequests)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -87,6 +87,15 @@ class WorldEndToEnd : public ::testing::Test {
     return row.records.get_dict("story").get_dict("progress");
   }
 
+  // The notice that answers a request, "" when none comes within 10 s.
+  static std::string answer(Bot& bot, const std::function<void()>& ask) {
+    const size_t seen = bot.events().size();
+    ask();
+    drive(
+        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10);
+    return last_notice(bot, seen);
+  }
+
   // The last notice the bot heard since `from` events, "" for none.
   static std::string last_notice(const Bot& bot, size_t from = 0) {
     std::string out;
@@ -149,16 +158,10 @@ TEST_F(WorldEndToEnd, TravelToAnAltarPaysAndTheScrollBringsBackToTheStone) {
     Bot bot(trusting(tls_, run.port()), *world_);
     ASSERT_TRUE(enter(bot, user, false));
     // A node that does not exist, then one never seen: refused with their texts.
-    size_t seen = bot.events().size();
-    bot.world("teleport", "spot_nowhere");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
-    EXPECT_EQ(last_notice(bot, seen), Teleports::message("INVALID_NODE"));
-    seen = bot.events().size();
-    bot.world("teleport", "stone_1");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
-    EXPECT_EQ(last_notice(bot, seen), Teleports::message("NODE_LOCKED"));
+    EXPECT_EQ(answer(bot, [&] { bot.world("teleport", "spot_nowhere"); }),
+              Teleports::message("INVALID_NODE"));
+    EXPECT_EQ(answer(bot, [&] { bot.world("teleport", "stone_1"); }),
+              Teleports::message("NODE_LOCKED"));
 
     // The trip: a channel of three seconds, then the altar, ten gold less.
     bot.world("teleport", altar);
@@ -187,12 +190,8 @@ TEST_F(WorldEndToEnd, TravelToAnAltarPaysAndTheScrollBringsBackToTheStone) {
         [&] { return bot.me() && Rules::flat_distance(bot.me()->pos, glm::vec3(stone_at)) < 0.5; },
         10));
     // No scroll left.
-    seen = bot.events().size();
     drive_for({&bot}, 0.5);
-    bot.action("scroll_return");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
-    EXPECT_EQ(last_notice(bot, seen), Teleports::message("NO_SCROLL"));
+    EXPECT_EQ(answer(bot, [&] { bot.action("scroll_return"); }), Teleports::message("NO_SCROLL"));
     bot.disconnect();
   }
   const CharacterRow row = stored(user);
@@ -214,11 +213,7 @@ TEST_F(WorldEndToEnd, ATimedRoomIsEnteredLeftAndItsTimeKept) {
     Bot bot(trusting(tls_, run.port()), *world_);
     ASSERT_TRUE(enter(bot, user, false));
     // The sanctum needs level 10.
-    size_t seen = bot.events().size();
-    bot.world("enter_room", "sanctum");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
-    EXPECT_EQ(last_notice(bot, seen), "Se abre en el nivel 10");
+    EXPECT_EQ(answer(bot, [&] { bot.world("enter_room", "sanctum"); }), "Se abre en el nivel 10");
 
     bot.world("enter_room", "cistern");
     ASSERT_TRUE(drive(
@@ -239,11 +234,8 @@ TEST_F(WorldEndToEnd, ATimedRoomIsEnteredLeftAndItsTimeKept) {
     EXPECT_LT(left_inside, 600.0);
     EXPECT_GT(left_inside, 500.0);
     // No travel from a room.
-    seen = bot.events().size();
-    bot.world("teleport", "stone_0");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
-    EXPECT_EQ(last_notice(bot, seen), Teleports::message("IN_ROOM"));
+    EXPECT_EQ(answer(bot, [&] { bot.world("teleport", "stone_0"); }),
+              Teleports::message("IN_ROOM"));
 
     bot.world("leave_room", "");
     ASSERT_TRUE(drive(
@@ -268,11 +260,8 @@ TEST_F(WorldEndToEnd, AVeinIsMinedUntilItsChargesRunOut) {
     Bot bot(trusting(tls_, run.port()), *world_);
     ASSERT_TRUE(enter(bot, user, false));
     // Far from every vein: refused.
-    size_t seen = bot.events().size();
-    bot.action("mine");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
-    EXPECT_EQ(last_notice(bot, seen), "Acercate a una veta de cristal para extraer");
+    EXPECT_EQ(answer(bot, [&] { bot.action("mine"); }),
+              "Acercate a una veta de cristal para extraer");
     // The vein south of the refuge, stood beside on the refuge's side.
     const glm::vec3 vein = Rules::VEINS[0];
     ASSERT_TRUE(walk_to(bot, vein + glm::vec3(0.0f, 0.0f, 2.2f), 0.6));
@@ -286,11 +275,8 @@ TEST_F(WorldEndToEnd, AVeinIsMinedUntilItsChargesRunOut) {
     }
     crystals = bot.self().get_int("crystals");
     EXPECT_EQ(crystals, Rules::VEIN_CHARGES * Rules::MINE_YIELD);
-    seen = bot.events().size();
-    bot.action("mine");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
-    EXPECT_EQ(last_notice(bot, seen), "La veta está agotada: se recarga en unos segundos");
+    EXPECT_EQ(answer(bot, [&] { bot.action("mine"); }),
+              "La veta está agotada: se recarga en unos segundos");
     bot.disconnect();
   }
   EXPECT_EQ(stored(user).records.get_dict("wallet").get_int("crystals"), crystals);
@@ -345,11 +331,8 @@ TEST_F(WorldEndToEnd, TalkingToShenYunFinishesTheFirstQuestAndAGradeIsBought) {
     ASSERT_EQ(run.error(), "");
     Bot bot(trusting(tls_, run.port()), *world_);
     ASSERT_TRUE(enter(bot, user, false));
-    size_t seen = bot.events().size();
-    bot.story("talk", "nadie");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
-    EXPECT_EQ(last_notice(bot, seen), "No hay nadie con ese nombre en el Refugio");
+    EXPECT_EQ(answer(bot, [&] { bot.story("talk", "nadie"); }),
+              "No hay nadie con ese nombre en el Refugio");
 
     ASSERT_TRUE(walk_to(bot, shen.pos, NpcDb::TALK_RANGE - 0.5));
     bot.story("talk", "shen_yun");
@@ -380,11 +363,8 @@ TEST_F(WorldEndToEnd, TalkingToShenYunFinishesTheFirstQuestAndAGradeIsBought) {
     EXPECT_EQ(Progression::sanitize(bot.story().get("progress")).get_int("scrolls"), 1);
     ASSERT_TRUE(drive(
         {&bot}, [&] { return bot.self().get_int("crystals") == 40; }, 10));
-    // Nothing to pay the meridian with beyond the crystals: refused with the shortage.
-    seen = bot.events().size();
-    bot.story("buy", "pillar:vein");
-    ASSERT_TRUE(drive(
-        {&bot}, [&] { return !last_notice(bot, seen).empty(); }, 10));
+    // A pillar costs what the character lacks: refused with a text.
+    EXPECT_FALSE(answer(bot, [&] { bot.story("buy", "pillar:vein"); }).empty());
     xp = bot.self().get_int("xp");
     level = bot.self().get_int("level");
     bot.disconnect();
