@@ -193,6 +193,7 @@ void MainEventStage::hit_sound(int64_t by, const glm::vec3& at) {
 
 void MainEventStage::hurt_voice(const Dict& hit, bool player_victim) {
   const glm::vec3 pos(hit.get_vec3("pos"));
+  if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return;
   std::string voice;
   if (player_victim) {
     voice = std::string(HurtVoice::hero_voice(hero_of(hit.get_int("player", 0))));

@@ -17,12 +17,17 @@ bool is_attack(std::string_view action) {
 Correction reconcile(const glm::dvec3& local, const glm::dvec3& server, bool moving,
                      bool has_target, bool on_floor, double delta) {
   Correction out{Fix::NONE, local, 0};
+  // One bad number from the server must not poison the local body.
+  if (!std::isfinite(server.x) || !std::isfinite(server.y) || !std::isfinite(server.z)) {
+    out.fix = Fix::REFUSED;
+    return out;
+  }
   const int server_domain = Domains::index_of(glm::vec3(server));
   if (server_domain != Domains::index_of(glm::vec3(local))) {
     return {Fix::ARRIVE, server, server_domain};
   }
   const double error = glm::distance(local, server);
-  if (!std::isfinite(error) || error > SNAP_ERROR) return {Fix::SNAP, server, server_domain};
+  if (error > SNAP_ERROR) return {Fix::SNAP, server, server_domain};
   double rate = 0.0;
   if (!moving && !has_target && on_floor) {
     if (error > REST_ERROR) rate = REST_RATE;

@@ -29,7 +29,8 @@ constexpr double MOVING_RATE = 3.0;
 
 bool is_attack(std::string_view action);
 
-enum class Fix { NONE, ARRIVE, SNAP, EASE };
+// REFUSED: the server position is not finite; the body keeps its place.
+enum class Fix { NONE, ARRIVE, SNAP, EASE, REFUSED };
 
 struct Correction {
   Fix fix = Fix::NONE;

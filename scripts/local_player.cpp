@@ -3,6 +3,7 @@
 #include "art/valley.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
@@ -109,6 +110,12 @@ void LocalPlayer::reconcile(glm::vec2 move, double delta) {
       body.position = fix.position;
       me->follow_body();
       break;
+    case LocalControl::Fix::REFUSED:
+      if (!refused_logged_) {
+        log::warn("posición del servidor no válida para el jugador local: se ignora");
+        refused_logged_ = true;
+      }
+      break;
     case LocalControl::Fix::NONE:
       break;
   }
@@ -154,21 +161,20 @@ void LocalPlayer::zone_changes(const Dict& entry) {
 // --- Actions ------------------------------------------------------------------------------------
 
 void LocalPlayer::do_action(const std::string& action) {
-  if (!session_.joined()) return;
+  // Before the welcome or without the own avatar there is nobody to act.
+  if (!session_.joined() || !me) return;
   if (action == "camera") {
     CameraRig& rig = *nodes_.rig;
     rig.zoom(rig.distance < 10.0f ? 6.0f : -6.0f);
     return;
   }
-  if (me) {
-    if (action == "jump") {
-      const std::string kind = Movement::jump(me->body(), me->state);
-      if (!kind.empty()) me->hop(kind);
-    } else if (action == "fly") {
-      Movement::toggle_flight(me->body(), me->state);
-    } else if (action == "dash") {
-      Movement::dash(me->state);
-    }
+  if (action == "jump") {
+    const std::string kind = Movement::jump(me->body(), me->state);
+    if (!kind.empty()) me->hop(kind);
+  } else if (action == "fly") {
+    Movement::toggle_flight(me->body(), me->state);
+  } else if (action == "dash") {
+    Movement::dash(me->state);
   }
   // A refused attack is silent: too early is dropped or buffered.
   if (LocalControl::is_attack(action) && !attack_ready(action)) return;
@@ -180,7 +186,7 @@ bool LocalPlayer::attack_ready(const std::string& action) {
   attacks = std::move(out.state);
   if (out.press != LocalControl::Press::READY) return false;
   // The strike animation starts now, toward the target; the server still decides.
-  if (me && may_strike(action)) {
+  if (may_strike(action)) {
     std::optional<glm::vec3> at;
     if (MonsterView* target = views_.monster(views_.target_id)) at = target->position();
     me->predict(action, at);

@@ -76,6 +76,7 @@ class LocalPlayer final : public PlayerState {
   ClientNodes& nodes_;
   Session& session_;
   WorldViews& views_;
+  bool refused_logged_ = false;
   std::string my_zone_id_;
   int my_zone_ = -1;
 };

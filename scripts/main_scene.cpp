@@ -190,8 +190,6 @@ void Main::wire_hub() {
   n.self_received.connect(*this, [this](const Dict& d) {
     views_.last_self = d;
     player_.on_self(d);
-    hud->remember_character(hud->selected_hero(), d.get_int("level", 1),
-                            int64_t(d.get_float("power")), hud->zone_label);
   });
   n.monsters_received.connect(*this,
                               [this](const FloatArray& packed) { views_.on_monsters(packed); });
@@ -333,7 +331,7 @@ void Main::_toggle_quality() {
   const std::string next = Graphics::next(graphics);
   Graphics::save(next);
   _set_graphics(next);
-  hud->notify(fmt::format("Calidad: {}", Graphics::display_name(next)));
+  hud->notify(fmt::format("Gráficos: {}", Graphics::display_name(next)));
 }
 
 // --- Hub records --------------------------------------------------------------------------------

@@ -18,10 +18,14 @@ const glm::vec4 GOLD = Effects::hex("ffd27a");
 const glm::vec4 HEAL = Effects::hex("5fe0c4");
 const glm::vec3 NO_HITTER_TINT(1.0f, 0.92f, 0.85f);
 
+// A point of an event; none when missing or not a number on every axis, so that a bad event
+// never places an effect, a sound or a number at a position that is no number.
 std::optional<glm::vec3> point(const Dict& d, std::string_view key) {
   const Value* v = d.find(key);
   if (!v || !v->is_vec3()) return std::nullopt;
-  return glm::vec3(v->as_vec3());
+  const glm::vec3 p(v->as_vec3());
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return std::nullopt;
+  return p;
 }
 
 glm::vec3 pos_of(const Dict& d) {

@@ -5,6 +5,7 @@
 #include "art/target_outline.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/log.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
 #include "scripts/camera_rig.hpp"
@@ -49,6 +50,10 @@ AvatarView::Info info_of(const PlayerRow& p) {
   info.clan_name = p.text("clan_name");
   info.title = p.text("title");
   return info;
+}
+
+bool finite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 std::string look_of(const PlayerRow& p) {
@@ -110,8 +115,17 @@ void WorldViews::apply_players(std::vector<PlayerRow> rows, const List& veins) {
       for (const auto& [key, value] : last_self) entry.set(key, value);
       merged = {PlayerNet::row_from(entry), &entry};
     }
-    const PlayerRow& p = merged;
+    PlayerRow& p = merged;
     AvatarView* view = avatar(id);
+    // A row with a position or facing that is no number leaves the view where the last good
+    // row put it; without a view yet, it waits for one.
+    if (!finite(p.row.pos) || !std::isfinite(p.row.yaw)) {
+      refuse_once("jugador", id);
+      if (!view) continue;
+      if (!finite(p.row.pos)) p.row.pos = view->server_position;
+      if (!std::isfinite(p.row.yaw)) p.row.yaw = float(view->server_yaw);
+      if (own) entry.set("pos", p.row.pos);
+    }
     const glm::vec3 pos = p.row.pos;
     if (!view) {
       auto fresh = std::make_unique<AvatarView>();
@@ -216,6 +230,21 @@ void WorldViews::on_monsters(const FloatArray& packed) {
     return !raid.empty() && raid.get_int("monster", -1) == id;
   };
   AvatarView* me = player_.me;
+  // A row with a position or facing that is no number keeps the view's last good one; without
+  // a view yet, the row is dropped until a good one comes.
+  std::erase_if(beast_rows, [this](Value& v) {
+    Dict& row = v.dict();
+    const int64_t id = row.get_int("id");
+    const bool pos_ok = finite(row.get_vec3("pos"));
+    const bool yaw_ok = std::isfinite(row.get_float("yaw"));
+    if (pos_ok && yaw_ok) return false;
+    refuse_once("monstruo", id);
+    MonsterView* view = monster(id);
+    if (!view) return true;
+    if (!pos_ok) row.set("pos", view->server_position);
+    if (!yaw_ok) row.set("yaw", view->server_yaw);
+    return false;
+  });
   std::set<int64_t> seen;
   for (const Value& v : beast_rows) {
     const Dict& row = v.dict();
@@ -254,7 +283,13 @@ void WorldViews::leave() {
   for (auto& [id, view] : monsters) view->queue_free();
   avatars.clear();
   monsters.clear();
-  raid = {};
+  // The raid view stays with the rows and the targets: the next "raid" event replaces it.
+}
+
+void WorldViews::refuse_once(std::string_view what, int64_t id) {
+  if (refused_logged_) return;
+  refused_logged_ = true;
+  log::warn("fila de {} {} con posición no válida: se ignora (no se vuelve a avisar)", what, id);
 }
 
 bool WorldViews::beast_alive(int64_t id) const {

@@ -18,6 +18,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zerav {
@@ -47,7 +48,8 @@ class WorldViews final : public WorldState {
   void on_monsters(const FloatArray& packed);
   // A "raid" event: kept, shown on the raid bar, and its boss worn by the raid's monster view.
   void set_raid(const Dict& raid);
-  // A disconnect: every view goes at the end of the frame; the records of the session go.
+  // A disconnect: every view goes at the end of the frame, the boss-fight state and the hub's
+  // records go; the rows, the targets and the raid view stay until the next messages.
   void leave();
 
   const PlayerNet::Profiles& profiles() const { return profiles_; }
@@ -75,6 +77,8 @@ class WorldViews final : public WorldState {
   MonsterView* pick_target();
   // Moves the target ring to `model` (none: takes it away).
   void outline(Node3D* model, bool elite);
+  // A server row with a position that is no number: logged the first time only.
+  void refuse_once(std::string_view what, int64_t id);
 
   Node3D& stage_;
   ClientNodes& nodes_;
@@ -88,6 +92,7 @@ class WorldViews final : public WorldState {
   std::string danger_key_;
   int64_t boss_fight_ms_ = -1;
   double my_channel_ = 0.0;
+  bool refused_logged_ = false;
 };
 
 }  // namespace zerav

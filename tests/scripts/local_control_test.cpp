@@ -66,9 +66,21 @@ TEST(Reconcile, AnotherDomainArrivesWhateverTheError) {
   EXPECT_EQ(near.domain, 1);
 }
 
-TEST(Reconcile, BadServerPositionSnapsInsteadOfPoisoning) {
-  const auto out = reconcile({1, 0, 1}, {NAN, 0, 1}, false, false, true, 0.016);
-  EXPECT_NE(out.fix, Fix::EASE);
+TEST(Reconcile, BadServerPositionIsIgnoredInsteadOfPoisoning) {
+  // Every axis, NaN and both infinities, at rest, moving and in the air: the body stays put.
+  const glm::dvec3 local{1, 0, 1};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+      for (bool moving : {false, true}) {
+        glm::dvec3 server{1.5, 0, 1};
+        server[axis] = bad;
+        const auto out = reconcile(local, server, moving, false, !moving, 0.016);
+        EXPECT_NE(out.fix, Fix::EASE);
+        EXPECT_EQ(out.fix, Fix::REFUSED) << axis << " " << bad;
+        EXPECT_EQ(out.position, local) << axis << " " << bad;
+      }
+    }
+  }
 }
 
 TEST(AttackBuffer, EarlyPressFiresOnTheFirstReadyTickLatePressDrops) {

@@ -28,6 +28,7 @@
 #include "shared/raid_rules.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/terrain.hpp"
+#include "shared/zone_manager.hpp"
 #include "tests/engine/input/events.hpp"
 #include "tests/scripts/controller_fixture.hpp"
 #include "ui/hud.hpp"
@@ -213,6 +214,41 @@ TEST_F(Control, AFarServerPositionSnapsTheBody) {
   ticks(1);
   EXPECT_NEAR(me.position().x, me.server_position.x, 1e-3);
   (void)m;
+}
+
+TEST_F(Control, TheOwnEntryWritesTheZoneLabelTheCharacterIsSavedWith) {
+  Main& m = *main_;
+  ASSERT_FALSE(ZoneManager::label(TOWN).empty());
+  EXPECT_EQ(m.hud->zone_label, "");
+  join_at(TOWN);
+  EXPECT_EQ(m.hud->zone_label, ZoneManager::label(TOWN));
+}
+
+TEST_F(Control, AServerPositionThatIsNoNumberLeavesTheBodyWhereItWas) {
+  Main& m = *main_;
+  AvatarView& me = join_at(TOWN);
+  ticks(30);
+  const glm::dvec3 settled = me.body().position;
+  const glm::vec3 shown = me.position();
+  // Straight into the view, as a row read without a check would put it.
+  me.server_position = glm::vec3(std::nanf(""), 0.0f, 0.0f);
+  ticks(10);
+  EXPECT_TRUE(std::isfinite(me.body().position.x));
+  EXPECT_NEAR(me.body().position.x, settled.x, 1e-6) << "the body keeps its place";
+  EXPECT_NEAR(me.body().position.z, settled.z, 1e-6);
+  EXPECT_NEAR(me.body().position.y, settled.y, 1e-2) << "it may still settle on the ground";
+  EXPECT_NEAR(me.position().x, shown.x, 1e-6);
+  // Through a snapshot: the view keeps the last good server position.
+  me.server_position = TOWN;
+  Dict bad = row(2, TOWN);
+  bad.set("pos", glm::dvec3(std::nan(""), 1.0, 2.0));
+  m.views().on_snapshot(List{Value(bad)}, {});
+  EXPECT_EQ(me.server_position, TOWN);
+  EXPECT_EQ(glm::vec3(m.views().own_entry().get_vec3("pos")), TOWN) << "the own entry keeps it too";
+  ticks(10);
+  EXPECT_TRUE(std::isfinite(me.body().position.x));
+  EXPECT_NEAR(me.position().x, shown.x, 1e-3);
+  EXPECT_NEAR(me.position().z, shown.z, 1e-3);
 }
 
 TEST_F(Control, TheBodyIsKeptOutOfALairBoss) {

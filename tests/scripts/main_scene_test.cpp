@@ -77,11 +77,34 @@ TEST_F(MainScene, ProfileIsAppliedAgainOnResizeAndByTheQualityButton) {
   m.hud->quality_pressed.emit();
   EXPECT_EQ(applied.back(), "alto");
   EXPECT_EQ(Graphics::saved(), "alto") << "the button remembers its choice";
+  EXPECT_EQ(m.hud->notice(), "Gráficos: Alto");
+  m.hud->quality_pressed.emit();
+  EXPECT_EQ(m.hud->notice(), "Gráficos: Equilibrado");
+}
+
+TEST_F(MainScene, ActionsWaitForTheWelcomeAndTheOwnAvatar) {
+  Main& m = start({"--token=t"});
+  const float distance = m.rig->distance;
+  auto press_all = [&] {
+    for (const char* a : {"attack", "skill", "ultimate", "jump", "potion_hp", "camera"})
+      m.hud->action_pressed.emit(a);
+  };
+  press_all();
+  EXPECT_TRUE(link.calls.empty()) << "before the welcome";
+  m._on_welcomed(2);
+  press_all();
+  EXPECT_TRUE(link.calls.empty()) << "joined, but no own avatar yet";
+  EXPECT_FLOAT_EQ(m.rig->distance, distance) << "the camera did not zoom";
+  m.player().me = &m.make_child<AvatarView>();
+  press_all();
+  EXPECT_EQ(link.calls.size(), 5u) << "every action but the camera is sent";
+  EXPECT_NE(m.rig->distance, distance);
 }
 
 TEST_F(MainScene, EveryHudRequestIsExactlyOneRemoteCall) {
   Main& m = start({"--token=t"});
   m._on_welcomed(2);
+  m.player().me = &m.make_child<AvatarView>();
   Hud& h = *m.hud;
   struct Row {
     const char* what;
@@ -152,8 +175,13 @@ TEST_F(MainScene, WelcomePingAndDisconnect) {
   auto& view = m.make_child<AvatarView>();
   m.views().avatars[5] = &view;
   m.player().me = &view;
+  const Dict raid{{"monster", int64_t{3}}, {"boss", "Rey Lobo"}, {"max_hp", 900.0}};
+  m.views().set_raid(raid);
+  m.views().war = Dict{{"lords", "Loto"}};
   m._on_disconnected(Main::SERVER_CLOSED);
   EXPECT_FALSE(m.joined());
+  EXPECT_EQ(m.views().raid, raid) << "the raid view is not cleared";
+  EXPECT_TRUE(m.views().war.empty()) << "the war state is";
   EXPECT_EQ(m.player().me, nullptr);
   EXPECT_TRUE(m.views().avatars.empty());
   EXPECT_TRUE(view.is_queued_for_deletion());
@@ -233,6 +261,7 @@ TEST(BotDriver, DrivesOnlyThroughTheHooks) {
 TEST_F(MainScene, AttacksWaitForTheirCooldownAndTheCameraKeySendsNothing) {
   Main& m = start({"--token=t"});
   m._on_welcomed(2);
+  m.player().me = &m.make_child<AvatarView>();
   link.calls.clear();
   m.player().do_action("bolt");
   m.player().do_action("bolt");  // 12 s left: dropped, nothing buffered

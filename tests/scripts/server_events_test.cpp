@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -250,6 +251,21 @@ TEST(ServerEvents, HitsOfAbsentCastersAndDamageTakenShowAtOnce) {
   EXPECT_TRUE(stage.saw("voice true"));
   EXPECT_TRUE(stage.saw("feel 1 shake=0.80 pause=0.09 at=false"));
   EXPECT_FALSE(stage.saw("glow"));
+}
+
+TEST(ServerEvents, PositionsThatAreNoNumbersPlaceNothingThere) {
+  RecordingStage stage;
+  ServerEvents events(stage);
+  const glm::vec3 nan(std::nanf(""));
+  Dict bad_hit = hit(25, true, 2);
+  bad_hit.set("pos", Value(nan));
+  events.on_event("hit", bad_hit);
+  events.on_event("healed", Dict{{"pos", Value(nan)}, {"amount", int64_t{12}}});
+  events.on_event("revived", Dict{{"pos", Value(nan)}, {"id", int64_t{2}}});
+  events.on_event("teleport", Dict{{"from", Value(nan)}, {"to", Value(glm::vec3(3, 0, 3))}});
+  stage.run(5.0);
+  ASSERT_TRUE(stage.saw("number 25")) << "the hit itself is still shown";
+  for (const std::string& line : stage.log) EXPECT_EQ(line.find("nan"), std::string::npos) << line;
 }
 
 TEST(ServerEvents, BitesWarnTheirTargetAndLandAfterTheWindup) {

@@ -6,6 +6,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "shared/characters.hpp"
 #include "shared/looks.hpp"
+#include "shared/zone_manager.hpp"
 #include "tests/engine/core/user_dir_fixture.hpp"
 #include "ui/character_select.hpp"
 #include "ui/class_select.hpp"
@@ -215,6 +216,43 @@ TEST_F(StartTest, CharacterMemorySavesOnAMonotonicClock) {
   EXPECT_EQ(e.get_text("clan"), "Loto");
   EXPECT_EQ(e.get_text("zone"), "Valle Bajo");
   EXPECT_EQ(e.get_int("last"), 5015 - 86400);
+}
+
+TEST_F(StartTest, TheSavedZoneIsTheLabelShownBeforeTheEntrysZoneChange) {
+  // Two places of the valley with zone labels of their own.
+  glm::vec3 a(0.0f), b(0.0f);
+  std::string la, lb;
+  for (int x = -200; x <= 200 && lb.empty(); x += 10) {
+    for (int z = -200; z <= 200 && lb.empty(); z += 10) {
+      const glm::vec3 p(float(x), 0.0f, float(z));
+      const std::string l = ZoneManager::label(p);
+      if (l.empty()) continue;
+      if (la.empty()) {
+        a = p;
+        la = l;
+      } else if (l != la) {
+        b = p;
+        lb = l;
+      }
+    }
+  }
+  ASSERT_FALSE(lb.empty()) << "the valley has two zones";
+  Road r;
+  r.hud->title_screen->entered.emit(server("S1"), "10.0.0.5");
+  r.hud->show_game("Sora");
+  auto entry = [](glm::vec3 at) {
+    return Dict{{"pos", at}, {"level", int64_t{4}}, {"power", 321.0}};
+  };
+  r.hud->set_player(entry(a), 0, 0.0);
+  EXPECT_EQ(r.hud->zone_label, la) << "the label follows the entry";
+  const Dict first = Characters::in_server("S1").front().dict();
+  EXPECT_EQ(first.get_text("zone"), "") << "the first save comes before any label was shown";
+  EXPECT_EQ(first.get_int("power"), 321);
+  r.hud->set_player(entry(b), 0, 0.0);
+  EXPECT_EQ(r.hud->zone_label, lb);
+  // The next save (15 s on) carries the label shown until then.
+  ASSERT_TRUE(r.hud->remember_character_at("sora", 4, 321, r.hud->zone_label, 1e9, 5015));
+  EXPECT_EQ(Characters::in_server("S1").front().dict().get_text("zone"), lb);
 }
 
 // --- Class select --------------------------------------------------------------------------------
