@@ -2,8 +2,8 @@
 // op and value texts drawn from the input (known ops with random values, or random ops), with a
 // few ticks between them. Nothing may crash, and what the store holds afterwards must be a state
 // that valid requests from there could reach: clean records, no resource gained (nothing near
-// the refuge pays any), no negative count, still in the valley, the chronicle only a few steps
-// on, the travel list naming real nodes.
+// the refuge pays any once the day's check-in is taken), no negative count, still in the valley,
+// the chronicle only a few steps on, the travel list naming real nodes.
 #include <unistd.h>
 
 #include <array>
@@ -109,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const glm::vec3 refuge = s.world().refuge_point(0);
   const int peer = s.add_offline_player("Fuzz", refuge + glm::vec3(2.0f, 0.0f, 1.0f), true);
   const std::string account = s.account_of(peer);
+  // The day's check-in pays once, as a valid request: taken before the state to compare with.
+  s.route(peer, "c_claim", "checkin", "");
   const server::CharacterRow before = s.store().character(account).value();
   Reader in{data, size};
   for (int n = 0; n < 64 && !in.done(); ++n) {
