@@ -226,12 +226,12 @@ void AvatarView::predict(std::string_view kind, std::optional<glm::vec3> at) {
   if (at) _face(*at);
   const double draw = model ? model->draw_delay() : 0.0;
   if (model) model->play_action(action);
-  predicted_ = Prediction{action, clock::ticks_ms(), draw};
+  predicted_ = Prediction{action, now_ms(), draw};
 }
 
 double AvatarView::_predicted_elapsed(std::string_view action) {
   if (!predicted_ || predicted_->action != action) return -1.0;
-  const double elapsed = double(clock::ticks_ms() - predicted_->ms) / 1000.0;
+  const double elapsed = double(now_ms() - predicted_->ms) / 1000.0;
   if (elapsed > PREDICT_WINDOW) {
     predicted_.reset();
     return -1.0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "art/tick_smooth.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/node3d.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/physics/character_body.hpp"
@@ -18,6 +19,8 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -108,6 +111,8 @@ class AvatarView : public Node3D, public VisualPositioned {
   static inline std::string realm;
   // What the body stands on; none measures against the terrain alone.
   const physics::CollisionWorld* collision = nullptr;
+  // The monotonic millisecond clock a prediction's age counts on (tests set their own).
+  std::function<int64_t()> now_ms = [] { return clock::ticks_ms(); };
 
   // Emitted after a hard landing with its strength; the local one dips the camera.
   Signal<double> landed;

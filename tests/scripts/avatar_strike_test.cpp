@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace zerav;
@@ -60,13 +58,16 @@ class Strikes : public ::testing::Test {
 
 TEST_F(Strikes, ImpactTimesCountFromThePredictionAndAddTheFlightOfRangedHeroes) {
   AvatarView& kaelen = make("kaelen", true);
+  int64_t now = 5000;
+  kaelen.now_ms = [&now] { return now; };
   kaelen.predict("attack", std::nullopt);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  now += 100;
   AvatarStrike& s = AvatarStrike::of(kaelen);
   s.strike("attack", std::nullopt);
   const auto times = s.impact_times("attack", std::nullopt);
   ASSERT_EQ(times.size(), 1u);
-  EXPECT_LT(times[0], 0.24 - 0.09);  // the prediction already played about 0.1 s of it
+  EXPECT_LT(times[0], 0.24 - 0.09);  // the prediction already played 0.1 s of it
+  EXPECT_NEAR(times[0], 0.24 - 0.1, 1e-9);
   EXPECT_GT(times[0], 0.0);
   EXPECT_TRUE(heard("atk_kaelen"));
 
