@@ -84,12 +84,14 @@ class RecordingStage : public EventStage {
     return static_cast<int>(std::count_if(
         log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
-  // Runs the delayed calls due within `seconds`, in order of time.
+  // Runs the delayed calls due within `seconds`, in order of time; the rest come that much
+  // nearer, so two short runs reach what one long run does.
   void run(double seconds) {
     std::stable_sort(pending.begin(), pending.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<double, std::function<void()>>> due, rest;
     for (auto& p : pending) (p.first <= seconds + 1e-9 ? due : rest).push_back(std::move(p));
+    for (auto& p : rest) p.first -= seconds;
     pending = std::move(rest);
     for (auto& [t, fn] : due) {
       note(fmt::format("@{:.2f}", t));
@@ -280,7 +282,9 @@ TEST(ServerEvents, BitesWarnTheirTargetAndLandAfterTheWindup) {
   events.on_event("bite", light);
   EXPECT_EQ(stage.log[0], "lunge 40 0.45");  // a wolf's wind-up by default
   EXPECT_EQ(stage.log[1], "cone 40 r=2.5 80 a=0.45 0.45s lock=0.00");
-  stage.run(0.5);
+  stage.run(0.4);
+  EXPECT_FALSE(stage.saw("bite_lands 40")) << "not before the wind-up ends";
+  stage.run(0.1);
   EXPECT_TRUE(stage.saw("bite_lands 40"));
 
   stage.log.clear();
@@ -297,6 +301,8 @@ TEST(ServerEvents, BitesWarnTheirTargetAndLandAfterTheWindup) {
   heavy.set("lock_ms", Value(int64_t{400}));
   events.on_event("bite", heavy);
   EXPECT_EQ(stage.log[1], "cone 90 r=4.5 120 a=1.00 1.20s lock=0.40");
+  stage.run(1.1);
+  EXPECT_FALSE(stage.saw("bite_lands 90")) << "not before its longer wind-up ends";
   stage.monsters.erase(90);  // gone before it lands
   stage.run(2.0);
   EXPECT_FALSE(stage.saw("bite_lands 90"));
