@@ -51,8 +51,11 @@ bool Session::open(const std::string& host, const std::string& player_name) {
   peer->events.connected = [this, raw](int) {
     if (peer_.get() == raw && on_connected) on_connected();
   };
-  peer->events.connection_failed = [this, raw](wire::DisconnectReason) {
-    if (peer_.get() == raw && on_failed) on_failed();
+  peer->events.connection_failed = [this, raw](wire::DisconnectReason why) {
+    if (peer_.get() != raw) return;
+    log::warn("no se pudo conectar con el servidor: {}{}{}", wire::disconnect_reason_name(why),
+              raw->last_error().empty() ? "" : ": ", raw->last_error());
+    if (on_failed) on_failed();
   };
   peer->events.disconnected = [this, raw](int, wire::DisconnectReason why) {
     if (peer_.get() != raw) return;

@@ -6,6 +6,7 @@
 #include "scripts/main_scene.hpp"
 
 #include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "shared/net.hpp"
 #include "tests/scripts/local_server.hpp"
@@ -25,7 +26,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 using namespace zerav;
 namespace fs = std::filesystem;
@@ -136,15 +139,29 @@ TEST_F(EndToEnd, EightSecondStallRightAfterJoiningKeepsThePlayer) {
 }
 
 TEST_F(EndToEnd, UntrustedCertificateIsRefused) {
-  // Without the trust anchor the verified link fails: no join, back at the menu.
+  // Without the trust anchor the verified link fails: no join, back at the menu, and the log
+  // tells why (the certificate, not a server that is down).
+  static std::vector<std::string>* lines = nullptr;
+  std::vector<std::string> logged;
+  lines = &logged;
+  log::set_sink([](log::Level, std::string_view l) { lines->emplace_back(l); });
   SceneTree tree;
   tree.root().make_child<Net::Hub>();
   auto& main = tree.root().make_child<Main>(std::vector<std::string>{
       "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_)});
-  ASSERT_TRUE(run_until(
-      tree, [&] { return main.session().peer() == nullptr; }, 30.0));
+  const bool dropped = run_until(
+      tree, [&] { return main.session().peer() == nullptr; }, 30.0);
+  log::set_sink(nullptr);
+  ASSERT_TRUE(dropped);
   EXPECT_FALSE(main.joined());
   EXPECT_EQ(main.hud->menu_message(), "No se pudo conectar. ¿Está encendido el servidor?");
+  std::string why;
+  for (const std::string& l : logged)
+    if (l.find("no se pudo conectar con el servidor") != std::string::npos) why = l;
+  EXPECT_NE(why.find(wire::disconnect_reason_name(wire::DisconnectReason::TLS_REFUSED)),
+            std::string::npos)
+      << why;
+  EXPECT_NE(why.find("certificate"), std::string::npos) << why;
 }
 
 }  // namespace
