@@ -4,6 +4,7 @@
 // character from character select. Every screen on the way is saved as a picture
 // (ZERAV_KEEP_FRAMES=dir keeps them).
 #include "scripts/account_flow.hpp"
+#include "scripts/avatar.hpp"
 #include "scripts/main_scene.hpp"
 
 #include "engine/app/app.hpp"
@@ -129,6 +130,7 @@ TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
   look.toggle_panel(0);
   picture(app, "05_personalizar_ajuste");
   const std::string code = look.code();
+  EXPECT_NE(code, Looks::DEFAULT) << "the preset changed the look";
   look.create();
   EXPECT_EQ(Looks::last("sora"), code);
   LoginScreen& form = *main->account->screen;
@@ -152,6 +154,9 @@ TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
   EXPECT_EQ(main->session().player_name(), "Kira");
   EXPECT_EQ(main->player().my_hero, "sora");
   EXPECT_TRUE(hud->in_game());
+  ASSERT_TRUE(run_until(
+      app, [&] { return main->me != nullptr; }, 30.0));
+  EXPECT_EQ(main->me->look, code) << "the server shows the chosen look";
   ASSERT_TRUE(run_until(
       app, [&] { return !Characters::in_server("LOCAL").empty(); }, 30.0))
       << "the played character is saved";
@@ -192,6 +197,9 @@ TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
       << slurp(dir_ / "server.log");
   EXPECT_EQ(main->session().player_name(), "Kira");
   EXPECT_EQ(main->player().my_hero, "sora");
+  ASSERT_TRUE(run_until(
+      app, [&] { return main->me != nullptr; }, 30.0));
+  EXPECT_EQ(main->me->look, code) << "the look survives the rejoin";
 
   test::keep_open(std::move(owned));
 }
