@@ -142,6 +142,10 @@ TEST_F(Play, LossAndDelayNeverSnapOnOpenGround) {
   const double back = walk({0.0f, 1.0f}, 10.0, 12.0, &snaps);
   EXPECT_EQ(snaps, 0);
   EXPECT_LT(std::max(out, back), LocalControl::SNAP_ERROR);
+  // The walks went through the faults: datagrams were lost and held back.
+  const wire::FaultCounters& sent = m.peer()->faults().counters();
+  EXPECT_GT(sent.dropped, 0u);
+  EXPECT_GT(sent.delayed, 0u);
 }
 
 }  // namespace

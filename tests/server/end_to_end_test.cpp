@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
@@ -145,17 +146,20 @@ TEST_P(EndToEnd, RegisterJoinMoveFightChatAndRestart) {
         {&bot}, [&] { return bot.self().get_int("xp") > xp_before; }, 90, hunt));
     EXPECT_GE(count_events(bot, "strike"), 3u);
     EXPECT_GE(count_events(bot, "hit"), 3u);
-    bool by_set = true;
-    bool bitten = false;
-    for (const BotEvent& e : bot.events()) {
-      if (e.kind != "hit" || e.data.get_int("player") != bot.my_id()) continue;
-      bitten = true;
-      by_set = by_set && e.data.get_int("by", 0) == -1;
-    }
-    if (!bitten) {
+    // Hits on this player (only monsters are about); hunt on until one has come.
+    const auto bites = [&] {
+      std::vector<const BotEvent*> on_me;
+      for (const BotEvent& e : bot.events())
+        if (e.kind == "hit" && e.data.get_int("player") == bot.my_id()) on_me.push_back(&e);
+      return on_me;
+    };
+    if (bites().empty()) {
       ASSERT_TRUE(drive(
-          {&bot}, [&] { return bot.me() && bot.me()->hp < max_hp; }, 30, hunt));
+          {&bot}, [&] { return !bites().empty(); }, 30, hunt));
     }
+    bool by_set = true;
+    for (const BotEvent* e : bites()) by_set = by_set && e->data.get_int("by", 0) == -1;
+    EXPECT_FALSE(bites().empty());
     EXPECT_TRUE(by_set) << "a monster's hit carries by = -1";
     EXPECT_LT(bot.me()->hp, max_hp);
     bot.set_move({0.0f, 0.0f});
@@ -177,8 +181,21 @@ TEST_P(EndToEnd, RegisterJoinMoveFightChatAndRestart) {
     level = bot.self().get_int("level");
     xp = bot.self().get_int("xp");
     EXPECT_GT(xp + level, 1);
+    const wire::FaultCounters mine = bot.host()->faults().counters();
     bot.disconnect();
     run.stop();
+    // The injector worked on both sides when asked to, and stayed out of the way otherwise.
+    const wire::FaultCounters& theirs = run.faults();
+    for (const wire::FaultCounters* c : {&mine, &theirs}) {
+      EXPECT_GT(c->passed, 0u);
+      if (faults.drop > 0.0) {
+        EXPECT_GT(c->dropped, 0u);
+        EXPECT_GT(c->reordered, 0u);
+        EXPECT_GT(c->delayed, 0u);
+      } else {
+        EXPECT_EQ(c->dropped + c->reordered + c->delayed, 0u);
+      }
+    }
   }
   // A new server on the same folder keeps what the first one saved.
   ServerRun again(data, tls_, faults);

@@ -46,7 +46,12 @@ class ServerRun {
     if (!error_.empty()) return;
     server_->host()->faults().seed(7);
     server_->host()->faults().set(faults);
-    thread_ = std::thread([this] { server_->run(stop_); });
+    // The loop of GameServer::run, keeping what the fault injector did before the host goes.
+    thread_ = std::thread([this] {
+      while (!stop_.load()) server_->poll(5);
+      faults_ = server_->host()->faults().counters();
+      server_->shutdown();
+    });
   }
   ~ServerRun() { stop(); }
   void stop() {
@@ -54,6 +59,8 @@ class ServerRun {
     if (thread_.joinable()) thread_.join();
   }
   const std::string& error() const { return error_; }
+  // What the server's fault injector did, once stopped.
+  const wire::FaultCounters& faults() const { return faults_; }
   uint16_t port() const { return server_->port(); }
   GameServer& server() { return *server_; }
 
@@ -62,6 +69,7 @@ class ServerRun {
   std::atomic<bool> stop_{false};
   std::thread thread_;
   std::string error_;
+  wire::FaultCounters faults_;
 };
 
 // Polls and ticks the bots at 60 Hz until `done` holds (true) or `seconds` pass (false).
