@@ -58,6 +58,8 @@ TEST_F(GlRigBody, SwordDrawnSheathedAndDrawnAgain) {
   ASSERT_TRUE(carrier->sheath);
   run_for(0.5);
   const glm::vec3 hand_at = body->weapon_node()->global_position();
+  Node3D& hand = *body->socket("WeaponSocket_Right");
+  const glm::vec3 grip = hand.to_local(hand_at);  // where the hand holds it
   shot("rig_espada_en_mano.png");
   run_for(4.0);
   EXPECT_EQ(body->weapon_state(), "HOLSTERED");
@@ -86,6 +88,12 @@ TEST_F(GlRigBody, SwordDrawnSheathedAndDrawnAgain) {
   run_for(1.0);
   EXPECT_EQ(body->trails()[0]->vertex_pairs(), 0u) << "aged out after the strike";
   EXPECT_EQ(Assets::playback(body->tree())->current_state(), "idle");
+  // Back in the hand after the attack, ready, out of the sheath.
+  EXPECT_EQ(body->weapon_state(), "COMBAT_READY");
+  const glm::vec3 drawn_at = body->weapon_node()->global_position();
+  EXPECT_LT(glm::length(hand.to_local(drawn_at) - grip), 0.02f) << "held as at the start";
+  EXPECT_GT(glm::length(drawn_at - carrier->sheath->global_position()), 0.3f);
+  shot("rig_espada_de_nuevo.png");
 }
 
 }  // namespace
