@@ -69,18 +69,46 @@ TEST_F(GlHeroes, EightHeroesIdleRunningAndStriking) {
     const Image idle = draw_big();
     ASSERT_TRUE(save_png(idle, file("heroes_" + skin + "_quietos.png")));
     run("run", 6.0, 23);
-    ASSERT_TRUE(save_png(draw_big(), file("heroes_" + skin + "_corriendo.png")));
+    const Image running = draw_big();
+    ASSERT_TRUE(save_png(running, file("heroes_" + skin + "_corriendo.png")));
     run("idle", 0.0, 30);
     for (Humanoid* b : bodies) b->play_action("attack");
     run("idle", 0.0, 7);
-    ASSERT_TRUE(save_png(draw_big(), file("heroes_" + skin + "_golpe.png")));
-    // Every figure stands out from the backdrop in the middle of its column.
+    const Image striking = draw_big();
+    ASSERT_TRUE(save_png(striking, file("heroes_" + skin + "_golpe.png")));
+    for (const Image* img : {&idle, &running, &striking}) {
+      ASSERT_EQ(img->width, 1280);
+      ASSERT_EQ(img->height, 480);
+    }
+    const Camera3D& cam = *world_->root().find_as<Camera3D>("Cam");
+    const glm::vec3 bg(0.16f, 0.2f, 0.26f);
     for (size_t i = 0; i < bodies.size(); ++i) {
-      const glm::vec2 p = world_->root().find_as<Camera3D>("Cam")->unproject_position(
-          bodies[i]->to_global({0.0f, 1.25f, 0.0f}), {1280.0f, 480.0f});
-      const glm::vec4 c = idle.color(static_cast<int>(p.x), static_cast<int>(p.y));
-      const glm::vec3 bg(0.16f, 0.2f, 0.26f);
-      EXPECT_GT(glm::length(glm::vec3(c) - bg), 0.02f) << Classes::HEROES[i].id;
+      SCOPED_TRACE(Classes::HEROES[i].id);
+      // Every figure stands out from the backdrop in the middle of its column, in each pose.
+      const glm::vec2 p =
+          cam.unproject_position(bodies[i]->to_global({0.0f, 1.25f, 0.0f}), {1280.0f, 480.0f});
+      for (const Image* img : {&idle, &running, &striking}) {
+        const glm::vec4 c = img->color(static_cast<int>(p.x), static_cast<int>(p.y));
+        EXPECT_GT(glm::length(glm::vec3(c) - bg), 0.02f);
+      }
+      // Running and striking move the figure within its own column (from the head down to
+      // the feet, half the spacing wide): many of its pixels change from the idle frame.
+      const glm::vec2 head =
+          cam.unproject_position(bodies[i]->to_global({0.0f, 1.9f, 0.0f}), {1280.0f, 480.0f});
+      const glm::vec2 feet =
+          cam.unproject_position(bodies[i]->to_global({0.0f, 0.0f, 0.0f}), {1280.0f, 480.0f});
+      const auto changed = [&](const Image& a, const Image& b) {
+        int n = 0;
+        for (int y = static_cast<int>(head.y); y <= static_cast<int>(feet.y); ++y) {
+          for (int x = static_cast<int>(p.x) - 40; x <= static_cast<int>(p.x) + 40; ++x) {
+            const glm::vec4 d = glm::abs(a.color(x, y) - b.color(x, y));
+            n += d.r + d.g + d.b > 0.15f;
+          }
+        }
+        return n;
+      };
+      EXPECT_GT(changed(idle, running), 3000) << "the running pose";
+      EXPECT_GT(changed(idle, striking), 3000) << "the striking pose";
     }
   }
 }

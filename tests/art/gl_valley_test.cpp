@@ -96,6 +96,33 @@ TEST_F(ValleyScene, EveryDomainAtAltoAndRendimiento) {
       EXPECT_GT(glm::length(hi - lo), 0.4f) << "not one flat colour";
       EXPECT_GT(mean.r + mean.g + mean.b, 0.15f) << "not black";
       EXPECT_LT(mean.r + mean.g + mean.b, 2.4f) << "not washed out";
+      ASSERT_EQ(img.height, SIZE.y);
+      // Where things stand: the sky high over the heart of the domain, the ground where the
+      // camera looks (a metre over the ground), and each quarter of the frame drawn with
+      // detail of its own, not a flat fill.
+      const glm::vec3 eye = cam_->global_position();
+      const glm::vec3 ahead = glm::normalize(cam_->to_global({0.0f, 0.0f, -1.0f}) - eye);
+      const glm::vec2 sky_at = cam_->unproject_position(
+          eye + glm::normalize(glm::vec3(ahead.x, 0.0f, ahead.z)) * 400.0f +
+              glm::vec3(0.0f, 70.0f, 0.0f),
+          glm::vec2(SIZE));
+      const glm::vec2 ground_at = cam_->unproject_position(
+          Terrain::on_ground(eye.x + ahead.x * 12.0f, eye.z + ahead.z * 12.0f), glm::vec2(SIZE));
+      ASSERT_GT(sky_at.y, 0.0f);
+      ASSERT_LT(ground_at.y, float(SIZE.y));
+      const glm::vec3 sky(img.average(int(sky_at.x) - 40, int(sky_at.y) - 10, 80, 20));
+      const glm::vec3 ground(img.average(int(ground_at.x) - 40, int(ground_at.y) - 10, 80, 20));
+      EXPECT_GT(glm::length(sky - ground), 0.1f) << "the sky is not the ground";
+      for (int q = 0; q < 4; ++q) {
+        glm::vec3 qlo(1.0f), qhi(0.0f);
+        for (int y = (q / 2) * SIZE.y / 2; y < (q / 2 + 1) * SIZE.y / 2; y += 6) {
+          for (int x = (q % 2) * SIZE.x / 2; x < (q % 2 + 1) * SIZE.x / 2; x += 6) {
+            qlo = glm::min(qlo, glm::vec3(img.color(x, y)));
+            qhi = glm::max(qhi, glm::vec3(img.color(x, y)));
+          }
+        }
+        EXPECT_GT(glm::length(qhi - qlo), 0.4f) << "quarter " << q;
+      }
     }
   }
 }

@@ -262,7 +262,7 @@ TEST_F(NatureScene, RocksFoliageAndGrassDraw) {
     t.material_override = Nature::grass_material();
     t.set_position({std::sin(i * 2.3f) * 4.0f, 0.0f, 1.5f + std::cos(i * 1.7f) * 2.0f});
   }
-  add_camera({0.0f, 2.2f, 6.5f}, {0.0f, 0.8f, -1.0f});
+  const Camera3D& cam = add_camera({0.0f, 2.2f, 6.5f}, {0.0f, 0.8f, -1.0f});
   // A target of its own, larger than the offscreen window.
   RenderTarget target;
   target.ensure({640, 360});
@@ -270,6 +270,39 @@ TEST_F(NatureScene, RocksFoliageAndGrassDraw) {
   app_->renderer()->draw(viewport_->build_frame(), {640, 360}, target.fbo());
   const Image img = app_->renderer()->read_frame();
   save_png(img, file("naturaleza.png"));
+  ASSERT_EQ(img.width, 640);
+  ASSERT_EQ(img.height, 360);
+  // Each thing shows its own colour where it stands: pixels of a kind counted in a square of
+  // `half` pixels around a point's place on the frame.
+  const auto count = [&](const glm::vec3& at, int half, auto&& kind) {
+    const glm::vec2 p = cam.unproject_position(at, {640.0f, 360.0f});
+    int n = 0;
+    for (int y = int(p.y) - half; y <= int(p.y) + half; ++y)
+      for (int x = int(p.x) - half; x <= int(p.x) + half; ++x)
+        n += x >= 0 && y >= 0 && x < img.width && y < img.height && kind(img.color(x, y));
+    return n;
+  };
+  const auto grey = [](const glm::vec4& c) {
+    return std::fabs(c.r - c.g) < 0.08f && std::fabs(c.g - c.b) < 0.1f && c.r > 0.12f;
+  };
+  const auto pink = [](const glm::vec4& c) { return c.r > c.g + 0.12f && c.r > c.b; };
+  const auto leaf = [](const glm::vec4& c) { return c.g > c.r + 0.08f && c.g > c.b + 0.08f; };
+  const auto sky = [](const glm::vec4& c) { return c.b > c.r + 0.05f && c.b >= c.g; };
+  EXPECT_GT(count({2.0f, 3.0f, -12.0f}, 10, grey), 300) << "the peak";
+  EXPECT_GT(count({-1.0f, 0.4f, -1.0f}, 5, grey), 60) << "a boulder";
+  EXPECT_GT(count({3.0f, 0.4f, -1.0f}, 5, grey), 40) << "another boulder";
+  EXPECT_GT(count({1.5f, 0.8f, 0.5f}, 16, leaf), 120) << "the bush over the rocks";
+  EXPECT_GT(count({-2.2f, 1.4f, 1.0f}, 20, pink), 250) << "the blossom";
+  EXPECT_GT(count({0.0f, 12.0f, -30.0f}, 20, sky), 250) << "the sky above the peak";
+  // The tufts stand out from the bare ground in front: lighter, yellower blades.
+  const glm::vec4 bare = img.color(img.width / 2, img.height - 4);
+  int blades = 0;
+  for (int i = 0; i < 40; ++i) {
+    const glm::vec3 at(std::sin(i * 2.3f) * 4.0f, 0.15f, 1.5f + std::cos(i * 1.7f) * 2.0f);
+    blades +=
+        count(at, 3, [&](const glm::vec4& c) { return glm::length(glm::vec3(c - bare)) > 0.12f; });
+  }
+  EXPECT_GT(blades, 250) << "the grass";
   // Rocks, grass and leaves each leave their colour where they stand.
   int greenish = 0, greyish = 0;
   for (int y = 0; y < img.height; y += 4) {

@@ -226,6 +226,29 @@ TEST(HudPicture, AccountFormOverTheMenu) {
   // The form's page is dimmed around a framed panel in the middle.
   const glm::vec4 edge = img.average(10, 300, 40, 100);
   EXPECT_LT(edge.r + edge.g + edge.b, 0.6f);
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  // Where each part of the form stands: the typed name in light letters inside the user
+  // field, its golden frame, the empty password field's dim hint, and the red error below.
+  const auto count = [&](const ui::Rect2& r, auto&& kind) {
+    int n = 0;
+    for (int y = int(r.position.y); y < int(r.end().y); ++y)
+      for (int x = int(r.position.x); x < int(r.end().x); ++x)
+        n += x >= 0 && y >= 0 && x < img.width && y < img.height && kind(img.color(x, y));
+    return n;
+  };
+  const auto light = [](const glm::vec4& c) { return c.r + c.g + c.b > 2.2f; };
+  const auto gold = [](const glm::vec4& c) { return c.r > 0.4f && c.r > c.b + 0.15f; };
+  const auto red = [](const glm::vec4& c) { return c.r > 0.6f && c.r > c.g + 0.2f; };
+  const ui::Rect2 user = main.account->screen->user_edit->global_rect();
+  const ui::Rect2 pass = main.account->screen->pass_edit->global_rect();
+  ASSERT_GT(user.size.x, 100.0f);
+  EXPECT_GT(count(user, light), 150) << "the typed name";
+  EXPECT_GT(count(user, gold), 400) << "the field's frame";
+  EXPECT_EQ(count(pass, light), 0) << "only a dim hint in the empty password field";
+  const ui::Rect2 below{{pass.position.x, pass.end().y + 90.0f}, {pass.size.x, 80.0f}};
+  EXPECT_GT(count(below, red), 300) << "the error under the form";
+  EXPECT_EQ(count(user, red), 0);
   files::set_user_dir_override({});
   if (!keep) std::filesystem::remove_all(dir);
   test::keep_open(std::move(app));

@@ -178,6 +178,31 @@ TEST_F(TitleTest, Picture) {
   const glm::vec4 sky = img.average(100, 200, 100, 50);
   EXPECT_GT(sky.b, sky.r);
   EXPECT_GT(sky.r + sky.g + sky.b, 0.05f);
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  // Pixels of a kind within a rectangle of the frame.
+  const auto count = [&](const ui::Rect2& r, auto&& kind) {
+    int n = 0;
+    for (int y = int(r.position.y); y < int(r.end().y); ++y)
+      for (int x = int(r.position.x); x < int(r.end().x); ++x)
+        n += x >= 0 && y >= 0 && x < img.width && y < img.height && kind(img.color(x, y));
+    return n;
+  };
+  const auto gold = [](const glm::vec4& c) { return c.r > 0.55f && c.r > c.b + 0.2f; };
+  const auto rose = [](const glm::vec4& c) { return c.r > 0.6f && c.r > c.g + 0.2f; };
+  // The golden title over the middle of the sky, and no gold at the sky's sides.
+  EXPECT_GT(count({{440.0f, 80.0f}, {400.0f, 130.0f}}, gold), 3000) << "the title";
+  EXPECT_EQ(count({{100.0f, 200.0f}, {100.0f, 50.0f}}, gold), 0) << "plain sky";
+  // Each plate frames its words in gold where it stands.
+  TitleScreen& title = *main.hud->title_screen;
+  for (ui::Button* plate :
+       {title.sound_plate, title.change_plate, title.quit_plate, title.options_plate}) {
+    const ui::Rect2 r = plate->global_rect();
+    EXPECT_GT(r.size.x, 40.0f);
+    EXPECT_GT(count(r, gold), 200) << plate->name();
+  }
+  // The notice in rose over the band, centred above it.
+  EXPECT_GT(count({{400.0f, 600.0f}, {480.0f, 34.0f}}, rose), 600) << "the notice";
   test::keep_open(std::move(app));
 }
 

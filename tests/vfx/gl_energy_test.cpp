@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace zerav;
 using namespace zerav::render;
 using namespace zerav::test;
@@ -53,6 +56,8 @@ TEST_F(GlEnergy, ARuneDiscGlowsInItsTintAndVanishesAtStrengthZero) {
   world_->step(1.0 / 60.0);  // the arc builds on its first frame
   const Image lit = frame();
   ASSERT_TRUE(save_png(lit, file("runa.png")));
+  ASSERT_EQ(lit.width, SIZE.x);
+  ASSERT_EQ(lit.height, SIZE.y);
 
   // The outer ring (0.93 of the radius) shows bright and blue-white; the square's corner,
   // beyond the disc, shows the ground as it was.
@@ -64,6 +69,31 @@ TEST_F(GlEnergy, ARuneDiscGlowsInItsTintAndVanishesAtStrengthZero) {
   EXPECT_LT(std::abs(gain(at(lit, corner), at(calm, corner))), 0.03f);
   // The column and the arc light up their own places.
   EXPECT_GT(gain(at(lit, {2.6f, 0.6f, -1.0f}), at(calm, {2.6f, 0.6f, -1.0f})), 0.2f);
+  // The arc is a jagged bolt: along its way from top to bottom each row has lit, violet pixels
+  // within reach of the straight line (it jags a little either side), and the same rows a
+  // little to the right, between the arc and the disc, stay dark.
+  const glm::vec2 top = cam->unproject_position({-2.6f, 2.6f, -1.0f}, glm::vec2(SIZE));
+  const glm::vec2 bottom = cam->unproject_position({-2.0f, 0.0f, 0.2f}, glm::vec2(SIZE));
+  const auto bolt_rows = [&](float shift, float share) {
+    int rows = 0;
+    const int first = int(std::max(0.0f, top.y)) + 2;
+    const int last = first + int((bottom.y - 2.0f - float(first)) * share);
+    for (int y = first; y < last; ++y) {
+      const float k = (float(y) - top.y) / (bottom.y - top.y);
+      const int mid = int(top.x + k * (bottom.x - top.x) + shift);
+      bool lit_row = false;
+      for (int x = std::max(0, mid - 25); x <= std::min(SIZE.x - 1, mid + 25) && !lit_row; ++x) {
+        const glm::vec4 px = lit.color(x, y);
+        lit_row = gain(px, calm.color(x, y)) > 0.3f && px.b > px.g;
+      }
+      rows += lit_row;
+    }
+    return rows;
+  };
+  const int span = int(bottom.y - std::max(0.0f, top.y)) - 4;
+  ASSERT_GT(span, 40) << "the arc crosses a good part of the frame";
+  EXPECT_GT(bolt_rows(0.0f, 1.0f), span * 9 / 10) << "lit along its way";
+  EXPECT_EQ(bolt_rows(90.0f, 0.7f), 0) << "nothing lit where no arc is";
 
   Energy::_fade(0.0f, *Energy::material_of(disc));
   const Image faded = frame();
