@@ -1,6 +1,6 @@
 // Stored daily records, board states, market books, wardrobes and AUTO settings: cleaning must
-// never fail and must be a fixed point, offer ids must come out unique, and transitions must
-// leave the records they are given as they were.
+// never fail and must be a fixed point, offer ids must come out unique, and what a transition
+// makes of a clean record is clean too (saved, it loads back as it was).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,47 +21,62 @@ using namespace zerav;
 void check_missions(const Value& raw) {
   const Dict s = Missions::sanitize(raw);
   if (Missions::sanitize(Value(s)) != s) std::abort();
-  const Dict before = s;
+  // A record the cleaner would change reads back otherwise after a save and a load.
+  const auto kept = [](const Dict& d) {
+    if (Missions::sanitize(Value(d)) != d) std::abort();
+  };
   for (const Missions::Mission& m : Missions::MISSIONS) {
-    (void)Missions::claim(Missions::advance(s, m.event, 1000), m.id);
+    const Dict advanced = Missions::advance(s, m.event, 1000);
+    kept(advanced);
+    kept(Missions::claim(advanced, m.id).state);
   }
-  (void)Missions::check_in(Missions::roll(s, "2026-12-31"));
+  const Dict rolled = Missions::roll(s, "2026-12-31");
+  kept(rolled);
+  kept(Missions::check_in(rolled).state);
   (void)Missions::pending(s);
-  if (s != before) std::abort();
 }
 
 void check_board(const Value& raw) {
   const Dict s = BoardRules::sanitize(raw);
   if (BoardRules::sanitize(Value(s)) != s) std::abort();
-  const Dict before = s;
+  const auto kept = [](const Dict& d) {
+    if (BoardRules::sanitize(Value(d)) != d) std::abort();
+  };
   const Dict have{{"steel", 100}, {"herbs", 100}, {"crystals", 100}};
   for (const BoardRules::Task& t : BoardRules::POOL) {
     const Dict taken = BoardRules::take(s, t.id).state;
-    (void)BoardRules::turn_in(BoardRules::advance(taken, t.event, 100), t.id, have);
-    (void)BoardRules::drop(taken, t.id);
+    kept(taken);
+    const Dict advanced = BoardRules::advance(taken, t.event, 100);
+    kept(advanced);
+    kept(BoardRules::turn_in(advanced, t.id, have).state);
+    kept(BoardRules::drop(taken, t.id).state);
   }
-  for (const BoardRules::Weekly& w : BoardRules::WEEKLY) (void)BoardRules::claim_weekly(s, w.id);
+  for (const BoardRules::Weekly& w : BoardRules::WEEKLY)
+    kept(BoardRules::claim_weekly(s, w.id).state);
   (void)BoardRules::pending(s, have);
   (void)BoardRules::week_of(s.get_text("day"));
-  if (s != before) std::abort();
 }
 
 void check_market(const Value& raw) {
   const Dict book = Market::sanitize(raw);
   if (Market::sanitize(Value(book)) != book) std::abort();
+  const auto kept = [](const Dict& d) {
+    if (Market::sanitize(Value(d)) != d) std::abort();
+  };
   std::set<int64_t> ids;
   for (const Value& offer : book.get("listings").list()) {
     const int64_t id = offer.dict().get_int("id");
     if (!ids.insert(id).second || id >= book.get_int("next")) std::abort();
     (void)Market::item_price(offer.dict().get_dict("item"));
   }
-  const Dict before = book;
   for (int64_t id : ids) {
-    if (Market::remove(book, id).get("listings").list().size() + 1 != ids.size()) std::abort();
-    (void)Market::sell(book, id, "x");
+    const Dict removed = Market::remove(book, id);
+    if (removed.get("listings").list().size() + 1 != ids.size()) std::abort();
+    kept(removed);
+    kept(Market::sell(book, id, "x"));
   }
-  (void)Market::publish(book, "s", "S", Dict{{"lot", "steel"}}, 50);
-  if (book != before) std::abort();
+  const Dict published = Market::publish(book, "s", "S", Dict{{"lot", "steel"}}, 50);
+  if (!published.empty()) kept(published);  // empty: refused
 }
 
 void check_wardrobe(const Value& raw) {

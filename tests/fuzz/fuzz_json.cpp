@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto v = zerav::json::parse(text);
   if (!v) return 0;
   auto again = zerav::json::parse(zerav::json::dump(*v));
-  if (!again) std::abort();
+  if (!again || *again != *v) std::abort();
   return 0;
 }

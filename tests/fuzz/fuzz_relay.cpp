@@ -1,7 +1,9 @@
 // The server relay's receive path: a run of datagrams from a few addresses, as the public
 // socket would deliver them. Input: records of [address 1 byte][length 2 bytes][bytes].
-// In fuzz builds the relay accepts the cookie "ZZZZZZZZZZZZZZZZ", so mutated ClientHellos
-// reach the handshake and the session paths.
+// In fuzz builds the relay accepts the cookie "ZZZZZZZZZZZZZZZZ", so mutated ClientHellos get
+// past the cookie exchange into the server's first handshake flight, the handshake limits and
+// timers, and the dropping of peers. No handshake completes (the client's second flight needs
+// the server's fresh key share), so the records of an established session are not reached here.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 

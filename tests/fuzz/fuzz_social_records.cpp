@@ -1,6 +1,7 @@
 // Stored clan registries and arena standings, and live party registries: cleaning must never
-// fail and must be a fixed point, and every transition must leave the records it is given as
-// they were, whatever the cleaner let through.
+// fail and must be a fixed point, what a clan transition makes of a clean registry is clean too
+// (saved, it loads back as it was), and every transition handles whatever the cleaner let
+// through (a party registry, never stored, is taken as it comes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,26 +24,29 @@ using namespace zerav;
 void check_clans(const Value& raw) {
   const Dict reg = Clans::sanitize(raw, 6);
   if (Clans::sanitize(Value(reg), 6) != reg) std::abort();
-  const Dict before = reg;
+  // A registry the cleaner would change reads back otherwise after a save and a load.
+  const auto kept = [](const Dict& d) {
+    if (Clans::sanitize(Value(d), 6) != d) std::abort();
+  };
   std::vector<std::string> keys{"", "nobody"};
   for (const auto& c : reg.get_dict("clans"))
     for (const std::string& k : c.value.dict().get_dict("members").keys()) keys.push_back(k);
   const Dict info{{"name", "N"}, {"level", 1}, {"power", 0}};
   Dict invites;
   for (const std::string& a : keys) {
-    (void)Clans::create(reg, a, info, "Clan Nuevo");
-    (void)Clans::join(reg, a, info, "Clan Nuevo", true);
-    (void)Clans::leave(reg, a);
-    (void)Clans::claim(reg, a);
+    kept(Clans::create(reg, a, info, "Clan Nuevo").registry);
+    kept(Clans::join(reg, a, info, "Clan Nuevo", true).registry);
+    kept(Clans::leave(reg, a).registry);
+    kept(Clans::claim(reg, a).registry);
     (void)Clans::taxed(reg, a);
     (void)Clans::clan_record(reg, a, keys);
-    (void)ClanRanks::set_open(reg, a, false);
+    kept(ClanRanks::set_open(reg, a, false).registry);
     (void)ClanRanks::donate(reg, a, 5000, 5000);
     for (const std::string& b : keys) {
       for (std::string_view rank : {"sub", "elder", "member"})
-        (void)ClanRanks::set_rank(reg, a, b, rank);
-      (void)ClanRanks::transfer(reg, a, b);
-      (void)ClanRanks::kick(reg, a, b);
+        kept(ClanRanks::set_rank(reg, a, b, rank).registry);
+      kept(ClanRanks::transfer(reg, a, b).registry);
+      kept(ClanRanks::kick(reg, a, b).registry);
       invites = ClanRanks::invite(reg, invites, a, b, 1.0).invites;
     }
   }
@@ -60,13 +64,11 @@ void check_clans(const Value& raw) {
   }
   (void)Clans::share_tax(reg, 7);
   (void)Clans::war_state(reg, {1, 2}, {0.5}, 3, Siege::window(0, 0), "", 0);
-  if (reg != before) std::abort();
 }
 
 void check_arena(const Value& raw) {
   const Dict standings = ArenaRules::sanitize(raw, 1);
   if (ArenaRules::sanitize(Value(standings), 1) != standings) std::abort();
-  const Dict before = standings;
   const Dict& records = standings.get("records").dict();
   for (const auto& r : records) {
     (void)ArenaRules::settle(r.value.dict(), "win", 1000, "d");
@@ -76,13 +78,11 @@ void check_arena(const Value& raw) {
   const ArenaRules::Season s = ArenaRules::close_season(records, standings.get_int("week"), 2);
   for (const auto& p : s.prizes)
     if (p.value.as_int() <= 0 || p.value.as_int() > ArenaRules::PRIZE_MAX) std::abort();
-  if (standings != before) std::abort();
 }
 
 void check_party(const Value& raw) {
   // Party registries are live state, never stored: any record must still be handled.
   const Dict reg = raw.is_dict() ? raw.dict() : Party::new_registry();
-  const Dict before = reg;
   for (int64_t a = 0; a < 4; ++a) {
     (void)Party::accept(reg, a, 5.0);
     (void)Party::decline(reg, a);
@@ -98,7 +98,6 @@ void check_party(const Value& raw) {
   (void)RaidRules::count_run(reg, "0", "d");
   (void)RaidRules::runs_today(reg, "0", "d");
   (void)Party::kill_shares(reg, {1, 2}, {{1, {0, 0, 0}}, {2, {1, 0, 1}}}, {0, 0, 0});
-  if (reg != before) std::abort();
 }
 
 }  // namespace
