@@ -19,10 +19,12 @@ test-build: deps $(TEST_DIR)/build.ninja
 
 # The leak checker's stop-the-world pass can crash at exit while a GL driver thread that uses
 # dynamic TLS is going away; with the TLS interception off it no longer races those threads.
+# The skipped tests are listed after the run, failed or not; in CI a skipped pixel test fails.
 test: test-build format-check
-	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
+	@status=0; cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 || status=1; \
+	  cd $(CURDIR) && ./setup/skipped_tests.sh $(TEST_DIR) || status=1; exit $$status
 	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory world-check; fi
 	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30; fi
 
