@@ -52,16 +52,15 @@ void BM_CrowdAndSteerTick(benchmark::State& state) {
   const std::vector<glm::vec3> circles = obstacles();
   const MonsterSteer::ObstacleField field = MonsterSteer::build(circles);
   const std::vector<std::optional<glm::vec3>> start = monsters(field);
-  std::vector<std::optional<glm::vec3>> crowd;
+  // Every tick reads the camp layout and writes its steps apart, so no tick needs a fresh copy:
+  // each monster reads only its own place and the grid, both from before the tick.
+  std::vector<std::optional<glm::vec3>> crowd(start.size());
   for (auto _ : state) {
-    // Every tick from the camp layout: each pack fights a player standing 4 m from its first
-    // monster, so packs crowd their prey as they do in play, not all of them one point.
-    state.PauseTiming();
-    crowd = start;
-    state.ResumeTiming();
-    const MonsterCrowd::NeighbourGrid grid = MonsterCrowd::grid(crowd);
-    for (size_t i = 0; i < crowd.size(); ++i) {
-      const glm::vec3 m = *crowd[i];
+    // Each pack fights a player standing 4 m from its first monster, so packs crowd their
+    // prey as they do in play, not all of them one point.
+    const MonsterCrowd::NeighbourGrid grid = MonsterCrowd::grid(start);
+    for (size_t i = 0; i < start.size(); ++i) {
+      const glm::vec3 m = *start[i];
       const glm::vec2 at{m.x, m.y};
       const std::vector<glm::vec3> near = MonsterCrowd::neighbors_of(grid, static_cast<int>(i), at);
       const glm::vec2 settled =
@@ -74,6 +73,7 @@ void BM_CrowdAndSteerTick(benchmark::State& state) {
       crowd[i] = glm::vec3{next.x, next.y, m.z};
     }
     benchmark::DoNotOptimize(crowd.data());
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * MONSTERS);
 }

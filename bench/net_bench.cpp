@@ -174,19 +174,24 @@ struct Server {
   }
 };
 
-// Cookie exchange, full DTLS 1.2 handshake (X25519, RSA-2048 certificate) and ENet connect.
+// Cookie exchange, full DTLS 1.2 handshake (X25519, RSA-2048 certificate) and ENet connect;
+// the client host is made before and closed and destroyed after the timed part (the two pauses
+// cost microseconds against a connect of milliseconds).
 void BM_SecureConnect(benchmark::State& state) {
   Server server;
   for (auto _ : state) {
-    wire::Host client(registry());
-    client.create_client("127.0.0.1", server.host.port());
-    client.secure_client(wire::TlsClientOptions::unverified(), "127.0.0.1");
-    while (client.status() != wire::PeerStatus::CONNECTED) {
-      client.poll(0);
+    state.PauseTiming();
+    auto client = std::make_unique<wire::Host>(registry());
+    state.ResumeTiming();
+    client->create_client("127.0.0.1", server.host.port());
+    client->secure_client(wire::TlsClientOptions::unverified(), "127.0.0.1");
+    while (client->status() != wire::PeerStatus::CONNECTED) {
+      client->poll(0);
       server.host.poll(0);
     }
     state.PauseTiming();
-    client.close();
+    client->close();
+    client.reset();
     for (int i = 0; i < 5; ++i) server.host.poll(0);
     state.ResumeTiming();
   }
