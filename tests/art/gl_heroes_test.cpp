@@ -7,6 +7,7 @@
 #include "shared/classes.hpp"
 #include "tests/engine/app/gl_fixture.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ TEST_F(GlHeroes, EightHeroesIdleRunningAndStriking) {
     run("idle", 0.0, 40);
     const Image idle = draw_big();
     ASSERT_TRUE(save_png(idle, file("heroes_" + skin + "_quietos.png")));
+    run("idle", 0.0, 30);
+    const Image idle_again = draw_big();
     run("run", 6.0, 23);
     const Image running = draw_big();
     ASSERT_TRUE(save_png(running, file("heroes_" + skin + "_corriendo.png")));
@@ -92,7 +95,8 @@ TEST_F(GlHeroes, EightHeroesIdleRunningAndStriking) {
         EXPECT_GT(glm::length(glm::vec3(c) - bg), 0.02f);
       }
       // Running and striking move the figure within its own column (from the head down to
-      // the feet, half the spacing wide): many of its pixels change from the idle frame.
+      // the feet, half the spacing wide): many more of its pixels change from the idle frame
+      // than the idle sway alone changes over half a second.
       const glm::vec2 head =
           cam.unproject_position(bodies[i]->to_global({0.0f, 1.9f, 0.0f}), {1280.0f, 480.0f});
       const glm::vec2 feet =
@@ -107,8 +111,9 @@ TEST_F(GlHeroes, EightHeroesIdleRunningAndStriking) {
         }
         return n;
       };
-      EXPECT_GT(changed(idle, running), 3000) << "the running pose";
-      EXPECT_GT(changed(idle, striking), 3000) << "the striking pose";
+      const int sway = std::max(changed(idle, idle_again), 500);
+      EXPECT_GT(changed(idle, running), 3 * sway) << "the running pose";
+      EXPECT_GT(changed(idle, striking), 5 * sway / 2) << "the striking pose";
     }
   }
 }
