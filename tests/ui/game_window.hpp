@@ -4,6 +4,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/gui.hpp"
 #include "shared/net.hpp"
 
@@ -33,6 +35,17 @@ inline void keep_open(std::unique_ptr<app::App> app) {
   static app::App* kept = nullptr;
   kept = app.release();
   EXPECT_NE(kept, nullptr);
+}
+
+// How many pixels of a frame within a rectangle (in pixels) are of a kind, for checks of where
+// a screen's parts stand.
+template <typename Kind>
+int count_pixels(const render::Image& img, const ui::Rect2& r, Kind&& kind) {
+  int n = 0;
+  for (int y = int(r.position.y); y < int(r.end().y); ++y)
+    for (int x = int(r.position.x); x < int(r.end().x); ++x)
+      n += x >= 0 && y >= 0 && x < img.width && y < img.height && kind(img.color(x, y));
+  return n;
 }
 
 }  // namespace zerav::test

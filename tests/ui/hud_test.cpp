@@ -231,11 +231,7 @@ TEST(HudPicture, AccountFormOverTheMenu) {
   // Where each part of the form stands: the typed name in light letters inside the user
   // field, its golden frame, the empty password field's dim hint, and the red error below.
   const auto count = [&](const ui::Rect2& r, auto&& kind) {
-    int n = 0;
-    for (int y = int(r.position.y); y < int(r.end().y); ++y)
-      for (int x = int(r.position.x); x < int(r.end().x); ++x)
-        n += x >= 0 && y >= 0 && x < img.width && y < img.height && kind(img.color(x, y));
-    return n;
+    return test::count_pixels(img, r, kind);
   };
   const auto light = [](const glm::vec4& c) { return c.r + c.g + c.b > 2.2f; };
   const auto gold = [](const glm::vec4& c) { return c.r > 0.4f && c.r > c.b + 0.15f; };

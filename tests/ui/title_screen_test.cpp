@@ -180,13 +180,8 @@ TEST_F(TitleTest, Picture) {
   EXPECT_GT(sky.r + sky.g + sky.b, 0.05f);
   ASSERT_EQ(img.width, 1280);
   ASSERT_EQ(img.height, 720);
-  // Pixels of a kind within a rectangle of the frame.
   const auto count = [&](const ui::Rect2& r, auto&& kind) {
-    int n = 0;
-    for (int y = int(r.position.y); y < int(r.end().y); ++y)
-      for (int x = int(r.position.x); x < int(r.end().x); ++x)
-        n += x >= 0 && y >= 0 && x < img.width && y < img.height && kind(img.color(x, y));
-    return n;
+    return test::count_pixels(img, r, kind);
   };
   const auto gold = [](const glm::vec4& c) { return c.r > 0.55f && c.r > c.b + 0.2f; };
   const auto rose = [](const glm::vec4& c) { return c.r > 0.6f && c.r > c.g + 0.2f; };
