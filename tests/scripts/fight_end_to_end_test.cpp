@@ -143,7 +143,8 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   float round_side = 1.0f;  // which way round the guardian, kept so the hero does not dither
   // Where things stood every few seconds, for a failure's message.
   std::vector<std::string> trace;
-  double next_trace = 0.0, next_route = 0.0;
+  double next_trace = 0.0, next_route = 0.0, straight_until = 0.0;
+  std::optional<glm::vec3> route_from;  // where the hero stood when the last route was asked
   const bool died = run_until(
       [&] { return events["gains"] > 0; }, 180.0,
       [&] {
@@ -208,14 +209,26 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
             round_side = -round_side;
           face(away * 0.5f + round * round_side);
           key(SDL_SCANCODE_W, true);
-        } else if (flat(w, me) > 6.0) {
+        } else if (flat(w, me) > 6.0 && t >= straight_until) {
           // Far off, rocks may stand in the straight way: walk there by a route, as a click
           // on the ground does, planned again as the wolf moves.
           key(SDL_SCANCODE_W, false);
           if (t >= next_route) {
+            // A route that took the hero nowhere (none found from here) gives way to a few
+            // seconds of walking straight at the wolf, as a player would.
+            if (route_from && flat(me, *route_from) < 0.3) {
+              m.traveler->stop();
+              straight_until = t + 3.0;
+              route_from.reset();
+              return;
+            }
             m.traveler->walk(w);
+            route_from = me;
             next_route = t + 2.0;
           }
+        } else if (flat(w, me) > 6.0) {
+          face({w.x - me.x, w.z - me.z});
+          key(SDL_SCANCODE_W, true);
         } else {
           m.traveler->stop();
           face({w.x - me.x, w.z - me.z});
