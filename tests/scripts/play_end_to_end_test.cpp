@@ -143,7 +143,7 @@ TEST_F(Play, LossAndDelayNeverSnapOnOpenGround) {
   EXPECT_EQ(snaps, 0);
   EXPECT_LT(std::max(out, back), LocalControl::SNAP_ERROR);
   // The walks went through the faults: datagrams were lost and held back.
-  const wire::FaultCounters& sent = m.peer()->faults().counters();
+  const wire::FaultCounters sent = m.session().peer()->faults().counters();
   EXPECT_GT(sent.dropped, 0u);
   EXPECT_GT(sent.delayed, 0u);
 }

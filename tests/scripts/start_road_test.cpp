@@ -155,8 +155,8 @@ TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
   EXPECT_EQ(main->player().my_hero, "sora");
   EXPECT_TRUE(hud->in_game());
   ASSERT_TRUE(run_until(
-      app, [&] { return main->me != nullptr; }, 30.0));
-  EXPECT_EQ(main->me->look, code) << "the server shows the chosen look";
+      app, [&] { return main->player().me != nullptr; }, 30.0));
+  EXPECT_EQ(main->player().me->look, code) << "the server shows the chosen look";
   ASSERT_TRUE(run_until(
       app, [&] { return !Characters::in_server("LOCAL").empty(); }, 30.0))
       << "the played character is saved";
@@ -198,8 +198,8 @@ TEST_F(StartRoad, NewPlayerJoinsThenReturnsFromCharacterSelect) {
   EXPECT_EQ(main->session().player_name(), "Kira");
   EXPECT_EQ(main->player().my_hero, "sora");
   ASSERT_TRUE(run_until(
-      app, [&] { return main->me != nullptr; }, 30.0));
-  EXPECT_EQ(main->me->look, code) << "the look survives the rejoin";
+      app, [&] { return main->player().me != nullptr; }, 30.0));
+  EXPECT_EQ(main->player().me->look, code) << "the look survives the rejoin";
 
   test::keep_open(std::move(owned));
 }
