@@ -1,6 +1,7 @@
 #include "shared/auto_rules.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "engine/core/log.hpp"
@@ -9,8 +10,14 @@ namespace zerav::AutoRules {
 
 namespace {
 
-std::optional<Dict>& cache() {
-  static std::optional<Dict> c;
+// The settings in force; the HUD and AUTO may read them from different threads.
+struct Cache {
+  std::mutex mutex;
+  std::optional<Dict> rules;
+};
+
+Cache& cache() {
+  static Cache c;
   return c;
 }
 
@@ -31,8 +38,7 @@ Dict record(int64_t hp_at, int64_t chi_at, Dict skills) {
 }  // namespace
 
 Dict sanitize(const Value& raw) {
-  static const Dict empty;
-  const Dict& d = raw.is_dict() ? raw.dict() : empty;
+  const Dict& d = raw.dict_or_empty();
   return record(HP_AT.clamp(d.get(HP_AT.key)), CHI_AT.clamp(d.get(CHI_AT.key)),
                 SKILL_SWITCHES.clamp(d.get(SKILL_SWITCHES.key)));
 }
@@ -70,18 +76,24 @@ Dict with_skill(const Dict& rules, std::string_view kind, bool on) {
   return sanitize(copy);
 }
 
-const Dict& current() {
-  if (!cache()) cache() = load_rules();
-  return *cache();
+Dict current() {
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  if (!cache().rules) cache().rules = load_rules();
+  return *cache().rules;
 }
 
 void set_current(const Dict& rules) {
-  cache() = sanitize(rules);
-  save_rules(*cache());
+  const Dict clean = sanitize(rules);
+  {
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    cache().rules = clean;
+  }
+  save_rules(clean);
 }
 
 void forget_current() {
-  cache().reset();
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  cache().rules.reset();
 }
 
 std::filesystem::path settings_path() {

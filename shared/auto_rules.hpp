@@ -41,8 +41,8 @@ bool allows(const Dict& rules, std::string_view kind);
 [[nodiscard]] Dict with(const Dict& rules, std::string_view key, int64_t value);
 [[nodiscard]] Dict with_skill(const Dict& rules, std::string_view kind, bool on);
 
-// The cached settings, read from the file on first use.
-const Dict& current();
+// The cached settings (a copy), read from the file on first use.
+Dict current();
 // Sanitizes, caches and saves at once; a failed save keeps the new settings in force.
 void set_current(const Dict& rules);
 // Empties the cache, so that the next current() reads the file (tests, a new user folder).

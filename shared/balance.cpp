@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
-
+#include "engine/core/data_table.hpp"
 #include "engine/core/numbers.hpp"
 #include "shared/combat.hpp"
 #include "shared/grade_db.hpp"
@@ -22,9 +20,6 @@ namespace {
 // The plain attack: its base damage and cooldown.
 constexpr const Combat::StrikeRow& ATTACK = Combat::SKILLS[0];
 static_assert(ATTACK.kind == "attack");
-
-std::mutex g_cache_mutex;
-std::map<int, RefPlayer> g_cache;
 
 const ZoneTune* zone_tune(std::string_view zone_id) {
   for (const ZoneTune& z : ZONE_TUNE)
@@ -106,21 +101,18 @@ Dict expected_stats(std::string_view hero, int level) {
   return PowerCalc::stats(hero, level, expected_gear(level), Progression::new_state());
 }
 
+const DerivedCache<int, RefPlayer>& ref_players() {
+  static const DerivedCache<int, RefPlayer> cache(
+      [](const int& level) { return compute_ref_player(level); });
+  return cache;
+}
+
 RefPlayer ref_player(int level) {
-  {
-    std::lock_guard<std::mutex> lock(g_cache_mutex);
-    const auto it = g_cache.find(level);
-    if (it != g_cache.end()) return it->second;
-  }
-  // Computed outside the lock; two threads racing on a level compute the same record.
-  const RefPlayer computed = compute_ref_player(level);
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
-  return g_cache.emplace(level, computed).first->second;
+  return *ref_players().get(level);
 }
 
 size_t cached_levels() {
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
-  return g_cache.size();
+  return ref_players().size();
 }
 
 double mob_hp(int level, bool elite, std::string_view zone_id) {

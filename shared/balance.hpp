@@ -1,7 +1,7 @@
 // Monster and boss strength derived from the player they are meant for: a reference player per
 // level (the mean reference hero in the gear expected at that level), field monster health and
 // bites, boss health and bites, the level-gap factors and a model of the health a player loses
-// per second near a field boss. Reference players are cached for the life of the process.
+// per second near a field boss. Reference players are cached until the data tables are reloaded.
 #pragma once
 
 #include <array>

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <numbers>
 
 #include "engine/core/data_table.hpp"
@@ -19,11 +18,6 @@
 namespace zerav::Teleports {
 
 namespace {
-
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
 
 glm::vec3 center_of(int domain) {
   return Domains::CENTERS[static_cast<size_t>(std::clamp(domain, 0, 3))];
@@ -114,9 +108,10 @@ List build() {
 }
 
 // The node list follows the data tables: it is built again after they are reloaded.
-std::mutex g_mutex;
-std::shared_ptr<const List> g_nodes;
-uint64_t g_generation = 0;
+const DerivedTable<List>& table() {
+  static const DerivedTable<List> t(build);
+  return t;
+}
 
 bool any_within(const List& points, const glm::vec3& at) {
   for (const Value& p : points)
@@ -126,21 +121,15 @@ bool any_within(const List& points, const glm::vec3& at) {
 
 }  // namespace
 
-const List& nodes() {
-  static thread_local std::shared_ptr<const List> hold;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_nodes || g_generation != data_tables::generation()) {
-    g_nodes = std::make_shared<const List>(build());
-    g_generation = data_tables::generation();
-  }
-  hold = g_nodes;
-  return *hold;
+List nodes() {
+  return *table().get();
 }
 
-const Dict& find(std::string_view id) {
-  for (const Value& n : nodes())
+Dict find(std::string_view id) {
+  const std::shared_ptr<const List> all = table().get();
+  for (const Value& n : *all)
     if (n.dict().get_text("id") == id) return n.dict();
-  return empty_dict();
+  return {};
 }
 
 List sanitize_visited(const Value& raw) {
@@ -163,7 +152,8 @@ bool unlocked(const List& visited, const Dict& n) {
 std::vector<std::string> discovered(const glm::vec3& position) {
   std::vector<std::string> out;
   const int d = Domains::index_of(position);
-  for (const Value& v : nodes()) {
+  const std::shared_ptr<const List> all = table().get();
+  for (const Value& v : *all) {
     const Dict& n = v.dict();
     if (n.get_int("domain") != d) continue;
     if (flat(glm::vec3(n.get_vec3("center")), position) <= n.get_float("radius")) {

@@ -64,9 +64,11 @@ inline constexpr std::array<Message, 15> MESSAGES = {{
 }};
 
 // The nodes: the two stones, then the altars, then the spot nodes. Each is a record with id,
-// kind, name_es, domain, at, center, zone_id, spot_id, min_level, pvp and radius.
-const List& nodes();
-const Dict& find(std::string_view id);
+// kind, name_es, domain, at, center, zone_id, spot_id, min_level, pvp and radius. Copies: the
+// list is built again after the data tables are reloaded. find gives an empty record for an
+// unknown id.
+List nodes();
+Dict find(std::string_view id);
 List sanitize_visited(const Value& raw);
 bool unlocked(const List& visited, const Dict& node);
 std::vector<std::string> discovered(const glm::vec3& position);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/data_table.hpp"
 #include "engine/core/files.hpp"
@@ -17,11 +18,6 @@
 namespace zerav::ZoneManager {
 
 namespace {
-
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
 
 List zones_of(const Value& raw) {
   List out;
@@ -58,40 +54,27 @@ List read(std::string_view path) {
   return raw ? zones_of(*raw) : List{};
 }
 
-const List& all() {
-  static const List empty;
-  // The snapshot lives as long as the table keeps it; callers read within one frame.
-  static thread_local std::shared_ptr<const List> hold;
-  hold = table().get();
-  return hold ? *hold : empty;
+namespace {
+
+// The table as held now; an empty list while the file is missing.
+std::shared_ptr<const List> zones() {
+  static const auto empty = std::make_shared<const List>();
+  std::shared_ptr<const List> t = table().get();
+  return t ? t : empty;
 }
 
-const Dict& by_id(std::string_view id) {
-  for (const Value& z : all())
-    if (z.dict().get_text("id") == id) return z.dict();
-  return empty_dict();
-}
-
-std::vector<const Dict*> of_domain(int domain) {
+std::vector<const Dict*> of_domain_in(const List& zones, int domain) {
   std::vector<const Dict*> out;
-  for (const Value& z : all())
+  for (const Value& z : zones)
     if (z.dict().get_int("domain", -1) == domain) out.push_back(&z.dict());
   return out;
 }
 
-std::vector<const Dict*> for_level(int level) {
-  std::vector<const Dict*> out;
-  for (const Value& z : all()) {
-    const List& r = z.dict().get("recommended_level_range").list_or_empty();
-    if (r.size() == 2 && r[0].as_int() <= level && level <= r[1].as_int()) out.push_back(&z.dict());
-  }
-  return out;
-}
-
-const Dict& at(const glm::vec3& point) {
+// The zone at a point among `zones`, or null.
+const Dict* zone_at(const List& zones, const glm::vec3& point) {
   const int d = Domains::index_of(point);
-  const std::vector<const Dict*> candidates = of_domain(d);
-  if (candidates.empty()) return empty_dict();
+  const std::vector<const Dict*> candidates = of_domain_in(zones, d);
+  if (candidates.empty()) return nullptr;
   if (d == 0) {
     const bool safe = Rules::zone_at(point) == Rules::Zone::SAFE;
     const bool far = Rules::flat_distance(point, Domains::CENTERS[0]) > Rules::MAP_HALF;
@@ -99,13 +82,49 @@ const Dict& at(const glm::vec3& point) {
       const std::string want =
           safe ? std::string(REFUGE) : WorldMap::of_position(point).get_text("id");
       for (const Dict* z : candidates)
-        if (!want.empty() && z->get_text("id") == want) return *z;
-      return *candidates.front();
+        if (!want.empty() && z->get_text("id") == want) return z;
+      return candidates.front();
     }
   }
   for (const Dict* z : candidates)
-    if (z->get_text("zone_type") != "safe_zone") return *z;
-  return *candidates.front();
+    if (z->get_text("zone_type") != "safe_zone") return z;
+  return candidates.front();
+}
+
+}  // namespace
+
+List all() {
+  return *zones();
+}
+
+Dict by_id(std::string_view id) {
+  const std::shared_ptr<const List> held = zones();
+  for (const Value& z : *held)
+    if (z.dict().get_text("id") == id) return z.dict();
+  return {};
+}
+
+std::vector<Dict> of_domain(int domain) {
+  std::vector<Dict> out;
+  const std::shared_ptr<const List> held = zones();
+  for (const Dict* z : of_domain_in(*held, domain)) out.push_back(*z);
+  return out;
+}
+
+std::vector<Dict> for_level(int level) {
+  std::vector<Dict> out;
+  const std::shared_ptr<const List> held = zones();
+  for (const Value& z : *held) {
+    const List& r = z.dict().get("recommended_level_range").list_or_empty();
+    if (r.size() == 2 && r[0].as_int() <= level && level <= r[1].as_int()) out.push_back(z.dict());
+  }
+  return out;
+}
+
+Dict at(const glm::vec3& point) {
+  const std::shared_ptr<const List> held = zones();
+  const Dict* z = zone_at(*held, point);
+  return z ? *z : Dict{};
 }
 
 bool is_timed(const Dict& zone) {
@@ -117,7 +136,9 @@ bool pvp_open(const glm::vec3& point) {
 }
 
 bool allows_auto_play(const glm::vec3& point) {
-  return at(point).get_bool("allows_auto_play", true);
+  const std::shared_ptr<const List> held = zones();
+  const Dict* z = zone_at(*held, point);
+  return z ? z->get_bool("allows_auto_play", true) : true;
 }
 
 std::string label(const glm::vec3& point) {

@@ -39,14 +39,15 @@ inline constexpr std::array<std::string_view, 13> REQUIRED = {"id",
                                                               "rules"};
 inline constexpr std::string_view REFUGE = "refugio_de_paz";
 
-// The zones in file order (read on first use, looked for again while missing).
-const List& all();
+// The zones in file order (read on first use, looked for again while missing). The lookups give
+// copies (an empty record when nothing matches): the table may be read again meanwhile.
+List all();
 // The zones of a file under the resource root; empty when absent or without a `zones` array.
 List read(std::string_view path);
-const Dict& by_id(std::string_view id);
-std::vector<const Dict*> of_domain(int domain);
-std::vector<const Dict*> for_level(int level);
-const Dict& at(const glm::vec3& point);
+Dict by_id(std::string_view id);
+std::vector<Dict> of_domain(int domain);
+std::vector<Dict> for_level(int level);
+Dict at(const glm::vec3& point);
 bool is_timed(const Dict& zone);
 bool pvp_open(const glm::vec3& point);
 bool allows_auto_play(const glm::vec3& point);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,6 +89,72 @@ class DataTable {
   Parse parse_;
   mutable std::mutex mutex_;
   mutable std::shared_ptr<const T> data_;
+  mutable uint64_t generation_ = 0;
+};
+
+// A table made from other tables (a list joined from several files): made on first use and
+// again after data_tables::reload_all, under its own lock. get() hands out a snapshot that stays
+// valid while it is held, whatever happens to the table meanwhile. `make` must not use the same
+// table.
+template <typename T>
+class DerivedTable {
+ public:
+  explicit DerivedTable(std::function<T()> make) : make_(std::move(make)) {}
+
+  std::shared_ptr<const T> get() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t gen = data_tables::generation();
+    if (!data_ || gen != generation_) {
+      data_ = std::make_shared<const T>(make_());
+      generation_ = gen;
+    }
+    return data_;
+  }
+
+ private:
+  std::function<T()> make_;
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const T> data_;
+  mutable uint64_t generation_ = 0;
+};
+
+// Records made from the tables one key at a time (a reference player per level), each made once
+// and all forgotten after data_tables::reload_all. A record is made outside the lock, so `make`
+// may use the cache for other keys; two threads racing on one key make the same record.
+template <typename Key, typename T>
+class DerivedCache {
+ public:
+  explicit DerivedCache(std::function<T(const Key&)> make) : make_(std::move(make)) {}
+
+  std::shared_ptr<const T> get(const Key& key) const {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      forget_if_stale();
+      if (auto it = records_.find(key); it != records_.end()) return it->second;
+    }
+    auto made = std::make_shared<const T>(make_(key));
+    std::lock_guard<std::mutex> lock(mutex_);
+    forget_if_stale();
+    return records_.emplace(key, std::move(made)).first->second;
+  }
+
+  size_t size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    forget_if_stale();
+    return records_.size();
+  }
+
+ private:
+  void forget_if_stale() const {
+    const uint64_t gen = data_tables::generation();
+    if (gen == generation_) return;
+    records_.clear();
+    generation_ = gen;
+  }
+
+  std::function<T(const Key&)> make_;
+  mutable std::mutex mutex_;
+  mutable std::map<Key, std::shared_ptr<const T>> records_;
   mutable uint64_t generation_ = 0;
 };
 
