@@ -9,6 +9,7 @@
 #include <map>
 
 #include "engine/core/files.hpp"
+#include "engine/core/hex_colour.hpp"
 #include "engine/core/noise.hpp"
 #include "engine/import/model_import.hpp"
 
@@ -27,22 +28,6 @@ std::map<std::string, std::shared_ptr<render::StandardMaterial>, std::less<>>& m
 std::map<std::string, std::shared_ptr<render::Mesh>, std::less<>>& meshes() {
   static auto* cache = new std::map<std::string, std::shared_ptr<render::Mesh>, std::less<>>;
   return *cache;
-}
-
-glm::vec4 parse_hex(std::string_view hex) {
-  const auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-  };
-  std::array<float, 3> rgb{1.0f, 1.0f, 1.0f};
-  if (hex.size() >= 6) {
-    for (size_t i = 0; i < 3; ++i) {
-      rgb[i] = static_cast<float>(nibble(hex[2 * i]) * 16 + nibble(hex[2 * i + 1])) / 255.0f;
-    }
-  }
-  return {rgb[0], rgb[1], rgb[2], 1.0f};
 }
 
 template <typename Build>
@@ -110,7 +95,7 @@ std::shared_ptr<render::StandardMaterial> material(std::string_view hex, double 
   auto& cache = materials();
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   auto m = std::make_shared<render::StandardMaterial>();
-  m->albedo_color = parse_hex(hex);
+  m->albedo_color = hex::rgba(hex);
   m->metallic = static_cast<float>(metallic);
   m->roughness = metallic > 0.0 ? 0.35f : 0.9f;
   if (stone) {
@@ -130,7 +115,7 @@ std::shared_ptr<render::StandardMaterial> material(std::string_view hex, double 
 }
 
 glm::vec4 color(std::string_view hex) {
-  return parse_hex(hex);
+  return hex::rgba(hex);
 }
 
 render::MeshInstance3D& part(Node3D& parent, std::shared_ptr<render::Mesh> mesh,

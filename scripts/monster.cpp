@@ -5,6 +5,8 @@
 #include "audio/combat_sounds.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/hex_colour.hpp"
+#include "engine/core/numbers.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/scene.hpp"
 #include "engine/ui/label_3d.hpp"
@@ -22,24 +24,6 @@
 namespace zerav {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
-
-glm::vec4 hex_colour(std::string_view hex) {
-  auto byte = [&](size_t i) {
-    return float(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)) / 255.0f;
-  };
-  if (hex.size() > 0 && hex[0] == '#') hex.remove_prefix(1);
-  if (hex.size() < 6) return glm::vec4(1.0f);
-  return {byte(0), byte(2), byte(4), 1.0f};
-}
-
-double shortest_angle(double from, double to) {
-  double d = std::fmod(to - from, 2.0 * PI);
-  if (d > PI) d -= 2.0 * PI;
-  if (d < -PI) d += 2.0 * PI;
-  return d;
-}
 
 double now_seconds() {
   return double(clock::ticks_ms()) / 1000.0;
@@ -109,10 +93,10 @@ void MonsterView::build_plate() {
     return &l;
   };
   std::string_view colour = elite ? "ffd27a" : spot_info.get_bool("passive") ? "a8e6a1" : "ff9d8a";
-  name_ = label("Nombre", 34.0f, 9.0f, hex_colour(colour));
+  name_ = label("Nombre", 34.0f, 9.0f, hex::rgba(colour));
   name_->set_text(fmt::format("{}  Nv. {}", display_name(), level()));
   if (elite || boss) {
-    title_ = label("Titulo", 28.0f, 8.0f, hex_colour("ff8a5c"));
+    title_ = label("Titulo", 28.0f, 8.0f, hex::rgba("ff8a5c"));
     title_->set_text(boss ? "< Jefe del Valle >" : lair ? "< Jefe de las Ruinas >" : "< Élite >");
   }
   const glm::vec2 size = boss    ? glm::vec2(3.2f, 0.16f)
@@ -137,7 +121,7 @@ void MonsterView::apply_boss(std::string_view id) {
   if (!name_) return;  // the plate is placed for it once the view is built
   name_->set_text(fmt::format("{}  Nv. {}", boss_def.get_text("name_es"),
                               boss_def.get_int("recommended_level", 1)));
-  name_->modulate = hex_colour(boss_def.get_text("color", "ffd27a"));
+  name_->modulate = hex::rgba(boss_def.get_text("color", "ffd27a"));
   if (title_) {
     title_->set_text(fmt::format("< {} >", BossEncounterManager::title_of(boss_def)));
   }
@@ -271,7 +255,7 @@ void MonsterView::step(double delta) {
   const double rate = kind == "boss" ? BOSS_TURN : NetFollow::turn_rate(velocity_);
   if (model) {
     glm::vec3 r = model->rotation();
-    r.y = float(r.y + shortest_angle(r.y, server_yaw) * (1.0 - std::exp(-rate * delta)));
+    r.y = float(r.y + num::shortest_angle(r.y, server_yaw) * (1.0 - std::exp(-rate * delta)));
     model->set_rotation(r);
   }
 }

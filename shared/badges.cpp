@@ -20,11 +20,9 @@ bool is_true(const Dict& d, std::string_view key) {
 }  // namespace
 
 Dict compute(const Dict& data) {
-  static const Dict empty;
   const Value& cost = data.get("meridian_cost");
   const Value& wallet = data.get("wallet");
-  const bool cultivo =
-      affordable(cost.is_dict() ? cost.dict() : empty, wallet.is_dict() ? wallet.dict() : empty);
+  const bool cultivo = affordable(cost.dict_or_empty(), wallet.dict_or_empty());
   return Dict{{"missions", at_least_zero(data, "missions")},
               {"checkin", is_true(data, "checkin") ? 1 : 0},
               {"board", at_least_zero(data, "board")},

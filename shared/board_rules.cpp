@@ -9,39 +9,23 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/hash.hpp"
-#include "engine/core/json.hpp"
 #include "engine/core/numbers.hpp"
 #include "engine/core/unicode.hpp"
+#include "shared/world_records.hpp"
 
 namespace zerav::BoardRules {
 
 namespace {
 
 // Any stored value as text: texts stay, nil is empty, anything else is written as JSON.
-std::string text_of(const Value& v) {
-  if (v.is_text()) return v.text();
-  if (v.is_nil()) return {};
-  return json::dump(v);
-}
-
+using Records::text_of;
 bool list_has(const Value& list, std::string_view id) {
   if (!list.is_list()) return false;
   return std::any_of(list.list().begin(), list.list().end(),
                      [id](const Value& v) { return v.is_text() && v.text() == id; });
 }
 
-const Dict& dict_at(const Dict& d, std::string_view key) {
-  static const Dict empty;
-  const Value& v = d.get(key);
-  return v.is_dict() ? v.dict() : empty;
-}
-
-std::string_view name_in(std::span<const Name> names, std::string_view key) {
-  for (const Name& n : names) {
-    if (n.key == key) return n.name;
-  }
-  return key;
-}
+using Rewards::name_in;
 
 // A whole number of at most nine digits (enough for any calendar part, never overflowing).
 bool parse_part(std::string_view s, int64_t& out) {
@@ -155,14 +139,6 @@ const Weekly* weekly_goal(std::string_view id) {
   return nullptr;
 }
 
-Dict reward_record(const Reward& reward) {
-  Dict out;
-  for (const Amount& a : reward) {
-    if (!a.key.empty()) out.set(a.key, a.amount);
-  }
-  return out;
-}
-
 Dict find(std::string_view id) {
   const Task* t = task(id);
   if (!t) return {};
@@ -190,7 +166,7 @@ Dict find_weekly(std::string_view id) {
 
 std::string take_problem(const Dict& state, std::string_view id) {
   if (!task(id) || !list_has(state.get("offers"), id)) return std::string(NOT_OFFERED);
-  const Dict& taken = dict_at(state, "taken");
+  const Dict& taken = state.sub("taken");
   if (taken.has(id)) return std::string(ALREADY);
   if (list_has(state.get("done"), id)) return std::string(DONE_TODAY);
   if (state.get_int("count", 0) >= DAILY_LIMIT) return limit();
@@ -202,16 +178,16 @@ Outcome take(const Dict& state, std::string_view id) {
   std::string problem = take_problem(state, id);
   if (!problem.empty()) return {state, std::move(problem)};
   Dict out = state;
-  Dict taken = dict_at(state, "taken");
+  Dict taken = state.sub("taken");
   taken.set(id, 0);
   out.set("taken", std::move(taken));
   return {std::move(out), {}};
 }
 
 Outcome drop(const Dict& state, std::string_view id) {
-  if (!dict_at(state, "taken").has(id)) return {state, std::string(NOT_TAKEN)};
+  if (!state.sub("taken").has(id)) return {state, std::string(NOT_TAKEN)};
   Dict out = state;
-  Dict taken = dict_at(state, "taken");
+  Dict taken = state.sub("taken");
   taken.erase(id);
   out.set("taken", std::move(taken));
   return {std::move(out), {}};
@@ -219,8 +195,8 @@ Outcome drop(const Dict& state, std::string_view id) {
 
 Dict advance(const Dict& state, std::string_view event, int64_t amount) {
   if (amount <= 0) return state;
-  Dict taken = dict_at(state, "taken");
-  Dict weekly = dict_at(state, "weekly");
+  Dict taken = state.sub("taken");
+  Dict weekly = state.sub("weekly");
   bool changed = false;
   for (auto& [id, progress] : taken) {
     const Task* t = task(id);
@@ -245,7 +221,7 @@ Dict advance(const Dict& state, std::string_view event, int64_t amount) {
 }
 
 std::string turn_in_problem(const Dict& state, std::string_view id, const Dict& have) {
-  const Dict& taken = dict_at(state, "taken");
+  const Dict& taken = state.sub("taken");
   const Task* t = task(id);
   if (!t || !taken.has(id)) return std::string(NOT_TAKEN);
   if (t->kind == DELIVER) {
@@ -260,7 +236,7 @@ TurnIn turn_in(const Dict& state, std::string_view id, const Dict& have) {
   if (!problem.empty()) return {state, {}, {}, std::move(problem)};
   const Task& t = *task(id);
   Dict out = state;
-  Dict taken = dict_at(state, "taken");
+  Dict taken = state.sub("taken");
   taken.erase(id);
   out.set("taken", std::move(taken));
   List done = state.get_list("done");
@@ -276,7 +252,7 @@ TurnIn turn_in(const Dict& state, std::string_view id, const Dict& have) {
 bool can_claim_weekly(const Dict& state, std::string_view id) {
   const Weekly* w = weekly_goal(id);
   return w && !list_has(state.get("weekly_claimed"), id) &&
-         dict_at(state, "weekly").get_int(id, 0) >= w->goal;
+         state.sub("weekly").get_int(id, 0) >= w->goal;
 }
 
 Claim claim_weekly(const Dict& state, std::string_view id) {
@@ -290,7 +266,7 @@ Claim claim_weekly(const Dict& state, std::string_view id) {
 
 int pending(const Dict& state, const Dict& have) {
   int n = 0;
-  for (const auto& [id, progress] : dict_at(state, "taken")) {
+  for (const auto& [id, progress] : state.sub("taken")) {
     if (turn_in_problem(state, id, have).empty()) ++n;
   }
   for (const Weekly& w : WEEKLY) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/value.hpp"
+#include "shared/rewards.hpp"
 
 namespace zerav::BoardRules {
 
@@ -29,11 +30,8 @@ inline constexpr std::string_view HUNT = "hunt";
 inline constexpr std::string_view MINE = "mine";
 inline constexpr std::string_view DELIVER = "deliver";
 
-struct Amount {
-  std::string_view key;
-  int64_t amount = 0;
-};
-using Reward = std::array<Amount, 3>;  // an empty key ends the list
+using Rewards::Amount;
+using Rewards::Reward;  // an empty key ends the list
 
 struct Task {
   std::string_view id;
@@ -131,10 +129,7 @@ inline constexpr std::array<Weekly, 4> WEEKLY = {{
      {{{"gold", 200}, {"potion_hp", 10}, {"potion_chi", 10}}}},
 }};
 
-struct Name {
-  std::string_view key;
-  std::string_view name;
-};
+using Rewards::Name;
 inline constexpr std::array<Name, 3> ITEM_NAMES = {
     {{"steel", "Hierro Abisal"}, {"herbs", "Hierbas Espirituales"}, {"crystals", "Cristal Zerav"}}};
 inline constexpr std::array<Name, 7> REWARD_NAMES = {{
@@ -196,7 +191,7 @@ const Weekly* weekly_goal(std::string_view id);
 // As records (empty for an unknown id).
 Dict find(std::string_view id);
 Dict find_weekly(std::string_view id);
-Dict reward_record(const Reward& reward);
+using Rewards::reward_record;
 
 std::string take_problem(const Dict& state, std::string_view id);
 [[nodiscard]] Outcome take(const Dict& state, std::string_view id);

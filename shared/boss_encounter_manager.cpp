@@ -318,13 +318,6 @@ std::optional<Portrait> portrait(const Dict& boss) {
 
 // ---- Validation -----------------------------------------------------------------------------
 
-bool is_hex_color(std::string_view text) {
-  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-         });
-}
-
 std::vector<std::string> validate(const List& list) {
   std::vector<std::string> out;
   if (list.size() != static_cast<size_t>(COUNT)) {

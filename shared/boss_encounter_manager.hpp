@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/hex_colour.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/value.hpp"
 
@@ -120,7 +121,9 @@ struct Portrait {
 // Every problem of the list as a Spanish line, in list order; empty when it is sound.
 [[nodiscard]] std::vector<std::string> validate(const List& list);
 // A hex RGB colour text, with or without a leading "#".
-[[nodiscard]] bool is_hex_color(std::string_view text);
+[[nodiscard]] inline bool is_hex_color(std::string_view text) {
+  return hex::is_colour(text);
+}
 
 }  // namespace zerav::BossEncounterManager
 

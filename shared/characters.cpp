@@ -8,6 +8,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/json.hpp"
+#include "shared/world_records.hpp"
 
 namespace zerav::Characters {
 
@@ -16,16 +17,8 @@ namespace {
 constexpr std::array<std::string_view, 5> TEXT_KEYS = {"server", "name", "hero", "clan", "zone"};
 
 // Any stored value as text: texts stay, nil is empty, anything else is written as JSON.
-std::string text_of(const Value& v) {
-  if (v.is_text()) return v.text();
-  if (v.is_nil()) return {};
-  return json::dump(v);
-}
-
-int64_t whole(const Value& v, int64_t def) {
-  return v.is_number() ? v.as_int(def) : def;
-}
-
+using Records::text_of;
+using Records::whole;
 // One stored element as an entry, or nil when it is dropped.
 Value clean(const Value& raw) {
   if (!raw.is_dict()) return {};

@@ -13,11 +13,6 @@ namespace zerav::Cinematics {
 
 namespace {
 
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
-
 Dict shot(double until, glm::vec3 from, glm::vec3 to, glm::vec3 look) {
   return Dict{{"until", until}, {"from", from}, {"to", to}, {"look", look}};
 }

@@ -14,11 +14,6 @@ namespace zerav::Clans {
 
 namespace {
 
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
-
 // A record inside a copy being changed, made a record when it is missing or of another kind.
 Dict& sub_mut(Dict& d, std::string_view key) {
   Value& v = d[key];

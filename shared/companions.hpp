@@ -38,11 +38,8 @@ inline constexpr int CHEST_SHARDS = 5;
 inline constexpr int CHEST_ESSENCE = 10;
 inline constexpr double COOLDOWN_PER_LEVEL = 0.03;
 inline constexpr double COOLDOWN_MIN_FACTOR = 0.8;
-inline constexpr std::array<Spirits::Label, 5> BONUS_NAMES = {{{"crit_rate", "Crítico"},
-                                                               {"atk_pct", "Ataque %"},
-                                                               {"hp_pct", "Vida %"},
-                                                               {"def_pct", "Defensa %"},
-                                                               {"evasion", "Evasión"}}};
+// A companion's bonus reads as a spirit's.
+using Spirits::BONUS_NAMES;
 
 struct Entry {
   std::string_view id;

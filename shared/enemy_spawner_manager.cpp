@@ -51,11 +51,6 @@ const Table& loaded() {
   return t ? *t : empty;
 }
 
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
-
 const Dict& first_in(const List& list, std::string_view key, std::string_view value) {
   for (const Value& v : list) {
     if (v.is_dict() && v.dict().get_text(key) == value) return v.dict();

@@ -4,6 +4,7 @@
 #include "engine/core/unicode.hpp"
 #include "shared/gear_stat_calculator.hpp"
 #include "shared/grade_db.hpp"
+#include "shared/world_records.hpp"
 
 #include <fmt/format.h>
 
@@ -17,10 +18,7 @@ namespace zerav::Items {
 namespace {
 
 // A whole number from a record value; anything but a number (bools and texts included) is `def`.
-int64_t whole(const Value& v, int64_t def = 0) {
-  return v.is_number() ? v.as_int(def) : def;
-}
-
+using Records::whole;
 // The fields of an item record, held to their ranges.
 struct Item {
   int64_t uid = 0;

@@ -7,26 +7,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/core/json.hpp"
 #include "engine/core/numbers.hpp"
 #include "shared/items.hpp"
+#include "shared/world_records.hpp"
 
 namespace zerav::Market {
 
 namespace {
 
 // Any stored value as text: texts stay, nil is empty, anything else is written as JSON.
-std::string text_of(const Value& v) {
-  if (v.is_text()) return v.text();
-  if (v.is_nil()) return {};
-  return json::dump(v);
-}
-
-// A whole number from a stored value; anything but a number is `def`.
-int64_t whole(const Value& v, int64_t def) {
-  return v.is_number() ? v.as_int(def) : def;
-}
-
+using Records::text_of;
+using Records::whole;
 const List& listings_of(const Dict& book) {
   static const List empty;
   const Value& v = book.get("listings");

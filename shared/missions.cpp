@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/json.hpp"
 #include "engine/core/numbers.hpp"
+#include "shared/world_records.hpp"
 
 namespace zerav::Missions {
 
@@ -12,12 +12,7 @@ namespace {
 constexpr int CALENDAR_DAYS = static_cast<int>(CHECKIN.size());
 
 // Any stored value as text: texts stay, nil is empty, anything else is written as JSON.
-std::string text_of(const Value& v) {
-  if (v.is_text()) return v.text();
-  if (v.is_nil()) return {};
-  return json::dump(v);
-}
-
+using Records::text_of;
 int64_t progress_of(const Dict& state, std::string_view id) {
   const Value& p = state.get("progress");
   return p.is_dict() ? p.dict().get_int(id, 0) : 0;
@@ -31,10 +26,7 @@ bool claimed(const Dict& state, std::string_view id) {
 }
 
 std::string_view name_of(std::string_view key) {
-  for (const Name& n : REWARD_NAMES) {
-    if (n.key == key) return n.name;
-  }
-  return key;
+  return Rewards::name_in(REWARD_NAMES, key);
 }
 
 }  // namespace
@@ -61,14 +53,6 @@ const Mission* entry(std::string_view id) {
     if (m.id == id) return &m;
   }
   return nullptr;
-}
-
-Dict reward_record(const Reward& reward) {
-  Dict out;
-  for (const Amount& a : reward) {
-    if (!a.key.empty()) out.set(a.key, a.amount);
-  }
-  return out;
 }
 
 Dict find(std::string_view id) {

@@ -10,15 +10,12 @@
 #include <string_view>
 
 #include "engine/core/value.hpp"
+#include "shared/rewards.hpp"
 
 namespace zerav::Missions {
 
-// One amount of a reward; an empty key ends a reward list.
-struct Amount {
-  std::string_view key;
-  int64_t amount = 0;
-};
-using Reward = std::array<Amount, 3>;
+using Rewards::Amount;
+using Rewards::Reward;
 
 struct Mission {
   std::string_view id;
@@ -62,10 +59,7 @@ inline constexpr std::array<Reward, 7> CHECKIN = {{
     {{{"item_rarity", 2}, {"elixir_defense", 1}}},
 }};
 
-struct Name {
-  std::string_view key;
-  std::string_view name;
-};
+using Rewards::Name;
 inline constexpr std::array<Name, 12> REWARD_NAMES = {{
     {"crystals", "Cristal Zerav"},
     {"steel", "Hierro Abisal"},
@@ -97,7 +91,7 @@ Dict new_state();
 // The table's entry, or nullptr; find() gives it as a record (empty for an unknown id).
 const Mission* entry(std::string_view id);
 Dict find(std::string_view id);
-Dict reward_record(const Reward& reward);
+using Rewards::reward_record;
 // A non-positive amount changes nothing: progress never goes back.
 [[nodiscard]] Dict advance(const Dict& state, std::string_view event, int64_t amount = 1);
 bool can_claim(const Dict& state, std::string_view id);

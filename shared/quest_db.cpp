@@ -186,11 +186,6 @@ List build() {
   return out;
 }
 
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
-
 }  // namespace
 
 const List& quests() {

@@ -25,11 +25,6 @@ using Records::dict_of;
 using Records::list_of;
 using Records::num_at;
 
-const Dict& empty_dict() {
-  static const Dict empty;
-  return empty;
-}
-
 // The regions of a parsed file: the objects of `regions`, stably sorted by `order`.
 List sorted_regions(const Value& raw) {
   List out;

@@ -4,18 +4,16 @@
 
 #include <cmath>
 
+#include "engine/core/json.hpp"
+
 namespace zerav::Records {
 
 const List& list_of(const Dict& record, std::string_view key) {
-  static const List empty;
-  const Value& v = record.get(key);
-  return v.is_list() ? v.list() : empty;
+  return record.sub_list(key);
 }
 
 const Dict& dict_of(const Dict& record, std::string_view key) {
-  static const Dict empty;
-  const Value& v = record.get(key);
-  return v.is_dict() ? v.dict() : empty;
+  return record.sub(key);
 }
 
 double num_at(const Value& list, size_t i) {
@@ -41,6 +39,16 @@ std::string pair_text(const Value& list) {
     }
   }
   return out + "]";
+}
+
+std::string text_of(const Value& v) {
+  if (v.is_text()) return v.text();
+  if (v.is_nil()) return {};
+  return json::dump(v);
+}
+
+int64_t whole(const Value& v, int64_t def) {
+  return v.is_number() ? v.as_int(def) : def;
 }
 
 }  // namespace zerav::Records

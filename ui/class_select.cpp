@@ -88,8 +88,7 @@ ClassSelect::ClassSelect() : ui::Control("EleccionDeClase"), selected(Classes::D
     chip.add_theme_stylebox_override("normal", UI::box(ui::rgb(0x14121c), 10, UI::GOLD_DIM));
     chip.add_theme_stylebox_override("hover", UI::box(ui::rgb(0x1c1a28), 10, UI::GOLD));
     StartKit::chosen_look(chip);
-    auto& strip =
-        chip.make_child<Strip>(ui::rgb(uint32_t(std::stoul(std::string(h.trim), nullptr, 16))));
+    auto& strip = chip.make_child<Strip>(ui::rgb(std::string_view(h.trim)));
     strip.set_anchors(0, 0, 0, 1);
     strip.set_offsets(0, 0, 6, 0);
     chip.pressed.connect(*this, [this, i] { select(ORDER[i]); });

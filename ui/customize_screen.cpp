@@ -12,10 +12,6 @@ namespace zerav {
 
 namespace {
 
-ui::Color hex_color(std::string_view hex) {
-  return ui::rgb(uint32_t(std::stoul(std::string(hex), nullptr, 16)));
-}
-
 // A preset's tile: a colour block, the hair strip when it has one, and its name.
 struct PresetTile : ui::BaseButton {
   explicit PresetTile(size_t i) : ui::BaseButton("Preajuste"), index(i) {
@@ -31,7 +27,7 @@ struct PresetTile : ui::BaseButton {
     }
     const Looks::Preset& p = Looks::PRESETS[index];
     c.draw_rect(ui::Rect2(8, 8, s.x - 16, s.y - 42), CustomizeScreen::preset_color(index));
-    if (!p.hair.empty()) c.draw_rect(ui::Rect2(8, 8, s.x - 16, 16), hex_color(p.hair));
+    if (!p.hair.empty()) c.draw_rect(ui::Rect2(8, 8, s.x - 16, 16), ui::rgb(p.hair));
     ui::TextStyle t;
     t.align = ui::HAlign::CENTER;
     t.width = s.x;
@@ -136,7 +132,7 @@ CustomizeScreen::CustomizeScreen() : ui::Control("Personalizar") {
     chip.set_toggle_mode(true);
     StartKit::chosen_look(chip, 8);
     if (!hair.hex.empty()) {
-      const ui::Color tint = ui::lightened(hex_color(hair.hex), 0.35f);
+      const ui::Color tint = ui::lightened(ui::rgb(hair.hex), 0.35f);
       for (const char* n : {"font_color", "font_hover_color", "font_pressed_color"})
         chip.add_theme_color_override(n, tint);
     }

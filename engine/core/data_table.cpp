@@ -94,9 +94,8 @@ JsonTable::Snapshot JsonTable::snapshot() const {
 }
 
 const Dict& JsonTable::dict(std::shared_ptr<const Value>& hold) const {
-  static const Dict empty;
   hold = get();
-  return hold && hold->is_dict() ? hold->dict() : empty;
+  return hold ? hold->dict_or_empty() : empty_dict();
 }
 
 }  // namespace zerav

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace zerav::num {
 
@@ -107,6 +108,14 @@ float half_to_float(uint16_t h) {
     bits = sign | ((exp - 15 + 127) << 23) | (mant << 13);
   }
   return std::bit_cast<float>(bits);
+}
+
+double shortest_angle(double from, double to) {
+  constexpr double PI = std::numbers::pi;
+  double d = std::fmod(to - from, 2.0 * PI);
+  if (d > PI) d -= 2.0 * PI;
+  if (d < -PI) d += 2.0 * PI;
+  return d;
 }
 
 }  // namespace zerav::num

@@ -25,6 +25,8 @@ int64_t sat_add(int64_t a, int64_t b);
 int64_t sat_mul(int64_t a, int64_t b);
 // A finite value, or `def` for NaN and infinities.
 double finite_or(double x, double def);
+// The turn from angle `from` to angle `to` (radians) the short way round, in [-pi, pi].
+double shortest_angle(double from, double to);
 
 // IEEE 754 binary16, round to nearest even.
 uint16_t float_to_half(float f);

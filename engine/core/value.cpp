@@ -142,12 +142,19 @@ const std::vector<Value>& Dict::sub_list(std::string_view key) const {
 }
 
 const Dict& Value::dict_or_empty() const {
-  static const Dict empty;
-  return is_dict() ? dict() : empty;
+  return is_dict() ? dict() : empty_dict();
 }
 const List& Value::list_or_empty() const {
+  return is_list() ? list() : empty_list();
+}
+
+const Dict& empty_dict() {
+  static const Dict empty;
+  return empty;
+}
+const List& empty_list() {
   static const List empty;
-  return is_list() ? list() : empty;
+  return empty;
 }
 
 Dict::iterator Dict::begin() {

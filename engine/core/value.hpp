@@ -180,4 +180,8 @@ inline Dict::~Dict() = default;
 
 const char* type_name(Value::Type t);
 
+// An empty record to hand out by reference where nothing matches.
+const Dict& empty_dict();
+const List& empty_list();
+
 }  // namespace zerav

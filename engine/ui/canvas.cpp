@@ -1,5 +1,7 @@
 #include "engine/ui/canvas.hpp"
 
+#include "engine/core/hex_colour.hpp"
+
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
@@ -138,6 +140,9 @@ Color rgb(uint32_t hex, float alpha) {
   return {static_cast<float>((hex >> 16) & 255) / 255.0f,
           static_cast<float>((hex >> 8) & 255) / 255.0f, static_cast<float>(hex & 255) / 255.0f,
           alpha};
+}
+Color rgb(std::string_view hex, float alpha) {
+  return rgb(hex::parse(hex).value_or(0xffffff), alpha);
 }
 Color lightened(const Color& c, float f) {
   return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};

@@ -255,6 +255,8 @@ class Canvas {
 
 // Colour helpers of the palette arithmetic.
 Color rgb(uint32_t hex, float alpha = 1.0f);
+// Six hex digits, with or without '#'; white for bad text.
+Color rgb(std::string_view hex, float alpha = 1.0f);
 Color lightened(const Color& c, float f);
 Color darkened(const Color& c, float f);
 Color with_alpha(const Color& c, float a);

@@ -14,72 +14,18 @@
 #include <vector>
 
 #include "shared/boss_chest_manager.hpp"
+#include "tools/common/sheets.hpp"
 
 namespace {
 
 using namespace zerav;
 
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-};
-
-Rgb operator*(Rgb c, double k) {
-  return {c.r * k, c.g * k, c.b * k};
-}
-Rgb operator+(Rgb a, Rgb b) {
-  return {a.r + b.r, a.g + b.g, a.b + b.b};
-}
-Rgb mix(Rgb a, Rgb b, double t) {
-  return a * (1.0 - t) + b * t;
-}
-
-// Six hex digits, as BossChests::tint gives them.
-Rgb hex(std::string_view text) {
-  const auto v = std::stoul(std::string(text), nullptr, 16);
-  return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0};
-}
-
-double smooth(double edge0, double edge1, double x) {
-  const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
-
-// Signed distances in cell units (the cell spans 0..1 on both axes, y down).
-double box(double x, double y, double cx, double cy, double hx, double hy, double round) {
-  const double dx = std::abs(x - cx) - hx + round, dy = std::abs(y - cy) - hy + round;
-  return std::hypot(std::max(dx, 0.0), std::max(dy, 0.0)) + std::min(std::max(dx, dy), 0.0) - round;
-}
-double ellipse(double x, double y, double cx, double cy, double rx, double ry) {
-  const double k = std::hypot((x - cx) / rx, (y - cy) / ry);
-  return (k - 1.0) * std::min(rx, ry);
-}
+using namespace zerav::sheets;
 
 // Coverage of a shape from its distance, antialiased over about one pixel of a 128 px cell.
 double fill(double d) {
   return 1.0 - smooth(-0.004, 0.004, d);
 }
-
-struct Sheet {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  void grow(int w, int h) {
-    const int nw = std::max(width, w), nh = std::max(height, h);
-    if (nw == width && nh == height) return;
-    std::vector<unsigned char> bigger(static_cast<size_t>(nw) * nh * 3, 0);
-    for (int y = 0; y < height; ++y)
-      std::copy_n(&rgb[static_cast<size_t>(y) * width * 3], width * 3,
-                  &bigger[static_cast<size_t>(y) * nw * 3]);
-    width = nw;
-    height = nh;
-    rgb = std::move(bigger);
-  }
-  void put(int x, int y, Rgb c) {
-    unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    p[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0, 1.0) * 255.0 + 0.5);
-    p[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0, 1.0) * 255.0 + 0.5);
-    p[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0, 1.0) * 255.0 + 0.5);
-  }
-};
 
 // The colour of one point of a chest cell, in cell units.
 Rgb chest_at(double x, double y, Rgb tint) {
@@ -138,12 +84,6 @@ void paint(Sheet& sheet, const List& rect, Rgb tint) {
   }
 }
 
-std::string flag(int argc, char** argv, std::string_view name, std::string fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (argv[i] == name) return argv[i + 1];
-  return fallback;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,11 +107,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cofre %s: sin celda válida, se omite\n", std::string(color).c_str());
       continue;
     }
-    std::string tint = def.get_text("hex", BossChests::DEFAULT_HEX);
-    if (!tint.empty() && tint.front() == '#') tint.erase(0, 1);
-    if (tint.size() != 6 || tint.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-      tint = std::string(BossChests::DEFAULT_HEX);
-    paint(sheet, rect, hex(tint));
+    const Rgb fallback = from_hex(BossChests::DEFAULT_HEX, Rgb{1, 1, 1});
+    paint(sheet, rect, from_hex(def.get_text("hex", BossChests::DEFAULT_HEX), fallback));
   }
   if (sheet.width == 0) {
     std::fprintf(stderr, "ningún cofre tiene celda en %s\n", table_path.c_str());

@@ -17,49 +17,14 @@
 #include <vector>
 
 #include "shared/boss_encounter_manager.hpp"
+#include "tools/common/sheets.hpp"
 
 namespace {
 
 using namespace zerav;
 
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-};
+using namespace zerav::sheets;
 
-Rgb operator*(Rgb c, double k) {
-  return {c.r * k, c.g * k, c.b * k};
-}
-Rgb operator+(Rgb a, Rgb b) {
-  return {a.r + b.r, a.g + b.g, a.b + b.b};
-}
-Rgb mix(Rgb a, Rgb b, double t) {
-  return a * (1.0 - t) + b * t;
-}
-
-Rgb hex(std::string_view text) {
-  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-  if (!Bosses::is_hex_color(text)) return {0.9, 0.85, 0.6};
-  const auto v = std::stoul(std::string(text), nullptr, 16);
-  return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0};
-}
-
-double smooth(double edge0, double edge1, double x) {
-  const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
-
-// Signed distances in cell units (the cell spans 0..1 on both axes, y down).
-double circle(double x, double y, double cx, double cy, double r) {
-  return std::hypot(x - cx, y - cy) - r;
-}
-double ellipse(double x, double y, double cx, double cy, double rx, double ry) {
-  const double k = std::hypot((x - cx) / rx, (y - cy) / ry);
-  return (k - 1.0) * std::min(rx, ry);
-}
-double box(double x, double y, double cx, double cy, double hx, double hy, double round) {
-  const double dx = std::abs(x - cx) - hx + round, dy = std::abs(y - cy) - hy + round;
-  return std::hypot(std::max(dx, 0.0), std::max(dy, 0.0)) + std::min(std::max(dx, dy), 0.0) - round;
-}
 // A tapering stroke along a quadratic curve, as a chain of discs.
 double horn(double x, double y, double ax, double ay, double bx, double by, double cx, double cy,
             double r0, double r1) {
@@ -158,7 +123,7 @@ Rgb frame_tone(std::string_view type) {
 }
 
 Rgb shade(double x, double y, const Dict& boss) {
-  const Rgb tone = hex(boss.get_text("color"));
+  const Rgb tone = from_hex(boss.get_text("color"), Rgb{0.9, 0.85, 0.6});
   const Look look = look_of(boss.get_text("id"));
   const Rgb ink{0.05, 0.04, 0.07};
   // Backdrop: dusk gradient toward the boss's colour, a glow behind the head, a faint ring.
@@ -193,25 +158,6 @@ Rgb shade(double x, double y, const Dict& boss) {
   return c * (0.55 + 0.45 * vignette);
 }
 
-uint8_t byte(double v) {
-  return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L));
-}
-
-struct Sheet {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  void grow(int w, int h) {
-    if (w <= width && h <= height) return;
-    std::vector<uint8_t> next(static_cast<size_t>(std::max(w, width)) * std::max(h, height) * 3);
-    for (int y = 0; y < height; ++y)
-      std::copy_n(&rgb[static_cast<size_t>(y) * width * 3], static_cast<size_t>(width) * 3,
-                  &next[static_cast<size_t>(y) * std::max(w, width) * 3]);
-    width = std::max(w, width);
-    height = std::max(h, height);
-    rgb = std::move(next);
-  }
-};
-
 void paint(Sheet& sheet, const Dict& boss, const List& rect) {
   const int x0 = static_cast<int>(rect[0].as_int()), y0 = static_cast<int>(rect[1].as_int());
   const int w = static_cast<int>(rect[2].as_int()), h = static_cast<int>(rect[3].as_int());
@@ -220,18 +166,9 @@ void paint(Sheet& sheet, const Dict& boss, const List& rect) {
   for (int py = 0; py < h; ++py) {
     for (int px = 0; px < w; ++px) {
       const Rgb c = shade((px + 0.5) / w, (py + 0.5) / h, boss);
-      uint8_t* out = &sheet.rgb[(static_cast<size_t>(y0 + py) * sheet.width + x0 + px) * 3];
-      out[0] = byte(c.r);
-      out[1] = byte(c.g);
-      out[2] = byte(c.b);
+      sheet.put(x0 + px, y0 + py, c);
     }
   }
-}
-
-std::string flag(int argc, char** argv, std::string_view name, std::string def) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (argv[i] == name) return argv[i + 1];
-  return def;
 }
 
 }  // namespace
