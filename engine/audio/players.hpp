@@ -26,11 +26,13 @@ struct PlayerSettings {
   bool restart_on_finish = false;
 };
 
-class AudioPlayer : public Node {
+// A player node over a base node type: one voice at a time, stopped when the node leaves the
+// tree or dies.
+template <class Base>
+class VoicePlayer : public Base {
  public:
-  AudioPlayer();
-  explicit AudioPlayer(std::string name);
-  ~AudioPlayer() override;
+  explicit VoicePlayer(std::string name);
+  ~VoicePlayer() override;
 
   PlayerSettings settings;
 
@@ -47,38 +49,39 @@ class AudioPlayer : public Node {
   // Emitted on the main thread in the frame after the stream reached its end.
   Signal<> finished;
 
+ protected:
+  // The voice to start from `from_seconds`.
+  virtual VoiceParams voice_params(double from_seconds) const;
+  // Every frame while the voice plays on.
+  virtual void follow(VoiceId) {}
+
  private:
   void exit_tree() override;
   void process(double delta) override;
   VoiceId voice_ = NO_VOICE;
 };
 
-class AudioPlayer3D : public Node3D {
- public:
-  AudioPlayer3D();
-  explicit AudioPlayer3D(std::string name);
-  ~AudioPlayer3D() override;
+extern template class VoicePlayer<Node>;
+extern template class VoicePlayer<Node3D>;
 
-  PlayerSettings settings;
+class AudioPlayer : public VoicePlayer<Node> {
+ public:
+  explicit AudioPlayer(std::string name = "AudioPlayer") : VoicePlayer(std::move(name)) {}
+};
+
+// Heard from where it stands, following it while it plays.
+class AudioPlayer3D : public VoicePlayer<Node3D> {
+ public:
+  explicit AudioPlayer3D(std::string name = "AudioPlayer3D") : VoicePlayer(std::move(name)) {}
+
   float reference_distance = 10.0f;
   float max_distance = 0.0f;  // 0: no limit
   float lowpass_cutoff_hz = 5000.0f;
   float lowpass_db = -24.0f;
 
-  void play(double from_seconds = 0.0);
-  void stop();
-  bool is_playing() const;
-  double playback_position() const;
-  void set_volume_db(float db);
-  float volume_db() const { return settings.volume_db; }
-  void set_pitch_scale(float pitch);
-
-  Signal<> finished;
-
- private:
-  void exit_tree() override;
-  void process(double delta) override;
-  VoiceId voice_ = NO_VOICE;
+ protected:
+  VoiceParams voice_params(double from_seconds) const override;
+  void follow(VoiceId voice) override;
 };
 
 // Animates a bus's volume from `from_db` to `to_db`; the tween belongs to `owner`.

@@ -1,51 +1,35 @@
 #include "engine/ui/gui.hpp"
 
-#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "engine/ui/line_edit.hpp"
-#include "engine/ui/text_edit.hpp"
+#include "engine/ui/text_field.hpp"
 #include "engine/ui/text_layout.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-// Sections: registry, screen, frame, hit testing, input, focus, tooltips, app wiring.
+// Sections: tree, screen, frame, hit testing, input, focus, tooltips.
 
 namespace zerav::ui {
-
-namespace {
-
-std::map<const SceneTree*, Gui*>& registry() {
-  static std::map<const SceneTree*, Gui*> r;
-  return r;
-}
-
-}  // namespace
 
 Gui::Gui() : Node("Gui") {}
 
 Gui::~Gui() {
-  if (app_) app_->set_world_cover(nullptr);
-  for (auto it = registry().begin(); it != registry().end();) {
-    it = it->second == this ? registry().erase(it) : std::next(it);
-  }
+  if (tree() && tree()->gui_node() == this) tree()->set_gui_node(nullptr);
 }
 
 Gui* Gui::of(const SceneTree* tree) {
-  if (!tree) return nullptr;
-  auto it = registry().find(tree);
-  return it == registry().end() ? nullptr : it->second;
+  // Only a Gui sets itself as its tree's interface.
+  return tree ? static_cast<Gui*>(tree->gui_node()) : nullptr;
 }
 
 void Gui::enter_tree() {
-  registry()[tree()] = this;
+  tree()->set_gui_node(this);
 }
 
 void Gui::exit_tree() {
-  auto it = registry().find(tree());
-  if (it != registry().end() && it->second == this) registry().erase(it);
+  if (tree()->gui_node() == this) tree()->set_gui_node(nullptr);
 }
 
 // ---- Screen --------------------------------------------------------------------------------
@@ -388,7 +372,7 @@ void Gui::set_focus(Control* c) {
 
 bool Gui::is_typing() const {
   Control* f = focus_.get();
-  return f && (dynamic_cast<LineEdit*>(f) || dynamic_cast<TextEdit*>(f));
+  return f && dynamic_cast<TextField*>(f);
 }
 
 // ---- Tooltips ------------------------------------------------------------------------------
@@ -461,20 +445,6 @@ void Gui::draw_tooltip(Canvas& out) {
   }
   out.set_transform({});
   out.set_raster_scale(0.0f);
-}
-
-// ---- App wiring ----------------------------------------------------------------------------
-
-void Gui::attach(app::App& app) {
-  set_screen_size(app.size(), app.input().window_size());
-  app.router().set_gui_handler([this](input::InputEvent& e) { input(e); });
-  app_ = &app;
-  app.set_world_cover([this] { return covers_screen(); });
-  app.drawing_overlay.connect(*this, [this, &app](glm::ivec2 size, unsigned fbo) {
-    if (app.renderer()) draw(*app.renderer(), size, fbo);
-  });
-  app.resized.connect(
-      *this, [this, &app](glm::ivec2 size) { set_screen_size(size, app.input().window_size()); });
 }
 
 }  // namespace zerav::ui

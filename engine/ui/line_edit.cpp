@@ -11,49 +11,8 @@
 
 namespace zerav::ui {
 
-namespace {
-
 // Typed text keeps printable characters only (no line breaks or control codes in a field).
-std::u32string printable(std::string_view utf8) {
-  std::u32string out;
-  for (char32_t c : text::to_code_points(utf8)) {
-    if (c >= 32 && c != 127) out.push_back(c);
-  }
-  return out;
-}
-
-}  // namespace
-
-LineEdit::LineEdit(std::string name) : Control(std::move(name)) {
-  set_focus_mode(FocusMode::ALL);
-}
-
-void LineEdit::set_text(std::string_view t) {
-  text_ = printable(t);
-  if (max_length_ > 0 && text_.size() > max_length_) text_.resize(max_length_);
-  caret_ = std::min(caret_, text_.size());
-  sel_from_ = sel_to_ = caret_;
-  queue_redraw();
-}
-
-std::string LineEdit::text() const {
-  return text::from_code_points(text_);
-}
-
-void LineEdit::set_placeholder(std::string t) {
-  placeholder_ = text::valid_utf8(t);
-  queue_redraw();
-}
-
-void LineEdit::set_max_length(size_t n) {
-  max_length_ = n;
-  if (n > 0 && text_.size() > n) {
-    text_.resize(n);
-    caret_ = std::min(caret_, n);
-    sel_from_ = sel_to_ = caret_;
-    changed();
-  }
-}
+LineEdit::LineEdit(std::string name) : TextField(std::move(name), false) {}
 
 void LineEdit::set_secret(bool on) {
   secret_ = on;
@@ -91,32 +50,18 @@ void LineEdit::delete_selection() {
 }
 
 void LineEdit::insert_text_at_caret(std::string_view t) {
-  std::u32string add = printable(t);
+  std::u32string add = accepted(t);
   if (has_selection()) {
     const size_t a = selection_from(), b = selection_to();
     text_.erase(a, b - a);
     caret_ = a;
     sel_from_ = sel_to_ = a;
   }
-  if (max_length_ > 0) {
-    const size_t room = max_length_ > text_.size() ? max_length_ - text_.size() : 0;
-    if (add.size() > room) add.resize(room);
-  }
+  fit(add);
   text_.insert(caret_, add);
   caret_ += add.size();
   sel_from_ = sel_to_ = caret_;
   changed();
-}
-
-bool LineEdit::caret_shown() const {
-  const Gui* g = gui();
-  return has_focus() && (!g || g->caret_visible());
-}
-
-void LineEdit::changed() {
-  if (Gui* g = gui()) g->reset_caret_blink();
-  queue_redraw();
-  text_changed.emit(text());
 }
 
 std::string LineEdit::shown() const {
@@ -214,21 +159,8 @@ void LineEdit::draw(Canvas& canvas) {
 }
 
 void LineEdit::on_focus_changed(bool focused) {
-  if (focused) {
-    // The system keyboard (or the input method) places itself by the field.
-    if (const Gui* g = gui()) {
-      const Rect2 r = global_rect();
-      const glm::vec2 a = g->to_window(r.position), b = g->to_window(r.end());
-      SDL_Rect rect{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
-                    static_cast<int>(b.y - a.y)};
-      SDL_SetTextInputRect(&rect);
-    }
-    input::Input::start_text_input();
-  } else {
-    input::Input::stop_text_input();
-    dragging_ = false;
-  }
-  queue_redraw();
+  if (!focused) dragging_ = false;
+  TextField::on_focus_changed(focused);
 }
 
 void LineEdit::gui_input(input::InputEvent& e) {

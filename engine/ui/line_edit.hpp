@@ -2,31 +2,20 @@
 // editable flag, caret and selection, submit on Enter and keypad Enter, Escape to leave.
 #pragma once
 
-#include "engine/ui/control.hpp"
+#include "engine/ui/text_field.hpp"
 
 #include <string>
 
 namespace zerav::ui {
 
-class LineEdit : public Control {
+class LineEdit : public TextField {
  public:
   explicit LineEdit(std::string name = "LineEdit");
   std::string_view theme_type() const override { return "LineEdit"; }
 
-  void set_text(std::string_view text);
-  // UTF-8.
-  std::string text() const;
-  size_t length() const { return text_.size(); }  // code points
-  void set_placeholder(std::string text);
-  const std::string& placeholder() const { return placeholder_; }
-  // 0: no limit. Text past the limit is cut (whole characters).
-  void set_max_length(size_t code_points);
-  size_t max_length() const { return max_length_; }
   void set_secret(bool on);
   void set_secret_character(char32_t c);
   void set_alignment(HAlign a);
-  void set_editable(bool on) { editable_ = on; }
-  bool editable() const { return editable_; }
 
   // Caret and selection in code points.
   void set_caret_column(size_t column);
@@ -52,21 +41,16 @@ class LineEdit : public Control {
   void draw(Canvas& canvas) override;
   void gui_input(input::InputEvent& e) override;
   void on_focus_changed(bool focused) override;
+  void notify_changed() override { text_changed.emit(text()); }
+  void caret_reset() override { sel_from_ = sel_to_ = caret_; }
 
  private:
   std::string shown() const;
   float x_of(size_t column) const;  // in the text's own units from its start
   size_t column_at(float x) const;
-  void changed();
-  bool caret_shown() const;
-  std::u32string text_;
-  std::string placeholder_;
-  size_t max_length_ = 0;
   bool secret_ = false;
   char32_t secret_char_ = U'\u2022';
   HAlign align_ = HAlign::LEFT;
-  bool editable_ = true;
-  size_t caret_ = 0;
   size_t sel_from_ = 0, sel_to_ = 0;
   bool dragging_ = false;
   float scroll_ = 0.0f;

@@ -11,46 +11,8 @@
 
 namespace zerav::ui {
 
-namespace {
-
-std::u32string clean(std::string_view utf8) {
-  std::u32string out;
-  for (char32_t c : text::to_code_points(utf8)) {
-    if (c == '\n' || (c >= 32 && c != 127)) out.push_back(c);
-  }
-  return out;
-}
-
-}  // namespace
-
-TextEdit::TextEdit(std::string name) : Control(std::move(name)) {
-  set_focus_mode(FocusMode::ALL);
+TextEdit::TextEdit(std::string name) : TextField(std::move(name), true) {
   set_clip_contents(true);
-}
-
-void TextEdit::set_text(std::string_view t) {
-  text_ = clean(t);
-  if (max_length_ > 0 && text_.size() > max_length_) text_.resize(max_length_);
-  caret_ = std::min(caret_, text_.size());
-  queue_redraw();
-}
-
-std::string TextEdit::text() const {
-  return text::from_code_points(text_);
-}
-
-void TextEdit::set_placeholder(std::string t) {
-  placeholder_ = text::valid_utf8(t);
-  queue_redraw();
-}
-
-void TextEdit::set_max_length(size_t n) {
-  max_length_ = n;
-  if (n > 0 && text_.size() > n) {
-    text_.resize(n);
-    caret_ = std::min(caret_, n);
-    changed();
-  }
 }
 
 void TextEdit::set_caret(size_t index) {
@@ -59,25 +21,11 @@ void TextEdit::set_caret(size_t index) {
 }
 
 void TextEdit::insert_text_at_caret(std::string_view t) {
-  std::u32string add = clean(t);
-  if (max_length_ > 0) {
-    const size_t room = max_length_ > text_.size() ? max_length_ - text_.size() : 0;
-    if (add.size() > room) add.resize(room);
-  }
+  std::u32string add = accepted(t);
+  fit(add);
   text_.insert(caret_, add);
   caret_ += add.size();
   changed();
-}
-
-bool TextEdit::caret_shown() const {
-  const Gui* g = gui();
-  return has_focus() && (!g || g->caret_visible());
-}
-
-void TextEdit::changed() {
-  if (Gui* g = gui()) g->reset_caret_blink();
-  queue_redraw();
-  text_changed.emit();
 }
 
 glm::vec2 TextEdit::get_minimum_size() const {
@@ -133,23 +81,6 @@ void TextEdit::draw(Canvas& canvas) {
   if (caret_shown())
     canvas.draw_rect(Rect2(std::round(caret_at.x), caret_at.y + (lh - px) * 0.5f, 1.5f, px),
                      theme_color("caret_color"));
-}
-
-void TextEdit::on_focus_changed(bool focused) {
-  if (focused) {
-    // The system keyboard (or the input method) places itself by the field.
-    if (const Gui* g = gui()) {
-      const Rect2 r = global_rect();
-      const glm::vec2 a = g->to_window(r.position), b = g->to_window(r.end());
-      SDL_Rect rect{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
-                    static_cast<int>(b.y - a.y)};
-      SDL_SetTextInputRect(&rect);
-    }
-    input::Input::start_text_input();
-  } else {
-    input::Input::stop_text_input();
-  }
-  queue_redraw();
 }
 
 void TextEdit::gui_input(input::InputEvent& e) {
