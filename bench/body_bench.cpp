@@ -2,6 +2,7 @@
 // under SDL's offscreen driver: the CPU time of their animation alone, and whole frames with
 // their draw calls.
 #include "art/humanoid.hpp"
+#include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene.hpp"
@@ -25,16 +26,7 @@ constexpr int BODIES = 32;
 constexpr double FRAME = 1.0 / 60.0;
 
 app::App* shared_app() {
-  static app::App* app = [] {
-    app::AppConfig cfg;
-    cfg.mode = app::DisplayMode::OFFSCREEN;
-    cfg.size = SIZE;
-    cfg.vsync = false;
-    auto a = std::make_unique<app::App>(cfg);
-    if (!a->open()) a.reset();
-    return a.release();
-  }();
-  return app;
+  return bench::offscreen_app(SIZE);
 }
 
 struct Crowd {
@@ -72,7 +64,7 @@ struct Crowd {
     ++frame;
     for (size_t i = 0; i < bodies.size(); ++i) {
       Humanoid& b = *bodies[i];
-      b.state = i % 2 == 0 ? "run" : "idle";
+      b.state = i % 2 == 0 ? BodyState::RUN : BodyState::IDLE;
       b.speed = 6.0;
       if ((frame + static_cast<int>(i) * 7) % 45 == 0) b.play_action("attack");
       b.step(FRAME);

@@ -13,6 +13,7 @@
 // and their size).
 #include "art/beast.hpp"
 #include "art/humanoid.hpp"
+#include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -23,6 +24,7 @@
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
+#include "scripts/view_settings.hpp"
 #include "shared/classes.hpp"
 #include "shared/graphics.hpp"
 #include "shared/monster_net.hpp"
@@ -60,13 +62,7 @@ constexpr double DT = 1.0 / 60.0;
 app::App* shared_app() {
   static app::App* app = [] {
     globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
-    app::AppConfig cfg;
-    cfg.mode = app::DisplayMode::OFFSCREEN;
-    cfg.size = SIZE;
-    cfg.vsync = false;
-    auto a = std::make_unique<app::App>(cfg);
-    if (!a->open()) a.reset();
-    return a.release();
+    return bench::offscreen_app(SIZE);
   }();
   return app;
 }
@@ -176,14 +172,8 @@ void pass_counters(benchmark::State& state, const std::array<double, PASS_COUNT>
 void use_profile(ClientScene& s, Renderer& r, std::string_view profile) {
   s.main->graphics = std::string(profile);
   s.main->on_window_resized(SIZE);
-  const Graphics::ViewQuality& q = s.main->view().quality;
-  RenderSettings settings = r.settings();
-  settings.msaa = q.msaa;
-  settings.fxaa = q.screen_aa != Graphics::ScreenAA::NONE;
-  settings.anisotropy = q.anisotropy;
-  settings.render_scale = float(q.render_scale);
-  settings.lod_bias = float(q.lod_threshold);
-  settings.shadows = Graphics::world_quality(profile).shadows;
+  const RenderSettings settings =
+      ViewSettings::apply(r.settings(), s.main->view().quality, profile);
   r.set_settings(settings);
   s.viewport->quality = settings;  // what the application's own view takes every frame
 }

@@ -4,6 +4,7 @@
 // with each pass switched off in turn to show what it costs. With ZERAV_PASS_TIMES set the
 // world benchmarks also report each pass's time; with ZERAV_RENDER_SHOT set to a file name
 // they save their last frame there as PNG.
+#include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/render/renderer.hpp"
@@ -29,16 +30,7 @@ constexpr int COUNT = 2000;
 constexpr glm::ivec2 SIZE{1280, 720};
 
 app::App* shared_app() {
-  static app::App* app = [] {
-    app::AppConfig cfg;
-    cfg.mode = app::DisplayMode::OFFSCREEN;
-    cfg.size = SIZE;
-    cfg.vsync = false;
-    auto a = std::make_unique<app::App>(cfg);
-    if (!a->open()) a.reset();
-    return a.release();
-  }();
-  return app;
+  return bench::offscreen_app(SIZE);
 }
 
 glm::vec3 grid_position(int i) {

@@ -8,10 +8,12 @@
 // the profiles' samples; ZERAV_BENCH_TIME draws every frame at that time (pictures of two builds
 // then compare pixel for pixel).
 #include "art/valley.hpp"
+#include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene.hpp"
+#include "scripts/view_settings.hpp"
 #include "shared/graphics.hpp"
 #include "shared/terrain.hpp"
 
@@ -35,16 +37,7 @@ namespace {
 constexpr glm::ivec2 SIZE{1280, 720};
 
 app::App* shared_app() {
-  static app::App* app = [] {
-    app::AppConfig cfg;
-    cfg.mode = app::DisplayMode::OFFSCREEN;
-    cfg.size = SIZE;
-    cfg.vsync = false;
-    auto a = std::make_unique<app::App>(cfg);
-    if (!a->open()) a.reset();
-    return a.release();
-  }();
-  return app;
+  return bench::offscreen_app(SIZE);
 }
 
 // The view settings a profile gives the renderer, as the client hands them over: applied to a
@@ -54,14 +47,7 @@ RenderSettings settings_for(std::string_view profile) {
   view.kind = Graphics::ViewKind::WINDOW;
   view.size_height = SIZE.y;
   Graphics::apply(view, profile);
-  const Graphics::ViewQuality& q = view.quality;
-  RenderSettings s;
-  s.msaa = q.msaa;
-  s.fxaa = q.screen_aa != Graphics::ScreenAA::NONE;
-  s.anisotropy = q.anisotropy;
-  s.render_scale = static_cast<float>(q.render_scale);
-  s.lod_bias = static_cast<float>(q.lod_threshold);
-  s.shadows = Graphics::world_quality(profile).shadows;
+  RenderSettings s = ViewSettings::apply({}, view.quality, profile);
   // What the profile's multisampling costs: ZERAV_BENCH_MSAA=0 draws it without.
   if (const char* x = std::getenv("ZERAV_BENCH_MSAA")) s.msaa = std::atoi(x);
   return s;
