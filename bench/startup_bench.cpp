@@ -1,6 +1,8 @@
 // Start-up of the client: the main scene built in its start-up order, to the end of its first
 // frame, headless (no GL) and under SDL's offscreen driver (the first frame drawn).
+#include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
+#include "engine/app/gui_wiring.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/material.hpp"
@@ -44,14 +46,7 @@ BENCHMARK(BM_StartUpHeadless)->Unit(benchmark::kMillisecond);
 void BM_StartUpOffscreen(benchmark::State& state) {
   use_own_user_dir();
   render::globals::declare("zerav_focus", glm::vec3(0.0f, -10000.0f, 0.0f));
-  static app::App* app = [] {
-    app::AppConfig cfg;
-    cfg.mode = app::DisplayMode::OFFSCREEN;
-    cfg.vsync = false;
-    auto a = std::make_unique<app::App>(cfg);
-    if (!a->open()) a.reset();
-    return a.release();
-  }();
+  app::App* app = bench::offscreen_app();
   if (!app) {
     state.SkipWithError("no GL context under the offscreen driver");
     return;
@@ -59,7 +54,7 @@ void BM_StartUpOffscreen(benchmark::State& state) {
   Node& root = app->tree().root();
   if (!Net::find_hub(root)) {
     root.make_child<Net::Hub>();
-    root.make_child<ui::Gui>().attach(*app);
+    app::attach_gui(*app, root.make_child<ui::Gui>());
   }
   for (auto _ : state) {
     auto& main = root.make_child<Main>(ARGS);

@@ -3,12 +3,14 @@
 // no GL at all (the end-to-end tests).
 #include "audio/sfx.hpp"
 #include "engine/app/app.hpp"
+#include "engine/app/gui_wiring.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/gui.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/user_args.hpp"
+#include "scripts/view_settings.hpp"
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
 
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
   // Under the root before the main scene: the network hub and the interface.
   root.make_child<Net::Hub>();
   auto& gui = root.make_child<ui::Gui>();
-  gui.attach(app);
+  app::attach_gui(app, gui);
   auto& main = root.make_child<Main>(UserArgs::after_separator(argc, argv));
   app.router().add_unhandled_handler(main,
                                      [&main](input::InputEvent& e) { main._unhandled_input(e); });
@@ -39,14 +41,7 @@ int main(int argc, char** argv) {
   auto to_renderer = [&app](const Graphics::ViewQuality& q, const std::string& profile) {
     render::Renderer* r = app.renderer();
     if (!r) return;
-    render::RenderSettings s = r->settings();
-    s.msaa = q.msaa;
-    s.fxaa = q.screen_aa != Graphics::ScreenAA::NONE;
-    s.anisotropy = q.anisotropy;
-    s.render_scale = static_cast<float>(q.render_scale);
-    s.lod_bias = static_cast<float>(q.lod_threshold);
-    s.shadows = Graphics::world_quality(profile).shadows;
-    r->set_settings(s);
+    r->set_settings(ViewSettings::apply(r->settings(), q, profile));
   };
   main.view_changed.connect(main, to_renderer);
   app.resized.connect(main, [&main](glm::ivec2 pixels) { main.on_window_resized(pixels); });

@@ -99,6 +99,11 @@ class SceneTree {
   // --- Freeing --------------------------------------------------------------------------------
   size_t queued_free_count() const { return free_queue_.size(); }
 
+  // --- Interface ------------------------------------------------------------------------------
+  // The node holding this tree's interface (engine/ui's Gui sets itself while inside), or null.
+  Node* gui_node() const { return gui_node_; }
+  void set_gui_node(Node* node) { gui_node_ = node; }
+
   // --- Hooks ----------------------------------------------------------------------------------
   // Every node entering the tree, after its enter_tree() and before its ready().
   Signal<Node&> node_added;
@@ -107,6 +112,8 @@ class SceneTree {
 
  private:
   friend class Node;
+
+  Node* gui_node_ = nullptr;
 
   struct StringHash {
     using is_transparent = void;

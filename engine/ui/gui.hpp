@@ -20,10 +20,6 @@
 #include <memory>
 #include <string>
 
-namespace zerav::app {
-class App;
-}
-
 namespace zerav::ui {
 
 class Gui : public Node {
@@ -36,7 +32,8 @@ class Gui : public Node {
 
   Gui();
   ~Gui() override;
-  // The interface of a tree (the Gui node inside it), or null.
+  // The interface of a tree (the Gui node inside it), or null. An application wires one in
+  // with app::attach_gui (engine/app/gui_wiring.hpp).
   static Gui* of(const SceneTree* tree);
 
   // --- Screen ---------------------------------------------------------------------------------
@@ -98,17 +95,12 @@ class Gui : public Node {
   // Every control entering the tree under the interface, after it entered.
   Signal<Control&> control_added;
 
-  // Wires the interface into an application: its input first, its drawing over the 3D frame,
-  // its screen size following the window.
-  void attach(app::App& app);
-
  protected:
   void enter_tree() override;
   void exit_tree() override;
 
  private:
   bool covers(const Control& c, const Xform2D& parent, float alpha) const;
-  app::App* app_ = nullptr;
   void process(double delta) override;
   struct Finger {
     WeakRef<Control> control;

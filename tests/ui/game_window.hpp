@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/app/app.hpp"
+#include "engine/app/gui_wiring.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/canvas.hpp"
@@ -26,7 +27,7 @@ inline std::unique_ptr<app::App> open_game_window(glm::ivec2 size = {1280, 720})
   if (!app->open()) return nullptr;
   Node& root = app->tree().root();
   root.make_child<Net::Hub>();
-  root.make_child<ui::Gui>().attach(*app);
+  app::attach_gui(*app, root.make_child<ui::Gui>());
   return app;
 }
 

@@ -1,6 +1,7 @@
 // A small menu screen built in code, drawn with GL under SDL's offscreen driver at two window
 // sizes; each picture is checked for where its parts are drawn.
 #include "engine/app/app.hpp"
+#include "engine/app/gui_wiring.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -297,7 +298,7 @@ TEST(GuiApp, DrawsOverTheFrameAndTakesInputFirst) {
   app::App* app = shared_app();
   if (!app || !app->renderer()) GTEST_SKIP() << "no GL context under the offscreen driver";
   auto& gui = app->tree().root().make_child<Gui>();
-  gui.attach(*app);
+  app::attach_gui(*app, gui);
   auto& layer = app->tree().root().make_child<CanvasLayer>("Capa", 0);
   auto& box = layer.make_child<ColorRect>("Caja", rgb(0xd9482b));
   box.set_anchors(0.0f, 0.0f, 0.5f, 1.0f);  // the left half of the window
@@ -346,7 +347,7 @@ TEST(GuiApp, AnOpaqueFullWindowCoverSkipsTheWorld) {
   root.make_child<render::MeshInstance3D>("Box", render::mesh_of(render::box_surface()),
                                           render::shared_material(look));
   auto& gui = root.make_child<Gui>();
-  gui.attach(*app);
+  app::attach_gui(*app, gui);
   auto& layer = root.make_child<CanvasLayer>("Capa", 0);
   auto& cover = layer.make_child<ColorRect>("Fondo", rgb(0x2b48d9));
   cover.set_anchors_preset(Preset::FULL_RECT);
