@@ -145,7 +145,192 @@ struct Targets {
   std::array<float, 2> elbow{}, thigh{}, knee{};
 };
 
+// The waves of the figure's clock that the poses follow.
+struct Waves {
+  float c, swing, breath, shift;
+};
+
+// ---- Poses -----------------------------------------------------------------------------------
+// The procedural figure's target pose: the rest pose, then the state's, then the running
+// action's; each writes over what it moves.
+
+void rest_pose(Targets& t, const Waves& w) {
+  t.lean = 0.02f + 0.012f * w.breath;
+  t.hip = 0.95f + 0.008f * w.breath;
+  t.shoulder = {glm::vec3(0.1f + 0.03f * w.breath, 0, 0.24f + 0.025f * w.breath),
+                glm::vec3(-0.32f - 0.03f * w.breath, 0, -0.3f)};
+  t.elbow = {-0.3f - 0.04f * w.breath, -0.75f};
+  t.thigh = {-0.1f, 0.08f};
+  t.knee = {0.14f, 0.06f};
+}
+
+void idle_pose(Targets& t, const Waves& w) {
+  t.twist = 0.14f + 0.05f * w.shift;
+  t.sway = 0.02f * w.shift;
+  t.head = {0.28f * std::sin(0.31f * w.c) - 0.1f, 0.025f * w.breath};
+}
+
+void run_pose(Targets& t, const Waves& w) {
+  const float swing = w.swing, c = w.c;
+  t.lean = 0.2f;
+  t.hip = 0.93f + 0.07f * std::fabs(std::cos(c));
+  t.shoulder = {glm::vec3(0.85f * swing, 0, -0.12f), glm::vec3(-0.7f * swing - 0.2f, 0, 0.14f)};
+  t.elbow = {-0.9f, -0.9f};
+  t.thigh = {-0.85f * swing, 0.85f * swing};
+  t.knee = {1.3f * std::max(0.0f, -std::cos(c)), 1.3f * std::max(0.0f, std::cos(c))};
+  t.twist = 0.18f * swing;
+  t.head.x = -0.12f * swing;
+}
+
+void dash_pose(Targets& t, const Waves&) {
+  t.lean = 0.65f;
+  t.hip = 0.82f;
+  t.shoulder = {glm::vec3(1.3f, 0, -0.3f), glm::vec3(1.1f, 0, 0.3f)};
+  t.thigh = {-0.9f, 0.7f};
+  t.knee = {0.3f, 1.0f};
+}
+
+void jump_pose(Targets& t, const Waves&) {
+  t.lean = 0.1f;
+  t.shoulder = {glm::vec3(-0.5f, 0, -0.9f), glm::vec3(-0.5f, 0, 0.9f)};
+  t.thigh = {-0.8f, -0.2f};
+  t.knee = {1.4f, 0.9f};
+}
+
+void fly_pose(Targets& t, const Waves& w) {
+  t.lean = 0.85f + 0.04f * w.breath;
+  t.hip = 1.0f + 0.05f * std::sin(3.0f * w.c);
+  t.shoulder = {glm::vec3(1.0f, 0, -0.45f), glm::vec3(1.0f, 0, 0.45f)};
+  t.elbow = {-0.15f, -0.15f};
+  t.thigh = {0.55f, 0.2f};
+  t.knee = {0.25f, 0.9f};
+}
+
+void mine_pose(Targets& t, const Waves& w) {
+  const float pull = 0.05f * std::sin(5.0f * w.c);
+  t.lean = 0.12f + pull;
+  t.hip = 0.86f;
+  t.shoulder = {glm::vec3(-0.85f, 0, 0.55f + pull), glm::vec3(-1.45f + pull, 0, -0.1f)};
+  t.elbow = {-1.55f, -0.15f};
+  t.thigh = {-0.55f, 0.45f};
+  t.knee = {0.6f, 0.4f};
+}
+
+// Per state, in BodyState order: its pose, how far the cloth trails behind, how fast it
+// flutters, and whether the figure's clock runs with the speed.
+struct StatePose {
+  void (*pose)(Targets&, const Waves&);
+  float drag;
+  float flutter;
+  bool paced;
+};
+constexpr std::array<StatePose, BODY_STATE_NAMES.size()> STATE_POSES = {{
+    {idle_pose, 0.0f, 2.4f, false},
+    {run_pose, 0.75f, 1.0f, true},
+    {dash_pose, 1.3f, 2.4f, false},
+    {jump_pose, 0.6f, 2.4f, false},
+    {fly_pose, 1.1f, 2.4f, false},
+    {mine_pose, 0.0f, 2.4f, false},
+}};
+
+// An action's pose, `left` seconds before it ends; flips and whirls turn the hips.
+struct ActionClock {
+  float left;
+  int combo;
+};
+
+void flip_pose(Targets& t, glm::vec3& hip_turn, const ActionClock& a) {
+  hip_turn.x = 2.0f * PI * ease(1.0f - a.left / 0.5f, 0.6f);
+  t.thigh = {-1.7f, -1.5f};
+  t.knee = {2.0f, 1.9f};
+  t.shoulder = {glm::vec3(-0.9f, 0, -0.5f), glm::vec3(-0.9f, 0, 0.5f)};
+}
+
+void whirl_pose(Targets& t, glm::vec3& hip_turn, const ActionClock& a) {
+  hip_turn.y = 2.0f * PI * ease(1.0f - a.left / 0.5f, 0.5f);
+  t.hip = 0.84f;
+  t.shoulder = {glm::vec3(0, 0, -1.5f), glm::vec3(0, 0, 1.5f)};
+  t.elbow = {-0.1f, -0.1f};
+  t.knee = {0.6f, 0.6f};
+}
+
+void land_pose(Targets& t, glm::vec3&, const ActionClock&) {
+  t.hip = 0.68f;
+  t.lean = 0.45f;
+  t.thigh = {-0.9f, 0.2f};
+  t.knee = {1.5f, 1.2f};
+}
+
+void skill_pose(Targets& t, glm::vec3&, const ActionClock& a) {
+  const float push = 1.0f - a.left / 0.45f;
+  if (push < 0.3f) {
+    t.lean = -0.1f;
+    t.shoulder = {glm::vec3(-0.4f, 0, -0.6f), glm::vec3(0.6f, 0, 0.3f)};
+    t.elbow = {-0.6f, -1.6f};
+  } else {
+    t.lean = 0.28f;
+    t.shoulder = {glm::vec3(0.7f, 0, -0.5f), glm::vec3(-1.6f, 0, 0)};
+    t.elbow = {-0.6f, -0.05f};
+  }
+  t.thigh = {-0.6f, 0.55f};
+  t.knee = {0.6f, 0.3f};
+}
+
+// The attack (and any action without a pose of its own): the three cuts of the combo.
+void strike_pose(Targets& t, glm::vec3&, const ActionClock& a) {
+  const float cut = ease(std::clamp(1.0f - a.left / 0.3f, 0.0f, 1.0f), 0.4f);
+  t.lean = 0.22f;
+  t.thigh = {-0.55f, 0.45f};
+  t.knee = {0.55f, 0.22f};
+  t.hip = 0.88f;
+  t.elbow[1] = -0.2f;
+  t.shoulder[0] = {0.6f, 0, 0.6f};
+  if (a.combo == 0) {
+    t.shoulder[1] = {-2.7f + 2.6f * cut, 0, -0.5f + 0.9f * cut};
+    t.twist = -0.5f + 0.9f * cut;
+  } else if (a.combo == 1) {
+    t.shoulder[1] = {-1.45f, 0, 0.9f - 2.2f * cut};
+    t.twist = 0.6f - 1.15f * cut;
+  } else {
+    t.shoulder[1] = {-0.3f - 1.25f * cut, 0, -0.1f};
+    t.elbow[1] = -1.6f + 1.55f * cut;
+    t.lean = 0.1f + 0.35f * cut;
+    t.twist = -0.45f + 0.55f * cut;
+  }
+}
+
+struct ActionPose {
+  std::string_view action;
+  void (*pose)(Targets&, glm::vec3&, const ActionClock&);
+};
+constexpr std::array<ActionPose, 4> ACTION_POSES = {
+    {{"flip", flip_pose}, {"whirl", whirl_pose}, {"land", land_pose}, {"skill", skill_pose}}};
+
+void action_pose(Targets& t, glm::vec3& hip_turn, std::string_view action, const ActionClock& a) {
+  for (const ActionPose& p : ACTION_POSES) {
+    if (p.action == action) return p.pose(t, hip_turn, a);
+  }
+  strike_pose(t, hip_turn, a);
+}
+
+// A drawn bow, over the pose of an attack or a skill.
+void bow_pose(Targets& t, std::string_view action, float left) {
+  const float draw = std::clamp(1.0f - left / 0.3f, 0.0f, 1.0f);
+  t.shoulder = {glm::vec3(-1.55f, 0, 0.05f), glm::vec3(-1.45f, 0, -0.35f)};
+  t.elbow = {-0.05f, -2.1f + 0.9f * draw};
+  t.twist = -0.35f;
+  t.lean = action == "skill" ? -0.08f : 0.04f;
+  t.thigh = {-0.3f, 0.25f};
+  t.knee = {0.25f, 0.1f};
+}
+
 }  // namespace
+
+BodyState body_state_of(std::string_view name) {
+  for (size_t i = 0; i < BODY_STATE_NAMES.size(); ++i)
+    if (BODY_STATE_NAMES[i] == name) return static_cast<BodyState>(i);
+  return BodyState::IDLE;
+}
 
 double Humanoid::default_action_time(std::string_view action) {
   if (action == "skill") return 0.45;
@@ -836,7 +1021,7 @@ void Humanoid::sync_holster_layers() {
 void Humanoid::enter_state_machine(std::string_view action) {
   anim::StateMachine* m = Assets::playback(tree_);
   if (!m) return;
-  if (state == "run" && Assets::has_torso(tree_, action)) {
+  if (state == BodyState::RUN && Assets::has_torso(tree_, action)) {
     Assets::torso(tree_, action, true);
     torso_action_ = std::string(action);
     if (m->current_state() != "run") m->travel("run");
@@ -888,20 +1073,21 @@ void Humanoid::rig_frame(double delta) {
       action_time_ > 0.0 &&
       std::find(ARMED_ACTIONS.begin(), ARMED_ACTIONS.end(), action_) != ARMED_ACTIONS.end();
   if (armed_running) {
-    const bool whole_body_run = state == "run" && torso_action_.empty();
-    if (ActionPriority::cancels(state) || whole_body_run) {
+    const bool whole_body_run = state == BodyState::RUN && torso_action_.empty();
+    if (ActionPriority::cancels(name_of(state)) || whole_body_run) {
       double open = ClipMarkers::time(hero, action_, "cancel_open");
       if (open < 0.0) {
         const std::vector<double> hits = action_ == "attack" ? attack_hits : std::vector<double>{};
         open = ActionPriority::cancel_open(hits);
       }
       const bool recovering = action_length_ - action_time_ >= open;
-      if (recovering && (whole_body_run || ActionPriority::interrupts(action_, state, recovering)))
+      if (recovering &&
+          (whole_body_run || ActionPriority::interrupts(action_, name_of(state), recovering)))
         action_time_ = 0.0;
     }
   }
   if (holster) {
-    const bool idle = state == "idle" && action_time_ <= 0.0 && pending_.empty();
+    const bool idle = state == BodyState::IDLE && action_time_ <= 0.0 && pending_.empty();
     holster->tick(delta, idle);
     sync_holster_layers();
   }
@@ -909,9 +1095,10 @@ void Humanoid::rig_frame(double delta) {
     Assets::torso(tree_, torso_action_, false);
     torso_action_.clear();
   }
-  if (holder_) holder_->set_visible(state != "mine");
-  if (off_holder_) off_holder_->set_visible(state != "mine");
-  if (talisman_) talisman_->set_visible(state != "mine" && (!holster || holster->weight() > 0.5));
+  const bool mining = state == BodyState::MINE;
+  if (holder_) holder_->set_visible(!mining);
+  if (off_holder_) off_holder_->set_visible(!mining);
+  if (talisman_) talisman_->set_visible(!mining && (!holster || holster->weight() > 0.5));
   // Trails draw only inside the hero's trail window of the armed action still running (a
   // cancel above may have ended it).
   const bool trailing = armed_running && action_time_ > 0.0 &&
@@ -919,8 +1106,9 @@ void Humanoid::rig_frame(double delta) {
   for (BladeTrail* t : trails_) t->active = trailing;
   apply_mining_glow();
   anim::StateMachine* m = Assets::playback(tree_);
-  if (m && action_time_ <= 0.0 && m->has_state(state) && m->current_state() != state)
-    m->travel(state);
+  const std::string_view named = name_of(state);
+  if (m && action_time_ <= 0.0 && m->has_state(named) && m->current_state() != named)
+    m->travel(named);
   pose_weapons(delta);
 }
 
@@ -942,7 +1130,7 @@ void Humanoid::step(double delta) {
     return;
   }
   if (holster) {
-    const bool idle = state == "idle" && action_time_ <= 0.0 && pending_.empty();
+    const bool idle = state == BodyState::IDLE && action_time_ <= 0.0 && pending_.empty();
     holster->tick(delta, idle);
   }
   pose(delta);
@@ -972,7 +1160,7 @@ void Humanoid::pose_weapons(double delta) {
 
 void Humanoid::apply_mining_glow() {
   if (!has_blade()) return;
-  const bool mine = state == "mine";
+  const bool mine = state == BodyState::MINE;
   if (mine && !glowing_) {
     saved_blade_ = blade_material();
     show_blade(Kit::material("b790ff", 3.0));
@@ -985,132 +1173,30 @@ void Humanoid::apply_mining_glow() {
 }
 
 void Humanoid::pose(double delta) {
-  const double rate = state == "run" ? speed * 1.45 : 1.0;
+  const StatePose& kind = STATE_POSES[static_cast<size_t>(state)];
+  const double rate = kind.paced ? speed * 1.45 : 1.0;
   clock_ += delta * rate;
   apply_mining_glow();
   const float c = static_cast<float>(clock_);
-  const float swing = std::sin(c), breath = std::sin(2.2f * c), shift = std::sin(0.55f * c);
+  const Waves w{c, std::sin(c), std::sin(2.2f * c), std::sin(0.55f * c)};
 
   Targets t;
-  t.lean = 0.02f + 0.012f * breath;
-  t.hip = 0.95f + 0.008f * breath;
-  t.shoulder = {glm::vec3(0.1f + 0.03f * breath, 0, 0.24f + 0.025f * breath),
-                glm::vec3(-0.32f - 0.03f * breath, 0, -0.3f)};
-  t.elbow = {-0.3f - 0.04f * breath, -0.75f};
-  t.thigh = {-0.1f, 0.08f};
-  t.knee = {0.14f, 0.06f};
-  if (state == "idle") {
-    t.twist = 0.14f + 0.05f * shift;
-    t.sway = 0.02f * shift;
-    t.head = {0.28f * std::sin(0.31f * c) - 0.1f, 0.025f * breath};
-  } else if (state == "run") {
-    t.lean = 0.2f;
-    t.hip = 0.93f + 0.07f * std::fabs(std::cos(c));
-    t.shoulder = {glm::vec3(0.85f * swing, 0, -0.12f), glm::vec3(-0.7f * swing - 0.2f, 0, 0.14f)};
-    t.elbow = {-0.9f, -0.9f};
-    t.thigh = {-0.85f * swing, 0.85f * swing};
-    t.knee = {1.3f * std::max(0.0f, -std::cos(c)), 1.3f * std::max(0.0f, std::cos(c))};
-    t.twist = 0.18f * swing;
-    t.head.x = -0.12f * swing;
-  } else if (state == "dash") {
-    t.lean = 0.65f;
-    t.hip = 0.82f;
-    t.shoulder = {glm::vec3(1.3f, 0, -0.3f), glm::vec3(1.1f, 0, 0.3f)};
-    t.thigh = {-0.9f, 0.7f};
-    t.knee = {0.3f, 1.0f};
-  } else if (state == "jump") {
-    t.lean = 0.1f;
-    t.shoulder = {glm::vec3(-0.5f, 0, -0.9f), glm::vec3(-0.5f, 0, 0.9f)};
-    t.thigh = {-0.8f, -0.2f};
-    t.knee = {1.4f, 0.9f};
-  } else if (state == "fly") {
-    t.lean = 0.85f + 0.04f * breath;
-    t.hip = 1.0f + 0.05f * std::sin(3.0f * c);
-    t.shoulder = {glm::vec3(1.0f, 0, -0.45f), glm::vec3(1.0f, 0, 0.45f)};
-    t.elbow = {-0.15f, -0.15f};
-    t.thigh = {0.55f, 0.2f};
-    t.knee = {0.25f, 0.9f};
-  } else if (state == "mine") {
-    const float pull = 0.05f * std::sin(5.0f * c);
-    t.lean = 0.12f + pull;
-    t.hip = 0.86f;
-    t.shoulder = {glm::vec3(-0.85f, 0, 0.55f + pull), glm::vec3(-1.45f + pull, 0, -0.1f)};
-    t.elbow = {-1.55f, -0.15f};
-    t.thigh = {-0.55f, 0.45f};
-    t.knee = {0.6f, 0.4f};
-  }
+  rest_pose(t, w);
+  kind.pose(t, w);
 
   Node3D& hips = *joints_.hips;
   glm::vec3 hip_turn(0.0f);
   const bool acting = action_time_ > 0.0;
   const float left = static_cast<float>(action_time_);
-  if (acting) {
-    if (action_ == "flip") {
-      hip_turn.x = 2.0f * PI * ease(1.0f - left / 0.5f, 0.6f);
-      t.thigh = {-1.7f, -1.5f};
-      t.knee = {2.0f, 1.9f};
-      t.shoulder = {glm::vec3(-0.9f, 0, -0.5f), glm::vec3(-0.9f, 0, 0.5f)};
-    } else if (action_ == "whirl") {
-      hip_turn.y = 2.0f * PI * ease(1.0f - left / 0.5f, 0.5f);
-      t.hip = 0.84f;
-      t.shoulder = {glm::vec3(0, 0, -1.5f), glm::vec3(0, 0, 1.5f)};
-      t.elbow = {-0.1f, -0.1f};
-      t.knee = {0.6f, 0.6f};
-    } else if (action_ == "land") {
-      t.hip = 0.68f;
-      t.lean = 0.45f;
-      t.thigh = {-0.9f, 0.2f};
-      t.knee = {1.5f, 1.2f};
-    } else if (action_ == "skill") {
-      const float push = 1.0f - left / 0.45f;
-      if (push < 0.3f) {
-        t.lean = -0.1f;
-        t.shoulder = {glm::vec3(-0.4f, 0, -0.6f), glm::vec3(0.6f, 0, 0.3f)};
-        t.elbow = {-0.6f, -1.6f};
-      } else {
-        t.lean = 0.28f;
-        t.shoulder = {glm::vec3(0.7f, 0, -0.5f), glm::vec3(-1.6f, 0, 0)};
-        t.elbow = {-0.6f, -0.05f};
-      }
-      t.thigh = {-0.6f, 0.55f};
-      t.knee = {0.6f, 0.3f};
-    } else {
-      const float cut = ease(std::clamp(1.0f - left / 0.3f, 0.0f, 1.0f), 0.4f);
-      t.lean = 0.22f;
-      t.thigh = {-0.55f, 0.45f};
-      t.knee = {0.55f, 0.22f};
-      t.hip = 0.88f;
-      t.elbow[1] = -0.2f;
-      t.shoulder[0] = {0.6f, 0, 0.6f};
-      if (combo_ == 0) {
-        t.shoulder[1] = {-2.7f + 2.6f * cut, 0, -0.5f + 0.9f * cut};
-        t.twist = -0.5f + 0.9f * cut;
-      } else if (combo_ == 1) {
-        t.shoulder[1] = {-1.45f, 0, 0.9f - 2.2f * cut};
-        t.twist = 0.6f - 1.15f * cut;
-      } else {
-        t.shoulder[1] = {-0.3f - 1.25f * cut, 0, -0.1f};
-        t.elbow[1] = -1.6f + 1.55f * cut;
-        t.lean = 0.1f + 0.35f * cut;
-        t.twist = -0.45f + 0.55f * cut;
-      }
-    }
-  }
+  if (acting) action_pose(t, hip_turn, action_, {left, combo_});
   hips.set_rotation(hip_turn);
 
   const float blend = 1.0f - std::exp(-(acting ? 30.0f : 16.0f) * static_cast<float>(delta));
   glm::vec3 hp = hips.position();
   hp.y = toward(hp.y, t.hip, blend);
 
-  if (acting && weapon_kind() == "bow" && (action_ == "attack" || action_ == "skill")) {
-    const float draw = std::clamp(1.0f - left / 0.3f, 0.0f, 1.0f);
-    t.shoulder = {glm::vec3(-1.55f, 0, 0.05f), glm::vec3(-1.45f, 0, -0.35f)};
-    t.elbow = {-0.05f, -2.1f + 0.9f * draw};
-    t.twist = -0.35f;
-    t.lean = action_ == "skill" ? -0.08f : 0.04f;
-    t.thigh = {-0.3f, 0.25f};
-    t.knee = {0.25f, 0.1f};
-  }
+  if (acting && weapon_kind() == "bow" && (action_ == "attack" || action_ == "skill"))
+    bow_pose(t, action_, left);
 
   Node3D& torso = *joints_.torso;
   glm::vec3 tr = torso.rotation();
@@ -1125,18 +1211,9 @@ void Humanoid::pose(double delta) {
   hr.x = toward(hr.x, t.head.y - 0.6f * t.lean, blend);
   head.set_rotation(hr);
 
-  float target_drag = 0.0f;
-  if (state == "run")
-    target_drag = 0.75f;
-  else if (state == "dash")
-    target_drag = 1.3f;
-  else if (state == "fly")
-    target_drag = 1.1f;
-  else if (state == "jump")
-    target_drag = 0.6f;
-  drag_ += (target_drag - drag_) * (1.0 - std::exp(-7.0 * delta));
+  drag_ += (kind.drag - drag_) * (1.0 - std::exp(-7.0 * delta));
   const float drag = static_cast<float>(drag_);
-  const float f = state == "run" ? 1.0f : 2.4f;
+  const float f = kind.flutter;
   for (size_t i = 0; i < cloth_.size(); ++i) {
     const float fi = static_cast<float>(i);
     const float flutter = std::sin(c * f * 1.7f + 1.9f * fi) * (0.035f + 0.1f * drag);

@@ -35,6 +35,16 @@ class FigureMesh;
 // blend the weapon toward its carry spot.
 enum class WeaponPose { TWO_HAND_AIM, GUARD, BOW_DRAW };
 
+// What the body's owner says it is doing; the name is the state machine's state on a rig.
+enum class BodyState { IDLE, RUN, DASH, JUMP, FLY, MINE };
+inline constexpr std::array<std::string_view, 6> BODY_STATE_NAMES = {"idle", "run", "dash",
+                                                                     "jump", "fly", "mine"};
+inline std::string_view name_of(BodyState s) {
+  return BODY_STATE_NAMES[static_cast<size_t>(s)];
+}
+// IDLE for a name that is none of them.
+BodyState body_state_of(std::string_view name);
+
 class Humanoid : public Node3D {
  public:
   static constexpr std::array<std::string_view, 3> ARMED_ACTIONS = {"attack", "skill", "whirl"};
@@ -117,7 +127,7 @@ class Humanoid : public Node3D {
   std::string look;
   int look_size = 1024;
   // Set by the owner every frame.
-  std::string state = "idle";
+  BodyState state = BodyState::IDLE;
   double speed = 0.0;
   int lod = 0;
   // Hit times of the hero's attack (ascending seconds), from the strike timing table when the

@@ -8,6 +8,8 @@
 #include "audio/sfx.hpp"
 #include "engine/audio/players.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/hex_colour.hpp"
+#include "engine/core/numbers.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/label_3d.hpp"
 #include "scripts/plate_bar.hpp"
@@ -32,22 +34,6 @@
 namespace zerav {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
-
-glm::vec4 hex_colour(std::string_view hex, float alpha = 1.0f) {
-  auto byte = [&](size_t i) {
-    return float(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)) / 255.0f;
-  };
-  return {byte(0), byte(2), byte(4), alpha};
-}
-
-double shortest_angle(double from, double to) {
-  double d = std::fmod(to - from, 2.0 * PI);
-  if (d > PI) d -= 2.0 * PI;
-  if (d < -PI) d += 2.0 * PI;
-  return d;
-}
 
 double ease(double rate, double delta) {
   return 1.0 - std::exp(-rate * delta);
@@ -106,7 +92,7 @@ void AvatarView::build_plate() {
     l.shared_atlas = true;
     l.render_priority = 3;
     l.cast_shadow = false;
-    l.modulate = hex_colour(colour);
+    l.modulate = hex::rgba(colour);
     return &l;
   };
   title_ = label("Titulo", 2.62f, 28.0f, "d9b766");
@@ -142,7 +128,7 @@ void AvatarView::set_info(const Info& info) {
   const Rules::Zone zone = Rules::zone_at(server_position);
   if (name_) {
     name_->set_text(PlateText::plate_line(realm, info.name, info.clan_name, info.title));
-    name_->modulate = hex_colour(is_local ? "f4ead2" : "ffd0c2");
+    name_->modulate = hex::rgba(is_local ? "f4ead2" : "ffd0c2");
   }
   if (title_) {
     const bool own_tag = !info.clan.empty() && info.clan_name.empty();
@@ -153,7 +139,7 @@ void AvatarView::set_info(const Info& info) {
     } else if (!info.clan.empty()) {
       colour = "7fe0b4";
     }
-    title_->modulate = hex_colour(colour);
+    title_->modulate = hex::rgba(colour);
   }
   if (status_) {
     std::string status = info.hostile && zone == Rules::Zone::CONTESTED ? "Hostil" : "";
@@ -348,7 +334,7 @@ void AvatarView::step(double delta) {
   fast_turn_ = std::max(0.0, fast_turn_ - d);
   const double rate = fast_turn_ > 0.0 ? FAST_TURN_RATE : TURN_RATE;
   glm::vec3 turn = model->rotation();
-  turn.y = float(turn.y + shortest_angle(turn.y, wanted) * ease(rate, d));
+  turn.y = float(turn.y + num::shortest_angle(turn.y, wanted) * ease(rate, d));
   model->set_rotation(turn);
 
   // 3. Remote following.
@@ -420,7 +406,7 @@ void AvatarView::step(double delta) {
   const bool mounted = seat > 0.0 && !flying;
   if (mounted) s = "idle";
   body_state_ = s;
-  model->state = s;
+  model->state = body_state_of(s);
   if (!down) {
     glm::vec3 q = model->position();
     model->set_position({q.x, mounted ? float(seat) : 0.0f, q.z});

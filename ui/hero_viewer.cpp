@@ -160,7 +160,7 @@ void HeroViewer::play_move(std::string_view state, std::string_view action) {
   move_action_ = std::string(action);
   repeat_ = 0.0;
   if (body_) {
-    body_->state = move_state_;
+    body_->state = body_state_of(move_state_);
     body_->speed = state == "run" ? 1.0 : 0.0;
     if (!action.empty()) body_->play_action(action);
   }

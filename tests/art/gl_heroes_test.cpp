@@ -50,7 +50,7 @@ class GlHeroes : public GlRender {
   void run(const std::string& state, double speed, int frames) {
     for (int f = 0; f < frames; ++f) {
       for (Humanoid* b : bodies) {
-        b->state = state;
+        b->state = body_state_of(state);
         b->speed = speed;
         b->step(1.0 / 60.0);
       }

@@ -78,10 +78,10 @@ TEST(ProceduralBody, RarityAndMiningGlowOnTheBlade) {
   EXPECT_EQ(b.blade_material(), Kit::material("dfe6f5", 0.15, 0.9));
   b.set_weapon(3);
   EXPECT_EQ(b.blade_material(), Kit::material("ffc24a", 1.2, 0.9));
-  b.state = "mine";
+  b.state = BodyState::MINE;
   b.step(FRAME);
   EXPECT_EQ(b.blade_material(), Kit::material("b790ff", 3.0));
-  b.state = "idle";
+  b.state = BodyState::IDLE;
   b.step(FRAME);
   EXPECT_EQ(b.blade_material(), Kit::material("ffc24a", 1.2, 0.9));
   const std::string before = b.look;
@@ -250,15 +250,15 @@ TEST(ProceduralBody, BowDrawPullsTheStringHand) {
 TEST(ProceduralBody, ClothStreamsWithSpeedAndRunCycleFollowsIt) {
   Node3D root("raiz");
   Humanoid& b = body_of(root, "mei");
-  b.state = "run";
+  b.state = BodyState::RUN;
   b.speed = 0.6;
   run_frames(b, 600);
   EXPECT_NEAR(b.drag(), 0.75, 1e-3);
   EXPECT_NEAR(b.clock(), 10.0 * 0.6 * 1.45, 1e-6) << "one leg cycle in 2π / (0.6 × 1.45) s";
-  b.state = "dash";
+  b.state = BodyState::DASH;
   run_frames(b, 120);
   EXPECT_NEAR(b.drag(), 1.3, 1e-3);
-  b.state = "idle";
+  b.state = BodyState::IDLE;
   run_frames(b, 600);
   EXPECT_LT(b.drag(), 1e-6);
   for (const Humanoid::ClothPivot& p : b.cloth()) {
