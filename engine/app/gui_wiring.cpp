@@ -17,9 +17,8 @@ void attach_gui(App& app, ui::Gui& gui) {
   app.drawing_overlay.connect(gui, [&gui, &app](glm::ivec2 size, unsigned fbo) {
     if (app.renderer()) gui.draw(*app.renderer(), size, fbo);
   });
-  app.resized.connect(gui, [&gui, &app](glm::ivec2 size) {
-    gui.set_screen_size(size, app.input().window_size());
-  });
+  app.resized.connect(
+      gui, [&gui, &app](glm::ivec2 size) { gui.set_screen_size(size, app.input().window_size()); });
 }
 
 }  // namespace zerav::app
