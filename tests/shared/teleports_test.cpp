@@ -13,12 +13,11 @@
 namespace zerav {
 namespace {
 
-const Dict& first_of(std::string_view kind, int domain) {
+Dict first_of(std::string_view kind, int domain) {
   for (const Value& n : Teleports::nodes()) {
     if (n.dict().get_text("kind") == kind && n.dict().get_int("domain") == domain) return n.dict();
   }
-  static const Dict none;
-  return none;
+  return {};
 }
 
 TEST(Teleports, TheNodes) {
