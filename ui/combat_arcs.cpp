@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zerav {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 constexpr float DEG = PI / 180.0f;
 const ui::Color HP_TONE = ui::rgb(0xd9482b);
 const ui::Color CHI_TONE = ui::rgb(0x2f9fd0);

@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zerav {
 
 namespace {
 
-constexpr float DEG = 3.14159265358979f / 180.0f;
+constexpr float DEG = std::numbers::pi_v<float> / 180.0f;
 const ui::Color FLIGHT_TONE = ui::rgb(0x4fc3ee);
 const ui::Color DASH_TONE = ui::rgb(0xe8c25a);
 

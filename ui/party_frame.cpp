@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zerav::PartyFrame {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 
 void weapon_glyph(ui::Canvas& c, glm::vec2 o, float r, std::string_view weapon,
                   const ui::Color& col) {

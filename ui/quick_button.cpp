@@ -6,13 +6,14 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace zerav {
 
 namespace {
 
-constexpr float TAU = 6.28318530717958f;
+constexpr float TAU = 2.0f * std::numbers::pi_v<float>;
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 11> ART = {{
     {"events", "menu/bell"},

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace zerav {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 constexpr float TAU = 2.0f * PI;
 const ui::Color LIT = ui::rgb(0x6fd6a8);
 const ui::Color CLOCK_DARK = ui::rgb(0x05050a, 0.78f);

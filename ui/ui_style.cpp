@@ -1,12 +1,12 @@
 #include "ui/ui_style.hpp"
 
 #include "engine/core/files.hpp"
+#include "engine/core/hex_colour.hpp"
 #include "engine/ui/text_layout.hpp"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -268,12 +268,8 @@ void ornament(ui::Canvas& c, glm::vec2 centre, float reach, float alpha) {
 }
 
 Color hex_color(std::string_view text, const Color& fallback) {
-  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-  if (text.size() != 6) return fallback;
-  uint32_t v = 0;
-  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
-  if (err != std::errc() || end != text.data() + text.size()) return fallback;
-  return ui::rgb(v);
+  const auto v = hex::parse(text);
+  return v ? ui::rgb(*v) : fallback;
 }
 
 bool approx(double a, double b) {
