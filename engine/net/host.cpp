@@ -764,7 +764,9 @@ void Host::Impl::ask_disconnect(int peer) {
   ENetPeer* p = peer_of(peer);
   if (!p) return;
   if (PeerData* pd = data_of(peer)) pd->closing = true;
-  enet_peer_disconnect(p, DATA_CLOSED);
+  // After what is already queued for the peer (the notice of why, say): a plain disconnect
+  // drops ENet's queues. A peer that stops answering is still let go by its timeout.
+  enet_peer_disconnect_later(p, DATA_CLOSED);
 }
 
 void Host::disconnect(int peer) {

@@ -57,7 +57,9 @@ struct ServerSettings {
   uint16_t port = 0;         // 0 = any free port (see Host::port)
   size_t max_peers = 32;
   int handshake_timeout_ms = 5000;     // a pending handshake is dropped after this
+  int handshake_idle_ms = 2000;        // ...or once its peer has been silent this long
   size_t max_pending_handshakes = 64;  // verified addresses still handshaking
+  size_t max_pending_per_address = 4;  // of those, from one address (whatever its ports)
 };
 
 struct ClientSettings {
@@ -133,7 +135,8 @@ class Host {
   // only its client peers and "s_" calls). False when refused: unknown call, wrong direction,
   // peer not connected, or a message that does not encode (counted in unencodable_calls).
   bool send(int peer, std::string_view call, const List& args);
-  // Graceful close of one peer (client: of the server link); `disconnected` follows.
+  // Graceful close of one peer (client: of the server link) once the calls already sent to it
+  // have gone; `disconnected` follows.
   void disconnect(int peer);
   // Drops every peer and the link at once, without events.
   void close();

@@ -340,6 +340,15 @@ size_t ServerRelay::pending_count() const {
   return n;
 }
 
+size_t ServerRelay::pending_from(const SockAddr& peer) const {
+  const std::string host = peer.host();
+  size_t n = 0;
+  for (const auto& [key, s] : sessions_) {
+    if (!s->endpoint->established() && s->endpoint->bio().peer.host() == host) ++n;
+  }
+  return n;
+}
+
 void ServerRelay::handle_datagram(const SockAddr& from, std::span<const uint8_t> data,
                                   int64_t now_ms) {
   now_ms_ = now_ms;
@@ -358,6 +367,7 @@ void ServerRelay::handle_datagram(const SockAddr& from, std::span<const uint8_t>
   auto it = sessions_.find(key);
   if (it != sessions_.end()) {
     Session& s = *it->second;
+    s.heard_ms = now_ms;
     bool was_established = s.endpoint->established();
     int fd = s.loop_fd;
     auto r = s.endpoint->feed(data, [fd](std::span<const uint8_t> plain) {
@@ -414,9 +424,12 @@ void ServerRelay::handle_datagram(const SockAddr& from, std::span<const uint8_t>
     if (lb.writes == writes) ++stats_.records_rejected;
     return;
   }
-  // A verified ClientHello: this address can receive. Keep it if there is room.
-  size_t established = sessions_.size() - pending_count();
-  if (pending_count() >= settings_.max_pending_handshakes || established >= settings_.max_peers) {
+  // A verified ClientHello: this address can receive. Keep it if there is room, and never let
+  // one address hold more than its share of the pending room.
+  const size_t pending = pending_count();
+  const size_t established = sessions_.size() - pending;
+  if (pending >= settings_.max_pending_handshakes || established >= settings_.max_peers ||
+      pending_from(from) >= settings_.max_pending_per_address) {
     ++stats_.handshakes_refused;
     listener_.reset();
     return;
@@ -431,6 +444,7 @@ void ServerRelay::handle_datagram(const SockAddr& from, std::span<const uint8_t>
   // The listener becomes this session's endpoint; a fresh one listens next time.
   s->endpoint = std::move(listener_);
   s->deadline_ms = now_ms + settings_.handshake_timeout_ms;
+  s->heard_ms = now_ms;
   ++stats_.handshakes_started;
   auto step = s->endpoint->drive();
   if (step == DtlsEndpoint::Feed::FATAL) {
@@ -490,7 +504,10 @@ void ServerRelay::run_timers(int64_t now_ms) {
   std::vector<std::pair<std::string, bool>> expired;  // key, established
   for (auto& [key, s] : sessions_) {
     if (s->enet_connected) continue;
-    if (now_ms >= s->deadline_ms) {
+    // A handshake whose peer fell silent goes early: verified floods hold no room for long.
+    const bool idle =
+        !s->endpoint->established() && now_ms - s->heard_ms >= settings_.handshake_idle_ms;
+    if (now_ms >= s->deadline_ms || idle) {
       expired.emplace_back(key, s->endpoint->established());
       continue;
     }
@@ -568,7 +585,11 @@ int ServerRelay::next_timer_ms(int64_t now_ms) {
   for (auto& [key, s] : sessions_) {
     if (s->enet_connected) continue;
     fold(static_cast<int>(std::clamp<int64_t>(s->deadline_ms - now_ms, 0, 60'000)));
-    if (!s->endpoint->established()) fold(s->endpoint->timer_ms());
+    if (!s->endpoint->established()) {
+      fold(s->endpoint->timer_ms());
+      fold(static_cast<int>(
+          std::clamp<int64_t>(s->heard_ms + settings_.handshake_idle_ms - now_ms, 0, 60'000)));
+    }
   }
   fold(faults_.flush(now_ms));
   return t;

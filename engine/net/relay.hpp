@@ -94,6 +94,8 @@ class ServerRelay {
   void close_all(Farewell farewell);
   size_t session_count() const { return sessions_.size(); }
   size_t pending_count() const;
+  // Pending handshakes from this host address, whatever their ports.
+  size_t pending_from(const SockAddr& peer) const;
 
   // An established session ended by the relay itself (fatal error, close_notify, deadline).
   std::function<void(uint16_t loop_port, DisconnectReason reason)> on_session_lost;
@@ -106,6 +108,7 @@ class ServerRelay {
     int loop_fd = -1;
     uint16_t loop_port = 0;
     int64_t deadline_ms = 0;  // handshake, then ENet connect
+    int64_t heard_ms = 0;     // the peer's last datagram
     bool enet_connected = false;
   };
 

@@ -170,9 +170,16 @@ struct RawDtls {
   SSL_CTX* ctx = SSL_CTX_new(DTLS_client_method());
   SSL* ssl = nullptr;
   int fd = -1;
-  explicit RawDtls(uint16_t port) {
+  // `from` is the loopback address it sends from (any of 127/8 is this machine).
+  explicit RawDtls(uint16_t port, const char* from = nullptr) {
     SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
     fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    if (from) {
+      sockaddr_in me{};
+      me.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &me.sin_addr);
+      ::bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me);
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -235,6 +242,43 @@ TEST_F(Hostile, JunkInsideAnEstablishedSessionHarmsNobody) {
   // Records that fail their checks are discarded, not fatal: the raw session lives on too.
   EXPECT_EQ(server.host->stats().links_dropped, 0u);
   expect_link_works(3);
+}
+
+TEST(HostileHandshakes, FloodOfSilentHandshakesFromOneAddressLetsOthersJoin) {
+  ServerFixture server;  // the shipped limits
+  Host& s = *server.host;
+  // Each flooder passes the cookie exchange, so the server commits a handshake to it, then
+  // falls silent; all from 127.0.0.2, each from a port of its own.
+  constexpr int FLOOD = 80;
+  std::vector<std::unique_ptr<RawDtls>> flood;
+  for (int i = 0; i < FLOOD; ++i) {
+    flood.push_back(std::make_unique<RawDtls>(server.port(), "127.0.0.2"));
+    const uint64_t before = s.stats().handshakes_started + s.stats().handshakes_refused;
+    ASSERT_TRUE(pump_until({&s},
+                           [&] {
+                             if (s.stats().handshakes_started + s.stats().handshakes_refused >
+                                 before)
+                               return true;
+                             flood.back()->step();
+                             return false;
+                           }))
+        << "flooder " << i;
+  }
+  EXPECT_GE(s.stats().handshakes_refused, uint64_t{FLOOD} - 64);
+  // A player from another address joins while the flood still holds its handshakes.
+  ClientSettings quick;
+  quick.connect_timeout_ms = 1500;
+  ClientFixture player(server.port(), TlsClientOptions::unverified(), "127.0.0.1", "127.0.0.1",
+                       quick);
+  ASSERT_TRUE(pump_until({player.host.get(), &s}, [&] {
+    return player.host->status() == PeerStatus::CONNECTED || !player.seen.failed.empty();
+  }));
+  EXPECT_EQ(player.host->status(), PeerStatus::CONNECTED) << player.host->last_error();
+  EXPECT_EQ(s.stats().handshakes_timed_out, 0u) << "the flood expired before the player came";
+  // The silent ones go soon after.
+  ASSERT_TRUE(pump_until(
+      {player.host.get(), &s}, [&] { return s.stats().handshakes_timed_out >= 4; }, 4000));
+  EXPECT_EQ(player.host->status(), PeerStatus::CONNECTED);
 }
 
 TEST(HostileHandshakes, SessionThatNeverSpeaksEnetIsDropped) {
