@@ -141,11 +141,22 @@ void Accounts::answer(int peer, bool ok, std::string_view text, const std::strin
   reply_(peer, reply);
 }
 
-bool Accounts::limited(const std::deque<int64_t>& failures, int max, int64_t now_ms) const {
+bool Accounts::limited(const std::string& key, int max, int64_t now_ms) {
   const auto window = static_cast<int64_t>(settings_.failure_window * 1000.0);
-  const auto recent = std::count_if(failures.begin(), failures.end(),
-                                    [&](int64_t t) { return now_ms - t < window; });
-  return recent >= max;
+  int64_t used = 0;
+  if (auto f = failures_.find(key); f != failures_.end())
+    used = std::count_if(f->second.begin(), f->second.end(),
+                         [&](int64_t t) { return now_ms - t < window; });
+  if (auto c = checking_.find(key); c != checking_.end()) used += c->second;
+  return used >= max;
+}
+
+void Accounts::checks_started(const Pending& p, int delta) {
+  for (const std::string& k : {"a:" + p.address, "u:" + p.key}) {
+    auto it = checking_.try_emplace(k, 0).first;
+    it->second += delta;
+    if (it->second <= 0) checking_.erase(it);
+  }
 }
 
 void Accounts::note_failure(const Pending& p, int64_t now_ms) {
@@ -176,8 +187,8 @@ void Accounts::request(int peer, std::string_view address, std::string_view op,
       return answer(peer, false, why);
     if (store_.account(p.key)) return answer(peer, false, AccountText::TAKEN);
   } else {
-    if (limited(failures_["a:" + p.address], settings_.failures_per_address, now_ms) ||
-        limited(failures_["u:" + p.key], settings_.failures_per_account, now_ms))
+    if (limited("a:" + p.address, settings_.failures_per_address, now_ms) ||
+        limited("u:" + p.key, settings_.failures_per_account, now_ms))
       return answer(peer, false, AccountText::TOO_MANY);
   }
   size_t& by_address = pending_by_address_[p.address];
@@ -198,6 +209,7 @@ void Accounts::request(int peer, std::string_view address, std::string_view op,
     if (row) p.name = row->name;
   }
   ++by_address;
+  if (!reg) checks_started(p, +1);
   pending_.emplace(job.id, std::move(p));
   workers_->submit(std::move(job));
 }
@@ -238,7 +250,9 @@ void Accounts::poll(int64_t now_ms) {
     auto by = pending_by_address_.find(p.address);
     if (by != pending_by_address_.end() && by->second > 0 && --by->second == 0)
       pending_by_address_.erase(by);
+    // Its failure, if it failed, is noted by finish() before the count lets go of it.
     finish(p, r.ok, r.hash, now_ms);
+    if (!p.register_op) checks_started(p, -1);
   }
   if (now_ms - last_sweep_ms_ >= 10000) {
     last_sweep_ms_ = now_ms;

@@ -92,8 +92,11 @@ class Accounts {
   };
   struct Workers;
 
-  bool limited(const std::deque<int64_t>& failures, int max, int64_t now_ms) const;
+  // Whether `key` ("a:" address, "u:" account) has used up `max`: its recent failures plus the
+  // checks under way, each counted from its start so that a burst cannot outrun the limit.
+  bool limited(const std::string& key, int max, int64_t now_ms);
   void note_failure(const Pending& p, int64_t now_ms);
+  void checks_started(const Pending& p, int delta);
   void answer(int peer, bool ok, std::string_view text, const std::string& token = "",
               const std::string& user = "", bool retry = false);
   void finish(const Pending& p, bool ok, const std::string& hash, int64_t now_ms);
@@ -107,6 +110,7 @@ class Accounts {
   std::unordered_map<uint64_t, Pending> pending_;
   std::unordered_map<std::string, size_t> pending_by_address_;
   std::unordered_map<std::string, std::deque<int64_t>> failures_;  // "a:" address, "u:" account
+  std::unordered_map<std::string, int> checking_;  // login checks under way, same keys
   struct Token {
     Session session;
     int64_t expires_ms = 0;

@@ -150,6 +150,29 @@ TEST_F(AccountsTest, FailedLoginsAreLimitedPerAccountAndPerAddress) {
   EXPECT_TRUE(ask(2, "login", "kaelen", "clave-de-kaelen", "10.0.0.1").get_bool("ok"));
 }
 
+TEST_F(AccountsTest, BurstOfWrongPasswordsIsCheckedAtMostTheLimit) {
+  // The shipped limits: 5 failures an account, up to 16 checks of one address under way.
+  ASSERT_TRUE(ask(2, "register", "kaelen", "clave-de-kaelen").get_bool("ok"));
+  for (int i = 0; i < 20; ++i)
+    accounts_->request(3, "10.0.0.1", "login", "kaelen", "mala-clave-" + std::to_string(i), now_);
+  for (int i = 0; i < 4000 && replies_[3].size() < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    accounts_->poll(now_);
+  }
+  ASSERT_EQ(replies_[3].size(), 20u);
+  std::map<std::string, int> texts;
+  for (const Dict& r : replies_[3]) ++texts[r.get_text("text")];
+  EXPECT_EQ(texts[std::string(AccountText::WRONG)], 5) << "real checks";
+  EXPECT_EQ(texts[std::string(AccountText::TOO_MANY)], 15);
+  // The five failures stand: the right password waits too, and a check that passes lets go of
+  // its place (another account from the same address still logs in).
+  EXPECT_EQ(ask(4, "login", "kaelen", "clave-de-kaelen", "10.0.0.2").get_text("text"),
+            AccountText::TOO_MANY);
+  ASSERT_TRUE(ask(4, "register", "mei", "clave-de-mei1").get_bool("ok"));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(ask(4, "login", "mei", "clave-de-mei1", "10.0.0.1").get_bool("ok"));
+}
+
 TEST_F(AccountsTest, BusyHashersAskForARetryAndLeftPeersGetNoAnswer) {
   AccountSettings s;
   s.queue_max = 1;
