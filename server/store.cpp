@@ -133,6 +133,14 @@ std::string Store::open(const std::filesystem::path& file) {
   // A writer that waits briefly instead of failing at once when another connection holds the
   // lock (a test reading the file, a backup).
   sqlite3_busy_timeout(db_, 2000);
+  // A damaged file is refused before anything is written to it, so it can still be repaired or
+  // restored: starting on it would fail every later change.
+  if (std::string check = integrity(); check != "ok") {
+    close();
+    return "La base de datos " + file.string() + " está dañada (" + check +
+           "). El servidor no arranca sobre ella y no la modificó: restaurá una copia de "
+           "seguridad o repárala.";
+  }
   if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
       !exec("PRAGMA foreign_keys=ON") || !migrate()) {
     std::string why = error_;
@@ -296,8 +304,10 @@ bool Store::add_report(std::string_view account, std::string_view category, std:
 }
 
 std::string Store::integrity() {
-  Statement s(db_, "PRAGMA integrity_check");
-  if (!s.ok() || s.step() != SQLITE_ROW) return error_.empty() ? "sin respuesta" : error_;
+  // The first problem found stands for the rest.
+  Statement s(db_, "PRAGMA integrity_check(1)");
+  if (!s.ok()) return sqlite3_errmsg(db_);
+  if (s.step() != SQLITE_ROW) return sqlite3_errmsg(db_);
   return s.column_text(0);
 }
 

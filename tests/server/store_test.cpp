@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace zerav::server {
@@ -105,6 +107,58 @@ TEST(Store, StoresATradeWholeOrNotAtAll) {
                               Dict{{"market", book}}));
   EXPECT_EQ(s.character("ana")->records.get_dict("wallet").get_int("gold"), 0);
   EXPECT_EQ(s.server_records().get_dict("market").get_int("next"), 2);
+  std::filesystem::remove_all(dir);
+}
+
+std::string bytes_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Store, RefusesADamagedFileAndLeavesItAsItWas) {
+  const auto dir = temp_dir("damaged");
+  const auto file = dir / STORE_FILE;
+  {
+    Store s;
+    ASSERT_EQ(s.open(file), "");
+    for (int i = 0; i < 20; ++i)
+      ASSERT_TRUE(s.create_account({"cuenta" + std::to_string(i), "Cuenta", "$argon2id$h"}));
+  }
+  // Garbage over the accounts table's page, as a failing disk would leave it.
+  int64_t page = 0;
+  int64_t page_size = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'accounts'", -1, &st,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    page = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    page_size = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(page, 1);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((page - 1) * page_size);
+    const std::string junk(static_cast<size_t>(page_size), '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  std::filesystem::remove(dir / (std::string(STORE_FILE) + "-wal"));
+  std::filesystem::remove(dir / (std::string(STORE_FILE) + "-shm"));
+  const std::string before = bytes_of(file);
+
+  Store s;
+  const std::string why = s.open(file);
+  EXPECT_NE(why.find("está dañada"), std::string::npos) << why;
+  EXPECT_NE(why.find(file.string()), std::string::npos) << why;
+  EXPECT_FALSE(s.is_open());
+  EXPECT_EQ(bytes_of(file), before) << "the damaged file was written to";
   std::filesystem::remove_all(dir);
 }
 
