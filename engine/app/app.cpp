@@ -38,6 +38,29 @@ void keep_freed_memory() {
 
 }  // namespace
 
+void FramePacer::set_period(double seconds) {
+  period_ =
+      seconds > 0.0
+          ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))
+          : Clock::duration{0};
+  started_ = false;
+}
+
+FramePacer::Clock::time_point FramePacer::next(Clock::time_point now) {
+  if (period_ <= Clock::duration{0}) return now;
+  if (!started_ || now - deadline_ > period_) {
+    deadline_ = now;
+    started_ = true;
+  }
+  deadline_ += period_;
+  return deadline_;
+}
+
+void FramePacer::wait() {
+  if (period_ <= Clock::duration{0}) return;
+  std::this_thread::sleep_until(next(Clock::now()));
+}
+
 DisplayMode display_mode_from_env(DisplayMode fallback) {
   if (const char* h = std::getenv("ZERAV_HEADLESS"); h && std::strcmp(h, "1") == 0) {
     return DisplayMode::HEADLESS;
@@ -49,7 +72,9 @@ DisplayMode display_mode_from_env(DisplayMode fallback) {
 }
 
 App::App(AppConfig config)
-    : config_(std::move(config)), viewport_(tree_.root(), config_.size), size_(config_.size) {}
+    : config_(std::move(config)), viewport_(tree_.root(), config_.size), size_(config_.size) {
+  update_frame_period();
+}
 
 App::~App() {
   if (renderer_) renderer_->wait_idle();
@@ -179,6 +204,25 @@ void App::set_vsync(bool on) {
   } else {
     apply();
   }
+  update_frame_period();
+}
+
+void App::update_frame_period() {
+  constexpr int FALLBACK_HZ = 60;
+  if (!renderer_) {
+    pacer_.set_period(config_.headless_fps > 0.0 ? 1.0 / config_.headless_fps : 0.0);
+    return;
+  }
+  if (!config_.vsync) {
+    pacer_.set_period(0.0);
+    return;
+  }
+  SDL_DisplayMode mode{};
+  int hz = FALLBACK_HZ;
+  if (window_ && SDL_GetWindowDisplayMode(static_cast<SDL_Window*>(window_), &mode) == 0 &&
+      mode.refresh_rate > 0)
+    hz = mode.refresh_rate;
+  pacer_.set_period(1.0 / hz);
 }
 
 void App::handle_window_event(const void* ev) {
@@ -272,13 +316,8 @@ int App::run() {
     last = now;
     step(delta);
     if (quit_) break;
-    if (renderer_) {
-      present();
-    } else if (config_.headless_fps > 0.0) {
-      auto next = now + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>(1.0 / config_.headless_fps));
-      std::this_thread::sleep_until(next);
-    }
+    if (renderer_) present();
+    pacer_.wait();
   }
   return exit_code_;
 }

@@ -12,6 +12,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,28 @@ struct AppConfig {
   bool resizable = true;
   // Headless loops pace themselves to this rate (0: as fast as possible).
   double headless_fps = 60.0;
+};
+
+// Keeps a loop to one frame per period on the steady clock: each frame's deadline is one period
+// after the last one's, so the wait absorbs the frame's own cost instead of adding to it. A loop
+// that fell more than a period behind starts counting again from now rather than racing to
+// catch up.
+class FramePacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit FramePacer(double period_seconds = 0.0) { set_period(period_seconds); }
+  // Zero or less: no pacing.
+  void set_period(double seconds);
+  double period() const { return std::chrono::duration<double>(period_).count(); }
+  // The time to wait until before the next frame, given that this one ends at `now`.
+  Clock::time_point next(Clock::time_point now);
+  // Waits until then (returns at once when unpaced or late).
+  void wait();
+
+ private:
+  Clock::duration period_{0};
+  Clock::time_point deadline_{};
+  bool started_ = false;
 };
 
 class App {
@@ -75,7 +98,12 @@ class App {
   void quit(int code = 0);
   bool quitting() const { return quit_; }
 
+  // Swap interval 1 where the window has it. The loop waits out the rest of the display's
+  // frame (1/60 s where its refresh is unknown) whatever the swap did: some drivers accept the
+  // interval and pace nothing.
   void set_vsync(bool on);
+  // Seconds run() gives each frame at least (0: unpaced).
+  double frame_period() const { return pacer_.period(); }
   // Reads back the frame drawn last; empty when there is no GL.
   render::Image read_frame() const;
 
@@ -91,6 +119,8 @@ class App {
   // Offscreen frames go here: the offscreen window's surface keeps its first size.
   std::unique_ptr<render::RenderTarget> target_;
   std::function<bool()> world_covered_;
+  FramePacer pacer_;
+  void update_frame_period();
   void* window_ = nullptr;   // SDL_Window
   void* context_ = nullptr;  // SDL_GLContext
   // With frames finished on a thread of their own, the window's surface is that thread's: the

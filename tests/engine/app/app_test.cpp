@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -72,6 +73,33 @@ TEST(App, ModeFromEnvironment) {
   EXPECT_EQ(app::display_mode_from_env(app::DisplayMode::WINDOWED), app::DisplayMode::WINDOWED);
 }
 
+// Deadlines follow one another a period apart whatever each frame cost; a frame later than a
+// whole period starts a new count from its end instead of leaving a debt of short frames.
+TEST(FramePacer, DeadlinesStepByThePeriodAndRestartWhenLate) {
+  using Clock = app::FramePacer::Clock;
+  using std::chrono::milliseconds;
+  const Clock::time_point t0{};
+  app::FramePacer p(0.010);
+  struct Case {
+    int frame_ends_at_ms;
+    int deadline_ms;
+  };
+  const Case cases[] = {
+      {0, 10},   // the first frame gets one period from its end
+      {3, 20},   // a cheap frame waits out the rest of its period
+      {19, 30},  // so does a dear one that still made it
+      {34, 40},  // a few ms late: the next deadline keeps the beat
+      {55, 65},  // over a period late: counted again from now
+      {65, 75},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(p.next(t0 + milliseconds(c.frame_ends_at_ms)), t0 + milliseconds(c.deadline_ms))
+        << "frame ending at " << c.frame_ends_at_ms << " ms";
+  }
+  app::FramePacer unpaced(0.0);
+  EXPECT_EQ(unpaced.next(t0 + milliseconds(7)), t0 + milliseconds(7));
+}
+
 // Kept for the life of the program: the GL driver then stays loaded and its allocations stay
 // reachable for the leak checker.
 app::App* offscreen_app() {
@@ -87,6 +115,19 @@ app::App* offscreen_app() {
     return p;
   }();
   return a;
+}
+
+// The offscreen driver accepts a swap interval and paces nothing: the loop itself keeps to the
+// display's refresh (60 Hz where it gives none). Without vsync, as fast as it can.
+TEST(App, OffscreenLoopIsPacedToTheRefresh) {
+  app::App* a = offscreen_app();
+  if (!a) GTEST_SKIP() << "no offscreen GL";
+  EXPECT_GT(a->frame_period(), 0.0);
+  EXPECT_LE(a->frame_period(), 1.0 / 30.0);
+  a->set_vsync(false);
+  EXPECT_EQ(a->frame_period(), 0.0);
+  a->set_vsync(true);
+  EXPECT_GT(a->frame_period(), 0.0);
 }
 
 TEST(App, OffscreenEventsReachTheRouterAndHeldState) {
