@@ -11,8 +11,10 @@ FUZZ_SECONDS ?= 30
 deps:
 	@./setup/install_packages.sh
 
+# Benchmarks build in the Release tree only: the world check compiles them there, so none rots.
 $(TEST_DIR)/build.ninja:
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERAV_SANITIZE=ON -DZERAV_WERROR=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERAV_SANITIZE=ON -DZERAV_WERROR=ON \
+	  -DZERAV_BENCH=OFF
 
 test-build: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
@@ -44,9 +46,10 @@ release: deps $(RELEASE_DIR)/build.ninja
 play: deps $(RELEASE_DIR)/build.ninja
 	@JOBS=$(JOBS) ./setup/play.sh $(RELEASE_DIR) $(ARGS)
 
-# The world digests of the test build (Debug, sanitizers) and of a Release build must agree.
+# The world digests of the test build (Debug, sanitizers) and of a Release build must agree; the
+# Release tree also compiles every benchmark.
 world-check: test-build $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zerav-sim
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zerav-sim zerav_benches
 	@./setup/compare_world.sh $(TEST_DIR) $(RELEASE_DIR)
 
 bench: release
