@@ -74,10 +74,11 @@ std::shared_ptr<ui::Theme> hud_theme() {
   t->set_stylebox("Button", "normal", UI::box(ui::rgb(0x3a2a1c), 10, UI::GOLD));
   t->set_stylebox("Button", "hover", UI::box(ui::rgb(0x4d3823), 10, UI::GOLD));
   t->set_stylebox("Button", "pressed", UI::box(ui::rgb(0x2a1f16), 10, UI::GOLD));
-  t->set_stylebox("Button", "focus", std::make_shared<ui::StyleBoxEmpty>());
+  t->set_stylebox("Button", "focus", ui::focus_ring(UI::GOLD_LIGHT));
   for (const char* n : {"font_color", "font_hover_color", "font_pressed_color"})
     t->set_color("Button", n, UI::BONE);
   t->set_stylebox("LineEdit", "normal", UI::box(ui::rgb(0x191520), 10, UI::GOLD_DIM));
+  t->set_stylebox("LineEdit", "focus", ui::focus_ring(UI::GOLD_LIGHT));
   t->set_color("LineEdit", "font_color", UI::BONE);
   t->set_color("LineEdit", "font_placeholder_color", ui::darkened(UI::MUTED, 0.1f));
   return t;

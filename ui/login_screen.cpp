@@ -50,6 +50,9 @@ LoginScreen::LoginScreen() : BaseScreen("Cuenta") {
   switch_ =
       &button(col.make_child<ui::Button>("Cambiar"), "", [this] { set_mode(!register_mode_); });
   switch_->set_flat(true);
+  // A form is filled from the keyboard: Tab reaches its buttons too.
+  submit_->set_focus_mode(ui::FocusMode::ALL);
+  switch_->set_focus_mode(ui::FocusMode::ALL);
   status_label_ = &caption(col, "Estado", "", 16, UI::BONE);
   status_label_->set_autowrap(true);
 

@@ -36,6 +36,7 @@ Dict BaseScreen::default_status() {
 
 BaseScreen::BaseScreen(std::string name) : ui::Control(std::move(name)) {
   set_anchors_preset(ui::Preset::FULL_RECT);
+  set_focus_scope(true);
   hide();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/button.hpp"
 
 #include "engine/core/unicode.hpp"
+#include "engine/ui/gui.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -205,9 +206,10 @@ void Button::draw(Canvas& canvas) {
   const Rect2 r({0, 0}, size());
   if (!flat_) {
     if (auto box = theme_stylebox(style_name())) box->draw(canvas, r);
-    if (has_focus()) {
-      if (auto focus = theme_stylebox("focus")) focus->draw(canvas, r);
-    }
+  }
+  // Flat ones too: a caption alone gives no sign of where Enter goes.
+  if (const Gui* g = gui(); g && has_focus() && g->focus_visible()) {
+    if (auto focus = theme_stylebox("focus")) focus->draw(canvas, r);
   }
   if (text_.empty()) return;
   auto box = theme_stylebox("normal");

@@ -35,6 +35,7 @@ enum SizeFlags : uint8_t {
 };
 
 enum class MouseFilter : uint8_t { STOP, PASS, IGNORE };
+// CLICK: focus from the pointer only; ALL: from the pointer and from Tab and Shift+Tab.
 enum class FocusMode : uint8_t { NONE, CLICK, ALL };
 
 enum class Preset : uint8_t {
@@ -183,6 +184,10 @@ class Control : public Node {
   void grab_focus();
   void release_focus();
   bool has_focus() const;
+  // Tab and Shift+Tab cycle among the ALL controls of the nearest scope above the focus (a
+  // screen or a form); without one, of the whole top-level control.
+  void set_focus_scope(bool on) { focus_scope_ = on; }
+  bool focus_scope() const { return focus_scope_; }
 
   Signal<> focus_entered;
   Signal<> focus_exited;
@@ -246,6 +251,7 @@ class Control : public Node {
   Color self_modulate_{1.0f};
   MouseFilter mouse_filter_ = MouseFilter::STOP;
   FocusMode focus_mode_ = FocusMode::NONE;
+  bool focus_scope_ = false;
   std::string tooltip_;
 
   std::shared_ptr<Theme> theme_;

@@ -2,12 +2,16 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/text_field.hpp"
 #include "engine/ui/text_layout.hpp"
+
+#include <SDL2/SDL_keyboard.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 // Sections: tree, screen, frame, hit testing, input, focus, tooltips.
 
@@ -276,6 +280,10 @@ bool Gui::input(input::InputEvent& e) {
         }
         if (target->focus_mode() != FocusMode::NONE) {
           target->grab_focus();
+          if (focus_.get() == target && !focus_by_pointer_) {
+            focus_by_pointer_ = true;
+            target->queue_redraw();
+          }
         }
         if (!capture_) capture_ = WeakRef<Control>(target);
         capture_buttons_ |= 1 << std::clamp(e.button, 0, 15);
@@ -345,6 +353,15 @@ bool Gui::input(input::InputEvent& e) {
     case EventType::TEXT: {
       Control* f = focus_.get();
       if (!f || !f->is_visible_in_tree()) break;
+      // Tab belongs to the form before any field sees it: a field that kept it would take the
+      // next keys typed for the field after it. Focus the pointer gave elsewhere (a game
+      // button) leaves Tab to the game.
+      if (e.type == EventType::KEY && e.scancode == SDL_SCANCODE_TAB &&
+          f->focus_mode() == FocusMode::ALL && (e.modifiers & (KMOD_CTRL | KMOD_ALT)) == 0) {
+        if (e.pressed) move_focus((e.modifiers & KMOD_SHIFT) != 0);
+        e.handled = true;
+        break;
+      }
       for (Control* c = f; c && !e.handled; c = dynamic_cast<Control*>(c->parent())) {
         c->deliver_input(e);
       }
@@ -364,10 +381,42 @@ void Gui::reset_caret_blink() {
 void Gui::set_focus(Control* c) {
   Control* before = focus_.get();
   if (c == before) return;
+  focus_by_pointer_ = false;
   reset_caret_blink();
   focus_ = WeakRef<Control>(c);
   if (before) before->notify_focus(false);
   if (c) c->notify_focus(true);
+}
+
+bool Gui::move_focus(bool backwards) {
+  Control* f = focus_.get();
+  if (!f) return false;
+  Control* scope = f;
+  for (Control* c = f; c; c = dynamic_cast<Control*>(c->parent())) {
+    scope = c;
+    if (c != f && c->focus_scope()) break;
+  }
+  std::vector<Control*> ring;
+  auto gather = [&ring](auto& self, Control& c) -> void {
+    if (!c.is_visible()) return;
+    const auto* b = dynamic_cast<const BaseButton*>(&c);
+    if (c.focus_mode() == FocusMode::ALL && !(b && b->disabled())) ring.push_back(&c);
+    for (Node& n : c.children())
+      if (auto* child = dynamic_cast<Control*>(&n)) self(self, *child);
+  };
+  gather(gather, *scope);
+  const auto at = std::find(ring.begin(), ring.end(), f);
+  if (ring.empty() || (ring.size() == 1 && at != ring.end())) return false;
+  const size_t n = ring.size();
+  size_t i = 0;
+  if (at == ring.end()) {
+    i = backwards ? n - 1 : 0;
+  } else {
+    const size_t k = static_cast<size_t>(at - ring.begin());
+    i = backwards ? (k + n - 1) % n : (k + 1) % n;
+  }
+  ring[i]->grab_focus();
+  return focus_.get() == ring[i];
 }
 
 bool Gui::is_typing() const {

@@ -82,6 +82,12 @@ class Gui : public Node {
   void release_focus() { set_focus(nullptr); }
   // True while a text field (single- or multi-line) has the focus.
   bool is_typing() const;
+  // Whether the focus should be drawn: not after the pointer gave it to a button (a clicked
+  // button shows no ring; one reached by Tab or given the focus by its screen does).
+  bool focus_visible() const { return focus_ && !focus_by_pointer_; }
+  // Moves the focus to the next (or previous) ALL control of the focus's scope, in tree order,
+  // wrapping; visible, enabled controls only. False when there is nowhere to move.
+  bool move_focus(bool backwards);
   // The text caret blinks; typing or moving it shows it again at once.
   static constexpr double CARET_BLINK = 0.53;
   bool caret_visible() const { return caret_on_; }
@@ -125,6 +131,7 @@ class Gui : public Node {
 
   WeakRef<Control> hovered_;
   WeakRef<Control> focus_;
+  bool focus_by_pointer_ = false;
   WeakRef<Control> capture_;
   int capture_buttons_ = 0;
   std::map<int, Finger> fingers_;

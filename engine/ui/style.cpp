@@ -178,6 +178,12 @@ std::shared_ptr<StyleBoxFlat> flat_box(const Color& fill, float margin, const Co
   return b;
 }
 
+std::shared_ptr<StyleBoxFlat> focus_ring(const Color& colour, float width) {
+  auto b = flat_box(Color(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, colour, width, 3.0f);
+  b->draw_center = false;
+  return b;
+}
+
 const Theme& default_theme() {
   static const Theme theme = [] {
     Theme t;
@@ -198,13 +204,14 @@ const Theme& default_theme() {
     t.set_stylebox("Button", "hover", flat_box(rgb(0x4d3823), 10, gold));
     t.set_stylebox("Button", "pressed", flat_box(rgb(0x2a1f16), 10, gold));
     t.set_stylebox("Button", "disabled", flat_box(rgb(0x1d1925), 10, with_alpha(dim, 0.35f)));
-    t.set_stylebox("Button", "focus", std::make_shared<StyleBoxEmpty>());
+    const Color focus = rgb(0xf2dc9a);
+    t.set_stylebox("Button", "focus", focus_ring(focus));
     for (const char* name :
          {"font_color", "font_hover_color", "font_pressed_color", "font_focus_color"})
       t.set_color("Button", name, text);
     t.set_color("Button", "font_disabled_color", with_alpha(muted, 0.5f));
     t.set_stylebox("LineEdit", "normal", flat_box(rgb(0x191520), 10, dim));
-    t.set_stylebox("LineEdit", "focus", std::make_shared<StyleBoxEmpty>());
+    t.set_stylebox("LineEdit", "focus", focus_ring(focus));
     t.set_color("LineEdit", "font_color", text);
     t.set_color("LineEdit", "font_placeholder_color", darkened(muted, 0.1f));
     t.set_color("LineEdit", "caret_color", text);

@@ -94,5 +94,7 @@ const Theme& default_theme();
 // A flat box with a fill, a content margin on every side and a border.
 std::shared_ptr<StyleBoxFlat> flat_box(const Color& fill, float margin, const Color& border,
                                        float border_width = 1.0f, float radius = 2.0f);
+// The keyboard focus drawn over a control: a bright border and no fill.
+std::shared_ptr<StyleBoxFlat> focus_ring(const Color& colour, float width = 2.0f);
 
 }  // namespace zerav::ui

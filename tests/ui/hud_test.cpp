@@ -11,6 +11,7 @@
 #include "scripts/account_flow.hpp"
 #include "scripts/main_scene.hpp"
 #include "shared/net.hpp"
+#include "tests/engine/input/events.hpp"
 #include "tests/ui/game_window.hpp"
 #include "ui/login_screen.hpp"
 #include "ui/ui_style.hpp"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The software GL driver keeps a few blocks only its own threads and generated code point at
 // (now and then one looks unreferenced at exit); those are not ours to free either.
@@ -141,6 +143,71 @@ TEST(Hud, TypingInTheAccountForm) {
   form.dismiss();
   ui::Gui::of(&tree)->release_focus();
   EXPECT_FALSE(hud.is_typing());
+}
+
+// Tab walks the form in reading order, past the hidden repeat field when logging in; what is
+// typed after a Tab lands in the field Tab reached (a password once went, in clear, into the
+// user name); Enter in any field submits, and Enter on a button reached by Tab presses it.
+TEST(Hud, TabWalksTheAccountFormAndEnterSubmits) {
+  SceneTree tree;
+  auto& gui = tree.root().make_child<ui::Gui>();
+  auto& hud = tree.root().make_child<Hud>();
+  auto& form = hud.make_overlay<LoginScreen>();
+  std::vector<std::string> sent;
+  form.submitted.connect(
+      form, [&](const std::string& op, const std::string& user, const std::string& pass) {
+        sent = {op, user, pass};
+      });
+  const auto send = [&gui](input::InputEvent e) { return gui.input(e); };
+  const auto typed = [](std::string t) {
+    input::InputEvent e;
+    e.type = input::EventType::TEXT;
+    e.text = std::move(t);
+    return e;
+  };
+  auto back_tab = test::key_event(SDL_SCANCODE_TAB);
+  back_tab.modifiers = KMOD_LSHIFT;
+  const auto* submit = form.find_as<ui::Control>("Enviar");
+  const auto* swap = form.find_as<ui::Control>("Cambiar");
+  ASSERT_TRUE(submit && swap);
+
+  form.user_edit->set_text("");
+  form.ask();
+  form.set_mode(true);  // "Creá tu cuenta"
+  ASSERT_EQ(gui.focus_owner(), form.user_edit);
+  const std::vector<const ui::Control*> order = {form.pass_edit, form.confirm_edit, submit, swap,
+                                                 form.user_edit};
+  for (const ui::Control* want : order) {
+    EXPECT_TRUE(send(test::key_event(SDL_SCANCODE_TAB)));
+    EXPECT_EQ(gui.focus_owner(), want) << want->name();
+    EXPECT_TRUE(gui.focus_visible()) << want->name();
+  }
+  EXPECT_TRUE(send(back_tab));
+  EXPECT_EQ(gui.focus_owner(), swap);
+
+  form.user_edit->grab_focus();
+  send(typed("wen_li"));
+  send(test::key_event(SDL_SCANCODE_TAB));
+  send(typed("bambú y jade"));
+  send(test::key_event(SDL_SCANCODE_TAB));
+  send(typed("bambú y jade"));
+  EXPECT_EQ(form.user_edit->text(), "wen_li");
+  EXPECT_EQ(form.pass_edit->text(), "bambú y jade");
+  send(test::key_event(SDL_SCANCODE_RETURN));
+  EXPECT_EQ(sent, (std::vector<std::string>{"register", "wen_li", "bambú y jade"}));
+
+  // Logging in: the repeat field is hidden and Tab passes it; Enter on the focused button.
+  sent.clear();
+  form.ask();
+  form.set_mode(false);
+  form.user_edit->grab_focus();
+  send(test::key_event(SDL_SCANCODE_TAB));
+  EXPECT_EQ(gui.focus_owner(), form.pass_edit);
+  send(typed("bambú y jade"));
+  send(test::key_event(SDL_SCANCODE_TAB));
+  EXPECT_EQ(gui.focus_owner(), submit);
+  send(test::key_event(SDL_SCANCODE_RETURN));
+  EXPECT_EQ(sent, (std::vector<std::string>{"login", "wen_li", "bambú y jade"}));
 }
 
 // The HUD's game layer over the 3D view of the start-up world, drawn offscreen.

@@ -580,3 +580,62 @@ TEST_F(Ui, CaretBlinksAndTypingShowsItAgain) {
   field.release_focus();
   EXPECT_EQ(carets(), 0u);
 }
+
+// Tab walks the keyboard-focusable controls of the focus's scope in tree order, wrapping, past
+// hidden, disabled and click-only ones; Shift+Tab walks back. The field never sees the Tab, so
+// the keys typed next go to the control Tab reached. Focus a click gave a game button leaves
+// Tab to the game.
+TEST_F(Ui, TabCyclesTheFocusScope) {
+  auto& outside = add<LineEdit>("Fuera");
+  auto& form = add<Control>("Formulario");
+  form.set_focus_scope(true);
+  auto& col = form.make_child<VBoxContainer>("Columna");
+  auto& name = col.make_child<LineEdit>("Nombre");
+  auto& hidden = col.make_child<LineEdit>("Oculto");
+  hidden.hide();
+  auto& pass = col.make_child<LineEdit>("Clave");
+  auto& off = col.make_child<Button>("Apagado", "Apagado");
+  off.set_focus_mode(FocusMode::ALL);
+  off.set_disabled(true);
+  col.make_child<Button>("Clic", "Clic");  // click-only: Tab passes it
+  auto& ok = col.make_child<Button>("Aceptar", "Aceptar");
+  ok.set_focus_mode(FocusMode::ALL);
+  gui.update_layout();
+
+  InputEvent tab;
+  tab.type = EventType::KEY;
+  tab.pressed = true;
+  tab.scancode = SDL_SCANCODE_TAB;
+  InputEvent back_tab = tab;
+  back_tab.modifiers = KMOD_LSHIFT;
+  name.grab_focus();
+  const std::vector<Control*> forward = {&pass, &ok, &name, &pass};
+  for (Control* want : forward) {
+    EXPECT_TRUE(send(tab));
+    EXPECT_EQ(gui.focus_owner(), want) << want->name();
+  }
+  InputEvent typed;
+  typed.type = EventType::TEXT;
+  typed.text = "secreto";
+  send(typed);
+  EXPECT_EQ(pass.text(), "secreto");
+  EXPECT_EQ(name.text(), "");
+  for (Control* want : std::vector<Control*>{&name, &ok, &pass}) {
+    EXPECT_TRUE(send(back_tab));
+    EXPECT_EQ(gui.focus_owner(), want) << want->name();
+  }
+  EXPECT_EQ(outside.text(), "");
+
+  // A button the pointer focused shows no ring; Tab onto one does.
+  ok.grab_focus();
+  EXPECT_TRUE(gui.focus_visible());
+  auto& game_button = add<Button>("Juego", "Juego");
+  game_button.set_rect(Rect2(900, 600, 100, 40));
+  gui.update_layout();
+  send(mouse(EventType::MOUSE_BUTTON, {950, 620}, true));
+  send(mouse(EventType::MOUSE_BUTTON, {950, 620}, false));
+  ASSERT_EQ(gui.focus_owner(), &game_button);
+  EXPECT_FALSE(gui.focus_visible());
+  EXPECT_FALSE(send(tab)) << "a click-only button leaves Tab to the game";
+  EXPECT_EQ(gui.focus_owner(), &game_button);
+}
