@@ -6,6 +6,12 @@
 namespace zerav {
 
 void HitFeed::strike(int64_t id, std::vector<double> times, int64_t now_ms) {
+  // A strike whose hit never came is otherwise kept for good.
+  if (strikes_.size() >= MAX_STRIKES) {
+    std::erase_if(strikes_, [now_ms](const auto& s) {
+      return static_cast<double>(now_ms - s.second.ms) / 1000.0 > WINDOW;
+    });
+  }
   strikes_[id] = Strike{std::move(times), now_ms};
 }
 

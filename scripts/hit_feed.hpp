@@ -19,6 +19,8 @@ class HitFeed {
   static constexpr int STACK_MAX = 4;
   static constexpr double STACK_CELL = 1.2;
   static constexpr size_t MAX_CELLS = 64;
+  // Casters remembered before the stale ones are dropped (monsters come back with new ids).
+  static constexpr size_t MAX_STRIKES = 256;
 
   // Remembers the impact times (seconds from now_ms) of a caster's strike.
   void strike(int64_t id, std::vector<double> times, int64_t now_ms);
@@ -30,6 +32,7 @@ class HitFeed {
   double lift(const glm::vec3& at, int64_t now_ms);
 
   size_t cell_count() const { return cells_.size(); }
+  size_t strike_count() const { return strikes_.size(); }
 
  private:
   struct Strike {

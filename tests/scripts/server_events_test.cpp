@@ -49,6 +49,17 @@ TEST(HitFeed, DelaysCountDownFromTheStrikeAndExpireAfterTheWindow) {
   EXPECT_EQ(feed.delays(5, 1100), std::vector<double>{0.0});
 }
 
+// Strikes whose hits never come (a monster that died first, and came back with a new id) are not
+// kept for good: a long fight's casters stay bounded, and the recent ones keep their impacts.
+TEST(HitFeed, StrikesWithoutTheirHitsAreForgotten) {
+  HitFeed feed;
+  for (int64_t id = 0; id < 5000; ++id) feed.strike(id, {0.3}, id * 100);
+  EXPECT_LE(feed.strike_count(), HitFeed::MAX_STRIKES);
+  const auto d = feed.delays(4999, 4999 * 100 + 100);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_NEAR(d[0], 0.2, 1e-9);
+}
+
 TEST(HitFeed, NumbersOnOneSpotStackAndStartAgain) {
   HitFeed feed;
   const glm::vec3 spot(3.1f, 0.0f, -2.0f);
