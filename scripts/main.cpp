@@ -9,6 +9,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/ui/gui.hpp"
 #include "scripts/main_scene.hpp"
+#include "scripts/tour_driver.hpp"
 #include "scripts/user_args.hpp"
 #include "scripts/view_settings.hpp"
 #include "shared/graphics.hpp"
@@ -46,6 +47,16 @@ int main(int argc, char** argv) {
   main.view_changed.connect(main, to_renderer);
   app.resized.connect(main, [&main](glm::ivec2 pixels) { main.on_window_resized(pixels); });
   main.on_window_resized(app.size());
+  // The soak tour, for tests that watch the real client from outside.
+  if (UserArgs::has(main.args, "recorrido")) {
+    const double hold = TourDriver::hold_of(UserArgs::get(main.args, "recorrido"));
+    if (hold > 0.0) {
+      root.make_child<TourDriver>(main, hold, [&app](int code) { app.quit(code); });
+    } else {
+      log::warn("recorrido: se esperaban de {} a {} segundos por parada", TourDriver::MIN_HOLD,
+                TourDriver::MAX_HOLD);
+    }
+  }
   const int code = app.run();
   Sfx::shut_down();
   return code;
