@@ -234,6 +234,7 @@ void App::handle_window_event(const void* ev) {
     SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &lw, &lh);
     input_.set_window_size(glm::ivec2(lw, lh));
     glm::ivec2 s(std::max(dw, 1), std::max(dh, 1));
+    covered_shown_ = false;
     if (s != size_) {
       size_ = s;
       viewport_.set_size(s);
@@ -241,6 +242,8 @@ void App::handle_window_event(const void* ev) {
     }
   } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
     input_.release_all();
+  } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+    covered_shown_ = false;  // what the window showed may be gone
   }
 }
 
@@ -278,22 +281,31 @@ void App::draw() {
   viewport_.set_size(size_);
   viewport_.quality = renderer_->settings();
   // Sub-views and rect targets first: the main frame may draw their textures.
-  renderer_->draw_targets(tree_.root(), tree_.time());
+  const size_t targets = renderer_->draw_targets(tree_.root(), tree_.time());
   if (config_.mode == DisplayMode::OFFSCREEN) {
     if (!target_) target_ = std::make_unique<render::RenderTarget>();
     // A frame still being finished draws into it.
-    if (target_->size() != size_) renderer_->wait_idle();
+    if (target_->size() != size_) {
+      renderer_->wait_idle();
+      covered_shown_ = false;
+    }
     target_->ensure(size_);
   }
-  if (world_covered_ && world_covered_()) {
+  const bool covered = world_covered_ && world_covered_();
+  skipped_ =
+      covered && covered_shown_ && targets == 0 && overlay_unchanged_ && overlay_unchanged_();
+  if (skipped_) return;
+  if (covered) {
     renderer_->draw_cleared(size_, output_fbo());
   } else {
     renderer_->draw(viewport_.build_frame(tree_.time()), size_, output_fbo());
   }
+  covered_shown_ = covered;
   drawing_overlay.emit(size_, output_fbo());
 }
 
 void App::present() {
+  if (skipped_) return;  // the window still shows the frame
   if (renderer_ && renderer_->finishing()) {
     renderer_->end_output(config_.mode != DisplayMode::OFFSCREEN);
     return;

@@ -82,6 +82,11 @@ class App {
   // Asked before each frame: true while the interface covers the whole window opaquely, and
   // the 3D frame is then not drawn (sub-views and targets still are). Null: always drawn.
   void set_world_cover(std::function<bool()> covered) { world_covered_ = std::move(covered); }
+  // Asked, while the world is covered, whether the interface would draw just what it drew last
+  // frame; the frame is then neither drawn nor presented, so an idle menu costs next to nothing.
+  void set_overlay_unchanged(std::function<bool()> same) { overlay_unchanged_ = std::move(same); }
+  // Whether the last step() left the frame as it was (nothing drawn, nothing to present).
+  bool frame_skipped() const { return skipped_; }
   // The framebuffer frames are drawn into (0: the window).
   unsigned output_fbo() const { return target_ ? target_->fbo() : 0; }
 
@@ -119,6 +124,11 @@ class App {
   // Offscreen frames go here: the offscreen window's surface keeps its first size.
   std::unique_ptr<render::RenderTarget> target_;
   std::function<bool()> world_covered_;
+  std::function<bool()> overlay_unchanged_;
+  bool skipped_ = false;
+  // The last frame drawn was a covered one, and nothing since asks for a full redraw (a size
+  // change, the window exposed again).
+  bool covered_shown_ = false;
   FramePacer pacer_;
   void update_frame_period();
   void* window_ = nullptr;   // SDL_Window

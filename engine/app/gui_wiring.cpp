@@ -14,6 +14,10 @@ void attach_gui(App& app, ui::Gui& gui) {
     const ui::Gui* g = weak.get();
     return g && g->covers_screen();
   });
+  app.set_overlay_unchanged([weak] {
+    ui::Gui* g = weak.get();
+    return g && g->frame_unchanged();
+  });
   app.drawing_overlay.connect(gui, [&gui, &app](glm::ivec2 size, unsigned fbo) {
     if (app.renderer()) gui.draw(*app.renderer(), size, fbo);
   });

@@ -2132,7 +2132,7 @@ void Renderer::draw_shader_rect(const ShaderMaterial& material, const Texture& t
   im.state.reset();
 }
 
-void Renderer::draw_targets(Node& root, double time) {
+size_t Renderer::draw_targets(Node& root, double time) {
   std::vector<Node*> nodes;
   auto collect = [&](Node& n) {
     if (dynamic_cast<SubViewport*>(&n) || dynamic_cast<ShaderRectTarget*>(&n)) nodes.push_back(&n);
@@ -2140,16 +2140,20 @@ void Renderer::draw_targets(Node& root, double time) {
   collect(root);
   root.for_each_descendant(collect);
   // Parents come before children in the walk: draw from the end so inner views go first.
+  size_t drawn = 0;
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     if (auto* view = dynamic_cast<SubViewport*>(*it)) {
       if (!view->take_render()) continue;
       Frame f = view->build_frame(time, settings_);
       draw_to_texture(f, *view->texture(), view->msaa);
+      ++drawn;
     } else if (auto* rect = dynamic_cast<ShaderRectTarget*>(*it)) {
       if (!rect->material || !rect->take_render()) continue;
       draw_shader_rect(*rect->material, *rect->texture(), rect->size);
+      ++drawn;
     }
   }
+  return drawn;
 }
 
 Image Renderer::read_texture(const Texture& tex) {

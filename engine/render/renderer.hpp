@@ -131,7 +131,8 @@ class Renderer {
   void run_finishing(std::function<void()> fn);
   // Draws every sub-view and rect target below `root` that wants drawing this frame, inner
   // views first (an outer view may show an inner one's texture).
-  void draw_targets(Node& root, double time);
+  // How many were drawn.
+  size_t draw_targets(Node& root, double time);
   // The output cleared to black with no 3D drawn (a window covered by the interface); the frame
   // statistics read zero and read_frame() reads this output.
   void draw_cleared(glm::ivec2 output_size, unsigned output_fbo = 0);

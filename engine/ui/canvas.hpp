@@ -72,6 +72,7 @@ struct Vertex2D {
   glm::vec2 position;
   glm::vec2 uv;
   glm::vec4 color;
+  bool operator==(const Vertex2D&) const = default;
 };
 
 // A stretch of indices drawn with one texture, blend and clip.
@@ -83,6 +84,7 @@ struct CanvasBatch {
   Rect2 clip;  // in the canvas's own units, when clipped
   uint32_t first = 0;
   uint32_t count = 0;
+  bool operator==(const CanvasBatch&) const = default;  // textures by identity
 };
 
 enum class CommandKind : uint8_t {
@@ -219,6 +221,10 @@ class Canvas {
   const std::vector<Vertex2D>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
   const std::vector<CanvasBatch>& batches() const { return batches_; }
+  // Whether `other` hands the GL the same triangles with the same textures (by identity).
+  bool same_triangles(const Canvas& other) const {
+    return indices_ == other.indices_ && batches_ == other.batches_ && vertices_ == other.vertices_;
+  }
   // Appends another canvas's geometry through a transform, a modulate and a clip.
   void append(const Canvas& other, const Xform2D& t, const Color& modulate);
   // Records a command made by a higher-level drawer (a box style) when recording.

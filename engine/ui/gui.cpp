@@ -127,12 +127,31 @@ void Gui::compose(Canvas& out) {
 
 void Gui::draw(render::Renderer& renderer, glm::ivec2 size, unsigned fbo) {
   if (size != pixel_size_) set_screen_size(size, window_size_ == pixel_size_ ? size : window_size_);
-  compose(frame_);
+  if (composed_at_ != frames_) compose(frame_);
+  composed_at_ = UINT64_MAX;
   if (!drawer_ && !drawer_failed_) {
     drawer_ = CanvasRenderer::create();
     drawer_failed_ = !drawer_;
   }
   if (drawer_) drawer_->draw(frame_, renderer, size, fbo);
+  shown_ = frame_;
+  shown_versions_.clear();
+  for (const CanvasBatch& b : frame_.batches())
+    shown_versions_.push_back(b.texture ? b.texture->version() : 0);
+  has_shown_ = true;
+}
+
+bool Gui::frame_unchanged() {
+  compose(frame_);
+  composed_at_ = frames_;
+  if (!has_shown_ || !frame_.same_triangles(shown_)) return false;
+  const auto& batches = frame_.batches();
+  for (size_t i = 0; i < batches.size(); ++i) {
+    // A picture drawn by the GL (a sub-view's) may have changed under the same name.
+    if (batches[i].gl_texture) return false;
+    if (batches[i].texture && batches[i].texture->version() != shown_versions_[i]) return false;
+  }
+  return true;
 }
 
 bool Gui::covers(const Control& c, const Xform2D& parent, float alpha) const {
@@ -436,6 +455,7 @@ void Gui::hide_tooltip() {
 }
 
 void Gui::process(double delta) {
+  ++frames_;
   time_ += delta;
   idle_ += delta;
   if (Control* f = focus_.get(); f && is_typing()) {

@@ -59,6 +59,9 @@ class Gui : public Node {
   void compose(Canvas& out);
   // compose() and draw with GL over framebuffer `fbo`.
   void draw(render::Renderer& renderer, glm::ivec2 size, unsigned fbo);
+  // Composes this frame and tells whether it is what draw() drew last: the same triangles and
+  // every texture unchanged since. draw() then uses this composition.
+  bool frame_unchanged();
   // Whether a visible opaque cover (Control::set_opaque_cover) at full opacity spans the whole
   // screen, so nothing of the 3D world would show.
   bool covers_screen() const;
@@ -142,6 +145,13 @@ class Gui : public Node {
   glm::vec2 tooltip_pos_{0.0f};
 
   Canvas frame_;
+  // What draw() drew last, with the versions of its batches' textures.
+  Canvas shown_;
+  std::vector<uint64_t> shown_versions_;
+  bool has_shown_ = false;
+  // frame_ holds this frame's composition (set by frame_unchanged, spent by draw).
+  uint64_t frames_ = 0;
+  uint64_t composed_at_ = UINT64_MAX;
   std::unique_ptr<CanvasRenderer> drawer_;
   bool drawer_failed_ = false;
   double time_ = 0.0;

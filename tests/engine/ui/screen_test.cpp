@@ -383,3 +383,49 @@ TEST(GuiApp, AnOpaqueFullWindowCoverSkipsTheWorld) {
   app->step(1.0 / 60.0);  // the freed Gui leaves no question behind for the app to ask
   app->step(1.0 / 60.0);
 }
+
+// An idle menu over a covered world: once a frame is drawn, the same frame again is neither drawn
+// nor presented, and anything that changes what the interface draws (a colour, the world shown
+// again, then covered again) draws at once.
+TEST(GuiApp, AnIdleCoveredFrameIsDrawnOnce) {
+  app::App* app = shared_app();
+  if (!app || !app->renderer()) GTEST_SKIP() << "no GL context under the offscreen driver";
+  auto& root = app->tree().root();
+  auto& gui = root.make_child<Gui>();
+  app::attach_gui(*app, gui);
+  auto& layer = root.make_child<CanvasLayer>("Capa", 0);
+  auto& cover = layer.make_child<ColorRect>("Fondo", rgb(0x2b48d9));
+  cover.set_anchors_preset(Preset::FULL_RECT);
+  cover.set_opaque_cover(true);
+  const auto centre_blue = [&] {
+    const render::Image frame = app->read_frame();
+    return frame.empty() ? -1.0f : frame.color(frame.width / 2, frame.height / 2).b;
+  };
+  app->step(1.0 / 60.0);
+  EXPECT_FALSE(app->frame_skipped()) << "the first covered frame is drawn";
+  app->step(1.0 / 60.0);
+  EXPECT_TRUE(app->frame_skipped());
+  EXPECT_NEAR(centre_blue(), 0xd9 / 255.0f, 0.02f) << "the frame shown stays";
+
+  cover.set_color(rgb(0x2b4810));
+  app->step(1.0 / 60.0);
+  EXPECT_FALSE(app->frame_skipped());
+  EXPECT_NEAR(centre_blue(), 0x10 / 255.0f, 0.02f);
+  app->step(1.0 / 60.0);
+  EXPECT_TRUE(app->frame_skipped());
+
+  cover.set_anchors(0.0f, 0.0f, 0.5f, 1.0f);  // the world shows: every frame is drawn
+  for (int i = 0; i < 3; ++i) {
+    app->step(1.0 / 60.0);
+    EXPECT_FALSE(app->frame_skipped()) << i;
+  }
+  cover.set_anchors(0.0f, 0.0f, 1.0f, 1.0f);
+  app->step(1.0 / 60.0);
+  EXPECT_FALSE(app->frame_skipped()) << "covered again after a world frame";
+  app->step(1.0 / 60.0);
+  EXPECT_TRUE(app->frame_skipped());
+  layer.free();
+  gui.free();
+  app->step(1.0 / 60.0);
+  EXPECT_FALSE(app->frame_skipped());
+}
