@@ -97,8 +97,8 @@ void expect_flat(const std::vector<Sample>& all, const std::string& what, double
   std::string trace;
   for (size_t i = 0; i < all.size(); i += 4) trace += std::to_string(int(all[i].mb)) + " ";
   EXPECT_LE(slope, SLOPE_MB_S) << what << ": memory keeps growing (MB): " << trace;
-  EXPECT_LE(peak - s.front().mb, RISE_MB) << what << ": memory rose after the warm-up (MB): "
-                                          << trace;
+  EXPECT_LE(peak - s.front().mb, RISE_MB)
+      << what << ": memory rose after the warm-up (MB): " << trace;
   std::printf("%s: %.0f MB at the warm-up's end, peak %.0f, slope %.2f MB/s\n", what.c_str(),
               s.front().mb, peak, slope);
 }
@@ -121,8 +121,8 @@ class Soak : public ::testing::Test {
     test::start_server(server, dir_, port_, server_);
   }
   void TearDown() override {
-    stop(other_);
-    stop(bots_);
+    test::stop_process(other_);
+    test::stop_process(bots_);
     test::stop_process(host_);
     test::stop_process(server_);
     if (asan_before_) {
@@ -131,13 +131,6 @@ class Soak : public ::testing::Test {
       ::unsetenv("ASAN_OPTIONS");
     }
     if (!dir_.empty() && !std::getenv("ZERAV_KEEP_FRAMES")) std::filesystem::remove_all(dir_);
-  }
-  static void stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
   }
   // Runs `argv` with its output in `log` and `env` added; the child goes with the test.
   pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& log,
@@ -179,9 +172,9 @@ class Soak : public ::testing::Test {
 // a second server plays host to 32 bots that register, join, walk, strike and chat for 60 s:
 // the two runs share the time the test takes.
 TEST_F(Soak, ClientOnEveryScreenAndServerUnder32Bots) {
-  const std::filesystem::path client =
-      std::getenv("ZERAV_CLIENT_BIN") ? std::getenv("ZERAV_CLIENT_BIN")
-                                      : (test::build_dir() / "scripts" / "zerav").string();
+  const std::filesystem::path client = std::getenv("ZERAV_CLIENT_BIN")
+                                           ? std::getenv("ZERAV_CLIENT_BIN")
+                                           : (test::build_dir() / "scripts" / "zerav").string();
   const auto bots = test::build_dir() / "server" / "zerav-bots";
   if (!std::filesystem::exists(client)) GTEST_SKIP() << "zerav is not built";
   if (!std::filesystem::exists(bots)) GTEST_SKIP() << "zerav-bots is not built";
