@@ -42,8 +42,8 @@ std::string_view TourDriver::stop_name(Stop s) {
 double TourDriver::hold_of(std::string_view text) {
   double v = 0.0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) ||
-      v < MIN_HOLD || v > MAX_HOLD)
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < MIN_HOLD ||
+      v > MAX_HOLD)
     return 0.0;
   return v;
 }
