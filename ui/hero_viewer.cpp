@@ -2,6 +2,7 @@
 
 #include "art/humanoid.hpp"
 #include "engine/core/tween.hpp"
+#include "engine/ui/gui.hpp"
 #include "ui/ui_style.hpp"
 
 #include <cmath>
@@ -199,10 +200,12 @@ void HeroViewer::view_input(input::InputEvent& e) {
 }
 
 void HeroViewer::advance(double delta) {
-  // A hidden viewer draws nothing.
+  // A hidden viewer draws nothing, nor one a full-window page covers (the account form).
   if (view_) {
-    view_->update = is_visible_in_tree() ? render::SubViewport::Update::ALWAYS
-                                         : render::SubViewport::Update::DISABLED;
+    const ui::Gui* gui = ui::Gui::of(tree());
+    const bool seen = is_visible_in_tree() && !(gui && gui->under_cover(*this));
+    view_->update =
+        seen ? render::SubViewport::Update::ALWAYS : render::SubViewport::Update::DISABLED;
   }
   if (!body_) return;
   idle_ += delta;

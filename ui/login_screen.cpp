@@ -60,6 +60,7 @@ LoginScreen::LoginScreen() : BaseScreen("Cuenta") {
     f->text_submitted.connect(*this, [this](const std::string&) { submit(); });
     f->cancelled.connect(*this, [this] { hide(); });
   }
+  set_opaque_cover(true);
   visibility_changed.connect(*this, [this] { on_visibility(); });
   user_edit->set_text(remembered_user());
   set_mode(false);
@@ -75,10 +76,9 @@ void LoginScreen::on_visibility() {
 }
 
 void LoginScreen::draw(ui::Canvas& c) {
-  // The form lies over a start-up screen with a title row of its own: the page's backdrop is
-  // laid twice so that nothing of that screen reads through.
-  BaseScreen::draw(c);
-  BaseScreen::draw(c);
+  // The form lies over a start-up screen with a title row of its own: its page is opaque so that
+  // nothing of that screen reads through (and what it hides is not drawn).
+  c.draw_rect(ui::Rect2({0, 0}, size()), BACKDROP);
 }
 
 void LoginScreen::gui_input(input::InputEvent& e) {

@@ -20,6 +20,8 @@ class LoginScreen : public BaseScreen {
   static constexpr std::string_view SAVED = "account.cfg";
   static constexpr float FIELD_WIDTH = 460.0f;
   static inline const ui::Color ERROR_COLOR = ui::rgb(0xe8907a);
+  // The page's near-black, as the base screen's laid twice over a dark screen comes out.
+  static inline const ui::Color BACKDROP = ui::Color(0.03f, 0.025f, 0.05f, 1.0f);
 
   LoginScreen();
 

@@ -234,6 +234,8 @@ class Control : public Node {
   void theme_changed_below();
   void set_rect_exact(const Rect2& r);
 
+  // The interface's last composition left this control out, hidden under a full-window cover.
+  uint64_t covered_in_ = 0;
   std::array<float, 4> anchors_{0, 0, 0, 0};
   std::array<float, 4> offsets_{0, 0, 0, 0};
   Rect2 rect_;

@@ -104,25 +104,67 @@ void Gui::compose_control(Control& c, const Xform2D& parent, const Color& modula
     out.push_clip(Rect2({0, 0}, c.size()));
     out.set_transform({});
   }
+  // covers() works in logical units.
+  const Xform2D logical = Xform2D{{1.0f / scale_, 0}, {0, 1.0f / scale_}, {0, 0}} * xf;
+  const Control* from = last_cover_among(c, logical, mod.a);
   for (Node& n : c.children()) {
-    if (auto* child = dynamic_cast<Control*>(&n)) compose_control(*child, xf, mod, out);
+    auto* child = dynamic_cast<Control*>(&n);
+    if (!child) continue;
+    if (from && child != from) {
+      child->covered_in_ = compositions_;
+      continue;
+    }
+    from = nullptr;
+    compose_control(*child, xf, mod, out);
   }
   if (c.clip_contents_) out.pop_clip();
+}
+
+const Control* Gui::last_cover_among(const Node& parent, const Xform2D& xf, float alpha) const {
+  const Control* last = nullptr;
+  for (const Node& n : parent.children()) {
+    const auto* child = dynamic_cast<const Control*>(&n);
+    if (child && covers(*child, xf, alpha)) last = child;
+  }
+  return last;
 }
 
 void Gui::compose(Canvas& out) {
   update_layout();
   out.clear();
+  ++compositions_;
   const Xform2D screen{{scale_, 0}, {0, scale_}, {0, 0}};
-  for (CanvasLayer* l : layers_in_order()) {
+  const auto layers = layers_in_order();
+  // Everything under the last full-window opaque cover is hidden: it is left out, whole layers
+  // and the top controls before it.
+  const Control* from = nullptr;
+  for (CanvasLayer* l : layers) {
+    if (!l->is_visible() || l->additive()) continue;
+    if (const Control* c = last_cover_among(*l, Xform2D{}, 1.0f)) from = c;
+  }
+  for (CanvasLayer* l : layers) {
     if (!l->is_visible()) continue;
     out.set_blend(l->additive() ? CanvasBlend::ADD : CanvasBlend::MIX);
     for (Node& n : l->children()) {
-      if (auto* c = dynamic_cast<Control*>(&n)) compose_control(*c, screen, Color(1.0f), out);
+      auto* c = dynamic_cast<Control*>(&n);
+      if (!c) continue;
+      if (from && c != from) {
+        c->covered_in_ = compositions_;
+        continue;
+      }
+      from = nullptr;
+      compose_control(*c, screen, Color(1.0f), out);
     }
   }
   out.set_blend(CanvasBlend::MIX);
   draw_tooltip(out);
+}
+
+bool Gui::under_cover(const Control& c) const {
+  for (const Control* p = &c; p; p = dynamic_cast<const Control*>(p->parent())) {
+    if (p->covered_in_ == compositions_ && compositions_ > 0) return true;
+  }
+  return false;
 }
 
 void Gui::draw(render::Renderer& renderer, glm::ivec2 size, unsigned fbo) {

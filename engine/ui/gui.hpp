@@ -65,6 +65,9 @@ class Gui : public Node {
   // Whether a visible opaque cover (Control::set_opaque_cover) at full opacity spans the whole
   // screen, so nothing of the 3D world would show.
   bool covers_screen() const;
+  // Whether the last composition left `c` out because a full-window opaque cover drawn after it
+  // hides it (what lies under such a cover is not composed or drawn at all).
+  bool under_cover(const Control& c) const;
   uint64_t draw_calls() const { return drawer_ ? drawer_->draw_calls() : 0; }
   const Canvas& frame() const { return frame_; }
 
@@ -122,6 +125,8 @@ class Gui : public Node {
   void deliver(Control* target, input::InputEvent& e, glm::vec2 logical, bool consume_on_stop);
   void update_hover(glm::vec2 logical);
   void compose_control(Control& c, const Xform2D& parent, const Color& modulate, Canvas& out);
+  // The children of `c` from the last one whose subtree covers the window (null: from the first).
+  const Control* last_cover_among(const Node& parent, const Xform2D& xf, float alpha) const;
   Control* hit(Control& c, const Xform2D& parent, glm::vec2 p) const;
   std::vector<CanvasLayer*> layers_in_order() const;
   void draw_tooltip(Canvas& out);
@@ -152,6 +157,7 @@ class Gui : public Node {
   // frame_ holds this frame's composition (set by frame_unchanged, spent by draw).
   uint64_t frames_ = 0;
   uint64_t composed_at_ = UINT64_MAX;
+  uint64_t compositions_ = 0;
   std::unique_ptr<CanvasRenderer> drawer_;
   bool drawer_failed_ = false;
   double time_ = 0.0;

@@ -639,3 +639,43 @@ TEST_F(Ui, TabCyclesTheFocusScope) {
   EXPECT_FALSE(send(tab)) << "a click-only button leaves Tab to the game";
   EXPECT_EQ(gui.focus_owner(), &game_button);
 }
+
+// What a full-window opaque cover hides is not composed at all (a form over a screen with a 3D
+// viewer: the viewer asks under_cover() and stops drawing), top controls and children alike; a
+// cover that is fading or leaves part of the window open hides nothing.
+TEST_F(Ui, WhatAFullWindowCoverHidesIsLeftOut) {
+  const Color red(1.0f, 0.0f, 0.0f, 1.0f);
+  auto& below = add<ColorRect>("Debajo", red);
+  below.set_anchors_preset(Preset::FULL_RECT);
+  auto& viewer = below.make_child<ColorRect>("Visor", red);
+  auto& page = add<Control>("Pagina");
+  page.set_anchors_preset(Preset::FULL_RECT);
+  auto& early = page.make_child<ColorRect>("Antes", red);
+  auto& cover = page.make_child<ColorRect>("Tapa", Color(0.0f, 0.0f, 1.0f, 1.0f));
+  cover.set_anchors_preset(Preset::FULL_RECT);
+  cover.set_opaque_cover(true);
+  auto& above = page.make_child<ColorRect>("Encima", Color(0.0f, 1.0f, 0.0f, 1.0f));
+  above.set_rect(Rect2(10, 10, 50, 50));
+  const auto reds = [&] {
+    Canvas out;
+    gui.compose(out);
+    int n = 0;
+    for (const Vertex2D& v : out.vertices()) n += v.color == red;
+    return n;
+  };
+  EXPECT_EQ(reds(), 0);
+  EXPECT_TRUE(gui.under_cover(viewer));
+  EXPECT_TRUE(gui.under_cover(early));
+  EXPECT_FALSE(gui.under_cover(cover));
+  EXPECT_FALSE(gui.under_cover(above));
+  for (int open : {0, 1}) {
+    if (open == 0) {
+      cover.set_modulate(Color(1.0f, 1.0f, 1.0f, 0.5f));  // fading in
+    } else {
+      cover.set_modulate(Color(1.0f));
+      cover.set_anchors(0.0f, 0.0f, 0.5f, 1.0f);  // half the window
+    }
+    EXPECT_GT(reds(), 0) << open;
+    EXPECT_FALSE(gui.under_cover(viewer)) << open;
+  }
+}
