@@ -80,7 +80,7 @@ void TourDriver::process(double delta) {
     return;
   }
   if (stop_ == Stop::JOINING) {
-    if (game_.me) {
+    if (game_.player().me) {
       arrive(Stop::VALLEY);
     } else if (time_ > CONNECT_SECONDS) {
       fail("no se entró al valle: " + form.status());
