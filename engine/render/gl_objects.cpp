@@ -7,26 +7,59 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace zerav::render::gl {
 
-uint64_t g_generation = 0;
-bool g_context_alive = false;
+std::atomic<uint64_t> g_generation{0};
+std::atomic<bool> g_context_alive{false};
+
+namespace {
+
+struct LetGo {
+  std::mutex mutex;
+  Names names;
+};
+
 // Never destroyed: meshes held by function statics elsewhere may be released after it at exit.
-std::vector<std::pair<GlKind, GLuint>>& delete_queue() {
-  static auto* q = new std::vector<std::pair<GlKind, GLuint>>;
+LetGo& let_go() {
+  static auto* q = new LetGo;
   return *q;
 }
 
+}  // namespace
+
 void queue_delete(uint64_t generation, GlKind kind, GLuint name) {
   if (name == 0 || !g_context_alive || generation != g_generation) return;
-  delete_queue().emplace_back(kind, name);
+  LetGo& q = let_go();
+  std::lock_guard lock(q.mutex);
+  q.names.emplace_back(kind, name);
+}
+
+Names take_deletes() {
+  LetGo& q = let_go();
+  std::lock_guard lock(q.mutex);
+  return std::exchange(q.names, {});
+}
+
+void give_back_deletes(const Names& names) {
+  if (names.empty()) return;
+  LetGo& q = let_go();
+  std::lock_guard lock(q.mutex);
+  q.names.insert(q.names.end(), names.begin(), names.end());
+}
+
+void drop_deletes() {
+  LetGo& q = let_go();
+  std::lock_guard lock(q.mutex);
+  q.names.clear();
 }
 
 void flush_deletes() {
-  for (auto [kind, name] : delete_queue()) {
+  for (auto [kind, name] : take_deletes()) {
     switch (kind) {
       case GlKind::BUFFER:
         glDeleteBuffers(1, &name);
@@ -42,7 +75,6 @@ void flush_deletes() {
         break;
     }
   }
-  delete_queue().clear();
 }
 
 void write_vertex(const Surface& s, size_t i, float* d) {

@@ -16,6 +16,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,15 +29,21 @@ namespace zerav::render::gl {
 // ---- GL name bookkeeping -------------------------------------------------------------------
 
 // Uploads belong to one context; a new renderer (new context) starts a new generation and
-// uploads again instead of using names from a context that is gone.
-extern uint64_t g_generation;
-extern bool g_context_alive;
+// uploads again instead of using names from a context that is gone. Resources are let go on
+// any thread (a frame's overlay may free a texture on the finishing thread), so these are
+// atomic and the names let go are kept under a lock until the context's thread deletes them.
+extern std::atomic<uint64_t> g_generation;
+extern std::atomic<bool> g_context_alive;
 enum class GlKind : uint8_t { BUFFER, VERTEX_ARRAY, TEXTURE, PROGRAM };
+using Names = std::vector<std::pair<GlKind, GLuint>>;
 
-std::vector<std::pair<GlKind, GLuint>>& delete_queue();
-
+// Names of the current generation let go since the last take.
 void queue_delete(uint64_t generation, GlKind kind, GLuint name);
-
+Names take_deletes();
+// Names taken and held back (frames in flight may still draw them), to be deleted after all.
+void give_back_deletes(const Names& names);
+void drop_deletes();  // a new context: the names of the old one are gone with it
+// Deletes the names let go; on the context's thread.
 void flush_deletes();
 
 // ---- Vertex layout -------------------------------------------------------------------------

@@ -613,42 +613,90 @@ SunShadow build_sun_shadow(const DirectionalLight3D& sun, const CameraData& cam,
   return shadow;
 }
 
-Frame Viewport::build_frame(double time) const {
-  ++gatherings_;
-  Frame frame;
-  frame.time = time;
-  frame.size = size_;
-  frame.environment = environment;
-  Camera3D* cam = camera();
-  std::vector<const MeshInstance3D*> meshes;
-  std::vector<const MultiMeshInstance3D*> multis;
+namespace {
+
+// A frame gathered from a world in named steps, each over what the ones before found.
+class FrameBuilder {
+ public:
+  FrameBuilder(double time, glm::ivec2 size, const Environment& environment,
+               const RenderSettings& quality)
+      : quality_(quality), size_(size) {
+    frame_.time = time;
+    frame_.size = size;
+    frame_.environment = environment;
+  }
+
+  void gather_nodes(const Node& world);
+  void place_camera(const Camera3D& cam);
+  void keep_point_lights();
+  void gather_draws();
+  void gather_shadow_casters();
+  template <class Take>
+  Frame finish(bool merge_billboards, Take&& take);
+  Frame take_empty() { return std::move(frame_); }
+
+ private:
+  using Pieces = std::shared_ptr<const std::vector<uint32_t>>;
+  // A surface of many pieces: one item per set of point lights reaching its parts.
+  struct Run {
+    uint32_t lights = 0;
+    float depth = 0.0f;
+    std::shared_ptr<std::vector<glm::uvec2>> ranges;
+  };
+  // What vertex stages sway leaves and grass by: pieces and parts are tested grown by it.
+  static constexpr float SWAY_MARGIN = 0.25f;
+
+  bool in_range(const VisualInstance3D& vi, Aabb& box, float& depth) const;
+  Pieces pieces_seen(const MultiMeshInstance3D& mm) const;
+  bool parts_seen(DrawItem& item, float margin) const;
+  void reach_parts_seen(const DrawItem& item, float margin, std::vector<DrawItem>& out, Aabb& seen);
+  template <class Emit>
+  void visit(const VisualInstance3D& vi, Emit&& emit, const MultiMeshInstance3D* mm);
+
+  const RenderSettings& quality_;
+  glm::ivec2 size_;
+  Frame frame_;
+  std::vector<const MeshInstance3D*> meshes_;
+  std::vector<const MultiMeshInstance3D*> multis_;
+  std::vector<const OmniLight3D*> omnis_;
+  const DirectionalLight3D* sun_ = nullptr;
+  float aspect_ = 1.0f;
+  glm::vec3 eye_{0.0f};
+  Frustum frustum_;
+  bool shadows_ = false;
+  // Shadow casters are looked for among everything within its visibility range, seen or not.
+  std::vector<Visible> casters_;
+  std::vector<Aabb> drawn_;  // the boxes of what is drawn: every shadow receiver lies in one
+  std::vector<Run> runs_;
+  std::vector<DrawItem> split_;
+};
+
+void FrameBuilder::gather_nodes(const Node& world) {
   bool env_found = false;
-  std::vector<const OmniLight3D*> omnis;
-  const DirectionalLight3D* sun = nullptr;
-  walk_visible(*world_, [&](Node& n) {
+  walk_visible(world, [&](Node& n) {
     switch (kind_of(n)) {
       case Kind::MESH:
-        meshes.push_back(static_cast<MeshInstance3D*>(&n));
+        meshes_.push_back(static_cast<MeshInstance3D*>(&n));
         break;
       case Kind::MULTIMESH:
-        multis.push_back(static_cast<MultiMeshInstance3D*>(&n));
+        multis_.push_back(static_cast<MultiMeshInstance3D*>(&n));
         break;
       case Kind::SUN: {
         auto* dir = static_cast<DirectionalLight3D*>(&n);
-        if (frame.directional_lights.empty()) sun = dir;
-        if (frame.directional_lights.size() < Frame::MAX_DIRECTIONAL_LIGHTS) {
-          frame.directional_lights.push_back(
+        if (frame_.directional_lights.empty()) sun_ = dir;
+        if (frame_.directional_lights.size() < Frame::MAX_DIRECTIONAL_LIGHTS) {
+          frame_.directional_lights.push_back(
               {dir->direction(), dir->color, dir->energy, dir->specular});
         }
         break;
       }
       case Kind::OMNI:
-        omnis.push_back(static_cast<OmniLight3D*>(&n));
+        omnis_.push_back(static_cast<OmniLight3D*>(&n));
         break;
       case Kind::ENVIRONMENT:
         if (!env_found) {
           env_found = true;
-          frame.environment = static_cast<WorldEnvironment*>(&n)->environment;
+          frame_.environment = static_cast<WorldEnvironment*>(&n)->environment;
         }
         break;
       case Kind::OTHER:
@@ -656,279 +704,301 @@ Frame Viewport::build_frame(double time) const {
         break;
     }
   });
-  if (!cam) return frame;
+}
 
-  const float aspect = static_cast<float>(size_.x) / static_cast<float>(std::max(size_.y, 1));
-  frame.camera.view = cam->view_matrix();
-  frame.camera.projection = cam->projection_matrix(aspect);
-  frame.camera.position = cam->eye_position();
-  frame.camera.near = cam->near;
-  frame.camera.far = cam->far;
-  frame.camera.cull_mask = cam->cull_mask;
-  frame.camera.orthographic = cam->projection == Camera3D::Projection::ORTHOGONAL;
-  const glm::vec3 eye = frame.camera.position;
-  const Frustum frustum = Frustum::from_matrix(frame.camera.view_projection());
+void FrameBuilder::place_camera(const Camera3D& cam) {
+  aspect_ = static_cast<float>(size_.x) / static_cast<float>(std::max(size_.y, 1));
+  CameraData& c = frame_.camera;
+  c.view = cam.view_matrix();
+  c.projection = cam.projection_matrix(aspect_);
+  c.position = cam.eye_position();
+  c.near = cam.near;
+  c.far = cam.far;
+  c.cull_mask = cam.cull_mask;
+  c.orthographic = cam.projection == Camera3D::Projection::ORTHOGONAL;
+  eye_ = c.position;
+  frustum_ = Frustum::from_matrix(c.view_projection());
+  shadows_ = sun_ && sun_->shadow_enabled && quality_.shadows;
+}
 
-  for (const OmniLight3D* o : omnis) {
-    float e = o->energy_from(eye);
+void FrameBuilder::keep_point_lights() {
+  for (const OmniLight3D* o : omnis_) {
+    float e = o->energy_from(eye_);
     if (e <= 0.0f || o->range <= 0.0f) continue;
     // A light whose reach lies wholly outside the view lights nothing that is seen.
     const glm::vec3 at = o->global_position(), reach(o->range);
-    if (!frame.camera.orthographic && !frustum.intersects(Aabb::of(at - reach, at + reach))) {
+    if (!frame_.camera.orthographic && !frustum_.intersects(Aabb::of(at - reach, at + reach))) {
       continue;
     }
-    frame.point_lights.push_back({o->global_position(), o->color, e, o->range, o->attenuation});
+    frame_.point_lights.push_back({o->global_position(), o->color, e, o->range, o->attenuation});
   }
-  keep_nearest_lights(frame.point_lights, eye);
+  keep_nearest_lights(frame_.point_lights, eye_);
+}
 
-  // Shadow casters are looked for among everything within its visibility range, seen or not.
-  std::vector<Visible> casters;
-  std::vector<Aabb> drawn;  // the boxes of what is drawn: every shadow receiver lies in one
-  auto in_range = [&](const VisualInstance3D& vi, Aabb& box, float& depth) {
-    box = vi.world_aabb();
-    if (box.empty()) return false;
-    depth = glm::distance(eye, box.center());
-    if (depth < vi.visibility_range_begin) return false;
-    if (vi.visibility_range_end > 0.0f && depth >= vi.visibility_range_end) return false;
-    return true;
-  };
-  const bool shadows = sun && sun->shadow_enabled && quality.shadows;
-  // The pieces of a multimesh that meet the view; null when all do. A software renderer's
-  // submitting thread runs every instance it is handed through the whole vertex stage, seen or
-  // not, so only these are drawn (shadow casters keep them all). A piece is tested by the
-  // sphere around its box, then by the box where the sphere is across the edge of the view;
-  // both grow by what vertex stages sway leaves and grass.
-  constexpr float SWAY_MARGIN = 0.25f;
-  using Pieces = std::shared_ptr<const std::vector<uint32_t>>;
-  auto max_scale = [](const glm::mat4& m) {
-    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
-                               glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
-                               glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
-  };
-  auto pieces_seen = [&](const MultiMeshInstance3D& mm) -> Pieces {
-    const MultiMesh& m = *mm.multimesh;
-    if (mm.custom_aabb) return nullptr;
-    const Aabb local = m.mesh->aabb();
-    if (local.empty()) return nullptr;
-    const glm::mat4& place = mm.global_transform();
-    const glm::vec4 centre(local.center(), 1.0f);
-    const float radius = glm::length(local.size()) * 0.5f * max_scale(place);
-    const float margin = mm.extra_cull_margin + SWAY_MARGIN;
-    const size_t n = m.visible_count();
-    auto seen = std::make_shared<std::vector<uint32_t>>();
-    seen->reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-      const glm::mat4& t = m.transforms()[i];
-      const glm::vec3 at(place * (t * centre));
-      const float reach = radius * max_scale(t) + margin;
-      bool out = false, across = false;
-      for (const glm::vec4& p : frustum.planes) {
-        const float d = glm::dot(glm::vec3(p), at) + p.w;
-        out = out || d < -reach;
-        across = across || d < reach;
-      }
-      // A sphere across a plane: its box tells (a sphere is loose about a flat box).
-      if (!out && across) out = !frustum.intersects(local.transformed(place * t).grown(margin));
-      if (!out) seen->push_back(static_cast<uint32_t>(i));
+bool FrameBuilder::in_range(const VisualInstance3D& vi, Aabb& box, float& depth) const {
+  box = vi.world_aabb();
+  if (box.empty()) return false;
+  depth = glm::distance(eye_, box.center());
+  if (depth < vi.visibility_range_begin) return false;
+  if (vi.visibility_range_end > 0.0f && depth >= vi.visibility_range_end) return false;
+  return true;
+}
+
+float max_scale(const glm::mat4& m) {
+  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                             glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                             glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
+
+// The pieces of a multimesh that meet the view; null when all do. A software renderer's
+// submitting thread runs every instance it is handed through the whole vertex stage, seen or
+// not, so only these are drawn (shadow casters keep them all). A piece is tested by the sphere
+// around its box, then by the box where the sphere is across the edge of the view.
+FrameBuilder::Pieces FrameBuilder::pieces_seen(const MultiMeshInstance3D& mm) const {
+  const MultiMesh& m = *mm.multimesh;
+  if (mm.custom_aabb) return nullptr;
+  const Aabb local = m.mesh->aabb();
+  if (local.empty()) return nullptr;
+  const glm::mat4& place = mm.global_transform();
+  const glm::vec4 centre(local.center(), 1.0f);
+  const float radius = glm::length(local.size()) * 0.5f * max_scale(place);
+  const float margin = mm.extra_cull_margin + SWAY_MARGIN;
+  const size_t n = m.visible_count();
+  auto seen = std::make_shared<std::vector<uint32_t>>();
+  seen->reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const glm::mat4& t = m.transforms()[i];
+    const glm::vec3 at(place * (t * centre));
+    const float reach = radius * max_scale(t) + margin;
+    bool out = false, across = false;
+    for (const glm::vec4& p : frustum_.planes) {
+      const float d = glm::dot(glm::vec3(p), at) + p.w;
+      out = out || d < -reach;
+      across = across || d < reach;
     }
-    if (seen->size() == n) return nullptr;
-    return seen;
-  };
-  // A surface kept in parts draws only the parts that meet the view (each part's box, grown
-  // as the pieces' are), unless its box lies wholly in view. False: no part does.
-  auto parts_seen = [&](DrawItem& item, float margin) {
-    const Surface& s = item.mesh->surfaces[item.surface];
-    if (s.parts.size() < 2 || !s.has_parts()) return true;
-    glm::mat4 place = item.transform;
-    if (item.multimesh) {
-      const size_t n = item.instances ? item.instances->size() : item.multimesh->visible_count();
-      if (n != 1) return true;
-      place = place * item.multimesh->transforms()[item.instances ? (*item.instances)[0] : 0];
+    // A sphere across a plane: its box tells (a sphere is loose about a flat box).
+    if (!out && across) out = !frustum_.intersects(local.transformed(place * t).grown(margin));
+    if (!out) seen->push_back(static_cast<uint32_t>(i));
+  }
+  if (seen->size() == n) return nullptr;
+  return seen;
+}
+
+// A surface kept in parts draws only the parts that meet the view (each part's box, grown as
+// the pieces' are), unless its box lies wholly in view. False: no part does.
+bool FrameBuilder::parts_seen(DrawItem& item, float margin) const {
+  const Surface& s = item.mesh->surfaces[item.surface];
+  if (s.parts.size() < 2 || !s.has_parts()) return true;
+  glm::mat4 place = item.transform;
+  if (item.multimesh) {
+    const size_t n = item.instances ? item.instances->size() : item.multimesh->visible_count();
+    if (n != 1) return true;
+    place = place * item.multimesh->transforms()[item.instances ? (*item.instances)[0] : 0];
+  }
+  const Aabb whole = item.mesh->aabb().transformed(place).grown(margin);
+  const bool inside = std::all_of(frustum_.planes.begin(), frustum_.planes.end(), [&](auto& p) {
+    const glm::vec3 v(p.x >= 0 ? whole.min.x : whole.max.x, p.y >= 0 ? whole.min.y : whole.max.y,
+                      p.z >= 0 ? whole.min.z : whole.max.z);
+    return glm::dot(glm::vec3(p), v) + p.w >= 0.0f;
+  });
+  if (inside) return true;
+  auto ranges = std::make_shared<std::vector<glm::uvec2>>();
+  size_t kept = 0;
+  for (const SurfacePart& part : s.parts) {
+    if (!frustum_.intersects(part.box.transformed(place).grown(margin))) continue;
+    ++kept;
+    if (!ranges->empty() && ranges->back().x + ranges->back().y == part.first) {
+      ranges->back().y += part.count;
+    } else {
+      ranges->emplace_back(part.first, part.count);
     }
-    const Aabb whole = item.mesh->aabb().transformed(place).grown(margin);
-    const bool inside = std::all_of(frustum.planes.begin(), frustum.planes.end(), [&](auto& p) {
-      const glm::vec3 v(p.x >= 0 ? whole.min.x : whole.max.x, p.y >= 0 ? whole.min.y : whole.max.y,
-                        p.z >= 0 ? whole.min.z : whole.max.z);
-      return glm::dot(glm::vec3(p), v) + p.w >= 0.0f;
-    });
-    if (inside) return true;
-    auto ranges = std::make_shared<std::vector<glm::uvec2>>();
-    size_t kept = 0;
-    for (const SurfacePart& part : s.parts) {
-      if (!frustum.intersects(part.box.transformed(place).grown(margin))) continue;
-      ++kept;
-      if (!ranges->empty() && ranges->back().x + ranges->back().y == part.first) {
-        ranges->back().y += part.count;
-      } else {
-        ranges->emplace_back(part.first, part.count);
-      }
+  }
+  if (kept == s.parts.size()) return true;
+  if (kept == 0) return false;
+  item.ranges = std::move(ranges);
+  return true;
+}
+
+// A surface of many pieces (Surface::reach_parts) draws its parts within their own draw
+// distances that meet the view, one item per set of point lights reaching them (by each part's
+// box, as a lone piece's box tells its own): the pieces cost one call, and no pixel takes a
+// light its own piece would not have. `seen` gathers the boxes drawn.
+void FrameBuilder::reach_parts_seen(const DrawItem& item, float margin, std::vector<DrawItem>& out,
+                                    Aabb& seen) {
+  const Surface& s = item.mesh->surfaces[item.surface];
+  const bool placed = item.transform != glm::mat4(1.0f);
+  runs_.clear();
+  for (const SurfacePart& part : s.parts) {
+    const glm::vec3 at =
+        placed ? glm::vec3(item.transform * glm::vec4(part.anchor, 1.0f)) : part.anchor;
+    const float d = glm::distance(eye_, at);
+    if (d < part.begin || (part.end > 0.0f && d >= part.end)) continue;
+    const Aabb b = (placed ? part.box.transformed(item.transform) : part.box).grown(margin);
+    if (!frustum_.intersects(b)) continue;
+    seen.merge(b);
+    const uint32_t lights = lights_reaching(frame_.point_lights, b);
+    auto run =
+        std::find_if(runs_.begin(), runs_.end(), [&](const Run& r) { return r.lights == lights; });
+    if (run == runs_.end()) {
+      runs_.push_back({lights, d, std::make_shared<std::vector<glm::uvec2>>()});
+      run = runs_.end() - 1;
     }
-    if (kept == s.parts.size()) return true;
-    if (kept == 0) return false;
-    item.ranges = std::move(ranges);
-    return true;
-  };
-  // A surface of many pieces (Surface::reach_parts) draws its parts within their own draw
-  // distances that meet the view, one item per set of point lights reaching them (by each
-  // part's box, as a lone piece's box tells its own): the pieces cost one call, and no pixel
-  // takes a light its own piece would not have. `seen` gathers the boxes drawn.
-  struct Run {
-    uint32_t lights = 0;
-    float depth = 0.0f;
-    std::shared_ptr<std::vector<glm::uvec2>> ranges;
-  };
-  std::vector<Run> runs;
-  auto reach_parts_seen = [&](const DrawItem& item, float margin, std::vector<DrawItem>& out,
-                              Aabb& seen) {
-    const Surface& s = item.mesh->surfaces[item.surface];
-    const bool placed = item.transform != glm::mat4(1.0f);
-    runs.clear();
-    for (const SurfacePart& part : s.parts) {
-      const glm::vec3 at =
-          placed ? glm::vec3(item.transform * glm::vec4(part.anchor, 1.0f)) : part.anchor;
-      const float d = glm::distance(eye, at);
-      if (d < part.begin || (part.end > 0.0f && d >= part.end)) continue;
-      const Aabb b = (placed ? part.box.transformed(item.transform) : part.box).grown(margin);
-      if (!frustum.intersects(b)) continue;
-      seen.merge(b);
-      const uint32_t lights = lights_reaching(frame.point_lights, b);
-      auto run =
-          std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.lights == lights; });
-      if (run == runs.end()) {
-        runs.push_back({lights, d, std::make_shared<std::vector<glm::uvec2>>()});
-        run = runs.end() - 1;
-      }
-      run->depth = std::min(run->depth, d);
-      auto& ranges = *run->ranges;
-      if (!ranges.empty() && ranges.back().x + ranges.back().y == part.first) {
-        ranges.back().y += part.count;
-      } else {
-        ranges.emplace_back(part.first, part.count);
-      }
+    run->depth = std::min(run->depth, d);
+    auto& ranges = *run->ranges;
+    if (!ranges.empty() && ranges.back().x + ranges.back().y == part.first) {
+      ranges.back().y += part.count;
+    } else {
+      ranges.emplace_back(part.first, part.count);
     }
-    for (Run& r : runs) {
-      DrawItem it = item;
-      it.ranges = std::move(r.ranges);
-      it.light_mask = r.lights;
-      it.depth = r.depth;
-      out.push_back(std::move(it));
-    }
-  };
-  auto reach_item = [](const DrawItem& item) {
-    const Surface& s = item.mesh->surfaces[item.surface];
-    return s.reach_parts && !item.multimesh && s.has_parts();
-  };
-  std::vector<DrawItem> split;
-  auto visit = [&](const VisualInstance3D& vi, auto&& emit, const MultiMeshInstance3D* mm) {
-    Aabb box;
-    float depth = 0.0f;
-    if (!in_range(vi, box, depth)) {
-      ++frame.culled;
-      return;
-    }
-    if (shadows && vi.cast_shadow && (vi.shadow_range_end <= 0.0f || depth < vi.shadow_range_end))
-      casters.push_back({&vi, box, depth});
-    if ((vi.layers & frame.camera.cull_mask) == 0 || !frustum.intersects(box)) {
-      ++frame.culled;
-      return;
-    }
-    Pieces pieces = mm ? pieces_seen(*mm) : nullptr;
-    if (pieces && pieces->empty()) {
-      ++frame.culled;
-      return;
-    }
-    const size_t opaque = frame.opaque.size(), transparent = frame.transparent.size();
-    emit(depth, pieces);
-    const float margin = vi.extra_cull_margin + SWAY_MARGIN;
-    const uint32_t lights = lights_reaching(frame.point_lights, box);
-    bool whole = false;  // an item drew within the node's own box
-    Aabb seen;
-    for (auto [list, from] :
-         {std::pair{&frame.opaque, opaque}, {&frame.transparent, transparent}}) {
-      split.clear();
-      list->erase(std::remove_if(list->begin() + static_cast<std::ptrdiff_t>(from), list->end(),
-                                 [&](DrawItem& item) {
-                                   if (reach_item(item)) {
-                                     reach_parts_seen(item, margin, split, seen);
-                                     return true;
-                                   }
-                                   if (!parts_seen(item, margin)) return true;
-                                   item.light_mask = lights;
-                                   whole = true;
-                                   return false;
-                                 }),
-                  list->end());
-      list->insert(list->end(), std::make_move_iterator(split.begin()),
-                   std::make_move_iterator(split.end()));
-    }
-    if (shadows && whole) drawn.push_back(box);
-    if (shadows && !seen.empty()) drawn.push_back(seen);
-  };
-  for (const MeshInstance3D* mi : meshes) {
+  }
+  for (Run& r : runs_) {
+    DrawItem it = item;
+    it.ranges = std::move(r.ranges);
+    it.light_mask = r.lights;
+    it.depth = r.depth;
+    out.push_back(std::move(it));
+  }
+}
+
+bool reach_item(const DrawItem& item) {
+  const Surface& s = item.mesh->surfaces[item.surface];
+  return s.reach_parts && !item.multimesh && s.has_parts();
+}
+
+// One node: a shadow caster when in range, its items when seen (`emit` adds them), cut to the
+// parts that meet the view.
+template <class Emit>
+void FrameBuilder::visit(const VisualInstance3D& vi, Emit&& emit, const MultiMeshInstance3D* mm) {
+  Aabb box;
+  float depth = 0.0f;
+  if (!in_range(vi, box, depth)) {
+    ++frame_.culled;
+    return;
+  }
+  if (shadows_ && vi.cast_shadow && (vi.shadow_range_end <= 0.0f || depth < vi.shadow_range_end))
+    casters_.push_back({&vi, box, depth});
+  if ((vi.layers & frame_.camera.cull_mask) == 0 || !frustum_.intersects(box)) {
+    ++frame_.culled;
+    return;
+  }
+  Pieces pieces = mm ? pieces_seen(*mm) : nullptr;
+  if (pieces && pieces->empty()) {
+    ++frame_.culled;
+    return;
+  }
+  const size_t opaque = frame_.opaque.size(), transparent = frame_.transparent.size();
+  emit(depth, pieces);
+  const float margin = vi.extra_cull_margin + SWAY_MARGIN;
+  const uint32_t lights = lights_reaching(frame_.point_lights, box);
+  bool whole = false;  // an item drew within the node's own box
+  Aabb seen;
+  for (auto [list, from] :
+       {std::pair{&frame_.opaque, opaque}, {&frame_.transparent, transparent}}) {
+    split_.clear();
+    list->erase(std::remove_if(list->begin() + static_cast<std::ptrdiff_t>(from), list->end(),
+                               [&](DrawItem& item) {
+                                 if (reach_item(item)) {
+                                   reach_parts_seen(item, margin, split_, seen);
+                                   return true;
+                                 }
+                                 if (!parts_seen(item, margin)) return true;
+                                 item.light_mask = lights;
+                                 whole = true;
+                                 return false;
+                               }),
+                list->end());
+    list->insert(list->end(), std::make_move_iterator(split_.begin()),
+                 std::make_move_iterator(split_.end()));
+  }
+  if (shadows_ && whole) drawn_.push_back(box);
+  if (shadows_ && !seen.empty()) drawn_.push_back(seen);
+}
+
+void FrameBuilder::gather_draws() {
+  for (const MeshInstance3D* mi : meshes_) {
     if (!mi->mesh || mi->transparency >= 1.0f) continue;
     visit(
         *mi,
         [&](float depth, const Pieces&) {
-          mesh_items(*mi, depth, quality, frame.opaque, &frame.transparent);
+          mesh_items(*mi, depth, quality_, frame_.opaque, &frame_.transparent);
         },
         nullptr);
   }
-  for (const MultiMeshInstance3D* mm : multis) {
+  for (const MultiMeshInstance3D* mm : multis_) {
     if (!mm->multimesh || !mm->multimesh->mesh || mm->multimesh->visible_count() == 0) continue;
     visit(
         *mm,
         [&](float depth, const Pieces& pieces) {
-          multimesh_items(*mm, depth, frame.opaque, &frame.transparent, pieces);
+          multimesh_items(*mm, depth, frame_.opaque, &frame_.transparent, pieces);
         },
         mm);
   }
+}
 
-  if (shadows) {
-    const float tan_half_y = 1.0f / std::max(frame.camera.projection[1][1], 1e-6f);
-    frame.shadow = build_sun_shadow(*sun, frame.camera, tan_half_y, aspect, quality);
-    const glm::vec3 light = sun->direction();
-    // A sun at or below the horizon has no floor its shadows stop at.
-    const bool falls = light.y < -0.01f && !frame.camera.orthographic;
-    const glm::mat4 inv_view = glm::inverse(frame.camera.view);
-    const glm::vec3 forward = -glm::normalize(glm::vec3(inv_view[2]));
-    for (ShadowCascade& c : frame.shadow.cascades) {
-      // Casters outside the view that throw shadows into the cascade are kept: the box of the
-      // cascade stretched toward the light, or with a falling light each caster's shadow swept
-      // down to the lowest receiver the cascade shades (a little lower, for the filter) and
-      // tested against the cascade and the slice of the view it shades.
-      const Frustum f = Frustum::from_matrix(c.view_projection);
-      Frustum slice = frustum;
-      slice.planes[5] =
-          glm::vec4(-forward, c.split_far + glm::dot(forward, glm::vec3(inv_view[3])));
-      float lowest = std::numeric_limits<float>::max();
-      for (const Aabb& b : drawn) {
-        if (b.min.y < lowest && slice.intersects(b)) lowest = b.min.y;
-      }
-      const float floor =
-          std::max(lowest, lowest_seen(frame.camera, c.split_far)) - 0.25f - 4.0f * c.texel;
-      Frustum reach = f;
-      reach.planes[4].w += CASTER_REACH;  // the near plane (towards the light) moves back
-      for (const Visible& v : casters) {
-        if (falls ? !casts_into(f, slice, v.box, light, floor) : !reach.intersects(v.box)) continue;
-        if (auto* mi = dynamic_cast<const MeshInstance3D*>(v.node)) {
-          mesh_items(*mi, v.depth, quality, c.casters, nullptr, mi->coarse_shadow);
-        } else if (auto* mm = dynamic_cast<const MultiMeshInstance3D*>(v.node)) {
-          multimesh_items(*mm, v.depth, c.casters, nullptr);
-        }
+// The sun's cascades, each with the casters that throw shadows into it.
+void FrameBuilder::gather_shadow_casters() {
+  if (!shadows_) return;
+  const float tan_half_y = 1.0f / std::max(frame_.camera.projection[1][1], 1e-6f);
+  frame_.shadow = build_sun_shadow(*sun_, frame_.camera, tan_half_y, aspect_, quality_);
+  const glm::vec3 light = sun_->direction();
+  // A sun at or below the horizon has no floor its shadows stop at.
+  const bool falls = light.y < -0.01f && !frame_.camera.orthographic;
+  const glm::mat4 inv_view = glm::inverse(frame_.camera.view);
+  const glm::vec3 forward = -glm::normalize(glm::vec3(inv_view[2]));
+  for (ShadowCascade& c : frame_.shadow.cascades) {
+    // Casters outside the view that throw shadows into the cascade are kept: the box of the
+    // cascade stretched toward the light, or with a falling light each caster's shadow swept
+    // down to the lowest receiver the cascade shades (a little lower, for the filter) and
+    // tested against the cascade and the slice of the view it shades.
+    const Frustum f = Frustum::from_matrix(c.view_projection);
+    Frustum slice = frustum_;
+    slice.planes[5] = glm::vec4(-forward, c.split_far + glm::dot(forward, glm::vec3(inv_view[3])));
+    float lowest = std::numeric_limits<float>::max();
+    for (const Aabb& b : drawn_) {
+      if (b.min.y < lowest && slice.intersects(b)) lowest = b.min.y;
+    }
+    const float floor =
+        std::max(lowest, lowest_seen(frame_.camera, c.split_far)) - 0.25f - 4.0f * c.texel;
+    Frustum reach = f;
+    reach.planes[4].w += CASTER_REACH;  // the near plane (towards the light) moves back
+    for (const Visible& v : casters_) {
+      if (falls ? !casts_into(f, slice, v.box, light, floor) : !reach.intersects(v.box)) continue;
+      if (auto* mi = dynamic_cast<const MeshInstance3D*>(v.node)) {
+        mesh_items(*mi, v.depth, quality_, c.casters, nullptr, mi->coarse_shadow);
+      } else if (auto* mm = dynamic_cast<const MultiMeshInstance3D*>(v.node)) {
+        multimesh_items(*mm, v.depth, c.casters, nullptr);
       }
     }
   }
-  frame.needs_screen_texture =
-      std::any_of(frame.transparent.begin(), frame.transparent.end(), [](const DrawItem& item) {
+}
+
+// Sorted for drawing, and the billboards merged.
+template <class Take>
+Frame FrameBuilder::finish(bool merge_billboards, Take&& take) {
+  frame_.needs_screen_texture =
+      std::any_of(frame_.transparent.begin(), frame_.transparent.end(), [](const DrawItem& item) {
         if (item.material->kind() != Material::Kind::SHADER) return false;
         const auto& shm = static_cast<const ShaderMaterial&>(*item.material);
         return shm.shader && shm.shader->reads_screen;
       });
-  frame.finish();
-  if (merge_billboards) {
-    merge_billboard_runs(frame, [this] { return built_mesh(); });
-  }
-  return frame;
+  frame_.finish();
+  if (merge_billboards) merge_billboard_runs(frame_, take);
+  return std::move(frame_);
+}
+
+}  // namespace
+
+Frame Viewport::build_frame(double time) const {
+  ++gatherings_;
+  FrameBuilder b(time, size_, environment, quality);
+  b.gather_nodes(*world_);
+  const Camera3D* cam = camera();
+  if (!cam) return b.take_empty();
+  b.place_camera(*cam);
+  b.keep_point_lights();
+  b.gather_draws();
+  b.gather_shadow_casters();
+  return b.finish(merge_billboards, [this] { return built_mesh(); });
 }
 
 std::shared_ptr<Mesh> Viewport::built_mesh() const {
