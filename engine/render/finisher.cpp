@@ -209,8 +209,9 @@ void Finisher::finish(FinishJob& job) {
     // needed where the GL keeps the order anyway; there the wait would hold this thread).
     if (!in_order_ && job.scene_done) glWaitSync(job.scene_done, 0, GL_TIMEOUT_IGNORED);
     gl::Targets& t = adopt(job.slot, *job.scene);
-    const PostInputs in{t,        job.env, job.camera, job.ao, job.glow,  job.glow_levels,
-                        job.fxaa, false,   white_,     black_, empty_vao_};
+    const PostInputs in{
+        t,     job.env, job.camera, job.ao,     job.glow,    job.glow_levels, job.fxaa,
+        false, white_,  black_,     empty_vao_, job.upscale, job.sharpness};
     auto timed = [&](Pass p, auto&& pass) {
       if (job.timing) {
         time_gl_pass(job.pass_ms[static_cast<size_t>(p)], job.pass_cpu_ms[static_cast<size_t>(p)],
@@ -223,6 +224,7 @@ void Finisher::finish(FinishJob& job) {
     if (job.glow) timed(Pass::GLOW, [&] { job.post_calls += post_.glow(in); });
     timed(Pass::TONEMAP, [&] { post_.tonemap(in, job.output_size, fbo); });
     timed(Pass::FXAA, [&] { post_.fxaa(in, job.output_size, fbo); });
+    timed(Pass::UPSCALE, [&] { post_.upscale(in, job.output_size, fbo); });
   }
   // The overlays come once the main thread has given them all.
   std::vector<std::function<void(const OverlayTarget&)>> overlays;

@@ -60,7 +60,8 @@ struct FinishJob {
   const gl::Targets* scene = nullptr;
   Environment env;
   CameraData camera;
-  bool ao = false, glow = false, fxaa = false;
+  bool ao = false, glow = false, fxaa = false, upscale = false;
+  float sharpness = 0.0f;
   size_t glow_levels = 0;
   bool clear_only = false;  // the output cleared to black, no scene
   bool timing = false;      // time each pass, waiting for the rasterizer around it

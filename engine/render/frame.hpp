@@ -178,6 +178,10 @@ struct RenderSettings {
   bool fxaa = false;
   int anisotropy = 1;         // 1 (off) to 16
   float render_scale = 1.0f;  // 3D drawn at this share of the output size, then scaled up
+  // Below a scale of UPSCALE_BELOW the scene is upscaled edge-adaptively and then sharpened
+  // (sharpness in stops below the strongest); from there up it is scaled bilinearly.
+  static constexpr float UPSCALE_BELOW = 0.999f;
+  float sharpness = 0.2f;
   bool shadows = true;
   int shadow_atlas_size = 2048;  // one cascade takes it all; 2 or 4 share it in 1024 tiles
   int max_shadow_cascades = 4;

@@ -26,6 +26,9 @@ bool PostChain::create() {
   for (size_t i = 0; i < up_.size(); ++i)
     pass(up_[i], glsl::glow_up_source(i & 2, i & 1), "glow_up");
   pass(ssao_, glsl::SSAO_FS, "ssao");
+  pass(final_luma_, glsl::final_source(true), "final_luma");
+  pass(upscale_, glsl::UPSCALE_FS, "upscale");
+  pass(sharpen_, glsl::SHARPEN_FS, "sharpen");
   // The variants are compiled as frames ask for them; these check the sources.
   ok = tonemap_program(glsl::TONEMAP_ACES | glsl::TONEMAP_GLOW) != nullptr && ok;
   ok = prefilter_program(true, 0) != nullptr && ok;
@@ -80,11 +83,28 @@ void PostChain::release() {
     glDeleteProgram(p.id);
     p = gl::Program{};
   }
-  for (gl::Program* p : {&final_, &down_, &ssao_}) {
+  for (gl::Program* p : {&final_, &down_, &ssao_, &final_luma_, &upscale_, &sharpen_}) {
     glDeleteProgram(p->id);
     p->id = 0;
   }
   gl::delete_tex(grade_tex_);
+  aa_image_.release();
+  upscaled_.release();
+}
+
+void PostChain::Image::ensure(glm::ivec2 s) {
+  if (s == size && fbo) return;
+  release();
+  size = s;
+  make_texture(tex, s, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+  fbo = gl::color_fbo(tex);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void PostChain::Image::release() {
+  gl::delete_fbo(fbo);
+  gl::delete_tex(tex);
+  size = glm::ivec2(0);
 }
 
 // The scene on unit 0: its multisample image when it has samples, else the plain one.
@@ -270,7 +290,7 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
       (in.ao ? glsl::TONEMAP_AO : 0u) | (env.tonemap == Tonemap::ACES ? glsl::TONEMAP_ACES : 0u) |
       (env.adjustments_enabled ? glsl::TONEMAP_ADJUST : 0u) |
       (grade_lut ? glsl::TONEMAP_GRADE_LUT : 0u) | (in.keep_alpha ? glsl::TONEMAP_KEEP_ALPHA : 0u) |
-      (in.fxaa || output_size == in.t.size ? glsl::TONEMAP_ONE_TO_ONE : 0u);
+      (in.fxaa || in.upscale || output_size == in.t.size ? glsl::TONEMAP_ONE_TO_ONE : 0u);
   if (in.glow) {
     features |=
         glsl::TONEMAP_GLOW | (env.glow_blend == GlowBlend::SCREEN ? glsl::TONEMAP_GLOW_SCREEN : 0u);
@@ -296,7 +316,7 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
   if (!prog) prog = tonemap_program(features);
   if (!prog) return;
   if (grade_lut) update_grade(grade);
-  if (in.fxaa) {
+  if (in.fxaa || in.upscale) {
     glBindFramebuffer(GL_FRAMEBUFFER, in.t.ldr_fbo);
     glViewport(0, 0, in.t.size.x, in.t.size.y);
   } else {
@@ -341,14 +361,46 @@ void PostChain::tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned o
 // FXAA and scaling to the output.
 void PostChain::fxaa(const PostInputs& in, glm::ivec2 output_size, unsigned output_fbo) {
   if (!in.fxaa) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
-  glViewport(0, 0, output_size.x, output_size.y);
-  glUseProgram(final_.id);
+  // The upscaler wants its input anti-aliased: FXAA at the scene's size first.
+  gl::Program& p = in.upscale ? final_luma_ : final_;
+  if (in.upscale) {
+    aa_image_.ensure(in.t.size);
+    glBindFramebuffer(GL_FRAMEBUFFER, aa_image_.fbo);
+    glViewport(0, 0, in.t.size.x, in.t.size.y);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
+    glViewport(0, 0, output_size.x, output_size.y);
+  }
+  glUseProgram(p.id);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, in.t.ldr_tex);
-  glUniform1i(final_.location("image"), 0);
-  glUniform1f(final_.location("zerav_flip"), 0.0f);
-  fullscreen(final_, in.empty_vao);
+  glUniform1i(p.location("image"), 0);
+  glUniform1f(p.location("zerav_flip"), 0.0f);
+  fullscreen(p, in.empty_vao);
+}
+
+// Edge-adaptive upscaling into an image of the output's size, then sharpening into the output.
+void PostChain::upscale(const PostInputs& in, glm::ivec2 output_size, unsigned output_fbo) {
+  if (!in.upscale) return;
+  glDisable(GL_BLEND);
+  upscaled_.ensure(output_size);
+  glBindFramebuffer(GL_FRAMEBUFFER, upscaled_.fbo);
+  glViewport(0, 0, output_size.x, output_size.y);
+  glUseProgram(upscale_.id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, in.fxaa ? aa_image_.tex : in.t.ldr_tex);
+  glUniform1i(upscale_.location("image"), 0);
+  glUniform2f(upscale_.location("input_size"), static_cast<float>(in.t.size.x),
+              static_cast<float>(in.t.size.y));
+  glUniform1f(upscale_.location("zerav_flip"), 0.0f);
+  fullscreen(upscale_, in.empty_vao);
+  glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
+  glUseProgram(sharpen_.id);
+  glBindTexture(GL_TEXTURE_2D, upscaled_.tex);
+  glUniform1i(sharpen_.location("image"), 0);
+  glUniform1f(sharpen_.location("sharpness"), std::exp2(-std::max(in.sharpness, 0.0f)));
+  glUniform1f(sharpen_.location("zerav_flip"), 0.0f);
+  fullscreen(sharpen_, in.empty_vao);
 }
 
 }  // namespace zerav::render

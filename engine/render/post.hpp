@@ -30,6 +30,10 @@ struct PostInputs {
   bool fxaa = false;
   bool keep_alpha = false;  // a view's output keeps the scene's alpha
   GLuint white_tex = 0, black_tex = 0, empty_vao = 0;
+  // Below full scale the scene is upscaled edge-adaptively and sharpened, not bilinearly;
+  // `sharpness` in stops below the strongest (0).
+  bool upscale = false;
+  float sharpness = 0.0f;
 };
 
 class PostChain {
@@ -44,7 +48,11 @@ class PostChain {
   int ssao(const PostInputs& in);
   int glow(const PostInputs& in);
   void tonemap(const PostInputs& in, glm::ivec2 output_size, unsigned output_fbo);
+  // FXAA into the output, scaling bilinearly; when upscaling, at the scene's size for the
+  // upscaler instead.
   void fxaa(const PostInputs& in, glm::ivec2 output_size, unsigned output_fbo);
+  // The upscaler's two passes into the output; nothing unless the frame is upscaled.
+  void upscale(const PostInputs& in, glm::ivec2 output_size, unsigned output_fbo);
 
  private:
   void update_grade(const Gradient& g);
@@ -67,6 +75,15 @@ class PostChain {
   std::array<gl::Program, 4> up_;
   std::map<uint32_t, gl::Program> prefilter_;
   gl::Program final_, down_, ssao_;
+  gl::Program final_luma_, upscale_, sharpen_;
+  // The upscaler's images: FXAA's at the scene's size, the upscaled one at the output's.
+  struct Image {
+    glm::ivec2 size{0};
+    GLuint fbo = 0, tex = 0;
+    void ensure(glm::ivec2 s);
+    void release();
+  };
+  Image aa_image_, upscaled_;
   // The colour grade as a 256 x 1 texture, rebuilt when the gradient changes.
   GLuint grade_tex_ = 0;
   std::vector<Gradient::Stop> grade_stops_;

@@ -186,6 +186,8 @@ void Renderer::draw(const Frame& frame, glm::ivec2 output_size, unsigned output_
   job->glow = im.glow_on;
   job->glow_levels = im.glow_levels;
   job->fxaa = im.settings.fxaa;
+  job->upscale = im.upscaled();
+  job->sharpness = im.settings.sharpness;
   job->timing = im.timing;
   job->output_size = output_size;
   job->output_tex = output_tex;
@@ -261,8 +263,8 @@ void Renderer::run_finishing(std::function<void()> fn) {
 
 const char* pass_name(Pass pass) {
   static constexpr std::array<const char*, PASS_COUNT> NAMES = {
-      "shadow",      "sky_map", "background", "opaque", "sky",     "screen_copy",
-      "transparent", "resolve", "ssao",       "glow",   "tonemap", "fxaa"};
+      "shadow",  "sky_map", "background", "opaque",  "sky",  "screen_copy", "transparent",
+      "resolve", "ssao",    "glow",       "tonemap", "fxaa", "upscale"};
   const auto i = static_cast<size_t>(pass);
   return i < PASS_COUNT ? NAMES[i] : "?";
 }
@@ -297,6 +299,7 @@ void Renderer::Impl::draw_post(const Frame& frame, glm::ivec2 output_size, unsig
   time_pass(Pass::GLOW, [&] { glow_pass(frame); });
   time_pass(Pass::TONEMAP, [&] { tonemap_pass(frame, output_size, output_fbo); });
   time_pass(Pass::FXAA, [&] { fxaa_pass(frame, output_size, output_fbo); });
+  time_pass(Pass::UPSCALE, [&] { upscale_pass(frame, output_size, output_fbo); });
 }
 
 void Renderer::Impl::begin_frame(const Frame& frame, glm::ivec2 internal) {
@@ -665,6 +668,10 @@ void Renderer::Impl::fxaa_pass(const Frame& frame, glm::ivec2 output_size, unsig
   post.fxaa(post_inputs(frame), output_size, output_fbo);
 }
 
+void Renderer::Impl::upscale_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo) {
+  post.upscale(post_inputs(frame), output_size, output_fbo);
+}
+
 PostInputs Renderer::Impl::post_inputs(const Frame& frame) const {
   return PostInputs{*t,
                     frame.environment,
@@ -676,7 +683,9 @@ PostInputs Renderer::Impl::post_inputs(const Frame& frame) const {
                     keep_alpha,
                     white_tex,
                     black_tex,
-                    empty_vao};
+                    empty_vao,
+                    upscaled(),
+                    settings.sharpness};
 }
 
 }  // namespace zerav::render

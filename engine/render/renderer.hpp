@@ -36,6 +36,7 @@ enum class Pass : uint8_t {
   GLOW,
   TONEMAP,
   FXAA,
+  UPSCALE,
   COUNT
 };
 constexpr size_t PASS_COUNT = static_cast<size_t>(Pass::COUNT);

@@ -116,6 +116,10 @@ struct Renderer::Impl {
   void glow_pass(const Frame& frame);
   void tonemap_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo);
   void fxaa_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo);
+  void upscale_pass(const Frame& frame, glm::ivec2 output_size, unsigned output_fbo);
+  bool upscaled() const {
+    return !keep_alpha && settings.render_scale < RenderSettings::UPSCALE_BELOW;
+  }
   PostInputs post_inputs(const Frame& frame) const;
   // Helpers of the passes.
   // `behind`: only where the depth buffer still holds the far plane.

@@ -1374,6 +1374,9 @@ void main() {
 // software rasterizer a fetch costs a fraction of a filtered read, and nine replace five reads
 // and four fetches.
 const char* const FINAL_FS = R"(#version 330 core
+#ifndef LUMA_ALPHA
+#define LUMA_ALPHA 0
+#endif
 in vec2 v_uv;
 out vec4 out_color;
 uniform sampler2D image;
@@ -1415,7 +1418,120 @@ void main() {
   vec3 b = a * 0.5 + 0.25 * (filtered(f - dir * 0.5) + filtered(f + dir * 0.5));
   float lb = dot(b, vec3(0.299, 0.587, 0.114));
   vec3 edge = (lb < lo || lb > hi) ? a : b;
-  out_color = vec4(hi - lo < max(0.0312, hi * 0.125) ? m : edge, 1.0);
+  vec3 c = hi - lo < max(0.0312, hi * 0.125) ? m : edge;
+  out_color = vec4(c, LUMA_ALPHA != 0 ? dot(c, vec3(0.299, 0.587, 0.114)) : 1.0);
+}
+)";
+
+std::string final_source(bool luma_alpha) {
+  std::string s = FINAL_FS;
+  if (luma_alpha) s.insert(s.find('\n') + 1, "#define LUMA_ALPHA 1\n");
+  return s;
+}
+
+// Edge-adaptive upscaling (the first of the upscaler's two passes): each output pixel takes the
+// twelve input texels around it, weighted by a windowed lanczos-like kernel that is stretched
+// along the local edge and squeezed across it, then clamped to the four nearest texels so the
+// kernel's negative lobes cannot ring. Alpha holds the texels' luma (the tonemap writes it).
+const char* const UPSCALE_FS = R"(#version 330 core
+in vec2 v_uv;
+out vec4 out_color;
+uniform sampler2D image;
+uniform vec2 input_size;
+// One texel's share of the edge direction and of the edge's strength, from its four neighbours,
+// weighted by the texel's bilinear weight `w`.
+void edge(inout vec2 dir, inout float len, float w, float lb, float ll, float lc, float lr,
+          float ld) {
+  float dx = lr - ll, dy = ld - lb;
+  float sx = abs(lr - lc) > abs(lc - ll) ? abs(lr - lc) : abs(lc - ll);
+  float sy = abs(ld - lc) > abs(lc - lb) ? abs(ld - lc) : abs(lc - lb);
+  float lx = clamp(abs(dx) / max(sx, 1e-5), 0.0, 1.0);
+  float ly = clamp(abs(dy) / max(sy, 1e-5), 0.0, 1.0);
+  dir += vec2(dx, dy) * w;
+  len += (lx * lx + ly * ly) * w;
+}
+void tap(inout vec3 sum, inout float total, vec2 off, vec2 dir, vec2 len2, float lob, float clp,
+         vec3 c) {
+  vec2 v = vec2(dot(off, dir), dot(off, vec2(-dir.y, dir.x))) * len2;
+  float d2 = min(dot(v, v), clp);
+  // (25/16 (2/5 x^2 - 1)^2 - (25/16 - 1)) (lob x^2 - 1)^2: lanczos 2 without its sines.
+  float wb = 0.4 * d2 - 1.0;
+  float wa = lob * d2 - 1.0;
+  float w = (1.5625 * wb * wb - 0.5625) * (wa * wa);
+  sum += c * w;
+  total += w;
+}
+void main() {
+  vec2 p = v_uv * input_size - 0.5;
+  vec2 fp = floor(p);
+  vec2 f = p - fp;
+  ivec2 at = ivec2(fp);
+  ivec2 top = ivec2(input_size) - 1;
+  //     b c
+  //   e f g h
+  //   i j k l
+  //     n o      (f is the texel at or before p; rows run down the picture)
+  vec4 t[12];
+  const ivec2 o[12] = ivec2[12](ivec2(0, -1), ivec2(1, -1), ivec2(-1, 0), ivec2(0, 0),
+                                ivec2(1, 0), ivec2(2, 0), ivec2(-1, 1), ivec2(0, 1),
+                                ivec2(1, 1), ivec2(2, 1), ivec2(0, 2), ivec2(1, 2));
+  for (int i = 0; i < 12; ++i) t[i] = texelFetch(image, clamp(at + o[i], ivec2(0), top), 0);
+  float b = t[0].a, c = t[1].a, e = t[2].a, F = t[3].a, g = t[4].a, h = t[5].a;
+  float I = t[6].a, j = t[7].a, k = t[8].a, l = t[9].a, n = t[10].a, O = t[11].a;
+  vec2 dir = vec2(0.0);
+  float len = 0.0;
+  edge(dir, len, (1.0 - f.x) * (1.0 - f.y), b, e, F, g, j);
+  edge(dir, len, f.x * (1.0 - f.y), c, F, g, h, k);
+  edge(dir, len, (1.0 - f.x) * f.y, F, I, j, k, n);
+  edge(dir, len, f.x * f.y, g, j, k, l, O);
+  float d2 = dot(dir, dir);
+  dir = d2 < 1.0 / 32768.0 ? vec2(1.0, 0.0) : dir * inversesqrt(d2);
+  len *= 0.5;
+  len *= len;
+  // Along a diagonal the kernel reaches further (the texels lie further apart that way).
+  float stretch = dot(dir, dir) / max(abs(dir.x), abs(dir.y));
+  vec2 len2 = vec2(1.0 + (stretch - 1.0) * len, 1.0 - 0.5 * len);
+  float lob = 0.5 - 0.29 * len;
+  float clp = 1.0 / lob;
+  vec3 sum = vec3(0.0);
+  float total = 0.0;
+  for (int i = 0; i < 12; ++i) tap(sum, total, vec2(o[i]) - f, dir, len2, lob, clp, t[i].rgb);
+  vec3 lo = min(min(t[3].rgb, t[4].rgb), min(t[7].rgb, t[8].rgb));
+  vec3 hi = max(max(t[3].rgb, t[4].rgb), max(t[7].rgb, t[8].rgb));
+  out_color = vec4(clamp(sum / total, lo, hi), 1.0);
+}
+)";
+
+// Contrast-adaptive sharpening (the second pass): each pixel pushed away from its four
+// neighbours by the most it can be without leaving their range, less where the neighbourhood
+// looks like noise. `sharpness`: the share of that most, 1 the strongest.
+const char* const SHARPEN_FS = R"(#version 330 core
+in vec2 v_uv;
+out vec4 out_color;
+uniform sampler2D image;
+uniform float sharpness;
+float luma(vec3 c) { return c.g + 0.5 * (c.r + c.b); }
+void main() {
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  ivec2 top = textureSize(image, 0) - 1;
+  vec3 b = texelFetch(image, clamp(at + ivec2(0, 1), ivec2(0), top), 0).rgb;
+  vec3 d = texelFetch(image, clamp(at - ivec2(1, 0), ivec2(0), top), 0).rgb;
+  vec3 e = texelFetch(image, at, 0).rgb;
+  vec3 f = texelFetch(image, clamp(at + ivec2(1, 0), ivec2(0), top), 0).rgb;
+  vec3 h = texelFetch(image, clamp(at - ivec2(0, 1), ivec2(0), top), 0).rgb;
+  vec3 mn = min(min(b, d), min(f, h));
+  vec3 mx = max(max(b, d), max(f, h));
+  // The negative lobe that brings the pixel to 0 or to 1 at most, per channel.
+  vec3 hit_lo = min(mn, e) / (4.0 * mx + 1e-5);
+  vec3 hit_hi = (1.0 - max(mx, e)) / (4.0 * mn - 4.0 - 1e-5);
+  vec3 lobe3 = max(-hit_lo, hit_hi);
+  float lobe = max(-0.1875, min(max(lobe3.r, max(lobe3.g, lobe3.b)), 0.0)) * sharpness;
+  // Noise: the centre far from the mean of its neighbours against the spread of the five.
+  float lb = luma(b), ld = luma(d), le = luma(e), lf = luma(f), lh = luma(h);
+  float spread = max(max(max(lb, ld), max(lf, lh)), le) - min(min(min(lb, ld), min(lf, lh)), le);
+  float nz = clamp(abs(0.25 * (lb + ld + lf + lh) - le) / max(spread, 1e-5), 0.0, 1.0);
+  lobe *= 1.0 - 0.5 * nz;
+  out_color = vec4((lobe * (b + d + f + h) + e) / (4.0 * lobe + 1.0), 1.0);
 }
 )";
 

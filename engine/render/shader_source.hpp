@@ -196,5 +196,11 @@ extern const char* const HALVE_FS;
 std::string glow_up_source(bool level, bool wider);
 extern const char* const SSAO_FS;
 extern const char* const FINAL_FS;
+// FXAA at 1:1 for the upscaler: alpha holds the result's luma.
+std::string final_source(bool luma_alpha);
+// The upscaler's two passes: edge-adaptive upscaling from an image whose alpha holds luma
+// (`input_size` its size), then sharpening (`sharpness` 0..1) at the output's size.
+extern const char* const UPSCALE_FS;
+extern const char* const SHARPEN_FS;
 
 }  // namespace zerav::render::glsl

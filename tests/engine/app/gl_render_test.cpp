@@ -697,11 +697,74 @@ TEST_F(GlRender, FxaaBelowFullScaleMovesOnlyTheEdges) {
   }
   const double pixels = double(plain.width) * plain.height;
   EXPECT_GT(moved, 0u) << "the edges were smoothed";
-  // Here ~4 % of the pixels lie on edges; reads one texel or half a texel off move twice as
-  // many and ten times as many by far.
-  EXPECT_LT(double(moved) / pixels, 0.05);
+  // Here ~4 % of the pixels lie on edges, and the upscaler after FXAA carries an edge's change
+  // a pixel further (~5.5 %); reads one texel or half a texel off move twice as many and ten
+  // times as many by far.
+  EXPECT_LT(double(moved) / pixels, 0.07);
   EXPECT_LT(double(far) / pixels, 0.005);
   EXPECT_LT(difference(plain, smooth), 0.01f);
+}
+
+// Below full scale the scene is upscaled edge-adaptively and sharpened. Against the same scene
+// drawn at the lower size and scaled up bilinearly, its edges are steeper and its flat areas
+// the same (with FXAA before the upscaler too, as the profiles below full scale have it).
+TEST_F(GlRender, UpscalingSharpensEdgesAndKeepsFlatAreas) {
+  add_camera({0.3f, 0.4f, 3}, {0, 0, 0});
+  auto& box = world_->root().make_child<MeshInstance3D>("Box", mesh_of(box_surface()),
+                                                        flat_colour({0.9f, 0.8f, 0.2f}));
+  box.set_rotation({0.3f, 0.5f, 0.2f});
+  // Squared steps between neighbours: the same rise over fewer pixels weighs more.
+  auto steepness = [](const Image& img) {
+    double sum = 0.0;
+    for (int y = 0; y + 1 < img.height; ++y) {
+      for (int x = 0; x + 1 < img.width; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          const double dx = int(img.at(x + 1, y)[c]) - int(img.at(x, y)[c]);
+          const double dy = int(img.at(x, y + 1)[c]) - int(img.at(x, y)[c]);
+          sum += dx * dx + dy * dy;
+        }
+      }
+    }
+    return sum;
+  };
+  for (const bool fxaa : {false, true}) {
+    RenderSettings low;
+    low.fxaa = fxaa;
+    app_->renderer()->set_settings(low);
+    const Image reference = draw_offscreen({128, 96}).resized(160, 120);
+    RenderSettings scaled = low;
+    scaled.render_scale = 0.8f;
+    app_->renderer()->set_settings(scaled);
+    const Image up = draw();
+    ASSERT_EQ(app_->renderer()->internal_size(), glm::ivec2(128, 96));
+    ASSERT_EQ(up.width, 160);
+    save_png(up, file(fxaa ? "upscaled_fxaa.png" : "upscaled.png"));
+    save_png(reference, file(fxaa ? "bilinear_fxaa.png" : "bilinear.png"));
+    // Flat: the reference is one colour within a level over the upscaler's reach (its taps
+    // span two texels either side, the sharpening one pixel more).
+    int flat = 0, off = 0;
+    constexpr int REACH = 4;
+    for (int y = REACH; y < up.height - REACH; ++y) {
+      for (int x = REACH; x < up.width - REACH; ++x) {
+        const glm::ivec4 centre(reference.at(x, y));
+        bool same = true;
+        for (int j = -REACH; j <= REACH && same; ++j) {
+          for (int i = -REACH; i <= REACH && same; ++i) {
+            const glm::ivec4 d = glm::abs(glm::ivec4(reference.at(x + i, y + j)) - centre);
+            same = std::max({d.r, d.g, d.b}) <= 1;
+          }
+        }
+        if (!same) continue;
+        ++flat;
+        const glm::ivec4 d = glm::abs(glm::ivec4(up.at(x, y)) - centre);
+        off += std::max({d.r, d.g, d.b}) > 1;
+      }
+    }
+    EXPECT_GT(flat, 4000) << "fxaa " << fxaa;
+    EXPECT_EQ(off, 0) << "fxaa " << fxaa << ": flat areas keep their colour";
+    EXPECT_GT(steepness(up), steepness(reference) * 1.15) << "fxaa " << fxaa;
+    EXPECT_LT(difference(up, reference), 0.02f) << "fxaa " << fxaa << ": the same picture";
+  }
 }
 
 // The post passes read the multisampled scene themselves: an edge's pixels take the mean of
