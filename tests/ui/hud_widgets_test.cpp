@@ -4,6 +4,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/gui.hpp"
+#include "tests/engine/input/events.hpp"
 #include "ui/bottom_layout.hpp"
 #include "ui/combat_arcs.hpp"
 #include "ui/corner_layout.hpp"
@@ -63,20 +64,11 @@ float polygon_right(const ui::Canvas& c, const ui::Color& colour) {
 }
 
 input::InputEvent touch(int finger, glm::vec2 at, bool pressed) {
-  input::InputEvent e;
-  e.type = input::EventType::TOUCH;
-  e.finger = finger;
-  e.position = at;
-  e.pressed = pressed;
-  return e;
+  return test::touch_event(finger, at, pressed);
 }
 
 input::InputEvent drag(int finger, glm::vec2 at) {
-  input::InputEvent e;
-  e.type = input::EventType::TOUCH_DRAG;
-  e.finger = finger;
-  e.position = at;
-  return e;
+  return test::drag_event(finger, at);
 }
 
 // --- Stat bar -----------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// Input events as the platform layer would deliver them, for tests that press keys or click.
+// Input events as the platform layer would deliver them, for tests that press keys, click or touch.
 #pragma once
 
 #include "engine/input/input.hpp"
@@ -23,6 +23,25 @@ inline input::InputEvent button_event(int which, bool pressed, glm::vec2 at) {
   e.type = input::EventType::MOUSE_BUTTON;
   e.button = which;
   e.pressed = pressed;
+  e.position = at;
+  return e;
+}
+
+// A finger (0 the first down) touching down or lifting at a point.
+inline input::InputEvent touch_event(int finger, glm::vec2 at, bool pressed) {
+  input::InputEvent e;
+  e.type = input::EventType::TOUCH;
+  e.finger = finger;
+  e.position = at;
+  e.pressed = pressed;
+  return e;
+}
+
+// A held finger moving to a point.
+inline input::InputEvent drag_event(int finger, glm::vec2 at) {
+  input::InputEvent e;
+  e.type = input::EventType::TOUCH_DRAG;
+  e.finger = finger;
   e.position = at;
   return e;
 }
