@@ -5,7 +5,8 @@
 // The whole frame runs at each graphics profile, the profile applied as the client applies it
 // (view settings to the renderer, world detail to the valley); the parts are timed apart at the
 // default profile: the tree's step, gathering the frame, drawing it, and drawing it without the
-// players, without the monsters, and without both (the world alone also at "rendimiento"). With
+// players, without the monsters, and without both (the world alone also at "rendimiento"); at
+// "rendimiento" once more with the HUD's game layer drawn over the frame. With
 // ZERAV_PASS_TIMES set the frame reports each pass's mean time and CPU of all threads; with
 // ZERAV_RENDER_SHOT set to a folder each profile's first frame is saved there as PNG (run one
 // profile alone to shoot the same moment every time); with
@@ -20,6 +21,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/ui/gui.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
@@ -77,13 +79,18 @@ struct ClientScene {
   Main* main = nullptr;
   NoLink link;
   std::unique_ptr<Viewport> viewport;
+  ui::Gui* gui = nullptr;  // with the HUD: the interface under the root, as the game has it
 
-  ClientScene() {
+  explicit ClientScene(bool with_hud = false) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("zerav_client_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     files::set_user_dir_override(dir);
     tree.root().make_child<Net::Hub>();
+    if (with_hud) {
+      gui = &tree.root().make_child<ui::Gui>();
+      gui->set_screen_size(SIZE);
+    }
     main = &tree.root().make_child<Main>(std::vector<std::string>{"--token=banco"});
     main->session().set_link(&link);
     main->_on_welcomed(1);
@@ -136,6 +143,12 @@ struct ClientScene {
 
 ClientScene& scene() {
   static ClientScene* s = new ClientScene();
+  return *s;
+}
+// A scene of its own with the game layer of the HUD shown over it, so that the other
+// benchmarks time the world alone.
+ClientScene& scene_with_hud() {
+  static ClientScene* s = new ClientScene(true);
   return *s;
 }
 
@@ -197,10 +210,10 @@ void frame_done(Renderer& r) {
 
 // The whole frame at one profile: tree step, gathering and drawing. Reports the mean time of
 // the step and of gathering (CPU) and, with ZERAV_PASS_TIMES, of each pass that did something.
-void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
+void BM_ClientFrame(benchmark::State& state, std::string_view profile, bool hud = false) {
   Renderer* r = renderer(state);
   if (!r) return;
-  ClientScene& s = scene();
+  ClientScene& s = hud ? scene_with_hud() : scene();
   use_profile(s, *r, profile);
   for (int i = 0; i < 3; ++i) {
     s.step();
@@ -212,12 +225,14 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
     RenderTarget target;
     target.ensure(SIZE);
     r->draw(s.viewport->build_frame(s.tree.time()), SIZE, target.fbo());
-    save_png(r->read_frame(), std::string(dir) + "/client_" + std::string(profile) + ".png");
+    if (s.gui) s.gui->draw(*r, SIZE, target.fbo());
+    save_png(r->read_frame(),
+             std::string(dir) + "/client_" + std::string(profile) + (hud ? "_hud" : "") + ".png");
   }
   const bool timing = std::getenv("ZERAV_PASS_TIMES") != nullptr;
   r->set_pass_timing(timing);
   std::array<double, PASS_COUNT> pass_total{}, pass_cpu{};
-  double step_ms = 0.0, build_ms = 0.0;
+  double step_ms = 0.0, build_ms = 0.0, hud_ms = 0.0;
   int frames = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -227,6 +242,11 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
     Frame f = s.viewport->build_frame(s.tree.time());
     build_ms += ms_since(start);
     r->draw(f, SIZE, 0);
+    if (s.gui) {
+      start = std::chrono::steady_clock::now();
+      s.gui->draw(*r, SIZE, 0);
+      hud_ms += ms_since(start);
+    }
     frame_done(*r);
     for (size_t i = 0; i < PASS_COUNT; ++i) {
       pass_total[i] += r->stats().pass_ms[i];
@@ -240,6 +260,11 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile) {
   if (frames > 0) {
     state.counters["ms_step"] = step_ms / frames;
     state.counters["ms_build"] = build_ms / frames;
+    if (s.gui) {
+      // The interface: composed and drawn (name plates included), and its batches.
+      state.counters["ms_ui"] = hud_ms / frames;
+      state.counters["ui_draw_calls"] = double(s.gui->draw_calls());
+    }
   }
   pass_counters(state, pass_total, pass_cpu, timing ? frames : 0);
   if (std::getenv("ZERAV_FRAME_PARTS")) {
@@ -407,6 +432,10 @@ BENCHMARK_CAPTURE(BM_ClientFrame, equilibrado, "equilibrado")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_ClientFrame, rendimiento, "rendimiento")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+// The whole frame with the HUD's game layer laid out, composed and drawn over the world.
+BENCHMARK_CAPTURE(BM_ClientFrame, rendimiento_con_hud, "rendimiento", true)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 BENCHMARK(BM_ClientTreeStep)->Unit(benchmark::kMillisecond);
