@@ -58,6 +58,41 @@ void vector_icon(ui::Canvas& c, std::string_view id, glm::vec2 o) {
                                p(5, -6), p(6, 0),  p(9, 5)};
     c.draw_polygon(bell, col, true);
     c.draw_circle(p(0, 9), 2.5f, col);
+  } else if (id == "plus") {
+    c.draw_line(p(-9, 0), p(9, 0), col, 3.0f, true);
+    c.draw_line(p(0, -9), p(0, 9), col, 3.0f, true);
+  } else if (id == "gift") {
+    // A box with its lid, the ribbon across both and a bow on top.
+    c.draw_rect(ui::Rect2(p(-8, -2), {16, 11}), col);
+    c.draw_rect(ui::Rect2(p(-10, -6), {20, 4}), col);
+    c.draw_rect(ui::Rect2(p(-1.5f, -6), {3, 15}), UI::INK);
+    const glm::vec2 left[3] = {p(0, -7), p(-7, -12), p(-6, -7)};
+    const glm::vec2 right[3] = {p(0, -7), p(6, -7), p(7, -12)};
+    c.draw_polygon(left, col, true);
+    c.draw_polygon(right, col, true);
+  } else if (id == "mail") {
+    // An envelope: its outline and the flap's fold.
+    c.draw_rect(ui::Rect2(p(-10, -7), {20, 14}), col, false, 2.0f);
+    c.draw_line(p(-10, -7), p(0, 1), col, 2.0f, true);
+    c.draw_line(p(0, 1), p(10, -7), col, 2.0f, true);
+  } else if (id == "settings") {
+    // A cog: eight teeth round a ring with its hole.
+    for (int i = 0; i < 8; ++i) {
+      const float a = TAU * float(i) / 8.0f;
+      const glm::vec2 d(std::cos(a), std::sin(a));
+      c.draw_line(o + d * 5.0f, o + d * 10.0f, col, 3.5f, true);
+    }
+    c.draw_circle(o, 7.0f, col);
+    c.draw_circle(o, 3.0f, UI::INK);
+  } else if (id == "chat_clan") {
+    // The chat bubble with the clan's pennant standing on it.
+    const glm::vec2 bubble[7] = {p(-10, -4), p(8, -4), p(8, 6),  p(-1, 6),
+                                 p(-6, 11),  p(-5, 6), p(-10, 6)};
+    c.draw_polygon(bubble, col, true);
+    c.draw_line(p(4, -12), p(4, -4), col, 1.5f, true);
+    const glm::vec2 flag[3] = {p(5, -12), p(11, -10), p(5, -8)};
+    c.draw_polygon(flag, col, true);
+    for (float x : {-5.0f, -1.0f, 3.0f}) c.draw_circle(p(x, 1), 1.3f, UI::INK);
   }
 }
 

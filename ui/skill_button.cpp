@@ -312,8 +312,12 @@ void SkillButton::draw_texts(ui::Canvas& c, glm::vec2 centre, float r, bool has_
   if (count_ >= 0) {
     const std::string n = fmt::format("x{}", count_);
     if (action.starts_with("potion")) {
-      c.draw_string(font, centre + glm::vec2(0.05f * r, 0.72f * r), n, 14.0f, UI::BONE,
-                    UI::outlined(4.0f));
+      // Right of the key hint, which stands centred on nearly the same line: the outlines of
+      // the two would run into one another.
+      const float hint_edge =
+          key_hint.empty() ? 0.0f : font.measure(key_hint, large() ? 13.0f : 11.0f) * 0.5f + 4.0f;
+      c.draw_string(font, centre + glm::vec2(std::max(0.05f * r, hint_edge), 0.72f * r), n, 14.0f,
+                    UI::BONE, UI::outlined(4.0f));
     } else {
       centred(n, centre.y - r + 8.0f, 12.0f, UI::GOLD_LIGHT);
     }

@@ -254,6 +254,20 @@ TEST(SkillButton, UltimateCaptionPotionCountAndKeyHint) {
   EXPECT_EQ(texts(recorded(potion)), std::vector<std::string>{"x0"});
   potion.set_count(-1);
   EXPECT_TRUE(texts(recorded(potion)).empty());
+  // With its key hint the count starts right of the hint's letters, not over them.
+  potion.key_hint = "Q";
+  potion.set_diameter(60.0f);
+  potion.set_count(5);
+  const ui::Canvas drawn = recorded(potion);
+  float hint_right = -1.0f, count_left = -1.0f;
+  for (const auto& cmd : drawn.commands()) {
+    if (cmd.kind != ui::CommandKind::TEXT) continue;
+    if (cmd.text == "Q")
+      hint_right = cmd.rect.center().x + cmd.font->measure("Q", cmd.font_size) * 0.5f;
+    if (cmd.text == "x5") count_left = cmd.rect.position.x;
+  }
+  ASSERT_GT(hint_right, 0.0f);
+  EXPECT_GT(count_left, hint_right + 2.0f);
   EXPECT_EQ(SkillButton::icon_name("kaelen", "attack"), "icon_attack");  // no hero art ships
   EXPECT_EQ(SkillButton::icon_name("", "bolt"), "icon_bolt");
 }
@@ -398,9 +412,15 @@ TEST(QuickButtons, FallbackIconBadgeAndAutoSpin) {
   EXPECT_TRUE(texts(recorded(q)).empty());
   q.set_badge(125);
   EXPECT_EQ(texts(recorded(q)), std::vector<std::string>{"125"});
-  QuickButton bare("plus");
-  const auto c = recorded(bare);
-  EXPECT_EQ(count(c, ui::CommandKind::POLYGON), 0);  // disc and ring alone
+  // Without their art every button of the HUD draws an icon over its disc and ring; an id
+  // without one draws the disc and ring alone.
+  QuickButton bare("sin_icono");
+  const size_t plain = recorded(bare).commands().size();
+  for (const char* id : {"plus", "gift", "mail", "gear", "missions", "events", "clan", "camera",
+                         "chat", "chat_clan", "settings"}) {
+    QuickButton b(id);
+    EXPECT_GT(recorded(b).commands().size(), plain) << id;
+  }
 
   SceneTree tree;
   auto& a = tree.root().make_child<AutoButton>("gather");
