@@ -1,12 +1,6 @@
 #include "audio/hurt_voice.hpp"
 
-#include <array>
-
 namespace zerav::HurtVoice {
-
-namespace {
-constexpr std::array<std::string_view, 5> FEMALE_HEROES = {"lyra", "sora", "vael", "mei", "suyin"};
-}
 
 std::string_view hero_voice(std::string_view hero) {
   if (hero.empty()) return "hurt_hero";
@@ -14,6 +8,12 @@ std::string_view hero_voice(std::string_view hero) {
     if (h == hero) return "hurt_hero_f";
   }
   return "hurt_hero_m";
+}
+
+std::string_view voice(bool is_player, double roll, bool crit) {
+  const double chance = is_player ? HERO_CHANCE : MOB_CHANCE;
+  if (!crit && roll >= chance) return {};
+  return is_player ? "hurt_hero" : "mob_hurt";
 }
 
 }  // namespace zerav::HurtVoice

@@ -1,7 +1,8 @@
 // Mixing the game's voices through the whole bus graph: 32 voices (mono and stereo, positional
 // and not, on every bus, pitched) through compressors, side-chains, reverbs, the echo, the
-// low-pass, the trim and the master limiter. Goal: a 10 ms block (441 frames) in under 0.5 ms,
-// under 5 % of one core in real time.
+// low-pass, the trim and the master limiter; with play, also two music tracks and two ambient
+// beds cross-fading, all four kept encoded as Ogg and decoded while they play. Goal: a 10 ms
+// block (441 frames) in under 0.5 ms, under 5 % of one core in real time.
 #include "audio/sfx.hpp"
 #include "audio/synth.hpp"
 #include "engine/audio/mixer.hpp"
@@ -9,7 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
 #include <string>
+#include <vector>
 
 using namespace zerav;
 
@@ -51,6 +56,46 @@ void BM_MixBlock(benchmark::State& state) {
   state.counters["voces"] = static_cast<double>(audio::mixer().voice_count());
 }
 BENCHMARK(BM_MixBlock)->Arg(0)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// A stereo chord of `seconds`, written as Ogg and read back kept encoded, as tracks and beds are.
+std::shared_ptr<const audio::AudioStream> encoded(double base_hz, double seconds) {
+  const int frames = static_cast<int>(seconds * audio::MIX_RATE);
+  std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    const double t = double(i) / audio::MIX_RATE;
+    const double v = 0.3 * std::sin(2.0 * std::numbers::pi * base_hz * t) +
+                     0.2 * std::sin(2.0 * std::numbers::pi * base_hz * 1.5 * t);
+    pcm[2 * static_cast<size_t>(i)] = static_cast<int16_t>(v * 32767.0);
+    pcm[2 * static_cast<size_t>(i) + 1] = static_cast<int16_t>(v * 30000.0);
+  }
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("zerav_bench_" + std::to_string(static_cast<int>(base_hz)) + ".ogg");
+  audio::save_ogg(*audio::pcm_stream(std::move(pcm), 2), path);
+  auto stream = audio::load_sound(path, audio::Load::STREAMED);
+  std::filesystem::remove(path);
+  if (stream) stream->loop = true;
+  return stream;
+}
+
+void BM_MixPlay(benchmark::State& state) {
+  setup_graph_and_voices(32);
+  const std::array<std::pair<double, const char*>, 4> long_sounds = {
+      {{220.0, "Music"}, {330.0, "Music"}, {110.0, "Ambient"}, {165.0, "Ambient"}}};
+  for (const auto& [hz, bus] : long_sounds) {
+    audio::VoiceParams p;
+    p.stream = encoded(hz, 20.0);
+    p.bus = bus;
+    p.volume_db = -7.0f;
+    audio::mixer().play(p);
+  }
+  std::vector<float> out(441 * 2);
+  for (auto _ : state) {
+    audio::mixer().mix(out.data(), 441);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["voces"] = static_cast<double>(audio::mixer().voice_count());
+}
+BENCHMARK(BM_MixPlay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

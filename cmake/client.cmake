@@ -38,7 +38,7 @@ function(zerav_client_folder folder)
   set(ZERAV_CLIENT_FOLDERS ${ZERAV_CLIENT_FOLDERS} ${folder} PARENT_SCOPE)
 endfunction()
 
-zerav_client_folder(audio LIBS zerav_core zerav_audio)
+zerav_client_folder(audio LIBS zerav_core zerav_audio zerav_shared)
 zerav_client_folder(art LIBS zerav_core zerav_render zerav_anim zerav_import zerav_ui zerav_shared)
 zerav_client_folder(ui
   LIBS zerav_core zerav_render zerav_input zerav_ui zerav_audio zerav_shared zerav_client_art

@@ -185,10 +185,37 @@ void MainEventStage::ui_sound(std::string_view id, double db, std::string_view b
   Sfx::ui(&stage_, id, db, bus, jitter);
 }
 
+void MainEventStage::shout(int64_t peer, std::string_view kind_fx) {
+  if (!has_avatar(peer)) return;
+  const std::string id = CombatSounds::shout_for(hero_of(peer), kind_fx);
+  if (id.empty()) return;
+  const glm::vec3 up(0.0f, static_cast<float>(CombatSounds::SHOUT_HEIGHT), 0.0f);
+  Sfx::at(&stage_world(), id, avatar_position(peer) + up, CombatSounds::SHOUT_DB);
+}
+
 void MainEventStage::hit_sound(int64_t by, const glm::vec3& at) {
-  const std::string hero = by >= 0 ? hero_of(by) : std::string();
-  const std::string own = "hit_" + hero;
-  Sfx::at(&stage_world(), !hero.empty() && Sfx::variant_count(own) > 0 ? own : "hit", at);
+  // The hitter's hero sound while its view exists; a blow without one sounds plain, and so
+  // does a weapon sound that has no file (the plain one is synthesized).
+  const bool seen = by >= 0 && has_avatar(by);
+  std::string_view id = seen ? CombatSounds::hit_for(hero_of(by)) : "hit";
+  if (Sfx::variant_count(id) == 0) id = "hit";
+  Sfx::at(&stage_world(), id, at);
+}
+
+void MainEventStage::warn(int64_t caster, const glm::vec3& at) {
+  std::string boss;
+  if (const MonsterView* m = monster(caster); m && m->is_boss()) {
+    boss = m->boss_id();
+  } else {
+    std::vector<CombatSounds::Boss> bosses;
+    for (const auto& [id, view] : views_.monsters) {
+      if (view && view->is_boss() && view->is_visible_in_tree())
+        bosses.push_back({view->boss_id(), view->global_position()});
+    }
+    boss = CombatSounds::nearest_boss(at, bosses);
+  }
+  Sfx::alert(&stage_world(), CombatSounds::boss_sound(boss, "warn"),
+             at + glm::vec3(0.0f, 1.0f, 0.0f), CombatSounds::WARN_DB);
 }
 
 void MainEventStage::hurt_voice(const Dict& hit, bool player_victim) {
@@ -210,7 +237,7 @@ void MainEventStage::hurt_voice(const Dict& hit, bool player_victim) {
                            : CombatSounds::mob_sound("hurt", m->spot_info.get_text("look", "wolf"));
     }
   }
-  Sfx::at(&stage_world(), voice, pos + glm::vec3(0.0f, 1.0f, 0.0f), -9.0);
+  Sfx::at(&stage_world(), voice, pos + glm::vec3(0.0f, 1.0f, 0.0f), HurtVoice::VOICE_DB);
 }
 
 void MainEventStage::number(const glm::vec3& at, const HitLook::Look& look) {

@@ -40,7 +40,7 @@ class MainEventStage : public EventStage {
   bool layered(int64_t, std::string_view) const override { return false; }
   void skill_effect(int64_t peer, std::string_view kind_fx, const glm::vec3& ground, double radius,
                     double scale, int tier, bool hd) override;
-  void shout(int64_t, std::string_view) override {}
+  void shout(int64_t peer, std::string_view kind_fx) override;
   void feel(const Impact::Feel& feel, int64_t peer, std::optional<glm::vec3> at, double reach,
             double delay) override;
   void sound(std::string_view id, const glm::vec3& at, double db, std::string_view bus,
@@ -48,6 +48,7 @@ class MainEventStage : public EventStage {
   void ui_sound(std::string_view id, double db, std::string_view bus, double jitter) override;
   void hit_sound(int64_t by, const glm::vec3& at) override;
   void hurt_voice(const Dict& hit, bool player_victim) override;
+  void warn(int64_t caster, const glm::vec3& at) override;
   void number(const glm::vec3& at, const HitLook::Look& look) override;
   void sparks(const glm::vec3& at, const glm::vec4& color, int amount) override;
   void crit_spark(const glm::vec3& at) override;

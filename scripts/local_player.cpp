@@ -1,6 +1,7 @@
 #include "scripts/local_player.hpp"
 
 #include "art/valley.hpp"
+#include "audio/ambience.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"

@@ -1,6 +1,8 @@
 #include "scripts/main_scene.hpp"
 
 #include "art/valley.hpp"
+#include "audio/ambience.hpp"
+#include "audio/music.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/files.hpp"

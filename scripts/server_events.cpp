@@ -2,6 +2,8 @@
 
 #include "art/effects.hpp"
 #include "art/skill_fx.hpp"
+#include "audio/combat_sounds.hpp"
+#include "audio/hurt_voice.hpp"
 #include "shared/bite.hpp"
 
 #include <fmt/format.h>
@@ -72,6 +74,7 @@ void ServerEvents::on_event(std::string_view kind, const Dict& data) {
   if (kind == "bite") return on_bite(data);
   if (kind == "telegraph") {
     s.pass(kind, data);
+    if (const auto at = point(data, "pos")) s.warn(data.get_int("id", -1), *at);
     return;
   }
   if (kind == "boss_phase" || kind == "pet_strike" || kind == "effect" || kind == "party" ||
@@ -199,7 +202,7 @@ void ServerEvents::show_hit(const Dict& data, int64_t amount, bool first) {
     return;
   }
   const bool player_victim = victim != 0;
-  if (crit || s.roll() < (player_victim ? 0.6 : 0.45)) s.hurt_voice(data, player_victim);
+  if (!HurtVoice::voice(player_victim, s.roll(), crit).empty()) s.hurt_voice(data, player_victim);
   if (crit) {
     s.sound("crit_thud", pos, -3.0, "Combat_Heavy");
     s.crit_spark(pos + UP);
@@ -250,10 +253,7 @@ void ServerEvents::on_loot(const Dict& data, bool crafted) {
     s.pass("crafted", data);
     return;
   }
-  static constexpr std::string_view RARITY[] = {"loot_common", "loot_rare", "loot_epic",
-                                                "loot_legendary"};
-  const int64_t rarity = std::clamp<int64_t>(item.get_int("rarity", 0), 0, 3);
-  s.ui_sound(RARITY[rarity], -6.0);
+  s.ui_sound(CombatSounds::loot_sound(item.get_int("rarity", 0)), -6.0);
   if (item.get_int("rarity", 0) >= LOOT_LEGENDARY && s.has_avatar(s.my_id())) s.legendary_orb();
 }
 

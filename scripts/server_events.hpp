@@ -69,6 +69,8 @@ class EventStage {
   virtual void hit_sound(int64_t by, const glm::vec3& at) = 0;
   // The hurt voice of a hit on a player or a monster (already decided to play).
   virtual void hurt_voice(const Dict& hit, bool player_victim) = 0;
+  // A boss telegraph's warning at `at`: the caster's when it is a boss, else the nearest boss's.
+  virtual void warn(int64_t caster, const glm::vec3& at) = 0;
 
   // Effects.
   virtual void number(const glm::vec3& at, const HitLook::Look& look) = 0;

@@ -1,8 +1,7 @@
 // Stand-ins for the world nodes the main scene controller builds at start-up whose real
 // versions arrive with their own subsystems: companion and mount views, weather,
-// status-effect overlays, the AUTO pilot, the town figures and the music and ambience
-// directors. Each offers the operations the controller calls, with the smallest behaviour
-// that keeps the client whole (they hold state).
+// status-effect overlays, the AUTO pilot and the town figures. Each offers the operations the
+// controller calls, with the smallest behaviour that keeps the client whole (they hold state).
 #pragma once
 
 #include "engine/core/node3d.hpp"
@@ -52,34 +51,6 @@ class TownFolk : public Node3D, public Graphics::ProfileListener {
 
  private:
   std::string profile_;
-};
-
-class MusicDirector : public Node {
- public:
-  MusicDirector() : Node("Musica") {}
-  void follow(const glm::vec3& point, bool boss_fight) {
-    at_ = point;
-    boss_ = boss_fight;
-  }
-
- private:
-  glm::vec3 at_{0.0f};
-  bool boss_ = false;
-};
-
-class AmbienceDirector : public Node {
- public:
-  AmbienceDirector() : Node("Ambiente") {}
-  void follow(const glm::vec3& point, double) {
-    at_ = point;
-    playing_ = true;
-  }
-  void stop() { playing_ = false; }
-  bool playing() const { return playing_; }
-
- private:
-  glm::vec3 at_{0.0f};
-  bool playing_ = false;
 };
 
 }  // namespace zerav

@@ -3,6 +3,7 @@
 #include "art/beast.hpp"
 #include "art/kit.hpp"
 #include "art/target_outline.hpp"
+#include "audio/music.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"

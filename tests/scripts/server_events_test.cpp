@@ -158,6 +158,9 @@ class RecordingStage : public EventStage {
   }
   void hit_sound(int64_t by, const glm::vec3&) override { note(fmt::format("hit_sound {}", by)); }
   void hurt_voice(const Dict&, bool player) override { note(fmt::format("voice {}", player)); }
+  void warn(int64_t caster, const glm::vec3& at) override {
+    note(fmt::format("warn {} y={:.1f}", caster, at.y));
+  }
   void number(const glm::vec3& at, const HitLook::Look& look) override {
     note(fmt::format("number {} crit={} y={:.2f}", look.text, !look.tag.empty(), at.y));
   }
@@ -355,6 +358,9 @@ TEST(ServerEvents, EveryOtherKindReachesItsPlace) {
   more.set("visited", Value(List{Value(int64_t{1}), Value(int64_t{2})}));
   Dict won;
   won.set("winner", Value(int64_t{1}));
+  Dict tele;
+  tele.set("id", Value(int64_t{7}));
+  tele.set("pos", Value(glm::vec3(3, 0.5f, 4)));
   Dict hop;
   hop.set("id", Value(int64_t{2}));
   hop.set("kind", Value("jump"));
@@ -381,6 +387,7 @@ TEST(ServerEvents, EveryOtherKindReachesItsPlace) {
       {"crafted", legendary, {"loot Espada true", "ui_sound reward -4", "pass crafted"}},
       {"hop", hop, {"pass hop"}},
       {"telegraph", me, {"pass telegraph"}},
+      {"telegraph", tele, {"pass telegraph", "warn 7 y=0.5"}},
       {"boss_phase", me, {"pass boss_phase"}},
       {"pet_strike", me, {"pass pet_strike"}},
       {"effect", me, {"pass effect"}},
