@@ -3,6 +3,7 @@
 #include "server/router.hpp"
 
 #define ZERAV_FAMILIES(X) \
+  X(arena)                \
   X(bosses)               \
   X(clans)                \
   X(companions)           \
@@ -10,7 +11,9 @@
   X(economy)              \
   X(market)               \
   X(mining)               \
+  X(mounts)               \
   X(party)                \
+  X(raids)                \
   X(rooms)                \
   X(runes)                \
   X(social)               \

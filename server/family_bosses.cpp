@@ -10,15 +10,13 @@
 #include <set>
 
 #include "engine/core/log.hpp"
-#include "engine/core/numbers.hpp"
+#include "server/chest_rewards.hpp"
 #include "shared/boss_chest_manager.hpp"
 #include "shared/boss_encounter_manager.hpp"
 #include "shared/boss_strikes.hpp"
 #include "shared/events_db.hpp"
-#include "shared/items.hpp"
 #include "shared/lair_slam.hpp"
 #include "shared/power_calc.hpp"
-#include "shared/progression.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/terrain.hpp"
 
@@ -293,38 +291,7 @@ class Bosses : public Family {
     chest_.reset();
   }
 
-  void open_for(Player& p, const List& chests) {
-    const Dict opened =
-        BossChests::open_all(chests, p.level, s_.rng(), Dict{}, BossChests::have_of(p.gear));
-    Dict currencies;
-    Dict progress = Progression::sanitize(p.story.get("progress"));
-    for (const auto& [key, value] : opened.get_dict("currencies")) {
-      const int64_t n = std::max<int64_t>(0, value.as_int());
-      if (n == 0) continue;
-      currencies.set(key, n);
-      if (key == "crystals" || key == "steel" || key == "gold" || key == "stones" ||
-          key == "cores" || key == "seals" || key == "wards") {
-        p.wallet.set(key, num::sat_add(p.wallet_int(key), n));
-      } else {
-        progress.set(key, num::sat_add(progress.get_int(key), n));
-      }
-    }
-    p.story.set("progress", progress);
-    bool gear = false;
-    for (const Value& piece : opened.sub_list("pieces")) {
-      if (static_cast<int>(p.gear.get("items").to_list().size()) >= Items::CAPACITY) break;
-      const Dict d = piece.to_dict();
-      p.gear = Items::add(p.gear, d.get_text("slot"), static_cast<int>(d.get_int("rarity")),
-                          static_cast<int>(d.get_int("grade")));
-      s_.event(p.peer, "loot", Dict{{"item", p.gear.get("items").to_list().back()}});
-      gear = true;
-    }
-    s_.event(p.peer, "gains", Dict{{"xp", 0}, {"currencies", currencies}, {"items", Dict{}}});
-    if (gear) s_.send(p.peer, "s_gear", List{Value(p.gear)});
-    s_.send_story(p);
-    p.self_due = true;
-    s_.save(p);
-  }
+  void open_for(Player& p, const List& chests) { open_chests(s_, p, chests); }
 
   GameServer& s_;
   Spawn valley_;

@@ -5,7 +5,8 @@
 // beside it (live only), the clan chat channel ("/c " lines), the capture of the crystal veins by
 // the clans present, and the weekly siege: the Dominion veins change hands only while it runs,
 // and at its end the clan that holds the Dominion is crowned lords. Every player gets the war
-// state on joining and whenever it changes.
+// state on joining and whenever it changes. Extractions pay the vein owner's bonus and the
+// lords' mining tax; a member's clan and badge show in the profile.
 
 #include <algorithm>
 #include <charconv>
@@ -75,6 +76,67 @@ class ClanFamily : public Family {
       send_clan_to_members(Clans::clan_of(registry_, p.account));
       gone_.clear();
     }
+  }
+
+  void add_to_profile(const Player& p, Dict& record) const override {
+    const int64_t clan = Clans::clan_of(registry_, p.account);
+    if (clan == 0) return;
+    record.set("clan", Clans::name_of(registry_, clan));
+    record.set("clan_name", Clans::badge(registry_, clan));
+  }
+
+  // An extraction: a member of the clan that owns the vein gets the owner's bonus, and while
+  // lords rule anyone outside their clan owes them the mining tax, shared among their members.
+  void deed(Player& p, std::string_view type, std::string_view, int64_t amount) override {
+    if (type != "mine_crystal" || amount <= 0) return;
+    const int64_t clan = Clans::clan_of(registry_, p.account);
+    const List owners = registry_.get("owners").to_list();
+    int64_t mined = amount;
+    Dict wallet = p.wallet;
+    for (size_t v = 0; v < Rules::VEINS.size() && v < owners.size(); ++v) {
+      if (Rules::flat_distance(p.pos(), Rules::VEINS[v]) > Rules::MINE_RANGE) continue;
+      if (clan != 0 && owners[v].as_int() == clan) {
+        mined += Clans::OWNER_BONUS;
+        wallet.set("crystals", num::sat_add(wallet.get_int("crystals"), Clans::OWNER_BONUS));
+        s_.event(p.peer, "gains",
+                 Dict{{"xp", 0},
+                      {"currencies", Dict{{"crystals", Clans::OWNER_BONUS}}},
+                      {"items", Dict{}}});
+      }
+      break;
+    }
+    Dict next = registry_;
+    std::vector<CharacterSave> lords;
+    std::vector<std::pair<Player*, int64_t>> paid;
+    if (Clans::taxed(registry_, p.account)) {
+      const int64_t owed = std::min(Clans::tax(mined, s_.rng().unit()), wallet.get_int("crystals"));
+      if (owed > 0) {
+        wallet.set("crystals", wallet.get_int("crystals") - owed);
+        const Clans::TaxShare share = Clans::share_tax(registry_, owed);
+        next = share.registry;
+        for (const auto& [key, n] : share.shares) {
+          const int64_t got = n.as_int();
+          if (Player* o = online(key); o && o != &p) {
+            Dict w = o->wallet;
+            w.set("crystals", num::sat_add(w.get_int("crystals"), got));
+            if (!o->offline) lords.push_back({o->account, o->level, o->xp, Dict{{"wallet", w}}});
+            paid.emplace_back(o, got);
+          } else if (std::optional<CharacterRow> row = s_.store().character(key)) {
+            Dict w = row->records.get_dict("wallet");
+            w.set("crystals", num::sat_add(w.get_int("crystals"), got));
+            lords.push_back({key, row->level, row->xp, Dict{{"wallet", w}}});
+          }
+        }
+      }
+    }
+    if (wallet == p.wallet) return;
+    if (!store(next, &p, wallet, std::move(lords))) return;
+    p.wallet = std::move(wallet);
+    for (auto& [o, got] : paid) {
+      o->wallet.set("crystals", num::sat_add(o->wallet_int("crystals"), got));
+      o->self_due = true;
+    }
+    p.self_due = true;
   }
 
   void tick(double dt) override {
@@ -400,17 +462,27 @@ class ClanFamily : public Family {
   }
 
   // Stores the new registry, with the member's wallet when one is given, in one transaction;
-  // the registry in memory becomes the new one only then.
-  bool store(const Dict& next, Player* p = nullptr, const Dict& wallet = {}) {
-    std::vector<CharacterSave> saves;
+  // the registry in memory becomes the new one only then. Players whose badge changed with it
+  // (a clan joined or left, the lords crowned) have their profile sent again.
+  bool store(const Dict& next, Player* p = nullptr, const Dict& wallet = {},
+             std::vector<CharacterSave> more = {}) {
+    std::vector<CharacterSave> saves = std::move(more);
     if (p && !p->offline) saves.push_back({p->account, p->level, p->xp, Dict{{"wallet", wallet}}});
     if (!s_.store().save_together(saves, Dict{{REGISTRY, next}})) {
       log::error("no se pudo guardar los clanes: {}", s_.store().last_error());
       if (p) s_.notice(p->peer, Notice::SAVE_FAILED);
       return false;
     }
+    std::vector<Player*> changed;
+    for (auto& [id, o] : s_.players())
+      if (badge_of(registry_, o->account) != badge_of(next, o->account)) changed.push_back(o.get());
     registry_ = next;
+    for (Player* o : changed) s_.profile_changed(*o);
     return true;
+  }
+
+  static std::string badge_of(const Dict& registry, std::string_view account) {
+    return Clans::badge(registry, Clans::clan_of(registry, account));
   }
 
   GameServer& s_;

@@ -2,7 +2,8 @@
 
 // The companions family: each character's companions (stored as the "companions" record), the
 // companions screen's requests (summon, level, set active or resting, release) answered with the
-// state and its resting bonus, and the shards and essence that defeated monsters leave.
+// state and its resting bonus, and the shards and essence that defeated monsters leave. The
+// resting bonus counts in the player's stats.
 
 #include <fmt/format.h>
 
@@ -26,8 +27,13 @@ class CompanionsFamily : public Family {
           return Companions::sanitize(raw);
         }) {}
 
-  void joined(Player& p) override { states_.load(p); }
+  void entering(Player& p) override { states_.load(p); }
   void leaving(Player& p) override { states_.forget(p); }
+
+  // The resting companions' bonus counts in the player's stats.
+  void add_to_stats(const Player& p, Dict& stats) const override {
+    if (const Dict* held = states_.of(p)) stats = Companions::apply(stats, *held);
+  }
 
   void killed(Player& p, const Monster& m) override {
     const Dict* held = states_.of(p);
@@ -59,6 +65,8 @@ class CompanionsFamily : public Family {
       s_.notice(p.peer, r.error);
     } else if (!(r.state == state)) {
       if (!states_.store(p, r.state)) return;
+      s_.refresh_stats(p);
+      p.self_due = true;
       if (q.op == "pet_summon")
         s_.notice(p.peer, fmt::format(fmt::runtime(CompanionText::SUMMONED), name(q.value)));
     }

@@ -2,7 +2,8 @@
 
 // The party family: the live registry of parties (never stored), invitations by the chat command
 // "/grupo invitar Nombre", their answers, leaving and kicking by name, the party's chat channel
-// ("/g " lines) and the members' chi in each member's self record.
+// ("/g " lines) and the members' chi in each member's self record. The registry lives on the
+// server, where kills share their experience by it.
 
 #include <cmath>
 
@@ -32,7 +33,9 @@ constexpr double EXPIRE_EVERY = 0.5;
 
 class PartyFamily : public Family {
  public:
-  explicit PartyFamily(GameServer& s) : s_(s), registry_(Party::new_registry()) {}
+  explicit PartyFamily(GameServer& s) : s_(s), registry_(s.parties()) {
+    registry_ = Party::new_registry();
+  }
 
   void tick(double dt) override {
     since_expire_ += dt;
@@ -172,7 +175,7 @@ class PartyFamily : public Family {
   }
 
   GameServer& s_;
-  Dict registry_;
+  Dict& registry_;  // the server's, which the raids read too
   double since_expire_ = 0.0;
 };
 

@@ -9,9 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "shared/arena_rules.hpp"
 #include "shared/domains.hpp"
 #include "shared/events_db.hpp"
 #include "shared/progression.hpp"
+#include "shared/raid_rules.hpp"
 
 namespace zerav::server {
 
@@ -29,7 +31,11 @@ constexpr std::string_view OUTSIDE = "No estás en ninguna sala";
 // The allowance is written to the store this often while inside (and on the way out).
 constexpr double STORE_EVERY = 10.0;
 
+// The raid arena and the duel rings lie in the rooms' domains but are no part of their rooms.
 const Events::Room* room_at(const glm::vec3& at) {
+  if (RaidRules::inside(glm::dvec3(at))) return nullptr;
+  for (int ring = 0; ring < ArenaRules::SLOTS; ++ring)
+    if (ArenaRules::inside(ring, at)) return nullptr;
   const int domain = Domains::index_of(at);
   for (const Events::Room& r : Events::ROOMS)
     if (r.domain == domain) return &r;

@@ -2,7 +2,8 @@
 
 // The spirits family: each character's spirit collection (stored as the "spirits" record), the
 // spirits screen's requests (summon, level, deploy, lead, switch team, combine) answered with the
-// spirit view, and the shards and essence that defeated monsters leave.
+// spirit view, and the shards and essence that defeated monsters leave. The deployed team's
+// bonus counts in the player's stats, and its leader follows the player in the profile.
 
 #include <fmt/format.h>
 
@@ -30,8 +31,20 @@ class SpiritsFamily : public Family {
           return Spirits::fit(Spirits::sanitize(raw), p.level);
         }) {}
 
-  void joined(Player& p) override { states_.load(p); }
+  void entering(Player& p) override { states_.load(p); }
   void leaving(Player& p) override { states_.forget(p); }
+
+  // The deployed team's bonus counts in the player's stats; the leader follows the player.
+  void add_to_stats(const Player& p, Dict& stats) const override {
+    if (const Dict* held = states_.of(p)) stats = Spirits::apply(stats, *held);
+  }
+  void add_to_profile(const Player& p, Dict& record) const override {
+    const Dict* held = states_.of(p);
+    if (!held) return;
+    const std::string lead = Spirits::leader(*held);
+    record.set("pet", lead);
+    record.set("pet_level", lead.empty() ? 0 : Spirits::level_of(*held, lead));
+  }
 
   void killed(Player& p, const Monster& m) override {
     const Dict* held = states_.of(p);
@@ -75,6 +88,12 @@ class SpiritsFamily : public Family {
       s_.notice(p.peer, r.error);
     } else if (!(r.state == state)) {
       if (!states_.store(p, r.state)) return;
+      s_.refresh_stats(p);
+      p.self_due = true;
+      if (Spirits::leader(state) != Spirits::leader(r.state) ||
+          Spirits::level_of(state, Spirits::leader(state)) !=
+              Spirits::level_of(r.state, Spirits::leader(r.state)))
+        s_.profile_changed(p);
       if (q.op == "spirit_summon") notice_named(p, SpiritText::SUMMONED, id);
       if (!r.got.empty()) notice_named(p, SpiritText::GOT, r.got);
     }

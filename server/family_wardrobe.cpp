@@ -21,7 +21,8 @@ class WardrobeFamily : public Family {
           return Cosmetics::sanitize(raw);
         }) {}
 
-  void joined(Player& p) override {
+  // Worn before the profile is first made, so others see the looks from the start.
+  void entering(Player& p) override {
     base_[p.peer] = p.look;
     states_.load(p);
     grant(p);
@@ -63,7 +64,7 @@ class WardrobeFamily : public Family {
         if (!r.error.empty()) return refuse(p, Cosmetics::message(r.error));
         if (!states_.store(p, r.state)) return;
         wear(p);
-        s_.send_profiles_of(p);
+        s_.profile_changed(p);
       }
     }
     send_view(p);

@@ -20,7 +20,9 @@
 #include "shared/monster_crowd.hpp"
 #include "shared/monster_effects.hpp"
 #include "shared/monster_steer.hpp"
+#include "shared/mount_rules.hpp"
 #include "shared/movement.hpp"
+#include "shared/party.hpp"
 #include "shared/power_calc.hpp"
 #include "shared/status_effects.hpp"
 #include "shared/teleports.hpp"
@@ -120,6 +122,7 @@ void GameServer::step_players(double dt) {
       }
     }
     p.move.speed_mult = EffectRules::speed_mult(p.effects);
+    if (p.mounted) p.move.speed_mult = std::max(MountRules::SPEED_MULT, p.move.speed_mult);
     p.move.held = EffectRules::held(p.effects);
     if (p.dead) {
       p.down_left = std::max(0.0, p.down_left - dt);
@@ -345,6 +348,7 @@ void GameServer::strike(Player& p, std::string_view kind) {
   const double crit_rate = p.stats.get_float("crit_rate", 0.0) / 100.0;
   const double crit_dmg = std::max(100.0, p.stats.get_float("crit_dmg", 150.0)) / 100.0;
   if (!targets.empty()) p.combat_left = Teleports::COMBAT_LOCK;
+  for (const auto& f : router_.families()) f->swung(p, kind, reach, base);
   for (Monster* m : targets) {
     const bool crit = rng_.unit() < crit_rate;
     const double dealt = base * Balance::spot_dealt(m->spawn->level, p.level);
@@ -401,8 +405,29 @@ void GameServer::kill(Player& p, Monster& m) {
       gear_changed = true;
     }
   }
-  event(p.peer, "gains", Dict{{"xp", xp}, {"currencies", currencies}, {"items", Dict{}}});
-  gain_xp(p, xp);
+  // Party members near the kill share it: each gains its own experience of the monster times the
+  // party's multiplier; the killer alone gets the currencies and the loot.
+  std::vector<std::pair<int64_t, glm::vec3>> positions{{p.peer, p.pos()}};
+  for (int64_t mate : Party::members(parties_, Party::party_of(parties_, p.peer)))
+    if (Player* o = joined(static_cast<int>(mate)); o && o != &p && !o->dead)
+      positions.emplace_back(mate, o->pos());
+  const std::vector<Party::Share> shares =
+      Party::kill_shares(parties_, {int64_t{p.peer}}, positions, m.pos);
+  for (const Party::Share& s : shares) {
+    Player* mate = joined(static_cast<int>(s.peer));
+    if (!mate || mate == &p) continue;
+    const auto share = static_cast<int64_t>(
+        std::llround(static_cast<double>(world_->xp_for(*m.spawn, mate->level)) * s.mult));
+    event(mate->peer, "gains", Dict{{"xp", share}, {"currencies", Dict{}}, {"items", Dict{}}});
+    gain_xp(*mate, share);
+    save(*mate, false);
+  }
+  double mult = 1.0;
+  for (const Party::Share& s : shares)
+    if (s.peer == p.peer) mult = s.mult;
+  const auto own = static_cast<int64_t>(std::llround(static_cast<double>(xp) * mult));
+  event(p.peer, "gains", Dict{{"xp", own}, {"currencies", currencies}, {"items", Dict{}}});
+  gain_xp(p, own);
   for (const auto& f : router_.families()) f->killed(p, m);
   deed(p, "kill_mob", m.spawn->kind, 1);
   save(p, gear_changed);
@@ -418,9 +443,7 @@ void GameServer::gain_xp(Player& p, int64_t amount) {
   p.hp = p.max_hp();
   p.chi = p.max_chi();
   event_near(p.pos(), "levelup", Dict{{"id", int64_t{p.peer}}, {"level", p.level}});
-  const List mine{Value(profile_of(p))};
-  send(p.peer, "s_profiles", List{Value(mine)});
-  send_profiles_of(p);
+  profile_changed(p);
 }
 
 void GameServer::place(Player& p, const glm::vec3& at) {

@@ -147,6 +147,10 @@ class GameServer {
   bool save_records(Player& p, std::initializer_list<std::string_view> kinds);
   void refresh_stats(Player& p);
   void send_profiles_of(Player& p);
+  // The player's profile changed: it goes to everyone, the player too.
+  void profile_changed(Player& p);
+  // The live party registry (Party's), kept by the party family.
+  Dict& parties() { return parties_; }
   void gain_xp(Player& p, int64_t amount);
   // Damage to a player from a monster or a boss (`by` -1), after its shield and sleep: the hit
   // event, the combat lock, death at 0.
@@ -215,6 +219,7 @@ class GameServer {
   std::unique_ptr<Net::Hub> hub_;
   Router router_;
   std::vector<glm::vec3> fights_;
+  Dict parties_;
   std::vector<int> veins_;
   Sink sink_;
   Pcg32 rng_;

@@ -33,6 +33,7 @@ struct Player {
   Movement::State move;
   glm::dvec2 input{0.0};
   bool held = false;
+  bool mounted = false;  // rides: moves at least at the riding speed
   int level = 1;
   int64_t xp = 0;
   double hp = 100.0;

@@ -36,6 +36,8 @@ class Family {
  public:
   virtual ~Family() = default;
   virtual void tick(double /*dt*/) {}
+  // When a joining player's stored records are read, before its stats and profile are made.
+  virtual void entering(Player& /*p*/) {}
   // After the player's records went out on joining.
   virtual void joined(Player& /*p*/) {}
   // Before a leaving player is saved for the last time.
@@ -43,11 +45,19 @@ class Family {
   virtual void killed(Player& /*p*/, const Monster& /*m*/) {}
   // A strike of the player took `amount` of a monster's health.
   virtual void struck(Player& /*p*/, const Monster& /*m*/, double /*amount*/) {}
+  // The player struck with `kind`, reaching `reach` metres, for `damage` before the target's
+  // defence (duels between players are the families' own).
+  virtual void swung(Player& /*p*/, std::string_view /*kind*/, double /*reach*/,
+                     double /*damage*/) {}
   // A deed the chronicle may count (a quest type, its target and an amount).
   virtual void deed(Player& /*p*/, std::string_view /*type*/, std::string_view /*target*/,
                     int64_t /*amount*/) {}
   // Adds to the private record sent in s_self.
   virtual void add_to_self(const Player& /*p*/, Dict& /*self*/) const {}
+  // Adds to the server player record that the player's profile is made from (clan, pet, mount).
+  virtual void add_to_profile(const Player& /*p*/, Dict& /*record*/) const {}
+  // Adds the family's bonuses to the combat stats of the level and the gear.
+  virtual void add_to_stats(const Player& /*p*/, Dict& /*stats*/) const {}
 };
 
 class Router {

@@ -182,6 +182,7 @@ Player& GameServer::enter(int peer, const Session& session, std::string_view nam
   const double a = (peer % 12) * (2.0 * M_PI / 12.0);
   const glm::vec3 c = world_->refuge_point(0);
   p->body->position = glm::dvec3(c.x + 3.0 * std::cos(a), c.y, c.z + 3.0 * std::sin(a));
+  for (const auto& f : router_.families()) f->entering(*p);
   refresh_stats(*p);
   p->hp = p->max_hp();
   p->chi = p->max_chi();
@@ -272,6 +273,7 @@ bool GameServer::save_records(Player& p, std::initializer_list<std::string_view>
 
 void GameServer::refresh_stats(Player& p) {
   p.stats = PowerCalc::stats(p.hero, p.level, p.gear, p.story.get_dict("progress"));
+  for (const auto& f : router_.families()) f->add_to_stats(p, p.stats);
 }
 
 Dict GameServer::profile_of(const Player& p) const {
@@ -292,6 +294,7 @@ Dict GameServer::profile_of(const Player& p) const {
               {"pet", ""},
               {"pet_level", 0},
               {"mount", ""}};
+  for (const auto& f : router_.families()) f->add_to_profile(p, record);
   Dict out = PlayerNet::profile(record);
   out.set("id", int64_t{p.peer});
   return out;
@@ -301,6 +304,12 @@ void GameServer::send_profiles_of(Player& p) {
   const List one{Value(profile_of(p))};
   for (auto& [id, other] : players_)
     if (id != p.peer) send(id, "s_profiles", List{Value(one)});
+}
+
+void GameServer::profile_changed(Player& p) {
+  const List mine{Value(profile_of(p))};
+  send(p.peer, "s_profiles", List{Value(mine)});
+  send_profiles_of(p);
 }
 
 Dict GameServer::self_of(const Player& p) const {

@@ -1,0 +1,158 @@
+// Request families on a server without a network: what goes out is caught by the sink, players
+// are offline players whose records are stored. A kill's experience shared with the party mates
+// near it; the deployed spirits' bonus in the stats and their leader in the profile; the clan's
+// badge in the profile once founded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "server/game.hpp"
+#include "shared/clans.hpp"
+#include "shared/party.hpp"
+#include "shared/power_calc.hpp"
+#include "shared/spirits.hpp"
+
+namespace zerav::server {
+namespace {
+
+struct Sent {
+  int peer;
+  std::string call;
+  List args;
+};
+
+class Families : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::set_quiet(true);
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zerav_families_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    ServerConfig config;
+    config.data_dir = dir_;
+    config.accounts.cost = HashCost::lightest();
+    server_ = std::make_unique<GameServer>(config);
+    ASSERT_EQ(server_->start_offline([this](int peer, std::string_view call, const List& args) {
+      sent_.push_back({peer, std::string(call), args});
+    }),
+              "");
+  }
+  void TearDown() override {
+    server_.reset();
+    std::filesystem::remove_all(dir_);
+    log::set_quiet(false);
+  }
+
+  // The profile of `of` in the last s_profiles that `to` was sent holding it.
+  Dict profile_sent(int to, int of) const {
+    for (auto it = sent_.rbegin(); it != sent_.rend(); ++it) {
+      if (it->peer != to || it->call != "s_profiles") continue;
+      for (const Value& v : it->args[0].list())
+        if (v.dict().get_int("id") == of) return v.dict();
+    }
+    return {};
+  }
+
+  Player& player(int peer) { return *server_->players().at(peer); }
+
+  // A free wolf of the spawn plan, far from every refuge.
+  Monster& wolf() {
+    for (Monster& m : server_->monsters())
+      if (!m.dead && m.spawn->kind == "wolf" && !m.spawn->passive &&
+          Rules::flat_distance(m.pos, server_->world().refuge_point(0)) > 40.0)
+        return m;
+    ADD_FAILURE() << "no wolf";
+    return server_->monsters().front();
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<GameServer> server_;
+  std::vector<Sent> sent_;
+};
+
+TEST_F(Families, AKillSharesItsExperienceWithTheMatesNearIt) {
+  Monster& m = wolf();
+  const glm::vec3 at = m.pos;
+  const int killer = server_->add_offline_player("Cazadora", at + glm::vec3(1.0f, 0.0f, 0.0f));
+  const int near = server_->add_offline_player("Cerca", at + glm::vec3(20.0f, 0.0f, 0.0f));
+  const int far = server_->add_offline_player("Lejos", at + glm::vec3(0.0f, 0.0f, 50.0f));
+  const int alone = server_->add_offline_player("Solo", at + glm::vec3(-3.0f, 0.0f, 0.0f));
+  for (const char* name : {"Cerca", "Lejos"}) {
+    server_->route(killer, "c_chat", "", std::string("/grupo invitar ") + name);
+    const int peer = std::string(name) == "Cerca" ? near : far;
+    server_->route(peer, "c_party", "accept", "");
+    for (int t = 0; t < 70; ++t) server_->tick();  // the chat's pace
+  }
+  ASSERT_EQ(Party::members(server_->parties(), Party::party_of(server_->parties(), killer)).size(),
+            3u);
+  const int64_t base = server_->world().xp_for(*m.spawn, 1);
+  m.hp = 1.0;
+  const size_t from = sent_.size();
+  server_->route(killer, "c_action", "attack", "");
+  ASSERT_TRUE(m.dead);
+  // The experience of the gains events each was sent.
+  auto gained = [&](int p) {
+    int64_t n = 0;
+    for (size_t i = from; i < sent_.size(); ++i)
+      if (sent_[i].peer == p && sent_[i].call == "s_event" &&
+          sent_[i].args[0].as_text() == "gains")
+        n += sent_[i].args[1].dict().get_int("xp");
+    return n;
+  };
+  // Two share within range: 1.05 each; the far mate and the stranger get nothing.
+  const auto shared = static_cast<int64_t>(std::llround(static_cast<double>(base) * 1.05));
+  EXPECT_EQ(gained(near), shared);
+  EXPECT_EQ(gained(far), 0);
+  EXPECT_EQ(gained(alone), 0);
+  EXPECT_GT(gained(killer), 0);
+}
+
+TEST_F(Families, DeployedSpiritsCountInTheStatsAndTheLeaderFollowsInTheProfile) {
+  Dict spirits = Spirits::add_shards(Spirits::new_state(), "forest_sprout", 1000);
+  spirits = Spirits::summon(spirits, "forest_sprout").state;
+  spirits = Spirits::deploy(spirits, "forest_sprout", 1, true).state;
+  ASSERT_EQ(Spirits::leader(spirits), "forest_sprout");
+  // The next offline player's account, stored before it joins.
+  const int first = server_->add_offline_player("Primera", server_->world().refuge_point(0));
+  const std::string next = "bench_" + std::to_string(first + 1);
+  ASSERT_TRUE(server_->store().create_account({next, "Segunda", ""}));
+  ASSERT_TRUE(server_->store().save_character(next, 1, 0, Dict{{"spirits", spirits}}));
+  const int peer = server_->add_offline_player("Segunda", server_->world().refuge_point(0), true);
+  ASSERT_EQ(server_->account_of(peer), next);
+  const Dict bare = PowerCalc::stats(player(peer).hero, 1, player(peer).gear,
+                                     player(peer).story.get_dict("progress"));
+  EXPECT_GT(player(peer).stats.get_float("hp"), bare.get_float("hp"));
+  EXPECT_GT(player(peer).stats.get_float("def"), bare.get_float("def"));
+  // Switching to the other team (empty) takes the bonus and the follower away, and back again
+  // brings them: everyone is told, the player too.
+  server_->route(peer, "c_world", "spirit_team", "");
+  EXPECT_DOUBLE_EQ(player(peer).stats.get_float("hp"), bare.get_float("hp"));
+  EXPECT_EQ(profile_sent(first, peer).get_text("pet"), "");
+  server_->route(peer, "c_world", "spirit_team", "");
+  EXPECT_GT(player(peer).stats.get_float("hp"), bare.get_float("hp"));
+  for (int to : {first, peer}) {
+    EXPECT_EQ(profile_sent(to, peer).get_text("pet"), "forest_sprout");
+    EXPECT_EQ(profile_sent(to, peer).get_int("pet_level"), 1);
+  }
+}
+
+TEST_F(Families, AFoundedClanShowsInTheProfileOfItsMember) {
+  const int a = server_->add_offline_player("Fundadora", server_->world().refuge_point(0), true);
+  const int b = server_->add_offline_player("Vecino", server_->world().refuge_point(0), true);
+  player(a).wallet.set("crystals", Clans::CREATE_COST);
+  server_->route(a, "c_clan", "create", "Loto");
+  EXPECT_EQ(player(a).wallet_int("crystals"), 0);
+  EXPECT_EQ(profile_sent(b, a).get_text("clan_name"), "Loto");
+  EXPECT_EQ(profile_sent(a, a).get_text("clan"), "Loto");
+  server_->route(a, "c_clan", "leave", "");
+  EXPECT_EQ(profile_sent(b, a).get_text("clan_name"), "");
+}
+
+}  // namespace
+}  // namespace zerav::server
