@@ -1,6 +1,8 @@
 // The stand-in server's 60 Hz tick with 32 players spread over the field spots and every monster
 // of the spawn plan awake, and the bytes per second each client is sent, without and with one
-// world request a second from each player. Goals: a tick under 2 ms, under 15 KB/s per client.
+// world request a second from each player, and with one request a second of the progression,
+// economy and social families; and one market page of a full book. Goals: a tick under 2 ms,
+// under 15 KB/s per client, a market page under 1 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "engine/core/log.hpp"
 #include "engine/net/codec.hpp"
 #include "server/game.hpp"
+#include "shared/market_rules.hpp"
 
 namespace {
 
@@ -34,10 +37,18 @@ struct Scene {
   Counting sent;
   std::vector<int> players;
 
-  Scene() {
+  // `records`: the server's records the store holds before the start (a full market book).
+  explicit Scene(const Dict& records = {}) {
     log::set_quiet(true);
     dir = std::filesystem::temp_directory_path() /
           ("zerav_server_bench_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    if (!records.empty()) {
+      server::Store store;
+      std::filesystem::create_directories(dir);
+      store.open(dir / server::STORE_FILE);
+      store.save_together({}, records);
+    }
     server::ServerConfig config;
     config.data_dir = dir;
     config.accounts.cost = server::HashCost::lightest();
@@ -125,6 +136,60 @@ void BM_Tick32PlayersWithRequests(benchmark::State& state) {
   scene.report(state, tick);
 }
 BENCHMARK(BM_Tick32PlayersWithRequests)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A market book at its cap, every offer a bundle from one of 25 sellers.
+Dict full_market() {
+  Dict book = Market::new_market();
+  for (int i = 0; i < Market::MAX_LISTINGS; ++i) {
+    const std::string seller = "vendedor_" + std::to_string(i / Market::MAX_PER_SELLER);
+    book = Market::publish(book, seller, "Vendedor", Dict{{"lot", "crystals"}}, 60 + i);
+  }
+  return book;
+}
+
+// The same fight with every player sending one request a second of the progression, economy
+// and social families: the market page of a full book, the arena, the board, spirits,
+// companions, wardrobe, mounts, clans, a raid refused for want of a party, the daily claim.
+void BM_Tick32PlayersWithSocialRequests(benchmark::State& state) {
+  struct Ask {
+    std::string_view call, op, value;
+  };
+  static constexpr std::array<Ask, 12> ASKS = {{{"c_world", "market_list", ""},
+                                                {"c_world", "arena_refresh", ""},
+                                                {"c_world", "board_refresh", ""},
+                                                {"c_world", "spirit_refresh", ""},
+                                                {"c_world", "pet_refresh", ""},
+                                                {"c_world", "wardrobe_refresh", ""},
+                                                {"c_action", "mount", ""},
+                                                {"c_clan", "refresh", ""},
+                                                {"c_world", "raid_open", "mist_fox_matron"},
+                                                {"c_claim", "checkin", ""},
+                                                {"c_world", "arena_queue", ""},
+                                                {"c_world", "arena_cancel", ""}}};
+  Scene scene(Dict{{"market", full_market()}});
+  uint64_t tick = 0;
+  scene.sent = {};
+  for (auto _ : state) {
+    if (++tick % 30 == 0) scene.steer(tick);
+    const size_t i = tick % 60;
+    if (i < scene.players.size()) {
+      const Ask& a = ASKS[(tick / 60 + i) % ASKS.size()];
+      scene.server->route(scene.players[i], a.call, a.op, a.value);
+    }
+    scene.server->tick();
+  }
+  scene.report(state, tick);
+}
+BENCHMARK(BM_Tick32PlayersWithSocialRequests)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// One market page (the whole book at its cap) answered to one player.
+void BM_MarketListFullBook(benchmark::State& state) {
+  Scene scene(Dict{{"market", full_market()}});
+  const int peer = scene.players.front();
+  for (auto _ : state) scene.server->route(peer, "c_world", "market_list", "");
+  state.counters["offers"] = Market::MAX_LISTINGS;
+}
+BENCHMARK(BM_MarketListFullBook)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
