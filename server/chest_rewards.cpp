@@ -19,8 +19,8 @@ void open_chests(GameServer& s, Player& p, const List& chests) {
     const int64_t n = std::max<int64_t>(0, value.as_int());
     if (n == 0) continue;
     currencies.set(key, n);
-    if (key == "crystals" || key == "steel" || key == "gold" || key == "stones" ||
-        key == "cores" || key == "seals" || key == "wards") {
+    if (key == "crystals" || key == "steel" || key == "gold" || key == "stones" || key == "cores" ||
+        key == "seals" || key == "wards") {
       p.wallet.set(key, num::sat_add(p.wallet_int(key), n));
     } else {
       progress.set(key, num::sat_add(progress.get_int(key), n));

@@ -137,12 +137,9 @@ class ArenaFamily : public Family {
 
   void queue(const Request& q) {
     Player& p = q.player;
-    const Dict facts{{"fighting", ring_of(p.peer) >= 0},
-                     {"queued", queued(p.peer)},
-                     {"dead", p.dead},
-                     {"busy", Domains::is_room(p.pos())},
-                     {"in_pvp", p.pvp_left > 0.0},
-                     {"level", p.level}};
+    const Dict facts{
+        {"fighting", ring_of(p.peer) >= 0},  {"queued", queued(p.peer)},   {"dead", p.dead},
+        {"busy", Domains::is_room(p.pos())}, {"in_pvp", p.pvp_left > 0.0}, {"level", p.level}};
     if (std::string why = ArenaRules::queue_error(facts); !why.empty()) {
       s_.notice(p.peer, why);
     } else {
@@ -165,9 +162,8 @@ class ArenaFamily : public Family {
   }
 
   bool queued(int peer) const {
-    return std::any_of(queue_.begin(), queue_.end(), [&](const Waiting& w) {
-      return w.peer == peer;
-    });
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [&](const Waiting& w) { return w.peer == peer; });
   }
 
   void drop_from_queue(int peer) {
@@ -218,9 +214,9 @@ class ArenaFamily : public Family {
     const Duel& duel = *duels_[static_cast<size_t>(ring)];
     for (int side = 0; side < 2; ++side) {
       Player& p = *s_.joined(duel.peers[static_cast<size_t>(side)]);
-      s_.notice(p.peer, fmt::format(fmt::runtime(ArenaText::FOUND),
-                                    duel.names[static_cast<size_t>(1 - side)],
-                                    ArenaRules::COUNTDOWN));
+      s_.notice(p.peer,
+                fmt::format(fmt::runtime(ArenaText::FOUND),
+                            duel.names[static_cast<size_t>(1 - side)], ArenaRules::COUNTDOWN));
       send_view(p);
     }
   }

@@ -37,7 +37,8 @@ class MountsFamily : public Family {
 
   void entering(Player& p) override {
     const std::optional<CharacterRow> row = s_.store().character(p.account);
-    riding_[p.peer] = Riding{MountRules::sanitize(row ? row->records.get(RECORD) : Value()), 0.0, ""};
+    riding_[p.peer] =
+        Riding{MountRules::sanitize(row ? row->records.get(RECORD) : Value()), 0.0, ""};
   }
 
   void joined(Player& p) override { give_first(p); }

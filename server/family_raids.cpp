@@ -99,8 +99,8 @@ class RaidsFamily : public Family {
     }
     int free = 0;
     for (const auto& r : rooms_) free += r ? 0 : 1;
-    const std::string why = RaidRules::open_error(boss, p.peer, Party::leader_of(parties, party),
-                                                  facts, free);
+    const std::string why =
+        RaidRules::open_error(boss, p.peer, Party::leader_of(parties, party), facts, free);
     if (!why.empty()) return s_.notice(p.peer, why);
     const int slot = static_cast<int>(
         std::find_if(rooms_.begin(), rooms_.end(), [](const auto& r) { return !r; }) -
@@ -239,8 +239,8 @@ class RaidsFamily : public Family {
     for (size_t i = 0; i < patterns.size() && i < room.pattern_left.size(); ++i) {
       room.pattern_left[i] -= dt;
       if (room.pattern_left[i] > 0.0) continue;
-      const RaidRules::StrikeSet set = RaidRules::strikes(
-          room.boss, phase, patterns[i].to_dict(), glm::dvec3(m.pos), targets, s_.rng());
+      const RaidRules::StrikeSet set = RaidRules::strikes(room.boss, phase, patterns[i].to_dict(),
+                                                          glm::dvec3(m.pos), targets, s_.rng());
       room.pattern_left[i] = std::max(1.0, set.every);
       for (const RaidRules::Strike& st : set.strikes) {
         Dict strike = BossStrikes::from_pattern(

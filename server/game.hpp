@@ -187,8 +187,9 @@ class GameServer {
   void on_input(int peer, glm::vec2 move, bool held);
   void on_target(int peer, glm::vec3 point);
   // Players.
+  // `offline`: a player without a peer whose records are not stored.
   Player& enter(int peer, const Session& session, std::string_view name, std::string_view hero,
-                std::string_view skin, std::string_view look);
+                std::string_view skin, std::string_view look, bool offline = false);
   void leave(int peer);
   Dict profile_of(const Player& p) const;
   Dict self_of(const Player& p) const;

@@ -153,9 +153,11 @@ void GameServer::on_join(int peer, const std::string& name, const std::string& t
 }
 
 Player& GameServer::enter(int peer, const Session& session, std::string_view name,
-                          std::string_view hero, std::string_view skin, std::string_view look) {
+                          std::string_view hero, std::string_view skin, std::string_view look,
+                          bool offline) {
   auto p = std::make_unique<Player>();
   p->peer = peer;
+  p->offline = offline;
   p->account = session.account;
   p->name = Rules::sanitize_name(name);
   p->hero = Classes::sanitize(hero);
@@ -203,14 +205,13 @@ void GameServer::leave(int peer) {
 
 int GameServer::add_offline_player(std::string_view name, const glm::vec3& at, bool stored) {
   const int peer = next_offline_peer_++;
-  Player& p =
-      enter(peer, {"bench_" + std::to_string(peer), std::string(name)}, name, "kaelen", "", "");
-  p.offline = !stored;
+  const std::string account = "bench_" + std::to_string(peer);
+  // The account first: what the families store on entering needs it.
+  if (stored && !store_.account(account))
+    store_.create_account({account, Rules::sanitize_name(name), ""});
+  Player& p = enter(peer, {account, std::string(name)}, name, "kaelen", "", "", !stored);
   p.body->position = glm::dvec3(at);
-  if (stored) {
-    if (!store_.account(p.account)) store_.create_account({p.account, p.name, ""});
-    save(p);
-  }
+  if (stored) save(p);
   for (const auto& f : router_.families()) f->joined(p);
   return peer;
 }

@@ -100,8 +100,7 @@ TEST_F(Families, AKillSharesItsExperienceWithTheMatesNearIt) {
   auto gained = [&](int p) {
     int64_t n = 0;
     for (size_t i = from; i < sent_.size(); ++i)
-      if (sent_[i].peer == p && sent_[i].call == "s_event" &&
-          sent_[i].args[0].as_text() == "gains")
+      if (sent_[i].peer == p && sent_[i].call == "s_event" && sent_[i].args[0].as_text() == "gains")
         n += sent_[i].args[1].dict().get_int("xp");
     return n;
   };

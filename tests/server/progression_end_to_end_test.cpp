@@ -160,8 +160,9 @@ TEST_F(ProgressionEndToEnd, TheFirstMountIsGivenRiddenShownAndKept) {
   ASSERT_TRUE(drive(
       {&rider}, [&] { return rider.self().has("mount"); }, 5));
   EXPECT_EQ(rider.self().get_dict("mount").get_text("active"), MountRules::FIRST);
-  EXPECT_FALSE(noticed(rider, "¡Ganaste una montura: Lobo de Niebla! Montala con el botón de "
-                              "montura."));
+  EXPECT_FALSE(noticed(rider,
+                       "¡Ganaste una montura: Lobo de Niebla! Montala con el botón de "
+                       "montura."));
 }
 
 // A party of two opens the first raid boss: a lone player is refused first; inside, the members
