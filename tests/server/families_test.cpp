@@ -1,7 +1,7 @@
 // Request families on a server without a network: what goes out is caught by the sink, players
 // are offline players whose records are stored. A kill's experience shared with the party mates
 // near it; the deployed spirits' bonus in the stats and their leader in the profile; the clan's
-// badge in the profile once founded.
+// badge in the profile once founded; the vein owner's bonus and the lords' mining tax.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "shared/clans.hpp"
 #include "shared/party.hpp"
 #include "shared/power_calc.hpp"
+#include "shared/rules.hpp"
 #include "shared/spirits.hpp"
 
 namespace zerav::server {
@@ -151,6 +152,81 @@ TEST_F(Families, AFoundedClanShowsInTheProfileOfItsMember) {
   EXPECT_EQ(profile_sent(a, a).get_text("clan"), "Loto");
   server_->route(a, "c_clan", "leave", "");
   EXPECT_EQ(profile_sent(b, a).get_text("clan_name"), "");
+}
+
+// Two clans founded, then, as a siege would leave them, one crowned lords and the other owning a
+// vein of the lotus ruins. Its member's extractions there pay the owner's bonus; a player without
+// a clan pays the lords' tax on his; what the miners pay is what the lord receives.
+TEST_F(Families, ExtractionsPayTheOwnersBonusAndTheLordsTax) {
+  const glm::vec3 refuge = server_->world().refuge_point(0);
+  auto found = [&](const char* who, const char* clan) {
+    const int peer = server_->add_offline_player(who, refuge, true);
+    player(peer).wallet.set("crystals", Clans::CREATE_COST);
+    server_->route(peer, "c_clan", "create", clan);
+    return peer;
+  };
+  found("Senor", "Lotos");
+  found("Duena", "Vetas");
+  server_->add_offline_player("Ajeno", refuge, true);
+  Dict registry = server_->store().server_records().get_dict("clans");
+  const int64_t lords = Clans::find_by_name(registry, "Lotos");
+  const int64_t owners = Clans::find_by_name(registry, "Vetas");
+  ASSERT_NE(lords, 0);
+  ASSERT_NE(owners, 0);
+  registry = Clans::crown(registry, lords);
+  List veins = registry.get("owners").to_list();
+  veins[3] = Value(owners);
+  registry.set("owners", veins);
+  ASSERT_TRUE(server_->store().save_together({}, Dict{{"clans", registry}}));
+  // A new server on the store: the same offline accounts come back in the same order.
+  server_.reset();
+  ServerConfig config;
+  config.data_dir = dir_;
+  config.accounts.cost = HashCost::lightest();
+  server_ = std::make_unique<GameServer>(config);
+  ASSERT_EQ(server_->start_offline([this](int peer, std::string_view call, const List& args) {
+    sent_.push_back({peer, std::string(call), args});
+  }),
+            "");
+  const glm::vec3 v3 = Rules::VEINS[3], v4 = Rules::VEINS[4];
+  // The camps by the veins stay down.
+  for (Monster& m : server_->monsters())
+    if (Rules::flat_distance(m.pos, v3) < 60.0 || Rules::flat_distance(m.pos, v4) < 60.0) {
+      m.dead = true;
+      m.respawn_left = 1.0e9;
+    }
+  const int lord = server_->add_offline_player("Senor", refuge, true);
+  const int owner = server_->add_offline_player("Duena", v3 + glm::vec3(2.0f, 0.0f, 0.0f), true);
+  const int stranger = server_->add_offline_player("Ajeno", v4 + glm::vec3(2.0f, 0.0f, 0.0f), true);
+  for (int t = 0; t < 30; ++t) server_->tick();
+  auto crystals = [&](int p) { return player(p).wallet_int("crystals"); };
+  const int64_t lord_before = crystals(lord);  // the siege reward already claimed on joining
+  EXPECT_EQ(lord_before, Clans::SIEGE_REWARD);
+  const int64_t owner_before = crystals(owner), stranger_before = crystals(stranger);
+  const int digs = 3;
+  for (int n = 0; n < digs; ++n) {
+    server_->route(owner, "c_action", "mine", "");
+    server_->route(stranger, "c_action", "mine", "");
+    for (int t = 0; t < static_cast<int>(Rules::MINE_TIME * 60) + 10; ++t) server_->tick();
+  }
+  const int64_t owner_gain = crystals(owner) - owner_before;
+  const int64_t stranger_gain = crystals(stranger) - stranger_before;
+  const int64_t lord_gain = crystals(lord) - lord_before;
+  // The owner's member gets the bonus on each extraction and pays at most one crystal of tax.
+  EXPECT_GE(owner_gain, digs * (Rules::MINE_YIELD + Clans::OWNER_BONUS - 1));
+  EXPECT_LE(owner_gain, digs * (Rules::MINE_YIELD + Clans::OWNER_BONUS));
+  EXPECT_GE(stranger_gain, digs * (Rules::MINE_YIELD - 1));
+  EXPECT_LE(stranger_gain, digs * Rules::MINE_YIELD);
+  EXPECT_EQ(lord_gain,
+            digs * (2 * Rules::MINE_YIELD + Clans::OWNER_BONUS) - owner_gain - stranger_gain);
+  // What is stored is what is held.
+  server_->remove_offline_player(lord);
+  EXPECT_EQ(server_->store()
+                .character(server_->account_of(owner))
+                .value()
+                .records.get_dict("wallet")
+                .get_int("crystals"),
+            crystals(owner));
 }
 
 }  // namespace
