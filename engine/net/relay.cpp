@@ -60,6 +60,49 @@ int inner_socket(uint16_t enet_port, uint16_t& port) {
   return fd;
 }
 
+// Takes the datagrams waiting on `fd` without blocking, at most READ_BUDGET of them, into `buf`:
+// `got(n)` for each (`n` beyond the buffer when the datagram was cut), `failed(errno)` for a
+// read that failed other than on an empty queue; either returns false to stop. `from`, when
+// given, is where each datagram came from. Whether any datagram came.
+template <class Got, class Failed>
+bool drain(int fd, std::span<uint8_t> buf, SockAddr* from, Got got, Failed failed) {
+  bool moved = false;
+  for (int i = 0; i < READ_BUDGET && fd >= 0; ++i) {
+    ssize_t n;
+    if (from) {
+      from->len = sizeof from->storage;
+      n = ::recvfrom(fd, buf.data(), buf.size(), MSG_TRUNC | MSG_DONTWAIT, from->get(), &from->len);
+    } else {
+      n = ::recv(fd, buf.data(), buf.size(), MSG_TRUNC | MSG_DONTWAIT);
+    }
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (!failed(errno)) break;
+      continue;
+    }
+    moved = true;
+    if (!got(static_cast<size_t>(n))) break;
+  }
+  return moved;
+}
+
+bool keep_reading(int) {
+  return true;
+}
+
+// ENet's datagrams from its loopback socket into the link, each sealed and sent on; dropped
+// while the link is not up (ENet does not send before it is) or when one was cut.
+bool forward_loop(int fd, std::span<uint8_t> buf, DtlsEndpoint* endpoint, bool up,
+                  HostStats& stats) {
+  return drain(
+      fd, buf, nullptr,
+      [&](size_t n) {
+        if (!up || n > buf.size() - 1 || !endpoint->write(buf.first(n))) ++stats.datagrams_dropped;
+        return true;
+      },
+      keep_reading);
+}
+
 }  // namespace
 
 bool resolve_address(std::string_view host_in, uint16_t port, SockAddr& out) {
@@ -186,42 +229,31 @@ void ClientRelay::on_public(std::span<const uint8_t> data) {
 bool ClientRelay::pump(int64_t now_ms) {
   now_ms_ = now_ms;
   bool moved = false;
-  uint8_t buf[MAX_LINK_DATAGRAM + 1];
-  for (int i = 0; i < READ_BUDGET && pub_fd_ >= 0; ++i) {
-    ssize_t n = ::recv(pub_fd_, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      // Nobody listens there: the system says so for a connected socket. Fail the attempt at
-      // once rather than at the deadline (never an established link).
-      if (errno == ECONNREFUSED && state_ == State::HANDSHAKING && ++refusals_ >= 2) {
-        ++stats_.handshakes_failed;
-        error_ = "connection refused";
-        state_ = State::FAILED;
-        break;
-      }
-      continue;
-    }
-    moved = true;
-    if (static_cast<size_t>(n) > MAX_LINK_DATAGRAM) {
-      ++stats_.datagrams_in;
-      ++stats_.datagrams_dropped;
-      continue;
-    }
-    on_public(std::span<const uint8_t>(buf, static_cast<size_t>(n)));
-  }
-  for (int i = 0; i < READ_BUDGET && loop_fd_ >= 0; ++i) {
-    ssize_t n = ::recv(loop_fd_, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      continue;
-    }
-    moved = true;
-    // Before the link is up ENet does not send (the host connects once it is).
-    if (state_ != State::ESTABLISHED || static_cast<size_t>(n) > sizeof buf - 1 ||
-        !endpoint_->write(std::span<const uint8_t>(buf, static_cast<size_t>(n)))) {
-      ++stats_.datagrams_dropped;
-    }
-  }
+  uint8_t bytes[MAX_LINK_DATAGRAM + 1];
+  const std::span<uint8_t> buf(bytes);
+  moved |= drain(
+      pub_fd_, buf, nullptr,
+      [&](size_t n) {
+        if (n > MAX_LINK_DATAGRAM) {
+          ++stats_.datagrams_in;
+          ++stats_.datagrams_dropped;
+        } else {
+          on_public(buf.first(n));
+        }
+        return pub_fd_ >= 0;
+      },
+      [&](int error) {
+        // Nobody listens there: the system says so for a connected socket. Fail the attempt at
+        // once rather than at the deadline (never an established link).
+        if (error == ECONNREFUSED && state_ == State::HANDSHAKING && ++refusals_ >= 2) {
+          ++stats_.handshakes_failed;
+          error_ = "connection refused";
+          state_ = State::FAILED;
+          return false;
+        }
+        return true;
+      });
+  moved |= forward_loop(loop_fd_, buf, endpoint_.get(), state_ == State::ESTABLISHED, stats_);
   if (state_ == State::HANDSHAKING && endpoint_ && endpoint_->timer_ms() == 0) {
     if (!endpoint_->handle_timer()) {
       ++stats_.handshakes_failed;
@@ -529,24 +561,21 @@ void ServerRelay::run_timers(int64_t now_ms) {
 bool ServerRelay::pump(int64_t now_ms) {
   now_ms_ = now_ms;
   bool moved = false;
-  uint8_t buf[MAX_LINK_DATAGRAM + 1];
-  for (int i = 0; i < READ_BUDGET && pub_fd_ >= 0; ++i) {
-    SockAddr from;
-    from.len = sizeof from.storage;
-    ssize_t n =
-        ::recvfrom(pub_fd_, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT, from.get(), &from.len);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      continue;
-    }
-    moved = true;
-    if (static_cast<size_t>(n) > MAX_LINK_DATAGRAM) {
-      ++stats_.datagrams_in;
-      ++stats_.datagrams_dropped;
-      continue;
-    }
-    handle_datagram(from, std::span<const uint8_t>(buf, static_cast<size_t>(n)), now_ms);
-  }
+  uint8_t bytes[MAX_LINK_DATAGRAM + 1];
+  const std::span<uint8_t> buf(bytes);
+  SockAddr from;
+  moved |= drain(
+      pub_fd_, buf, &from,
+      [&](size_t n) {
+        if (n > MAX_LINK_DATAGRAM) {
+          ++stats_.datagrams_in;
+          ++stats_.datagrams_dropped;
+        } else {
+          handle_datagram(from, buf.first(n), now_ms);
+        }
+        return true;
+      },
+      keep_reading);
   // ENet's output toward each peer: one poll finds the sockets that have something.
   std::vector<pollfd> fds;
   std::vector<Session*> owners;
@@ -560,18 +589,7 @@ bool ServerRelay::pump(int64_t now_ms) {
   for (size_t k = 0; k < fds.size(); ++k) {
     if (!(fds[k].revents & POLLIN)) continue;
     Session* s = owners[k];
-    for (int i = 0; i < READ_BUDGET; ++i) {
-      ssize_t n = ::recv(s->loop_fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
-      if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        continue;
-      }
-      moved = true;
-      if (!s->endpoint->established() || static_cast<size_t>(n) > sizeof buf - 1 ||
-          !s->endpoint->write(std::span<const uint8_t>(buf, static_cast<size_t>(n)))) {
-        ++stats_.datagrams_dropped;
-      }
-    }
+    moved |= forward_loop(s->loop_fd, buf, s->endpoint.get(), s->endpoint->established(), stats_);
   }
   run_timers(now_ms);
   return moved;
