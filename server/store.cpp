@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <concepts>
 #include <ctime>
 #include <system_error>
 
@@ -26,6 +27,12 @@ class Statement {
     sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   }
   void integer(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+  // Binds the values to the parameters in order: texts as text, whole numbers as integers.
+  template <class... Args>
+  void bind(const Args&... args) {
+    int i = 0;
+    (bind_one(++i, args), ...);
+  }
   int step() { return sqlite3_step(stmt_); }
   std::string column_text(int i) {
     const unsigned char* t = sqlite3_column_text(stmt_, i);
@@ -36,6 +43,9 @@ class Statement {
   int64_t column_int(int i) { return sqlite3_column_int64(stmt_, i); }
 
  private:
+  void bind_one(int i, std::string_view s) { text(i, s); }
+  void bind_one(int i, std::integral auto v) { integer(i, static_cast<int64_t>(v)); }
+
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -181,10 +191,7 @@ bool Store::create_account(const AccountRow& row, bool* failed) {
     if (failed) *failed = true;
     return fail("cuenta");
   }
-  s.text(1, row.key);
-  s.text(2, row.name);
-  s.text(3, row.hash);
-  s.integer(4, now_seconds());
+  s.bind(row.key, row.name, row.hash, now_seconds());
   if (s.step() != SQLITE_DONE) {
     if (failed) *failed = true;
     return fail("cuenta");
@@ -225,23 +232,21 @@ bool Store::write_character(const CharacterSave& c) {
                 "ON CONFLICT(account) DO UPDATE SET level = excluded.level, xp = excluded.xp, "
                 "saved = excluded.saved");
     if (!s.ok()) return fail("guardar");
-    s.text(1, c.account);
-    s.integer(2, c.level);
-    s.integer(3, c.xp);
-    s.integer(4, now_seconds());
+    s.bind(c.account, c.level, c.xp, now_seconds());
     if (s.step() != SQLITE_DONE) return fail("guardar");
   }
-  for (const auto& [kind, body] : c.records) {
-    Statement s(db_,
-                "INSERT INTO records(account, kind, body) VALUES(?, ?, ?) "
-                "ON CONFLICT(account, kind) DO UPDATE SET body = excluded.body");
-    if (!s.ok()) return fail("guardar");
-    s.text(1, c.account);
-    s.text(2, kind);
-    s.text(3, json::dump(body));
-    if (s.step() != SQLITE_DONE) return fail("guardar");
-  }
+  for (const auto& [kind, body] : c.records)
+    if (!put_record(c.account, kind, body)) return false;
   return true;
+}
+
+bool Store::put_record(std::string_view account, std::string_view kind, const Value& body) {
+  Statement s(db_,
+              "INSERT INTO records(account, kind, body) VALUES(?, ?, ?) "
+              "ON CONFLICT(account, kind) DO UPDATE SET body = excluded.body");
+  if (!s.ok()) return fail("guardar");
+  s.bind(account, kind, json::dump(body));
+  return s.step() == SQLITE_DONE || fail("guardar");
 }
 
 bool Store::save_character(std::string_view account, int level, int64_t xp, const Dict& records) {
@@ -259,8 +264,7 @@ bool Store::save_together(const std::vector<CharacterSave>& characters,
                 "INSERT INTO server_records(kind, body) VALUES(?, ?) "
                 "ON CONFLICT(kind) DO UPDATE SET body = excluded.body");
     if (!s.ok()) return fail("guardar");
-    s.text(1, kind);
-    s.text(2, json::dump(body));
+    s.bind(kind, json::dump(body));
     if (s.step() != SQLITE_DONE) return fail("guardar");
   }
   return t.commit() || fail("guardar");
@@ -278,15 +282,8 @@ Dict Store::server_records() {
 }
 
 bool Store::save_record(std::string_view account, std::string_view kind, const Value& record) {
-  Statement s(db_,
-              "INSERT INTO records(account, kind, body) VALUES(?, ?, ?) "
-              "ON CONFLICT(account, kind) DO UPDATE SET body = excluded.body");
-  if (!s.ok()) return fail("guardar");
-  s.text(1, account);
-  s.text(2, kind);
-  s.text(3, json::dump(record));
   // A single statement outside BEGIN is its own transaction.
-  return s.step() == SQLITE_DONE || fail("guardar");
+  return put_record(account, kind, record);
 }
 
 bool Store::add_report(std::string_view account, std::string_view category, std::string_view text,
@@ -295,11 +292,7 @@ bool Store::add_report(std::string_view account, std::string_view category, std:
               "INSERT INTO reports(account, category, body, context, created) "
               "VALUES(?, ?, ?, ?, ?)");
   if (!s.ok()) return fail("reporte");
-  s.text(1, account);
-  s.text(2, category);
-  s.text(3, text);
-  s.text(4, json::dump(Value(context)));
-  s.integer(5, now_seconds());
+  s.bind(account, category, text, json::dump(Value(context)), now_seconds());
   return s.step() == SQLITE_DONE || fail("reporte");
 }
 

@@ -84,6 +84,9 @@ class Store {
   bool migrate();
   bool fail(const char* what);
   bool write_character(const CharacterSave& c);
+  // Writes one record of an account over the one of its kind (inside the caller's transaction,
+  // or as its own).
+  bool put_record(std::string_view account, std::string_view kind, const Value& body);
 
   sqlite3* db_ = nullptr;
   std::string error_;
