@@ -73,6 +73,12 @@ void flush_deletes() {
       case GlKind::PROGRAM:
         glDeleteProgram(name);
         break;
+      case GlKind::FRAMEBUFFER:
+        glDeleteFramebuffers(1, &name);
+        break;
+      case GlKind::RENDERBUFFER:
+        glDeleteRenderbuffers(1, &name);
+        break;
     }
   }
 }
@@ -277,6 +283,25 @@ void Targets::release() {
     delete_fbo(l.up_fbo);
     delete_tex(l.down_tex);
     delete_tex(l.up_tex);
+  }
+  glow.clear();
+  size = glm::ivec2(0);
+  samples = asked_samples = -1;
+}
+
+void Targets::let_go(uint64_t generation) {
+  for (GLuint* f : {&scene_fbo, &resolve_fbo, &ldr_fbo, &screen_fbo, &ao_fbo}) {
+    queue_delete(generation, GlKind::FRAMEBUFFER, std::exchange(*f, 0));
+  }
+  for (GLuint* x : {&resolve_tex, &depth_tex, &ldr_tex, &screen_tex, &ao_tex, &scene_color_ms}) {
+    queue_delete(generation, GlKind::TEXTURE, std::exchange(*x, 0));
+  }
+  queue_delete(generation, GlKind::RENDERBUFFER, std::exchange(scene_depth_rb, 0));
+  for (const Level& l : glow) {
+    queue_delete(generation, GlKind::FRAMEBUFFER, l.down_fbo);
+    queue_delete(generation, GlKind::FRAMEBUFFER, l.up_fbo);
+    queue_delete(generation, GlKind::TEXTURE, l.down_tex);
+    queue_delete(generation, GlKind::TEXTURE, l.up_tex);
   }
   glow.clear();
   size = glm::ivec2(0);

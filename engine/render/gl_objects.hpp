@@ -34,7 +34,7 @@ namespace zerav::render::gl {
 // atomic and the names let go are kept under a lock until the context's thread deletes them.
 extern std::atomic<uint64_t> g_generation;
 extern std::atomic<bool> g_context_alive;
-enum class GlKind : uint8_t { BUFFER, VERTEX_ARRAY, TEXTURE, PROGRAM };
+enum class GlKind : uint8_t { BUFFER, VERTEX_ARRAY, TEXTURE, PROGRAM, FRAMEBUFFER, RENDERBUFFER };
 using Names = std::vector<std::pair<GlKind, GLuint>>;
 
 // Names of the current generation let go since the last take.
@@ -256,7 +256,11 @@ struct Targets {
   void ensure_screen();
   void ensure_ao();
   void ensure_glow(size_t levels);
+  // Deletes every image now; needs the context current.
   void release();
+  // Lets every image go to be deleted by the context's own thread (see queue_delete): for an
+  // owner that may be freed anywhere.
+  void let_go(uint64_t generation);
 };
 
 // A sub-view's own targets and the texture it ends in.
@@ -265,11 +269,12 @@ struct GpuViewTarget : GpuSlot {
   Targets targets;
   GLuint fbo = 0, tex = 0;
   glm::ivec2 size{0};
+  // Freed wherever the texture goes (any thread, any context current): its names are deleted
+  // by the renderer, as every upload's are.
   ~GpuViewTarget() override {
-    if (generation != g_generation || !g_context_alive) return;
-    targets.release();
+    targets.let_go(generation);
     queue_delete(generation, GlKind::TEXTURE, tex);
-    if (fbo) glDeleteFramebuffers(1, &fbo);
+    queue_delete(generation, GlKind::FRAMEBUFFER, fbo);
   }
 };
 
