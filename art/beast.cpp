@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ namespace zerav {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double PI = std::numbers::pi;
 constexpr std::array<std::string_view, 4> WALKER_JOINTS = {"LegL", "LegR", "ArmR", "ArmL"};
 
 // The model's meshes merged in its own space, weapons carried inside boss models left out.

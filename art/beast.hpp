@@ -8,6 +8,7 @@
 #include "engine/core/node3d.hpp"
 
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ class FigureMesh;
 
 class Beast : public Node3D {
  public:
-  static constexpr double WALK_RAD_PER_M = 2.0 * 3.14159265358979323846 / 0.85;
+  static constexpr double WALK_RAD_PER_M = 2.0 * std::numbers::pi / 0.85;
   static constexpr double FLINCH_COOLDOWN = 2.5;
   static constexpr double FLOATER_LIFT = 0.2;
   static constexpr double BOSS_RECOVERY = 0.7;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 
 namespace zerav::BossFx {
@@ -75,7 +76,7 @@ double progress_at(double t, double seconds) {
 render::MeshInstance3D& cone(Node3D& world, const glm::vec3& at, double yaw, double radius,
                              double degrees, double seconds, Follow follow, double lock,
                              double alpha) {
-  const double half = degrees * M_PI / 180.0 / 2.0;
+  const double half = degrees * std::numbers::pi / 180.0 / 2.0;
   auto& mark =
       world.make_child<render::MeshInstance3D>("Aviso", cone_mesh(radius, half), open_material());
   mark.cast_shadow = false;

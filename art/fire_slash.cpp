@@ -20,13 +20,14 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 
 namespace zerav::FireSlash {
 
 namespace {
 
-constexpr float PI = glm::pi<float>();
+constexpr float PI = std::numbers::pi_v<float>;
 const glm::vec3 WHITE(1.0f);
 
 glm::vec3 toward(const glm::vec3& a, const glm::vec3& b, float t) {

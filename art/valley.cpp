@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string>
 #include <tuple>
@@ -39,7 +40,7 @@
 namespace zerav {
 namespace {
 
-constexpr double TAU = 6.283185307179586;
+constexpr double TAU = 2.0 * std::numbers::pi;
 constexpr double LOW_BEARING = -1.25;  // the bearing where peaks stand low (the open view)
 
 glm::vec4 mix(const glm::vec4& a, const glm::vec4& b, double t) {

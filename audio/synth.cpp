@@ -5,14 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <unordered_map>
 
 namespace zerav::Synth {
 
 namespace {
 
-constexpr double TAU = 6.283185307179586;
-constexpr double PI = 3.141592653589793;
+constexpr double PI = std::numbers::pi;
+constexpr double TAU = 2.0 * PI;
 constexpr double NYQUIST_GUARD = 0.45 * RATE;  // partials at or above this stay silent
 constexpr double SVF_CUTOFF_CAP = 6500.0;
 constexpr int CRACKLE_PERIOD = 180;

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,13 @@ struct Fight {
     viewport = std::make_unique<render::Viewport>(tree.root(), glm::ivec2(1280, 720));
     auto fur = Kit::material("6b6f7a");
     for (int i = 0; i < HEROES; ++i) {
-      const float a = static_cast<float>(i) / HEROES * 6.2831853f;
+      const float a = static_cast<float>(i) / HEROES * 2.0f * std::numbers::pi_v<float>;
       const glm::vec3 at(std::cos(a) * 9.0f, 0.0f, std::sin(a) * 9.0f);
       auto& wolf = world->make_child<Node3D>("Lobo");
       wolf.set_position(at * 0.8f);
       Kit::part(wolf, Kit::box({0.5f, 0.45f, 1.1f}), fur, {0.0f, 0.62f, 0.0f});
       const std::string hero(Classes::HEROES[static_cast<size_t>(i) % Classes::HEROES.size()].id);
-      strikers.push_back({hero, at, a + 3.14159265f, &wolf, 0.6 * i / HEROES});
+      strikers.push_back({hero, at, a + std::numbers::pi_v<float>, &wolf, 0.6 * i / HEROES});
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
 
 #include "engine/physics/collision_world.hpp"
@@ -29,7 +30,7 @@ constexpr double TURN = 0.004;
 constexpr double LAP_RADIUS = 6.5 * TICK / TURN;
 constexpr double LAP_START_X = 20.0;
 constexpr double LAP_CENTER_X = LAP_START_X - LAP_RADIUS;
-constexpr int LAP_TICKS = static_cast<int>(2.0 * M_PI / TURN);
+constexpr int LAP_TICKS = static_cast<int>(2.0 * std::numbers::pi / TURN);
 constexpr int LAP_PROPS = 12;
 
 std::unique_ptr<physics::CollisionWorld> make_world() {
@@ -61,7 +62,7 @@ std::unique_ptr<physics::CollisionWorld> make_world() {
   // Props along the lap that the benchmarks run, alternately just inside and just outside it,
   // so that the body brushes against each and slides past.
   for (int i = 0; i < LAP_PROPS; ++i) {
-    const double a = (i + 0.5) * 2.0 * M_PI / LAP_PROPS;
+    const double a = (i + 0.5) * 2.0 * std::numbers::pi / LAP_PROPS;
     const double r = LAP_RADIUS + (i % 2 == 0 ? 0.5 : -0.5);
     const double x = LAP_CENTER_X + r * std::cos(a);
     const double z = r * std::sin(a);

@@ -3,6 +3,7 @@
 #include "scripts/local_player.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace zerav {
 
@@ -26,7 +27,7 @@ void BotDriver::step_at(double t) {
       player->bot_held = std::fmod(t, HOP_SECONDS) < 0.2;
       break;
     case Drive::CIRCLE: {
-      const double a = 6.283185307179586 * t / CIRCLE_SECONDS;
+      const double a = 2.0 * std::numbers::pi * t / CIRCLE_SECONDS;
       player->bot_move = {float(std::cos(a)), float(std::sin(a))};
       player->bot_held = false;
       break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
@@ -181,7 +182,7 @@ Player& GameServer::enter(int peer, const Session& session, std::string_view nam
   Movement::setup_body(*p->body);
   p->move = Movement::new_state();
   // Joining players stand on a small ring around the refuge's centre, not on one another.
-  const double a = (peer % 12) * (2.0 * M_PI / 12.0);
+  const double a = (peer % 12) * (2.0 * std::numbers::pi / 12.0);
   const glm::vec3 c = world_->refuge_point(0);
   p->body->position = glm::dvec3(c.x + 3.0 * std::cos(a), c.y, c.z + 3.0 * std::sin(a));
   for (const auto& f : router_.families()) f->entering(*p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "shared/combat.hpp"
 #include "shared/domains.hpp"
@@ -33,7 +34,7 @@ Spawn fixed_spawn(int id, const glm::vec3& at) {
 
 // Bodies on a ring around a centre, the first toward +x.
 glm::vec3 ring_point(const glm::vec3& center, int index, int count, double radius) {
-  const double a = 2.0 * M_PI * index / count;
+  const double a = 2.0 * std::numbers::pi * index / count;
   return {center.x + static_cast<float>(radius * std::cos(a)), center.y,
           center.z + static_cast<float>(radius * std::sin(a))};
 }

@@ -6,6 +6,7 @@
 #include "ui/ui_style.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace zerav {
 
@@ -59,7 +60,7 @@ void HeroViewer::build() {
   key.set_rotation({-0.6f, 0.5f, 0.0f});
   key.energy = 1.35f;
   auto& rim = view_->make_child<render::DirectionalLight3D>("Contraluz");
-  rim.set_rotation({-0.3f, float(M_PI) - 0.6f, 0.0f});
+  rim.set_rotation({-0.3f, std::numbers::pi_v<float> - 0.6f, 0.0f});
   rim.energy = 0.55f;
   rim.color = from_hex(0x9fb4ff);
   camera_ = &view_->make_child<render::Camera3D>("Camara");
@@ -175,7 +176,7 @@ void HeroViewer::play_move(std::string_view state, std::string_view action) {
 void HeroViewer::face(double angle) {
   face_.reset();
   idle_ = 0.0;
-  constexpr double TURN = 2.0 * M_PI;
+  constexpr double TURN = 2.0 * std::numbers::pi;
   const double k = std::round((yaw_ - angle) / TURN);
   face_ = FaceTween{yaw_, angle + k * TURN, 0.0};
 }

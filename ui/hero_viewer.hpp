@@ -14,6 +14,7 @@
 #include "shared/looks.hpp"
 
 #include <array>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ class HeroViewer : public ui::Control {
     double angle;
   };
   static constexpr std::array<Facing, 3> FACINGS = {
-      {{"Frente", 0.0}, {"Perfil", 1.5707963267948966}, {"Espalda", 3.141592653589793}}};
+      {{"Frente", 0.0}, {"Perfil", std::numbers::pi / 2.0}, {"Espalda", std::numbers::pi}}};
   static constexpr double IDLE_SPIN = 0.35;
   static constexpr double SPIN_PAUSE = 3.0;
   static constexpr double DRAG_GAIN = 0.012;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <numbers>
 
 namespace zerav {
 
@@ -159,7 +160,7 @@ void PlayerPanel::draw_chips(ui::Canvas& c) {
                            : chip.kind == "pvp" ? UI::VERMILION
                                                 : FLY_TONE;
     c.draw_circle(o, 11.0f, ui::with_alpha(UI::NIGHT_LOW, 0.9f));
-    c.draw_arc(o, 11.0f, 0.0f, 6.2831853f, 32, tone, 1.6f, true);
+    c.draw_arc(o, 11.0f, 0.0f, 2.0f * std::numbers::pi_v<float>, 32, tone, 1.6f, true);
     if (chip.kind == "safe") {
       const glm::vec2 shield[5] = {o + glm::vec2(-7, -7), o + glm::vec2(7, -7), o + glm::vec2(6, 2),
                                    o + glm::vec2(0, 8), o + glm::vec2(-6, 2)};

@@ -37,7 +37,7 @@ void vector_icon(ui::Canvas& c, std::string_view id, glm::vec2 o) {
     const glm::vec2 flag[3] = {p(-6, -10), p(9, -6), p(-6, 0)};
     c.draw_polygon(flag, col, true);
   } else if (id == "gear") {
-    c.draw_arc(p(0, -5), 5.0f, 3.14159265f, TAU, 12, col, 2.0f, true);
+    c.draw_arc(p(0, -5), 5.0f, TAU / 2.0f, TAU, 12, col, 2.0f, true);
     const glm::vec2 bag[4] = {p(-9, -4), p(9, -4), p(7, 10), p(-7, 10)};
     c.draw_polygon(bag, col, true);
   } else if (id == "missions") {

@@ -10,6 +10,7 @@
 #include "engine/core/signal.hpp"
 #include "engine/ui/button.hpp"
 
+#include <numbers>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ namespace zerav {
 class SkillButton : public ui::BaseButton {
  public:
   static constexpr double CLOCK_MIN = 0.02;
-  static constexpr float TOP = -1.5707963267948966f;
+  static constexpr float TOP = -std::numbers::pi_v<float> / 2.0f;
   static constexpr float SKILL_HOLE = 55.0f / 64.0f;
   static constexpr float ULTIMATE_HOLE = 82.0f / 128.0f;
   static constexpr float LARGE_FROM = 90.0f;  // a wider button takes the large look

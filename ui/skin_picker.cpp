@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace zerav {
 
@@ -129,10 +130,10 @@ void SkinPicker::rebuild() {
   for (const Frame& f : FRAMES)
     if (f.kind == kind) offset = f.offset, half = f.half;
   if (kind == "fan") {
-    model.set_rotation({float(-M_PI / 2), 0.0f, 0.0f});
+    model.set_rotation({-std::numbers::pi_v<float> / 2.0f, 0.0f, 0.0f});
     model.set_position({0.0f, -offset, 0.0f});
   } else if (kind != "bow") {
-    model.set_rotation({0.0f, float(M_PI / 2), 0.0f});
+    model.set_rotation({0.0f, std::numbers::pi_v<float> / 2.0f, 0.0f});
     model.set_position({-offset, 0.0f, 0.0f});
   }
   camera_->size = kind == "bow" ? 2.4f : half * 2.3f;

@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <vector>
 
 namespace zerav::UI {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 
 std::map<std::string, std::shared_ptr<render::Texture>, std::less<>>& art_cache() {
   static std::map<std::string, std::shared_ptr<render::Texture>, std::less<>> cache;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zerav::audio {
 
@@ -147,7 +148,7 @@ void Reverb::process(const EffectBlock& b) {
 void LowPass::process(const EffectBlock& b) {
   const float fc = std::clamp(cutoff_hz, 10.0f, RATE * 0.49f);
   const float q = std::max(resonance * 1.41421356f, 0.1f);
-  const float w = 2.0f * 3.14159265f * fc / RATE;
+  const float w = 2.0f * std::numbers::pi_v<float> * fc / RATE;
   const float alpha = std::sin(w) / (2.0f * q);
   const float cw = std::cos(w);
   const float a0 = 1.0f + alpha;

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zerav::audio {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 constexpr float INV_PCM = 1.0f / 32768.0f;
 // Share of the distance range, at its far end, over which a voice fades out to silence.
 constexpr float EDGE_FADE = 0.25f;

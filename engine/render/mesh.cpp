@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <tuple>
 
 namespace zerav::render {
@@ -369,7 +370,7 @@ std::shared_ptr<Mesh> mesh_of(Surface s) {
 
 namespace {
 
-constexpr float TAU = glm::two_pi<float>();
+constexpr float TAU = 2.0f * std::numbers::pi_v<float>;
 
 void add_quad_indices(Surface& s, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   // a-b-c-d counter-clockwise seen from the front.

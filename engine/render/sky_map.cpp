@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace zerav::render {
@@ -25,7 +26,7 @@ std::array<glm::vec4, 12> sky_cubes(const std::vector<float>& rgba, int w, int h
   // Around a normal: the sky over its hemisphere, weighted by the cosine and the solid angle.
   std::array<glm::vec3, 6> sum{};
   std::array<float, 6> weight{};
-  constexpr float PI = 3.14159265f;
+  constexpr float PI = std::numbers::pi_v<float>;
   for (int y = 0; y < h; ++y) {
     const float theta = (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * PI;
     const float st = std::sin(theta);

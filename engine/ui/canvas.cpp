@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 // Sections: Rect2 and Xform2D, colours, batches, strokes and fills, lines, shapes, textures,
 // text, appending.
@@ -15,7 +16,7 @@ namespace zerav::ui {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 
 glm::vec2 perp(glm::vec2 d) {
   return {d.y, -d.x};

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace zerav::ui {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 
 // The outline of a rounded rect, clockwise from the top-left corner's start, with `steps`
 // segments per corner (so that two outlines with the same steps pair point by point).
