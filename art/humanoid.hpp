@@ -1,8 +1,8 @@
 // The visible body of every hero, town NPC and cinematic actor: built once when it enters the
 // world, then stepped every frame from the state its owner sets and the actions it starts
-// (attacks that chain into a three-step combo, skills, whirls, flips and landings). Without a
-// rigged model the body is the procedural robed figure: kit parts on plain joints, posed by
-// easing toward a hand-made target pose chosen from the state and the running action.
+// (attacks that chain into a three-step combo, skills, whirls, flips and landings). What it wears
+// is one of two bodies (art/humanoid_body.hpp): the hero's rigged model (RigBody) or, without
+// one, the procedural robed figure (FigureBody).
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -28,7 +28,10 @@ namespace zerav {
 
 class BackCarry;
 class BladeTrail;
+class FigureBody;
 class FigureMesh;
+class HumanoidBody;
+class RigBody;
 
 // The nodes that adjust a held weapon after animation, in the one order every body runs them:
 // the seat in the hand is restored first, then these stages in this order, then the carriers
@@ -97,10 +100,10 @@ class Humanoid : public Node3D {
   static constexpr glm::vec3 QUIVER_BOTTOM{0.18f, 0.99f, -0.15f};
   static constexpr std::string_view RECOLOR_SHADER = "assets/shaders/body_recolor.glsl";
   // The painted look texture, once a non-default look was set on a rig.
-  render::ShaderRectTarget* recolour_target() const { return recolour_; }
-  Node3D* talisman() const { return talisman_; }
+  render::ShaderRectTarget* recolour_target() const;
+  Node3D* talisman() const;
   // A bow hero's quiver on a rig: the body's own, or the arrows in the rig's quiver.
-  Node3D* quiver() const { return quiver_; }
+  Node3D* quiver() const;
 
   // A node that hangs and sways with the body's motion (tabards, hair, ribbons).
   struct ClothPivot {
@@ -142,9 +145,9 @@ class Humanoid : public Node3D {
   // Builds the body on a rigged model whose tree "Estados" is already made (build() does this
   // with the model it loads).
   void build_on(std::unique_ptr<Node3D> model);
-  bool on_rig() const { return model_ != nullptr; }
-  Node3D* model() const { return model_; }
-  anim::AnimationTree* tree() const { return tree_; }
+  bool on_rig() const { return rig_ != nullptr; }
+  Node3D* model() const;
+  anim::AnimationTree* tree() const;
   bool built() const { return built_; }
 
   void play_action(std::string_view action);
@@ -160,8 +163,9 @@ class Humanoid : public Node3D {
   void set_look(std::string_view code);
   // How long each sample of every trail of the body lives.
   void set_trail_life(double seconds);
+  double trail_life() const { return trail_life_; }
   // The weapon trails of a rig body: the main hand's, then the off hand's.
-  const std::vector<BladeTrail*>& trails() const { return trails_; }
+  const std::vector<BladeTrail*>& trails() const;
 
   // One frame: action countdown, the pending draw, the holster, the pose, then the weapon
   // poses. process() calls it.
@@ -177,86 +181,41 @@ class Humanoid : public Node3D {
   double action_length() const { return action_length_; }
   const std::string& pending() const { return pending_; }
   int combo() const { return combo_; }
-  const Joints& joints() const { return joints_; }
-  const std::vector<ClothPivot>& cloth() const { return cloth_; }
-  double drag() const { return drag_; }
-  double clock() const { return clock_; }
+  // The procedural figure's joints, hanging cloth, cloth drag and clock (none on a rig).
+  const Joints& joints() const;
+  const std::vector<ClothPivot>& cloth() const;
+  double drag() const;
+  double clock() const;
   // The material the blade shows now (rarity, mining glow), on a rig or on the figure.
   std::shared_ptr<render::Material> blade_material() const;
   // The procedural figure's merged mesh; null on a rig.
-  FigureMesh* figure() const { return figure_; }
+  FigureMesh* figure() const;
   Node3D* weapon_node() const { return weapon_; }
   std::string_view weapon_kind() const;
 
  private:
+  friend class HumanoidBody;
+
   void enter_tree() override;
   void process(double delta) override { step(delta); }
 
   void begin_action(std::string_view action);
-  void enter_state_machine(std::string_view action);
-  void rig_frame(double delta);
-  void level_of_detail(double delta);
-  void set_level(int level);
-  Node3D* rig_point(std::string name, std::string_view suffix);
-  Node3D& seat(Node3D& hand, int side, std::string name);
-  void build_rig_weapon();
-  void build_rig_holster();
-  void build_talisman();
-  void build_trails();
-  void build_quiver();
-  void build_model_arrows(Node3D& socket_point, int bone);
-  void sync_holster_layers();
-  render::MeshInstance3D* first_mesh() const;
-  // The rig's own first mesh, found before the body hangs its parts on the skeleton.
-  render::MeshInstance3D* rig_mesh_ = nullptr;
-  void build_procedural();
-  void build_torso(Node3D& hips);
-  void build_head(Node3D& torso);
-  void build_arm(int side_index);
-  void build_leg(int side_index);
-  void build_weapon();
-  void build_bow();
-  void build_sockets();
-  void pose(double delta);
+  void wear(std::unique_ptr<HumanoidBody> body);
   void apply_mining_glow();
-  Node3D& hanging_pivot(Node3D& parent, glm::vec3 offset, float rest);
-  void tabard(Node3D& hips, glm::vec3 offset, float width, float tall, float rest,
-              std::shared_ptr<render::Material> cloth);
-
-  bool built_ = false;
-  Node3D* model_ = nullptr;
-  anim::AnimationTree* tree_ = nullptr;
-  anim::Skeleton* skeleton_ = nullptr;
-  Node3D* holder_ = nullptr;
-  Node3D* off_holder_ = nullptr;
-  std::string torso_action_;
-  Node3D* talisman_ = nullptr;
-  Node3D* quiver_ = nullptr;
-  // The look repainted into a texture: the rig's own texture, its first material and the
-  // target that paints the recoloured copy.
-  std::shared_ptr<render::Texture> unpainted_;
-  std::shared_ptr<render::Material> own_material_;
-  render::ShaderRectTarget* recolour_ = nullptr;
-  std::shared_ptr<render::StandardMaterial> painted_;
-  int holster_seen_ = -1;
-  // Frames counted for the level of detail, and the time a far body's tree has not yet had.
-  uint64_t lod_frames_ = 0;
-  double lod_saved_ = 0.0;
-  Joints joints_;
-  std::vector<ClothPivot> cloth_;
-  std::vector<std::pair<std::string, Node3D*>> sockets_;
-  Node3D* weapon_ = nullptr;
-  // The blade part on a rig; on the figure the blade is merged and only its look is kept.
-  render::MeshInstance3D* blade_ = nullptr;
-  FigureMesh* figure_ = nullptr;
-  std::shared_ptr<render::Material> figure_blade_;
   bool has_blade() const;
   void show_blade(std::shared_ptr<render::Material> shown);
+
+  bool built_ = false;
+  std::unique_ptr<HumanoidBody> body_;
+  // The body worn, by kind (one of them once built).
+  RigBody* rig_ = nullptr;
+  FigureBody* figure_body_ = nullptr;
+  std::vector<std::pair<std::string, Node3D*>> sockets_;
+  Node3D* weapon_ = nullptr;
   std::shared_ptr<render::Material> saved_blade_;
   bool glowing_ = false;
   int rarity_ = 0;
   double trail_life_ = 0.35;
-  std::vector<BladeTrail*> trails_;
   std::vector<std::pair<WeaponPose, std::function<void(double)>>> weapon_poses_;
   std::vector<BackCarry*> carriers_;
 
@@ -267,9 +226,6 @@ class Humanoid : public Node3D {
   double pending_left_ = 0.0;
   int combo_ = 0;
   double since_attack_ = std::numeric_limits<double>::infinity();
-
-  double clock_ = 0.0;
-  double drag_ = 0.0;
 };
 
 }  // namespace zerav
