@@ -35,7 +35,7 @@ TEST(NavigationRegion, WorldSourceIsFourGroundDiscsWithEveryColliderCut) {
     }
   }
   EXPECT_EQ(s.triangle_count(), expected);
-  // The first quad follows the ground and winds as the Part gives it.
+  // The first quad follows the ground, its first edge one cell along x.
   const glm::vec3& a = s.vertices[s.indices[0]];
   const glm::vec3& b = s.vertices[s.indices[1]];
   EXPECT_EQ(b.x - a.x, 1.0f);
