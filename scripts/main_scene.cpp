@@ -267,6 +267,7 @@ void Main::connect_to_server(const std::string& host, const std::string& player_
 // --- Ticks --------------------------------------------------------------------------------------
 
 void Main::process(double delta) {
+  views_.keep_hero_seen(rig->camera().global_position(), delta);
   fps_time_ += delta;
   ++fps_frames_;
   if (fps_time_ >= 1.0) {

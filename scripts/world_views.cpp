@@ -1,7 +1,10 @@
 #include "scripts/world_views.hpp"
 
 #include "art/beast.hpp"
+#include "art/humanoid.hpp"
 #include "art/kit.hpp"
+#include "art/occluder_fade.hpp"
+#include "art/see_through.hpp"
 #include "art/target_outline.hpp"
 #include "audio/music.hpp"
 #include "audio/sfx.hpp"
@@ -30,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -215,6 +219,24 @@ void WorldViews::apply_own(AvatarView& view, const Dict& entry) {
   nodes_.rig->boss_view = BossFight::boss_view(boss_fight, pos, bosses);
   nodes_.rig->fast = view.flying || view.state.dash_left > 0.0;
   update_target();
+}
+
+void WorldViews::keep_hero_seen(const glm::vec3& eye, double delta) {
+  AvatarView* me = player_.me;
+  SeeThrough::focus(me ? std::optional<glm::vec3>(me->position()) : std::nullopt);
+  const glm::vec3 feet = me ? me->position() : glm::vec3(0.0f);
+  bool shown_through = false;
+  for (auto& [id, view] : monsters) {
+    if (!view->model || !view->is_boss()) continue;
+    const glm::vec3 at = view->position();
+    const bool near = me && view->is_visible() && beast_alive(id) &&
+                      glm::length(glm::vec2(at.x - feet.x, at.z - feet.z)) <= BOSS_FADE_REACH;
+    const bool covering =
+        near && OccluderFade::covers(eye, feet, OccluderFade::box_of(*view->model));
+    if (OccluderFade::step(*view->model, covering, delta) >= OccluderFade::REVEAL_FROM)
+      shown_through = true;
+  }
+  if (me && me->model) OccluderFade::reveal(*me->model, shown_through);
 }
 
 void WorldViews::set_raid(const Dict& r) {

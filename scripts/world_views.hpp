@@ -28,6 +28,8 @@ class LocalPlayer;
 
 class WorldViews final : public WorldState {
  public:
+  static constexpr float BOSS_FADE_REACH = 30.0f;  // metres (flat) from the player
+
   // Views are made as children of `stage` (the main scene controller).
   WorldViews(Node3D& stage, ClientNodes& nodes, const Session& session, LocalPlayer& player)
       : stage_(stage), nodes_(nodes), session_(session), player_(player) {}
@@ -51,6 +53,10 @@ class WorldViews final : public WorldState {
   // A disconnect: every view goes at the end of the frame, the boss-fight state and the hub's
   // records go; the rows, the targets and the raid view stay until the next messages.
   void leave();
+
+  // Every frame: bosses between the camera at `eye` and the local player fade, the hero shows
+  // as a silhouette while one does, and the see-through stone follows the player.
+  void keep_hero_seen(const glm::vec3& eye, double delta);
 
   const PlayerNet::Profiles& profiles() const { return profiles_; }
   bool beast_alive(int64_t id) const;

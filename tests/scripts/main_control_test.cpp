@@ -379,3 +379,43 @@ TEST_F(Control, AnotherPlayersDoubleJumpShowsItsRuneTheOwnIsNotShownTwice) {
   EXPECT_EQ(runes(), 1);
   EXPECT_EQ(m.views().avatars.at(7)->model->action(), "flip");
 }
+
+TEST_F(Control, ABossBetweenTheCameraAndThePlayerFadesAndTheHeroShowsThrough) {
+  Main& m = *main_;
+  int64_t boss = -1;
+  for (int64_t id = 0; id < SpotSpawns::fixed_count() && boss < 0; ++id) {
+    if (SpotSpawns::kind_of(id) == "boss") boss = id;
+  }
+  ASSERT_GE(boss, 0);
+  if (!render::globals::get("zerav_focus"))
+    render::globals::declare("zerav_focus", glm::vec3(0.0f));
+  ticks(1);
+  EXPECT_EQ(std::get<glm::vec3>(*render::globals::get("zerav_focus")).y, -10000.0f)
+      << "no local player yet";
+  AvatarView& me = join_at(TOWN);
+  ticks(2);
+  EXPECT_NEAR(std::get<glm::vec3>(*render::globals::get("zerav_focus")).y, me.position().y + 1.1f,
+              1e-4);
+  const glm::vec3 eye = m.rig->camera().global_position();
+  const glm::vec3 between = glm::mix(me.position(), eye, 0.5f);
+  auto place = [&](glm::vec3 at, bool dead) {
+    Dict e;
+    e.set("id", boss);
+    e.set("pos", glm::dvec3(Terrain::on_ground(at.x, at.z)));
+    e.set("hp", 5000.0);
+    e.set("dead", dead);
+    m.views().on_monsters(MonsterNet::pack(List{Value(e)}, TOWN));
+  };
+  place(between, false);
+  MonsterView& view = *m.views().monsters.at(boss);
+  ASSERT_NE(view.model, nullptr);
+  ticks(20);
+  EXPECT_NEAR(view.model->metas().get_float("zerav_fade"), 0.55, 1e-6);
+  ASSERT_NE(me.model, nullptr);
+  EXPECT_TRUE(me.model->metas().get_bool("zerav_reveal"));
+  // Dead, it comes back solid and the silhouette goes.
+  place(between, true);
+  ticks(20);
+  EXPECT_EQ(view.model->metas().get_float("zerav_fade", -1.0), 0.0);
+  EXPECT_FALSE(me.model->metas().get_bool("zerav_reveal", true));
+}
