@@ -39,6 +39,8 @@ constexpr const char* RECORD = "arena";
 constexpr double PAIR_EVERY = 0.5;
 // The reach of a duel's blow upward or downward, as for monsters.
 constexpr double HEIGHT_REACH = 3.0;
+// A player this close to a boss fight is taken to be in it.
+constexpr double BOSS_REACH = 30.0;
 
 enum class Stage : uint8_t { COUNTDOWN, FIGHT, EXIT };
 
@@ -137,9 +139,12 @@ class ArenaFamily : public Family {
 
   void queue(const Request& q) {
     Player& p = q.player;
-    const Dict facts{
-        {"fighting", ring_of(p.peer) >= 0},  {"queued", queued(p.peer)},   {"dead", p.dead},
-        {"busy", Domains::is_room(p.pos())}, {"in_pvp", p.pvp_left > 0.0}, {"level", p.level}};
+    const Dict facts{{"fighting", ring_of(p.peer) >= 0},
+                     {"queued", queued(p.peer)},
+                     {"dead", p.dead},
+                     {"busy", busy(p)},
+                     {"in_pvp", p.pvp_left > 0.0},
+                     {"level", p.level}};
     if (std::string why = ArenaRules::queue_error(facts); !why.empty()) {
       s_.notice(p.peer, why);
     } else {
@@ -159,6 +164,14 @@ class ArenaFamily : public Family {
   Dict record_of(const Player& p) const {
     const Dict r = records().get_dict(p.account);
     return r.empty() ? ArenaRules::new_record(p.name, standings_.get_int("week")) : r;
+  }
+
+  // In a room or a duel ring, or by a boss fight.
+  bool busy(const Player& p) {
+    if (Domains::is_room(p.pos())) return true;
+    return std::any_of(s_.fights().begin(), s_.fights().end(), [&](const glm::vec3& at) {
+      return Rules::flat_distance(at, p.pos()) <= BOSS_REACH;
+    });
   }
 
   bool queued(int peer) const {
@@ -181,7 +194,7 @@ class ArenaFamily : public Family {
   void pair() {
     std::erase_if(queue_, [&](const Waiting& w) {
       const Player* p = s_.joined(w.peer);
-      return !p || p->dead || Domains::is_room(p->pos());
+      return !p || p->dead || busy(*p);
     });
     if (queue_.size() < 2) return;
     std::vector<ArenaRules::QueueEntry> entries;

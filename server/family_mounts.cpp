@@ -110,8 +110,7 @@ class MountsFamily : public Family {
     if (it == riding_.end()) return;
     const Dict next = MountRules::choose(it->second.state, q.value);
     if (next == it->second.state) {
-      if (MountRules::find(q.value) && it->second.state.get_text("active") != q.value)
-        s_.notice(p.peer, MountText::NOT_OWNED);
+      if (it->second.state.get_text("active") != q.value) s_.notice(p.peer, MountText::NOT_OWNED);
       return;
     }
     if (!keep(p, next)) return;
