@@ -1,10 +1,10 @@
 #include "server/game.hpp"
 
 // The mounts family: each character's mounts (stored as the "mounts" record: owned and chosen),
-// the first mount given at its level, the action "mount" that summons or gets off, the choice of
-// the mounts screen, the summon and cooldown clocks, the rider who fights or is hit put on foot,
-// and the riding speed; the mount record goes in the self record and the ridden mount in the
-// profile.
+// the first mount given at its level or by the chronicle's reward, the action "mount" that
+// summons or gets off, the choice of the mounts screen, the summon and cooldown clocks, the rider
+// who fights or is hit put on foot, and the riding speed; the mount record goes in the self
+// record and the ridden mount in the profile.
 
 #include <algorithm>
 
@@ -24,6 +24,8 @@ constexpr std::string_view NOT_OWNED = "Todavía no tenés esa montura";
 namespace {
 
 constexpr const char* RECORD = "mounts";
+// The chronicle's reward of a mount arrives in the bag under this key.
+constexpr const char* MOUNT_REWARD = "mount";
 
 struct Riding {
   Dict state;                // the whole mount state, timers and riding included
@@ -118,20 +120,29 @@ class MountsFamily : public Family {
   }
 
  private:
-  // FIRST at UNLOCK_LEVEL, once.
+  // FIRST at UNLOCK_LEVEL, or when the chronicle's reward put a mount in the bag, once.
   void give_first(Player& p) {
     auto it = riding_.find(p.peer);
-    if (it == riding_.end() || p.level < MountRules::UNLOCK_LEVEL) return;
+    const bool rewarded = p.supplies.get_int(MOUNT_REWARD, 0) > 0;
+    if (it == riding_.end() || (p.level < MountRules::UNLOCK_LEVEL && !rewarded)) return;
     const Dict next = MountRules::grant(it->second.state, MountRules::FIRST);
-    if (next == it->second.state || !keep(p, next)) return;
+    if (next == it->second.state && !rewarded) return;
+    Dict supplies = p.supplies;
+    supplies.erase(MOUNT_REWARD);
+    if (!keep(p, next, supplies)) return;
+    p.supplies = std::move(supplies);
+    if (next == it->second.state) return;
     s_.notice(p.peer, fmt::format(fmt::runtime(MountText::GIVEN),
                                   MountRules::find(MountRules::FIRST)->name));
     p.self_due = true;
   }
 
-  // Stores the saved form; the live state becomes `next` only then.
-  bool keep(Player& p, const Dict& next) {
-    if (!p.offline && !s_.store().save_record(p.account, RECORD, MountRules::to_save(next))) {
+  // Stores the saved form (and the bag when given) in one transaction; the live state becomes
+  // `next` only then.
+  bool keep(Player& p, const Dict& next, const Dict& supplies = {}) {
+    Dict records{{RECORD, MountRules::to_save(next)}};
+    if (!supplies.empty()) records.set("supplies", supplies);
+    if (!p.offline && !s_.store().save_together({{p.account, p.level, p.xp, records}}, {})) {
       log::error("no se pudo guardar las monturas de {}: {}", p.name, s_.store().last_error());
       s_.notice(p.peer, Notice::SAVE_FAILED);
       return false;

@@ -1,7 +1,8 @@
 // Request families on a server without a network: what goes out is caught by the sink, players
 // are offline players whose records are stored. A kill's experience shared with the party mates
 // near it; the deployed spirits' bonus in the stats and their leader in the profile; the clan's
-// badge in the profile once founded; the vein owner's bonus and the lords' mining tax.
+// badge in the profile once founded; the vein owner's bonus and the lords' mining tax; the
+// chronicle's mount.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "engine/core/log.hpp"
 #include "server/game.hpp"
 #include "shared/clans.hpp"
+#include "shared/mount_rules.hpp"
 #include "shared/party.hpp"
 #include "shared/power_calc.hpp"
 #include "shared/rules.hpp"
@@ -227,6 +229,19 @@ TEST_F(Families, ExtractionsPayTheOwnersBonusAndTheLordsTax) {
                 .records.get_dict("wallet")
                 .get_int("crystals"),
             crystals(owner));
+}
+
+// The chronicle's reward of a mount lands in the bag: it becomes the first mount, whatever the
+// level, and leaves the bag; both are stored.
+TEST_F(Families, TheChroniclesMountRewardGivesTheFirstMount) {
+  const int peer = server_->add_offline_player("Cronista", server_->world().refuge_point(0), true);
+  ASSERT_LT(player(peer).level, MountRules::UNLOCK_LEVEL);
+  player(peer).supplies.set("mount", 1);
+  for (int t = 0; t < 70; ++t) server_->tick();
+  EXPECT_FALSE(player(peer).supplies.has("mount"));
+  const CharacterRow row = server_->store().character(server_->account_of(peer)).value();
+  EXPECT_EQ(row.records.get_dict("mounts").get_text("active"), MountRules::FIRST);
+  EXPECT_FALSE(row.records.get_dict("supplies").has("mount"));
 }
 
 }  // namespace
