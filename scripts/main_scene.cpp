@@ -1,5 +1,6 @@
 #include "scripts/main_scene.hpp"
 
+#include "art/npcs.hpp"
 #include "art/valley.hpp"
 #include "audio/ambience.hpp"
 #include "audio/music.hpp"

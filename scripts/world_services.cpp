@@ -17,10 +17,4 @@ void AutoPilot::set_kind(std::string_view kind, bool on) {
   enabled = attack || gather;
 }
 
-TownFolk::TownFolk() : Node3D("Aldeanos") {}
-
-void TownFolk::enter_tree() {
-  add_to_group(Graphics::PROFILE_GROUP);
-}
-
 }  // namespace zerav

@@ -1,6 +1,6 @@
 // Stand-ins for the world nodes the main scene controller builds at start-up whose real
 // versions arrive with their own subsystems: companion and mount views, weather,
-// status-effect overlays, the AUTO pilot and the town figures. Each offers the operations the
+// status-effect overlays and the AUTO pilot. Each offers the operations the
 // controller calls, with the smallest behaviour that keeps the client whole (they hold state).
 #pragma once
 
@@ -38,19 +38,6 @@ class AutoPilot : public Node {
   bool gather = false;
   void set_kind(std::string_view kind, bool on);
   void reset() { enabled = attack = gather = false; }
-};
-
-// The town figures follow the graphics profile like the valley does.
-class TownFolk : public Node3D, public Graphics::ProfileListener {
- public:
-  TownFolk();
-  void set_profile(std::string_view profile) override { profile_ = std::string(profile); }
-
- protected:
-  void enter_tree() override;
-
- private:
-  std::string profile_;
 };
 
 }  // namespace zerav
