@@ -9,6 +9,7 @@
 
 #include "server/held_records.hpp"
 #include "server/monsters.hpp"
+#include "shared/power_calc.hpp"
 #include "shared/spirits.hpp"
 
 namespace zerav::server {
@@ -37,6 +38,12 @@ class SpiritsFamily : public Family {
   // The deployed team's bonus counts in the player's stats; the leader follows the player.
   void add_to_stats(const Player& p, Dict& stats) const override {
     if (const Dict* held = states_.of(p)) stats = Spirits::apply(stats, *held);
+  }
+  // Combat power counts the spirits too.
+  void add_to_self(const Player& p, Dict& self) const override {
+    if (const Dict* held = states_.of(p))
+      self.set("power",
+               PowerCalc::power(p.hero, p.level, p.gear, p.story.get_dict("progress"), *held));
   }
   void add_to_profile(const Player& p, Dict& record) const override {
     const Dict* held = states_.of(p);

@@ -131,6 +131,15 @@ TEST_F(Families, DeployedSpiritsCountInTheStatsAndTheLeaderFollowsInTheProfile) 
                                      player(peer).story.get_dict("progress"));
   EXPECT_GT(player(peer).stats.get_float("hp"), bare.get_float("hp"));
   EXPECT_GT(player(peer).stats.get_float("def"), bare.get_float("def"));
+  // The power of the self record counts them.
+  server_->send_self(player(peer));
+  ASSERT_EQ(sent_.back().call, "s_self");
+  EXPECT_EQ(sent_.back().args[0].dict().get_int("power"),
+            PowerCalc::power(player(peer).hero, 1, player(peer).gear,
+                             player(peer).story.get_dict("progress"), spirits));
+  EXPECT_GT(sent_.back().args[0].dict().get_int("power"),
+            PowerCalc::power(player(peer).hero, 1, player(peer).gear,
+                             player(peer).story.get_dict("progress")));
   // Switching to the other team (empty) takes the bonus and the follower away, and back again
   // brings them: everyone is told, the player too.
   server_->route(peer, "c_world", "spirit_team", "");
