@@ -166,8 +166,9 @@ TEST_F(ProgressionEndToEnd, TheFirstMountIsGivenRiddenShownAndKept) {
 }
 
 // A party of two opens the first raid boss: a lone player is refused first; inside, the members
-// stand in the arena with the raid view, fight the boss to its fall (telegraphs arrive) and are
-// paid, counted for the day and sent back to the valley. A restart keeps the day's runs.
+// stand in the arena with the raid view, fight the boss to its fall (telegraphs arrive, the view
+// follows its phases) and are paid, counted for the day and sent back to the valley. A restart
+// keeps the day's runs.
 TEST_F(ProgressionEndToEnd, APartyRunsARaidToItsReward) {
   make_characters({"lidera", "segundo"}, 60);
   const std::string first = RaidRules::bosses().front().dict().get_text("id");
@@ -246,6 +247,19 @@ TEST_F(ProgressionEndToEnd, APartyRunsARaidToItsReward) {
         all, [&] { return last_notice(lead).starts_with("¡Vencieron a "); }, 120, fight))
         << last_notice(lead) << " / " << last_notice(mate);
     EXPECT_GE(count_events(lead, "telegraph"), 1u);
+    // The raid view followed the boss's health down through the phases.
+    std::vector<std::string> phases;
+    for (const BotEvent& e : lead.events())
+      if (e.kind == "raid" && !e.data.empty()) phases.push_back(e.data.get_text("phase_name"));
+    EXPECT_NE(std::find(phases.begin(), phases.end(), "Furia"), phases.end());
+    EXPECT_TRUE(std::is_sorted(phases.begin(), phases.end(), [](const auto& a, const auto& b) {
+      auto at = [](const std::string& n) {
+        for (size_t i = 0; i < RaidRules::PHASES.size(); ++i)
+          if (RaidRules::PHASES[i].name == n) return i;
+        return RaidRules::PHASES.size();
+      };
+      return at(a) < at(b);
+    }));
     // After the exit delay both are back in the valley and out of the room.
     ASSERT_TRUE(drive(
         all,
