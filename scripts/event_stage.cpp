@@ -317,7 +317,7 @@ void MainEventStage::notice(std::string_view text) {
 }
 
 void MainEventStage::achievement(std::string_view text) {
-  if (nodes_.hud) nodes_.hud->notify(text);
+  if (nodes_.hud) nodes_.hud->achievement(text);
 }
 
 void MainEventStage::chat(std::string_view channel, std::string_view name, std::string_view text) {
@@ -330,8 +330,7 @@ void MainEventStage::chat(std::string_view channel, std::string_view name, std::
 }
 
 void MainEventStage::loot(const Dict& item, bool crafted) {
-  if (nodes_.hud)
-    nodes_.hud->notify((crafted ? "Fabricaste: " : "Botín: ") + item.get_text("name"));
+  if (nodes_.hud) nodes_.hud->loot(item, crafted);
 }
 
 void MainEventStage::set_travel(const List& visited) {

@@ -11,19 +11,23 @@
 #include "scripts/input_bindings.hpp"
 #include "scripts/monster.hpp"
 #include "scripts/session.hpp"
+#include "scripts/story_talk.hpp"
 #include "scripts/traveler.hpp"
 #include "scripts/world_services.hpp"
 #include "scripts/world_views.hpp"
 #include "shared/boss_body.hpp"
 #include "shared/combat.hpp"
 #include "shared/movement.hpp"
+#include "shared/npc_db.hpp"
 #include "shared/power_calc.hpp"
 #include "shared/progression.hpp"
+#include "shared/quest_db.hpp"
 #include "shared/rules.hpp"
 #include "shared/terrain.hpp"
 #include "shared/zone_manager.hpp"
 #include "ui/hud.hpp"
 
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 #include <cmath>
@@ -148,9 +152,11 @@ void LocalPlayer::zone_changes(const Dict& entry) {
   const int zone = int(Rules::zone_at(pos));
   if (zone == int(Rules::Zone::CONTESTED) && my_zone_ != int(Rules::Zone::CONTESTED)) {
     Sfx::ui(nodes_.rig, "pvp_alarm", -6.0);
-    hud.alert(ZoneManager::contested_warning(int(entry.get_int("posture"))));
+    hud.warn_contested(ZoneManager::contested_warning(int(entry.get_int("posture"))));
   }
   my_zone_ = zone;
+  watch_folk(pos);
+  refresh_story();
   const Dict& record = ZoneManager::at(pos);
   const std::string id = record.get_text("id");
   if (id.empty() || id == my_zone_id_) return;
@@ -164,6 +170,8 @@ void LocalPlayer::zone_changes(const Dict& entry) {
 void LocalPlayer::do_action(const std::string& action) {
   // Before the welcome or without the own avatar there is nobody to act.
   if (!session_.joined() || !me) return;
+  if (action == "mine" && !views_.nearby_npc.empty()) return talk_to(views_.nearby_npc);
+  if (action.starts_with(TALK_ON_ARRIVAL)) return talk_to(action.substr(TALK_ON_ARRIVAL.size()));
   if (action == "camera") {
     CameraRig& rig = *nodes_.rig;
     rig.zoom(rig.distance < 10.0f ? 6.0f : -6.0f);
@@ -227,6 +235,70 @@ void LocalPlayer::stop_moving() {
   if (me) me->state.target.reset();
   nodes_.marker->set_visible(false);
   if (session_.joined() && me) session_.link().c_target(me->global_position());
+}
+
+}  // namespace zerav
+
+namespace zerav {
+
+// --- The story ----------------------------------------------------------------------------------
+
+void LocalPlayer::watch_folk(const glm::vec3& at) {
+  const std::string npc = StoryTalk::near(at);
+  if (npc == views_.nearby_npc) return;
+  views_.nearby_npc = npc;
+  Hud& hud = *nodes_.hud;
+  if (const NpcDb::Npc* who = NpcDb::find(npc)) {
+    hud.notify(fmt::format("E: hablar con {}", who->name));
+  } else if (hud.dialog->is_visible() && !hud.dialog->npc.empty()) {
+    hud.dialog->close();
+  }
+}
+
+void LocalPlayer::talk_to(std::string_view npc_id) {
+  if (!NpcDb::find(npc_id)) return;
+  session_.link().c_story("talk", npc_id);
+  open_dialog(npc_id);
+}
+
+void LocalPlayer::open_dialog(std::string_view npc_id) {
+  if (views_.story.empty()) return;
+  DialogBox& box = *nodes_.hud->dialog;
+  box.hero = my_hero;
+  box.open(npc_id, views_.story, StoryTalk::missing(views_.story, views_.my_data, views_.my_gear));
+}
+
+void LocalPlayer::on_story() {
+  refresh_story();
+  const DialogBox& box = *nodes_.hud->dialog;
+  const NpcDb::Npc* shown = NpcDb::find(box.npc);
+  if (box.is_visible() && shown && !shown->service.empty() && box.npc == views_.nearby_npc) {
+    open_dialog(box.npc);
+  }
+}
+
+void LocalPlayer::quest_done(std::string_view quest_id) {
+  const Dict& quest = QuestDb::find(quest_id);
+  if (!quest.empty()) nodes_.hud->dialog->complete(quest);
+}
+
+void LocalPlayer::follow_story() {
+  if (views_.story.empty() || !me) return;
+  const Dict& quest = QuestDb::current(QuestDb::sanitize(views_.story.get("quest")));
+  if (quest.empty()) return;
+  // The walks toward the quest's person or place come with the story navigation.
+  if (!StoryTalk::missing(views_.story, views_.my_data, views_.my_gear).empty()) {
+    open_dialog(quest.get_text("giver"));
+  }
+}
+
+void LocalPlayer::refresh_story() {
+  if (views_.story.empty()) return;
+  const Dict line = StoryTalk::line(
+      views_.story, StoryTalk::missing(views_.story, views_.my_data, views_.my_gear));
+  if (line == views_.story_line) return;  // not redrawn 20 times a second
+  views_.story_line = line;
+  nodes_.hud->set_story_line(line);
 }
 
 }  // namespace zerav

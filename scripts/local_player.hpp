@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zerav {
 
@@ -45,6 +46,8 @@ class LocalPlayer final : public PlayerState {
   bool touch_jump = false;
   // The action to take when the path follower arrives (talk to an NPC, mine ...), or "".
   std::string pending_arrival;
+  // An arrival action that talks to the NPC whose id follows.
+  static constexpr std::string_view TALK_ON_ARRIVAL = "talk:";
   // The attack buffer, the last sends and the self record's cooldowns.
   LocalControl::Attacks attacks;
 
@@ -67,6 +70,21 @@ class LocalPlayer final : public PlayerState {
   // The strike may start locally: unlocked at the level, alive, and chi for its cost.
   bool may_strike(const std::string& action) const;
 
+  // --- The story: talking to the people of the refuge and the quest line -----------------------
+  // Tells the server and opens that NPC's dialogue.
+  void talk_to(std::string_view npc_id);
+  // Opens the dialogue for an NPC once a story record is known.
+  void open_dialog(std::string_view npc_id);
+  // A story record arrived: the quest line, and the open service dialogue of the NPC at hand
+  // shows the new prices and holdings.
+  void on_story();
+  // A quest finished: its giver says so.
+  void quest_done(std::string_view quest_id);
+  // The quest line pressed: while the quest lacks something, its giver says what.
+  void follow_story();
+  // Rebuilds the story line and gives it to the HUD when it changed.
+  void refresh_story();
+
  private:
   void reconcile(glm::vec2 move, double delta);
   void arrive(int domain);
@@ -77,6 +95,8 @@ class LocalPlayer final : public PlayerState {
   Session& session_;
   WorldViews& views_;
   bool refused_logged_ = false;
+  void watch_folk(const glm::vec3& at);
+
   std::string my_zone_id_;
   int my_zone_ = -1;
 };

@@ -113,6 +113,7 @@ void Main::ready() {
   router_.toggle_quality = [this] { _toggle_quality(); };
   router_.report_context = [this] { return _report_context(); };
   router_.shortcut = [this](const std::string& action) { world_input->shortcut(action); };
+  router_.follow_story = [this] { player_.follow_story(); };
   router_.wire(*this);
   wire_hub();
   // 7. Graphics for this run: a forced profile is not remembered.
@@ -196,8 +197,10 @@ void Main::wire_hub() {
   });
   n.monsters_received.connect(*this,
                               [this](const FloatArray& packed) { views_.on_monsters(packed); });
-  n.event_received.connect(
-      *this, [this](const std::string& kind, const Dict& data) { events_->on_event(kind, data); });
+  n.event_received.connect(*this, [this](const std::string& kind, const Dict& data) {
+    events_->on_event(kind, data);
+    if (kind == "quest_done") player_.quest_done(data.get_text("id"));
+  });
   n.gear_received.connect(*this, [this](const Dict& d) {
     views_.my_gear = d;
     hud->set_record("gear", d);
@@ -360,6 +363,7 @@ void Main::on_story(const Dict& data) {
   views_.story = data;
   hud->set_record("progress", data.has("progress") ? data.get("progress") : Value(Dict{}));
   if (GameScreen* chronicle = hud->screen(ScreenId::CHRONICLE)) chronicle->set_story(data);
+  player_.on_story();
 }
 
 // --- Report context -----------------------------------------------------------------------------

@@ -59,7 +59,9 @@ void RequestRouter::wire(Node& owner) {
   h.trip_requested.connect(owner, [this](glm::vec3 point, const std::string&, const std::string&) {
     player_.move_to(point);
   });
-  h.story_pressed.connect(owner, [] {});
+  h.story_pressed.connect(owner, [this] {
+    if (follow_story) follow_story();
+  });
   h.story_shortcut.connect(owner, [this](const std::string& action) {
     if (shortcut) shortcut(action);
   });

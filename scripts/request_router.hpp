@@ -25,6 +25,8 @@ class RequestRouter {
   std::function<void()> toggle_quality;
   std::function<Dict()> report_context;
   std::function<void(const std::string& action)> shortcut;
+  // The quest line or the tracker's chronicle line was pressed.
+  std::function<void()> follow_story;
 
   // Connects every request of the HUD, for as long as `owner` lives.
   void wire(Node& owner);

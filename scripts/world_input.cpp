@@ -150,10 +150,9 @@ void WorldInput::shortcut(const std::string& action) {
 void WorldInput::visit(std::string_view npc_id) {
   const NpcDb::Npc* npc = NpcDb::find(npc_id);
   if (!npc) return;
-  // The talk on arrival comes with the story walks; until then the visit only walks there.
   player_.pending_arrival.clear();
   nodes_.traveler->start(InputBindings::visit_point(npc->pos));
-  log::info("visita a {}: el diálogo al llegar todavía no existe", npc_id);
+  player_.pending_arrival = std::string(LocalPlayer::TALK_ON_ARRIVAL) + std::string(npc->id);
 }
 
 void WorldInput::preview_loot(double seconds) {

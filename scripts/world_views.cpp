@@ -41,6 +41,9 @@ namespace zerav {
 
 namespace {
 
+// Danger warnings are amber on the alert banner.
+const ui::Color DANGER_TONE = ui::rgb(0xe0a93b);
+
 AvatarView::Info info_of(const PlayerRow& p) {
   AvatarView::Info info;
   info.name = p.text("name");
@@ -199,7 +202,7 @@ void WorldViews::apply_own(AvatarView& view, const Dict& entry) {
   const auto danger = TargetPick::danger(danger_key_, pos, int(entry.get_int("level", 1)));
   danger_key_ = danger.key;
   if (!danger.warning.empty()) {
-    hud.alert(danger.warning.get_text("text"));
+    hud.alert(danger.warning.get_text("text"), DANGER_TONE);
     Sfx::ui(&stage_, "ui_error", -6.0);
   }
   std::vector<BossFight::Boss> bosses;
@@ -298,7 +301,7 @@ void WorldViews::leave() {
   boss_fight = BossFight::fresh();
   my_gear = {};
   story = {};
-  chronicle_line.clear();
+  story_line = {};
   nearby_npc.clear();
   my_clan.clear();
   war = {};

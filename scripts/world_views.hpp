@@ -75,7 +75,10 @@ class WorldViews final : public WorldState {
   BossFight::State boss_fight = BossFight::fresh();
   // The hub's records of this session.
   Dict my_gear, story, war;
-  std::string my_clan, chronicle_line, nearby_npc;
+  std::string my_clan;
+  // The NPC within talking range ("" for none) and the story line last given to the HUD.
+  std::string nearby_npc;
+  Dict story_line;
 
  private:
   void apply_players(std::vector<PlayerRow> rows, const List& veins);

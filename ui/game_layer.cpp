@@ -2,18 +2,25 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/gui.hpp"
+#include "ui/alert_banner.hpp"
+#include "ui/banner.hpp"
+#include "ui/boss_timer.hpp"
 #include "ui/bottom_layout.hpp"
 #include "ui/combat_arcs.hpp"
 #include "ui/corner_layout.hpp"
+#include "ui/gain_feed.hpp"
 #include "ui/hud_layout.hpp"
 #include "ui/mobility_arcs.hpp"
+#include "ui/notice_feed.hpp"
 #include "ui/player_panel.hpp"
+#include "ui/quest_line.hpp"
 #include "ui/quick_button.hpp"
 #include "ui/skill_button.hpp"
 #include "ui/skill_fan.hpp"
 #include "ui/stat_bar.hpp"
 #include "ui/target_bar.hpp"
 #include "ui/touch_stick.hpp"
+#include "ui/tracker.hpp"
 #include "ui/ui_style.hpp"
 #include "ui/wing_crest.hpp"
 
@@ -117,14 +124,17 @@ GameLayer::GameLayer(bool touch) : ui::Control("Juego") {
   build_top_centre();
   anchor_for(CENTRE);
   combat = &anchor(CENTRE).make_child<CombatArcs>();
-  // The raid bar, the event line and (later) the alert banner hang from the top centre too,
-  // above the arcs.
+  // The raid bar, the event line and the alert banner hang from the top centre too, above
+  // the arcs.
   auto& top_late = make_anchor(*this, "ArribaCentroAlto", FRACTIONS[TOP_CENTRE]);
   raid_bar = &top_late.make_child<TargetBar>("BarraBanda");
   place(*raid_bar, {-210.0f, 152.0f}, TargetBar::SIZE);
   event_line = &text(top_late, "Evento", 19.0f, UI::GOLD_LIGHT);
   event_line->set_h_align(ui::HAlign::CENTER);
   place(*event_line, {-220.0f, 148.0f}, {440.0f, 26.0f});
+  banner = &top_late.make_child<AlertBanner>();
+  place(*banner, {-AlertBanner::SIZE.x / 2.0f, HudLayout::BANNER_TOP}, AlertBanner::SIZE);
+  build_right_column();
   anchor_for(BOTTOM_CENTRE);
   build_bottom_centre();
   // The experience strip along the whole bottom edge.
@@ -155,6 +165,19 @@ ui::Label& GameLayer::text(ui::Control& parent, std::string_view name, float siz
 void GameLayer::build_top_left(bool touch) {
   panel = &anchor(TOP_LEFT).make_child<PlayerPanel>(touch);
   panel->set_position({14.0f, 14.0f});
+  tracker = &anchor(TOP_LEFT).make_child<Tracker>();
+  tracker->set_position({14.0f, HudLayout::TRACKER_TOP});
+}
+
+// The notice feed, the boss timer and the quest line, down the right side.
+void GameLayer::build_right_column() {
+  auto& a = make_anchor(*this, "DerechaAvisos", FRACTIONS[TOP_RIGHT]);
+  feed = &a.make_child<NoticeFeed>();
+  place(*feed, HudLayout::FEED_POS, NoticeFeed::SIZE);
+  boss_timer = &a.make_child<BossTimer>();
+  place(*boss_timer, HudLayout::BOSS_TIMER_POS, BossTimer::SIZE);
+  quest_line = &a.make_child<QuestLine>();
+  place(*quest_line, HudLayout::QUEST_POS, QuestLine::SIZE);
 }
 
 void GameLayer::build_top_right() {
@@ -170,6 +193,8 @@ void GameLayer::build_top_right() {
 }
 
 void GameLayer::build_top_centre() {
+  zone_banner = &anchor(TOP_CENTRE).make_child<ZoneBanner>();
+  place(*zone_banner, {-ZoneBanner::SIZE.x / 2.0f, 8.0f}, ZoneBanner::SIZE);
   rules_line = &text(anchor(TOP_CENTRE), "Reglas", 13.0f, UI::MUTED);
   rules_line->set_h_align(ui::HAlign::CENTER);
   place(*rules_line, {-280.0f, 50.0f}, {560.0f, 20.0f});
@@ -202,6 +227,8 @@ void GameLayer::build_bottom_left() {
   place(*status_line, {16.0f, -26.0f}, {600.0f, 20.0f});
   ping = &text(*status_line, "Ping", 13.0f, UI::MUTED);
   place(*ping, {14.0f, 1.0f}, {120.0f, 18.0f});
+  gains = &a.make_child<GainFeed>();
+  place(*gains, HudLayout::GAINS_POS, GainFeed::SIZE);
   for (const auto& [id, at] : BottomLayout::column()) {
     auto& q = a.make_child<QuickButton>(std::string(id));
     q.set_position(at);
@@ -311,6 +338,15 @@ void GameLayer::set_siege_shown(bool shown) {
   rules_line->set_modulate(ui::Color(1.0f, 1.0f, 1.0f, shown ? 0.0f : 1.0f));
 }
 
+void GameLayer::fit_left_column() {
+  const bool party = party_frame && party_frame->is_visible();
+  const auto fit = HudLayout::left_column(party, size().y, party ? party_frame->size().y : 0.0f,
+                                          tracker->full_height());
+  if (party) party_frame->set_position({14.0f, fit.party_top});
+  tracker->set_squeezed(fit.squeezed);
+  tracker->set_crowded(fit.crowded);
+}
+
 void GameLayer::on_resized() {
   if (size().x != placed_width_) place_row();
 }
@@ -325,6 +361,7 @@ void GameLayer::process(double) {
       fit(holder->size(), height);
     }
   }
+  fit_left_column();
   // The target bar's visibility brings the combat arcs and the skill bar frame with it.
   const bool shown = target->is_visible();
   if (shown != target_was_visible_) {

@@ -16,16 +16,23 @@
 
 namespace zerav {
 
+class AlertBanner;
 class AutoButton;
+class BossTimer;
 class CombatArcs;
+class GainFeed;
 class MobilityArcs;
+class NoticeFeed;
 class PlayerPanel;
+class QuestLine;
 class QuickButton;
 class SkillButton;
 class StatBar;
 class TargetBar;
 class TouchStick;
+class Tracker;
 class WingCrest;
+class ZoneBanner;
 
 // The purse under the minimap: crystal and steel counts, drawn.
 class Purse : public ui::Control {
@@ -84,13 +91,21 @@ class GameLayer : public ui::Control {
   // --- Widgets, by group in drawing order ------------------------------------------------------
   TouchStick* stick = nullptr;
   PlayerPanel* panel = nullptr;
+  Tracker* tracker = nullptr;
+  // The party frame, when there is one: the tracker folds and hides to leave it room.
+  ui::Control* party_frame = nullptr;
   std::map<std::string, QuickButton*, std::less<>> quick;  // grid and column buttons, settings
   Purse* purse = nullptr;
+  ZoneBanner* zone_banner = nullptr;
   ui::Label* rules_line = nullptr;
   TargetBar* target = nullptr;
   CombatArcs* combat = nullptr;
   TargetBar* raid_bar = nullptr;
   ui::Label* event_line = nullptr;
+  AlertBanner* banner = nullptr;
+  NoticeFeed* feed = nullptr;
+  BossTimer* boss_timer = nullptr;
+  QuestLine* quest_line = nullptr;
   WingCrest* crest = nullptr;
   ui::Label* notice = nullptr;
   ui::Label* channel_caption = nullptr;
@@ -98,6 +113,7 @@ class GameLayer : public ui::Control {
   StatBar* xp = nullptr;
   ui::Label* status_line = nullptr;
   ui::Label* ping = nullptr;
+  GainFeed* gains = nullptr;
   SkillButton* potion_hp = nullptr;
   SkillButton* potion_chi = nullptr;
   SkillButton* scroll = nullptr;
@@ -126,6 +142,8 @@ class GameLayer : public ui::Control {
   void build_top_left(bool touch);
   void build_top_right();
   void build_top_centre();
+  void build_right_column();
+  void fit_left_column();
   void build_bottom_centre();
   void build_bottom_left();
   void build_bottom_right();

@@ -9,7 +9,9 @@
 #include "shared/boss_encounter_manager.hpp"
 #include "shared/characters.hpp"
 #include "shared/classes.hpp"
+#include "shared/items.hpp"
 #include "shared/looks.hpp"
+#include "shared/net.hpp"
 #include "shared/raid_rules.hpp"
 #include "ui/skin_picker.hpp"
 #include "ui/ui_style.hpp"
@@ -57,11 +59,6 @@ void GameScreen::draw(ui::Canvas& c) {
   }
 }
 
-DialogBox::DialogBox() : ui::Control("Dialogo") {
-  set_mouse_filter(ui::MouseFilter::IGNORE);
-  hide();
-}
-
 // --- Theme --------------------------------------------------------------------------------------
 
 std::shared_ptr<ui::Theme> hud_theme() {
@@ -99,6 +96,10 @@ Hud::Hud() : ui::CanvasLayer("HUD", 0) {
     screens.emplace(std::string(id), &s);
   }
   dialog = &root_->make_child<DialogBox>();
+  dialog->shortcut.connect(*this,
+                           [this](const std::string& action) { story_shortcut.emit(action); });
+  dialog->buy_requested.connect(
+      *this, [this](const std::string& kind, const std::string& id) { story_buy.emit(kind, id); });
   death = &root_->make_child<DeathPanel>();
 }
 
@@ -110,6 +111,13 @@ void Hud::build_game_layer() {
   notice_label_ = layer->notice;
   target = layer->target;
   raid_bar = layer->raid_bar;
+  banner = layer->banner;
+  feed = layer->feed;
+  gains = layer->gains;
+  zone_banner = layer->zone_banner;
+  boss_timer = layer->boss_timer;
+  tracker = layer->tracker;
+  quest_line = layer->quest_line;
   target->enraged.connect(*this, [this](const std::string& title) { alert(rage_alert(title)); });
   raid_bar->enraged.connect(*this, [this](const std::string& title) { alert(rage_alert(title)); });
   wire_game_layer();
@@ -199,6 +207,7 @@ void Hud::build_title() {
 void Hud::choose_server(const Dict& server) {
   server_ = server;
   realm_ = server.get_text("name");
+  zone_banner->set_channel(realm_);
 }
 
 void Hud::open_entry_point() {
@@ -229,6 +238,17 @@ void Hud::show_character(const Dict& entry) {
 void Hud::enter_tree() {
   ui::CanvasLayer::enter_tree();
   hook_buttons();
+  hook_hub();
+}
+
+void Hud::hook_hub() {
+  if (hub_hooked_) return;
+  Net::Hub* hub = Net::find_hub(*this);
+  if (!hub) return;
+  hub_hooked_ = true;
+  hub->event_received.connect(*this, [this](const std::string& kind, const Dict& payload) {
+    if (kind == "gains") gains->push_gains(payload);
+  });
 }
 
 void Hud::hook_buttons() {
@@ -380,11 +400,46 @@ void Hud::notify(std::string_view text) {
 }
 
 void Hud::alert(std::string_view text) {
-  notify(text);
+  alert(text, UI::VERMILION);
 }
 
-void Hud::alert(std::string_view text, const ui::Color&) {
-  alert(text);
+void Hud::alert(std::string_view text, const ui::Color& tone) {
+  banner->show_alert(text, tone);
+}
+
+void Hud::warn_contested(std::string_view text) {
+  notify(text);
+  if (!is_inside_tree()) return;
+  auto& t = create_tween();
+  const ui::Color red(1.8f, 0.7f, 0.7f, 1.0f);
+  const auto tint = [this](ui::Color c) { zone_banner->set_self_modulate(c); };
+  t.property(tint, ui::Color(1.0f), red, 0.12).ease(Ease::QUAD_OUT);
+  t.property(tint, red, ui::Color(1.0f), 0.6).ease(Ease::QUAD_OUT);
+}
+
+std::string Hud::loot_text(const Dict& item, bool crafted, std::string_view hero) {
+  return std::string(crafted ? "Fabricaste: " : "Botín: ") +
+         Items::name_of(item, hero.empty() ? std::string_view(Classes::DEFAULT) : hero);
+}
+
+void Hud::loot(const Dict& item, bool crafted) {
+  const int64_t rarity = std::clamp<int64_t>(item.get_int("rarity"), 0, Items::RARITIES - 1);
+  feed->push(loot_text(item, crafted, hero_now_),
+             UI::hex_color(Items::RARITY_COLORS[size_t(rarity)], UI::GOLD_LIGHT));
+}
+
+void Hud::achievement(std::string_view text) {
+  feed->push(text, UI::GOLD_LIGHT);
+}
+
+void Hud::set_story_line(const Dict& line) {
+  quest_line->set_story(line);
+  // The tracker's first line is the chronicle's step too (its folded summary names it).
+  tracker->set_story(line);
+}
+
+void Hud::set_heading(double degrees) {
+  zone_banner->set_heading(degrees);
 }
 
 const std::string& Hud::notice() const {

@@ -13,13 +13,21 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/label.hpp"
+#include "ui/alert_banner.hpp"
+#include "ui/banner.hpp"
+#include "ui/boss_timer.hpp"
 #include "ui/character_select.hpp"
 #include "ui/class_select.hpp"
 #include "ui/customize_screen.hpp"
 #include "ui/death_panel.hpp"
+#include "ui/dialog_box.hpp"
+#include "ui/gain_feed.hpp"
 #include "ui/game_layer.hpp"
+#include "ui/notice_feed.hpp"
+#include "ui/quest_line.hpp"
 #include "ui/target_bar.hpp"
 #include "ui/title_screen.hpp"
+#include "ui/tracker.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -52,21 +60,6 @@ class GameScreen : public ui::Control {
 
  private:
   std::string id_, title_;
-};
-
-// The NPC dialogue box, until its own widget arrives: shown, hidden, and which NPC it shows.
-class DialogBox : public ui::Control {
- public:
-  DialogBox();
-  std::string npc;
-  void open_for(std::string id) {
-    npc = std::move(id);
-    show();
-  }
-  void close() {
-    npc.clear();
-    hide();
-  }
 };
 
 // The game screens of the registry, in its order (`Hud::SCREENS` gives their text ids).
@@ -176,6 +169,14 @@ class Hud : public ui::CanvasLayer {
   CustomizeScreen* customize = nullptr;
   // The zone label last shown in the zone banner ("" before the first).
   std::string zone_label;
+  // The notices and goals of the game layer (placed by it, fed here).
+  AlertBanner* banner = nullptr;
+  NoticeFeed* feed = nullptr;
+  GainFeed* gains = nullptr;
+  ZoneBanner* zone_banner = nullptr;
+  BossTimer* boss_timer = nullptr;
+  Tracker* tracker = nullptr;
+  QuestLine* quest_line = nullptr;
   // The widgets of the game: placed by the layer, fed by the feeders below.
   GameLayer* layer = nullptr;
   // The touch stick's direction (screen axes, length up to 1), read every fixed tick.
@@ -230,9 +231,19 @@ class Hud : public ui::CanvasLayer {
   static std::string status_text(double xp_fraction, std::string_view clock, int battery = -1);
   const std::string& ping_text() const;
   void notify(std::string_view text);
+  // The alert banner, in vermilion unless told (the world boss's warnings are amber).
   void alert(std::string_view text);
-  // With the banner's tone (the world boss's warnings are amber).
   void alert(std::string_view text, const ui::Color& tone);
+  // Entering contested ground: the notice, and the zone banner flashes red.
+  void warn_contested(std::string_view text);
+  // A piece found or crafted, in the notice feed in its rarity's colour.
+  void loot(const Dict& item, bool crafted = false);
+  static std::string loot_text(const Dict& item, bool crafted, std::string_view hero);
+  void achievement(std::string_view text);
+  // The current story quest (title, detail, locked) for the quest line and the tracker.
+  void set_story_line(const Dict& line);
+  // The facing of the local player, degrees clockwise from north (the zone banner's compass).
+  void set_heading(double degrees);
   const std::string& notice() const;
   void set_status(std::string_view text);
   bool is_typing() const;
@@ -297,6 +308,8 @@ class Hud : public ui::CanvasLayer {
   void process(double delta) override;
   void wire_game_layer();
   void boss_tick();
+  void change_zone(const std::string& label, const ui::Color& tone);
+  void hook_hub();
   void set_auto_button(AutoButton& b, bool on, std::string_view label);
   void hook_buttons();
   void hook_button(ui::BaseButton& b);
@@ -336,6 +349,7 @@ class Hud : public ui::CanvasLayer {
   uint64_t notice_serial_ = 0;
   bool auto_attack_ = false, auto_gather_ = false;
   bool hooked_ = false;
+  bool hub_hooked_ = false;
   ScopedConnection button_hook_;
 };
 

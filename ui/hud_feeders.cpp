@@ -17,6 +17,7 @@
 #include "shared/skill_db.hpp"
 #include "shared/teleports.hpp"
 #include "shared/zone_manager.hpp"
+#include "ui/boss_timer.hpp"
 #include "ui/combat_arcs.hpp"
 #include "ui/hud.hpp"
 #include "ui/mobility_arcs.hpp"
@@ -37,8 +38,6 @@
 namespace zerav {
 
 namespace {
-
-const ui::Color WORLD_TONE = ui::rgb(0xff8a6a);
 
 std::string clock_text(int64_t seconds) {
   seconds = std::max<int64_t>(0, seconds);
@@ -100,6 +99,9 @@ void Hud::wire_game_layer() {
   }
   l.panel->mode_pressed.connect(*this, [this] { action_pressed.emit("mode"); });
   l.panel->open_pressed.connect(*this, [this](const std::string& id) { open_screen(id); });
+  l.tracker->open_pressed.connect(*this, [this](const std::string& id) { open_screen(id); });
+  l.tracker->story_pressed.connect(*this, [this] { story_pressed.emit(); });
+  l.quest_line->pressed.connect(*this, [this] { story_pressed.emit(); });
 }
 
 glm::vec2 Hud::stick_vector() const {
@@ -247,12 +249,24 @@ void Hud::set_player(const Dict& e, int64_t zone, double dash_left) {
   const ui::Color tone = zone == int64_t(Rules::Zone::SAFE)        ? UI::JADE
                          : zone == int64_t(Rules::Zone::CONTESTED) ? UI::VERMILION
                                                                    : UI::MUTED;
-  if (label != zone_label) {
-    zone_label = label;
-    l.rules_line->add_theme_color_override("font_color", ui::lightened(tone, 0.25f));
-  }
+  if (label != zone_label) change_zone(label, tone);
   l.rules_line->set_text(
       ZoneManager::rules_line(pos, int(e.get_int("posture")), e.get_bool("wanted")));
+}
+
+void Hud::change_zone(const std::string& label, const ui::Color& tone) {
+  zone_label = label;
+  zone_banner->set_zone(label, tone);
+  layer->rules_line->add_theme_color_override("font_color", ui::lightened(tone, 0.25f));
+  zone_banner->set_modulate(ui::Color(1.0f, 1.0f, 1.0f, 0.0f));
+  if (!is_inside_tree()) {
+    zone_banner->set_modulate(ui::Color(1.0f));
+    return;
+  }
+  create_tween()
+      .property([this](float a) { zone_banner->set_modulate(ui::Color(1.0f, 1.0f, 1.0f, a)); },
+                0.0f, 1.0f, 0.2)
+      .ease(Ease::QUART_OUT);
 }
 
 Hud::PotionSlot Hud::potion_slot(const Dict& bag, std::string_view type, int level) {
@@ -348,6 +362,7 @@ void Hud::set_progress(const Dict& progress) {
 }
 
 void Hud::set_daily(const Dict& daily) {
+  tracker->set_daily(daily);
   const bool check_in = Missions::can_check_in(daily);
   if (auto it = layer->quick.find("missions"); it != layer->quick.end()) {
     it->second->set_badge(Missions::pending(daily) - (check_in ? 1 : 0));
@@ -389,10 +404,16 @@ void Hud::boss_tick() {
   const int64_t world = BossSchedule::seconds_to_world(BossSchedule::local_now());
   if (world_before_ >= 0) {
     for (int64_t mark : BossSchedule::warnings_crossed(world_before_, world)) {
-      alert(fmt::format("Jefe Mundial en {} min", mark / 60), WORLD_TONE);
+      alert(fmt::format("Jefe Mundial en {} min", mark / 60), UI::hex_color(BossTimer::WORLD_TONE));
     }
   }
   world_before_ = world;
+  int64_t field = 0;
+  if (field_.left > 0) {
+    const int64_t passed = (clock::ticks_ms() - field_.at_ms) / 1000;
+    field = std::max<int64_t>(0, field_.left - passed);
+  }
+  boss_timer->show_line(BossTimer::line(world, field, field_.id));
 }
 
 void Hud::status_tick(double delta) {

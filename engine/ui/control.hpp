@@ -34,7 +34,9 @@ enum SizeFlags : uint8_t {
   SIZE_SHRINK_END = 8,
 };
 
-enum class MouseFilter : uint8_t { STOP, PASS, IGNORE };
+// HOVER: hovered (and its tooltip shown) like PASS, but never the target of a press, a wheel or a
+// touch, which go to what lies below it.
+enum class MouseFilter : uint8_t { STOP, PASS, IGNORE, HOVER };
 // CLICK: focus from the pointer only; ALL: from the pointer and from Tab and Shift+Tab.
 enum class FocusMode : uint8_t { NONE, CLICK, ALL };
 

@@ -232,7 +232,7 @@ bool Gui::covers_screen() const {
 
 // ---- Hit testing ---------------------------------------------------------------------------
 
-Control* Gui::hit(Control& c, const Xform2D& parent, glm::vec2 p) const {
+Control* Gui::hit(Control& c, const Xform2D& parent, glm::vec2 p, bool hover) const {
   if (!c.visible_) return nullptr;
   const Xform2D xf = parent * c.transform();
   const glm::vec2 local = xf.inverse().apply(p);
@@ -240,21 +240,23 @@ Control* Gui::hit(Control& c, const Xform2D& parent, glm::vec2 p) const {
   if (c.clip_contents_ && !inside) return nullptr;
   for (size_t i = c.child_count(); i-- > 0;) {
     if (auto* child = dynamic_cast<Control*>(c.child(i))) {
-      if (Control* h = hit(*child, xf, p)) return h;
+      if (Control* h = hit(*child, xf, p, hover)) return h;
     }
   }
-  if (inside && c.mouse_filter_ != MouseFilter::IGNORE) return &c;
+  const bool takes =
+      c.mouse_filter_ == MouseFilter::HOVER ? hover : c.mouse_filter_ != MouseFilter::IGNORE;
+  if (inside && takes) return &c;
   return nullptr;
 }
 
-Control* Gui::control_at(glm::vec2 logical) const {
+Control* Gui::control_at(glm::vec2 logical, bool hover) const {
   const auto layers = layers_in_order();
   for (size_t li = layers.size(); li-- > 0;) {
     CanvasLayer* l = layers[li];
     if (!l->is_visible()) continue;
     for (size_t i = l->child_count(); i-- > 0;) {
       if (auto* c = dynamic_cast<Control*>(l->child(i))) {
-        if (Control* h = hit(*c, {}, logical)) return h;
+        if (Control* h = hit(*c, {}, logical, hover)) return h;
       }
     }
   }
@@ -294,7 +296,7 @@ void Gui::deliver(Control* target, input::InputEvent& e, glm::vec2 logical, bool
 }
 
 void Gui::update_hover(glm::vec2 logical) {
-  Control* now = control_at(logical);
+  Control* now = control_at(logical, true);
   Control* before = hovered_.get();
   if (now == before) return;
   idle_ = 0.0;

@@ -75,7 +75,8 @@ class Gui : public Node {
   // The interface's turn at an event (the router's first handler); true when handled.
   bool input(input::InputEvent& event);
   // The top control that takes mouse input at a logical point.
-  Control* control_at(glm::vec2 logical) const;
+  // With `hover` the controls that only take hover count too.
+  Control* control_at(glm::vec2 logical, bool hover = false) const;
   Control* hovered() const { return hovered_.get(); }
   // The control a finger went down on, while it is down.
   Control* touched_by(int finger) const;
@@ -127,7 +128,7 @@ class Gui : public Node {
   void compose_control(Control& c, const Xform2D& parent, const Color& modulate, Canvas& out);
   // The children of `c` from the last one whose subtree covers the window (null: from the first).
   const Control* last_cover_among(const Node& parent, const Xform2D& xf, float alpha) const;
-  Control* hit(Control& c, const Xform2D& parent, glm::vec2 p) const;
+  Control* hit(Control& c, const Xform2D& parent, glm::vec2 p, bool hover) const;
   std::vector<CanvasLayer*> layers_in_order() const;
   void draw_tooltip(Canvas& out);
 

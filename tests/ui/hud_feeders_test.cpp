@@ -3,7 +3,10 @@
 // line, the event line's precedence, badges, AUTO, the ping's tones and the status line.
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/gui.hpp"
+#include "shared/boss_schedule.hpp"
 #include "shared/combat.hpp"
+#include "shared/net.hpp"
+#include "shared/rules.hpp"
 #include "ui/combat_arcs.hpp"
 #include "ui/hud.hpp"
 #include "ui/mobility_arcs.hpp"
@@ -231,6 +234,88 @@ TEST(HudFeeders, ButtonsRaiseTheHudsRequests) {
   EXPECT_EQ(quality, 1);
   hud.layer->quick.at("mail")->pressed.emit();
   EXPECT_EQ(hud.notice(), "Próximamente");
+}
+
+TEST(HudFeeders, NoticesZoneBossTimerGoalsAndDialogueReachTheirWidgets) {
+  SceneTree tree;
+  tree.root().make_child<ui::Gui>();
+  Net::Hub& hub = tree.root().make_child<Net::Hub>();
+  Hud& hud = tree.root().make_child<Hud>();
+  hud.show_game("Mei");
+
+  // Alerts on the banner, in their tone; loot and achievements in the notice feed.
+  hud.alert("Cuidado");
+  EXPECT_EQ(hud.banner->text(), "Cuidado");
+  EXPECT_EQ(hud.banner->tone(), UI::VERMILION);
+  hud.alert("Peligro", ui::rgb(0xe0a93b));
+  EXPECT_EQ(hud.banner->tone(), ui::rgb(0xe0a93b));
+  hud.loot(Dict{{"slot", "weapon"}, {"rarity", int64_t(9)}, {"grade", int64_t(1)}}, true);
+  ASSERT_EQ(hud.feed->count(), 1);
+  EXPECT_TRUE(hud.feed->rows()[0].text.starts_with("Fabricaste: "));
+  EXPECT_EQ(hud.feed->rows()[0].colour, ui::rgb(0xffc24a)) << "rarity clamped to legendary";
+  hud.achievement("Subiste al nivel 2");
+  EXPECT_EQ(hud.feed->rows().back().colour, UI::GOLD_LIGHT);
+  // The "gains" event goes whole to the gain feed.
+  hub.event_received.emit("gains", Dict{{"xp", int64_t(50)}});
+  ASSERT_EQ(hud.gains->count(), 1);
+  EXPECT_EQ(hud.gains->rows()[0].text, "+50 EXP");
+
+  // A zone change names the zone in its tone and fades the banner in.
+  Dict entry = recorded_entry();
+  hud.set_player(entry, int64_t(Rules::Zone::SAFE), 0.0);
+  EXPECT_TRUE(hud.zone_banner->is_visible());
+  EXPECT_EQ(hud.zone_banner->zone(), hud.zone_label);
+  EXPECT_EQ(hud.zone_banner->tone(), UI::JADE);
+  EXPECT_FLOAT_EQ(hud.zone_banner->modulate().a, 0.0f);
+  tree.step(0.3);
+  EXPECT_FLOAT_EQ(hud.zone_banner->modulate().a, 1.0f);
+  hud.warn_contested("Zona de disputa");
+  EXPECT_EQ(hud.notice(), "Zona de disputa");
+  tree.step(0.12);
+  EXPECT_GT(hud.zone_banner->self_modulate().r, 1.5f) << "the banner flashes red";
+  for (int i = 0; i < 70; ++i) tree.step(0.01);
+  EXPECT_FLOAT_EQ(hud.zone_banner->self_modulate().g, 1.0f);
+
+  // The field boss's countdown from the world status.
+  hud.set_world(Dict{{"boss_in", 95.0}, {"boss", "nadie"}}, 0, "");
+  const int64_t world = BossSchedule::seconds_to_world(BossSchedule::local_now());
+  if (world > BossTimer::WORLD_SHOWN || world <= 0) {
+    EXPECT_TRUE(hud.boss_timer->is_visible());
+    EXPECT_EQ(hud.boss_timer->shown().text, "Jefe de campo");
+    EXPECT_EQ(hud.boss_timer->shown().clock, "1:35");
+  }
+
+  // The daily record reaches the tracker, the story line the quest line and the tracker.
+  hud.set_daily(Dict{{"day", "2027-01-01"}, {"checkin_day", ""}});
+  EXPECT_TRUE(hud.tracker->is_visible());
+  const Dict line{{"title", "1. La voz del Refugio"}, {"detail", "Hablá"}, {"locked", false}};
+  hud.set_story_line(line);
+  EXPECT_TRUE(hud.quest_line->is_visible());
+  EXPECT_EQ(hud.tracker->story_text(), "Misión: La voz del Refugio");
+  std::vector<std::string> opened;
+  int followed = 0;
+  hud.story_pressed.connect([&] { ++followed; });
+  hud.quest_line->pressed.emit();
+  hud.tracker->story_pressed.emit();
+  EXPECT_EQ(followed, 2);
+  hud.tracker->open_pressed.emit("events");
+  EXPECT_TRUE(hud.screen("events")->is_visible());
+
+  // The dialogue's signals leave as the HUD's, and Escape closes it.
+  std::vector<std::string> asked;
+  hud.story_shortcut.connect([&](const std::string& a) { asked.push_back(a); });
+  hud.story_buy.connect(
+      [&](const std::string& k, const std::string& i) { asked.push_back(k + ":" + i); });
+  hud.dialog->open("jin_bao", Dict{{"quest", Dict{{"step", int64_t(0)}}}}, {});
+  hud.open_screen("gear");
+  EXPECT_FALSE(hud.dialog->is_visible()) << "opening a screen hides the box";
+  hud.close_screens();
+  hud.dialog->open("jin_bao", Dict{{"quest", Dict{{"step", int64_t(0)}}}}, {});
+  hud.dialog->buttons().front()->pressed.emit();
+  hud.dialog->shortcut.emit("hunt");
+  EXPECT_EQ(asked, (std::vector<std::string>{"shop:", "hunt"}));
+  EXPECT_TRUE(hud.close_screens());
+  EXPECT_FALSE(hud.dialog->is_visible());
 }
 
 }  // namespace

@@ -445,6 +445,27 @@ TEST_F(Ui, InputOrderFocusAndHooks) {
   EXPECT_EQ(in, 1);
   EXPECT_EQ(out, 1);
   EXPECT_TRUE(gui.tooltip_shown().empty());
+
+  // A control that takes hover only shows its tip, and a press over it reaches what lies below.
+  auto& tip = add<Control>("Reloj");
+  tip.set_rect(Rect2(0, 300, 100, 60));
+  tip.set_mouse_filter(MouseFilter::HOVER);
+  tip.set_tooltip_text("Jefe Mundial");
+  gui.update_layout();
+  EXPECT_EQ(gui.control_at({50, 320}, true), &tip);
+  EXPECT_EQ(gui.control_at({50, 320}), &back);
+  send(mouse(EventType::MOUSE_MOTION, {50, 320}));
+  tree.step(0.6);
+  EXPECT_TRUE(tip.is_hovered());
+  EXPECT_EQ(gui.tooltip_shown(), "Jefe Mundial");
+  int back_presses = 0;
+  back.pressed.connect([&] { ++back_presses; });
+  send(mouse(EventType::MOUSE_BUTTON, {50, 320}, true));
+  send(mouse(EventType::MOUSE_BUTTON, {50, 320}, false));
+  EXPECT_EQ(back_presses, 1);
+  tip.set_rect(Rect2(500, 500, 100, 60));  // over nothing: the press is the game's
+  gui.update_layout();
+  EXPECT_FALSE(send(mouse(EventType::MOUSE_BUTTON, {550, 520}, true)));
 }
 
 TEST_F(Ui, ScreenScalesFromTheDesignHeight) {
