@@ -159,7 +159,7 @@ TEST_F(WorldInputTest, ClickPicksAPlayerOrWalksTheGround) {
 
 TEST_F(WorldInputTest, DialogueShortcutsOpenScreensOrWalkToTheirNpc) {
   join();
-  m->hud->dialog->open_for("drakkon");
+  m->hud->dialog->open("drakkon", {}, {});
   m->world_input->shortcut("forge");
   EXPECT_FALSE(m->hud->dialog->is_visible());
   EXPECT_TRUE(m->hud->screens.at("forge")->is_visible());
@@ -169,6 +169,7 @@ TEST_F(WorldInputTest, DialogueShortcutsOpenScreensOrWalkToTheirNpc) {
   EXPECT_FALSE(m->traveler->quiet()) << "a visit says when it arrives";
   const glm::vec3 corvo = NpcDb::find("anciano_corvo")->pos;
   EXPECT_NEAR(Rules::flat_distance(m->traveler->path().back(), corvo), 1.6, 1e-3);
+  EXPECT_EQ(m->player().pending_arrival, "talk:anciano_corvo") << "the talk on arrival";
   m->traveler->stop();
   m->world_input->shortcut("nada");  // only hides the dialogue
   EXPECT_FALSE(m->traveler->active());

@@ -87,13 +87,13 @@ TEST(Hud, ScreensOpenCloseAndAliases) {
   hud.open_screen("gear");  // the same opener again closes it
   EXPECT_FALSE(hud.screens.at("gear")->is_visible());
   hud.open_screen("gear");
-  hud.dialog->open_for("shen_yun");
+  hud.dialog->open("shen_yun", {}, {});
   hud.open_screen("forge");
   EXPECT_FALSE(hud.screens.at("gear")->is_visible());
   EXPECT_FALSE(hud.dialog->is_visible());
   EXPECT_TRUE(hud.screens.at("forge")->is_visible());
   hud.close_screens();
-  hud.dialog->open_for("shen_yun");
+  hud.dialog->open("shen_yun", {}, {});
   EXPECT_TRUE(hud.close_screens()) << "Escape with only the dialogue open closes it";
   EXPECT_FALSE(hud.close_screens());
   hud.menu_chosen("war");

@@ -272,7 +272,7 @@ TEST(TargetBar, TheHudAlertsWithTheNameWhenItsTargetTurnsEnraged) {
   Hud& hud = tree.root().make_child<Hud>();
   ASSERT_NE(hud.target, nullptr);
   hud.target->set_target("Lobo espiritual  Nv. 3", 0.2, "2 / 10", UI::VERMILION, {0.6, 0.3}, 0.3);
-  EXPECT_EQ(hud.notice(), "¡Lobo espiritual se enoja! Golpea más seguido y más fuerte");
+  EXPECT_EQ(hud.banner->text(), "¡Lobo espiritual se enoja! Golpea más seguido y más fuerte");
 }
 
 }  // namespace
