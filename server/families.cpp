@@ -14,6 +14,7 @@
   X(mounts)               \
   X(party)                \
   X(raids)                \
+  X(pvp)                  \
   X(rooms)                \
   X(runes)                \
   X(social)               \

@@ -16,6 +16,7 @@
 #include "shared/boss_strikes.hpp"
 #include "shared/events_db.hpp"
 #include "shared/lair_slam.hpp"
+#include "shared/monster_effects.hpp"
 #include "shared/power_calc.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/terrain.hpp"
@@ -30,6 +31,11 @@ constexpr double AIM_REACH = 30.0;
 // Never: the valley boss comes back by its schedule, not by the monsters' respawn.
 constexpr double NEVER = 1.0e9;
 
+// The intervals between a boss's attacks while it is enraged.
+double pace(bool enraged) {
+  return enraged ? BossStrikes::RAGE_EVERY : 1.0;
+}
+
 // The valley boss, the raid slots and the lair's boss, the last of the spawn plan.
 bool is_boss(const Spawn& s) {
   static const int lair = SpotSpawns::fixed_count() + SpotSpawns::count() - 1;
@@ -40,6 +46,7 @@ struct Blow {
   Dict strike;  // a strike record of the boss strikes, or a slam of the lair slams
   bool slam = false;
   double damage = 0.0;
+  std::string source;  // what its hits afflict with (MonsterEffects), "" for nothing
 };
 
 // One boss in a fight: its strikes under way and its clocks.
@@ -51,6 +58,9 @@ struct Fight {
   Dict lair = LairSlam::fresh();
   std::vector<Blow> blows;
   std::set<int> fighters;  // peers who struck it in this life
+  // Seconds until each area pattern of the boss's catalogue entry is used next; filled on the
+  // fight's first step.
+  std::vector<double> patterns;
 };
 
 struct Chest {
@@ -105,6 +115,7 @@ class Bosses : public Family {
     if (m.spawn != &valley_) return;
     Fight& f = fights_[VALLEY_ID];
     f.fighters.insert(p.peer);
+    reward(p, f.fighters);
     // The valley boss comes back by its schedule.
     if (Monster* v = monster(VALLEY_ID)) v->respawn_left = NEVER;
     next_in_ = Events::BOSS_EVERY;
@@ -152,12 +163,31 @@ class Bosses : public Family {
       return;
     }
     valley_.name = boss_.get_text("name_es");
+    valley_.source = boss_.get_text("id");
     valley_.level = static_cast<int>(std::max<int64_t>(1, boss_.get_int("recommended_level", 10)));
     valley_.max_hp = std::max(1.0, boss_.get_float("max_hp", 1.0));
     valley_.bite = 2.0 * SpotSpawns::bite("golem", valley_.level);
     m = spawn_monster(valley_);
     fights_[VALLEY_ID] = Fight{};
     log::info("sale el jefe del valle: {}", valley_.name);
+  }
+
+  // The valley boss pays BOSS_XP_MULT times a monster's experience to the one who fells it (the
+  // combat tick paid the first share) and BOSS_SHARE of that to each other fighter on line.
+  void reward(Player& killer, const std::set<int>& fighters) {
+    for (int peer : fighters) {
+      Player* p = s_.joined(peer);
+      if (!p) continue;
+      const auto base = static_cast<double>(s_.world().xp_for(valley_, p->level));
+      const double mult =
+          p == &killer ? Events::BOSS_XP_MULT - 1.0 : Events::BOSS_XP_MULT * Events::BOSS_SHARE;
+      const auto xp = static_cast<int64_t>(std::llround(base * mult));
+      if (xp <= 0) continue;
+      s_.event(p->peer, "gains", Dict{{"xp", xp}, {"currencies", Dict{}}, {"items", Dict{}}});
+      s_.gain_xp(*p, xp);
+      p->self_due = true;
+      if (p != &killer) s_.save_records(*p, {});
+    }
   }
 
   const Player* prey_of(const Monster& m) const {
@@ -183,8 +213,9 @@ class Bosses : public Family {
       s_.event_near(m.pos, "boss_phase",
                     Dict{{"id", int64_t{m.spawn->id}}, {"phase", phase}, {"boss", id}});
     }
-    const double rage =
-        BossStrikes::enraged(m.hp, m.spawn->max_hp) ? BossStrikes::RAGE_DAMAGE : 1.0;
+    const bool enraged = BossStrikes::enraged(m.hp, m.spawn->max_hp);
+    const double rage = enraged ? BossStrikes::RAGE_DAMAGE : 1.0;
+    const std::string source = lair ? std::string() : id;
     const Player* prey = prey_of(m);
     const glm::dvec3 boss_at(m.pos);
     const glm::dvec3 prey_at = prey ? glm::dvec3(prey->pos()) : boss_at;
@@ -193,7 +224,7 @@ class Bosses : public Family {
       f.lair = std::move(st.state);
       for (const Value& w : st.warn) telegraph(m, w.dict(), true);
       for (const Value& l : st.land)
-        land(Blow{l.dict(), true, m.spawn->bite * l.dict().get_float("mult", 1.0) * rage});
+        land(Blow{l.dict(), true, m.spawn->bite * l.dict().get_float("mult", 1.0) * rage, {}});
     } else if (prey) {
       f.special_left -= dt;
       if (f.special_left <= 0.0) {
@@ -201,19 +232,21 @@ class Bosses : public Family {
             BossStrikes::plan(id, phase, f.count++, boss_at, prey_at, m.spawn->bite * rage);
         for (const Value& st : plan.sub_list("strikes")) {
           telegraph(m, st.dict(), false);
-          f.blows.push_back(Blow{st.dict(), false, st.dict().get_float("damage")});
+          f.blows.push_back(Blow{st.dict(), false, st.dict().get_float("damage"), source});
         }
-        f.special_left = std::max(BossStrikes::SPECIAL_EVERY, plan.get_float("hold"));
+        f.special_left =
+            std::max(BossStrikes::SPECIAL_EVERY * pace(enraged), plan.get_float("hold"));
       }
+      use_patterns(m, f, dt, boss_at, prey_at, rage, pace(enraged));
       f.slam_left -= dt;
       if (f.slam_left <= 0.0) {
-        f.slam_left = Events::SLAM_EVERY;
+        f.slam_left = Events::SLAM_EVERY * pace(enraged);
         const Dict slam{{"at", prey_at},
                         {"radius", Events::SLAM_RADIUS},
                         {"left", Events::SLAM_DELAY},
                         {"shape", "circle"}};
         telegraph(m, slam, false);
-        f.blows.push_back(Blow{slam, false, Events::SLAM_DAMAGE * rage});
+        f.blows.push_back(Blow{slam, false, Events::SLAM_DAMAGE * rage, {}});
       }
     }
     for (auto it = f.blows.begin(); it != f.blows.end();) {
@@ -225,6 +258,32 @@ class Bosses : public Family {
       }
       land(*it);
       it = f.blows.erase(it);
+    }
+  }
+
+  // Every area pattern of the catalogue entry on its own clock: its impact points telegraphed,
+  // each landing after the pattern's delay with the boss's bite times the pattern's factor.
+  void use_patterns(const Monster& m, Fight& f, double dt, const glm::dvec3& boss_at,
+                    const glm::dvec3& prey_at, double rage, double pace) {
+    const List& patterns = boss_.sub_list("aoe_patterns");
+    if (f.patterns.size() != patterns.size()) {
+      // The first use of each comes half its interval into the fight, so they interleave.
+      f.patterns.clear();
+      for (const Value& v : patterns)
+        f.patterns.push_back(0.5 * std::max(1.0, v.to_dict().get_float("every", 10.0)));
+    }
+    for (size_t i = 0; i < patterns.size(); ++i) {
+      f.patterns[i] -= dt;
+      if (f.patterns[i] > 0.0) continue;
+      const Dict pattern = patterns[i].to_dict();
+      f.patterns[i] = std::max(1.0, pattern.get_float("every", 10.0)) * pace;
+      const double damage = m.spawn->bite * pattern.get_float("damage_mult", 1.0) * rage;
+      for (const glm::vec3& at : BossEncounterManager::strike_points(
+               pattern, glm::vec3(boss_at), glm::vec3(prey_at), s_.rng())) {
+        const Dict st = BossStrikes::from_pattern(pattern, glm::dvec3(at), damage);
+        telegraph(m, st, false);
+        f.blows.push_back(Blow{st, false, damage, boss_.get_text("id")});
+      }
     }
   }
 
@@ -244,7 +303,11 @@ class Bosses : public Family {
       const glm::dvec3 at(p->pos());
       const bool hit = b.slam ? LairSlam::hits(b.strike, at) : BossStrikes::hits(b.strike, at);
       if (!hit) continue;
-      s_.hurt(*p, PowerCalc::mitigate(b.damage, p->stats.get_float("def", 0.0), p->level));
+      const double dealt =
+          PowerCalc::mitigate(b.damage, s_.combat_stats(*p).get_float("def", 0.0), p->level);
+      s_.hurt(*p, dealt);
+      if (!b.source.empty() && !p->dead)
+        s_.afflict(*p, MonsterEffects::roll(b.source, dealt, s_.rng().unit()), VALLEY_ID);
     }
   }
 

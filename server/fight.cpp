@@ -24,6 +24,9 @@
 #include "shared/movement.hpp"
 #include "shared/party.hpp"
 #include "shared/power_calc.hpp"
+#include "shared/progression.hpp"
+#include "shared/pvp_rules.hpp"
+#include "shared/skill_db.hpp"
 #include "shared/status_effects.hpp"
 #include "shared/teleports.hpp"
 
@@ -74,6 +77,9 @@ void GameServer::add_actions() {
   };
   for (const Combat::StrikeRow& row : Combat::SKILLS)
     r.on("c_action", row.kind, alive(&GameServer::strike));
+  r.on("c_action", "ultimate", [this](const Request& q) {
+    if (!q.player.dead) ultimate(q.player);
+  });
   for (std::string_view k : POTION_KINDS) r.on("c_action", k, alive(&GameServer::drink));
   for (std::string_view k : {"jump", "fly", "dash"})
     r.on("c_action", k, alive(&GameServer::on_action_word));
@@ -219,12 +225,13 @@ void GameServer::bitten(const Monster& m, int peer) {
   if (!p || p->dead) return;
   // The level gap first, then the player's defence.
   const double raw = Balance::spot_bite(m.spawn->bite, m.spawn->level, p->level);
-  const double bite = PowerCalc::mitigate(raw, p->stats.get_float("def", 0.0), p->level);
+  const double bite = PowerCalc::mitigate(raw, combat_stats(*p).get_float("def", 0.0), p->level);
   hurt(*p, bite);
-  if (!p->dead) afflict(*p, MonsterEffects::roll(m.spawn->kind, bite, rng_.unit()), m.spawn->id);
+  const std::string& source = m.spawn->source.empty() ? m.spawn->kind : m.spawn->source;
+  if (!p->dead) afflict(*p, MonsterEffects::roll(source, bite, rng_.unit()), m.spawn->id);
 }
 
-void GameServer::hurt(Player& p, double amount, int64_t by) {
+void GameServer::hurt(Player& p, double amount, int64_t by, bool crit) {
   if (p.dead) return;
   EffectRules::DamageResult r =
       EffectRules::on_damage(p.effects, amount * EffectRules::taken_mult(p.effects));
@@ -236,7 +243,7 @@ void GameServer::hurt(Player& p, double amount, int64_t by) {
   event_near(p.pos(), "hit",
              Dict{{"pos", p.pos()},
                   {"amount", dealt},
-                  {"crit", false},
+                  {"crit", crit},
                   {"player", int64_t{p.peer}},
                   {"by", by}});
   if (p.hp <= 0.0) die(p);
@@ -254,6 +261,8 @@ void GameServer::afflict(Player& p, const Dict& on_hit, int64_t source) {
 void GameServer::send_effects(Player& p) {
   const Dict local{{"combat_left", p.combat_left},
                    {"pvp_left", p.pvp_left},
+                   {"notoriety", int64_t{p.notoriety}},
+                   {"clean_time", p.clean_time},
                    {"safe", !p.dead && Rules::zone_at(p.pos()) == Rules::Zone::SAFE}};
   List list = StatusEffects::collect(local);
   for (Value& v : StatusEffects::from_engine(p.effects)) list.push_back(std::move(v));
@@ -315,42 +324,97 @@ void GameServer::strike(Player& p, std::string_view kind) {
 
   const double reach = Classes::reach(p.hero, row);
   const glm::vec3 at = p.pos();
-  std::vector<Monster*> targets;
-  Monster* nearest = nullptr;
-  double best = reach;
-  for (Monster& m : monsters_) {
-    if (m.dead || std::abs(m.pos.y - at.y) > 3.0) continue;
-    const double d = Rules::flat_distance(m.pos, at);
-    if (d > reach) continue;
-    if (row.area) targets.push_back(&m);
-    if (d <= best) {
-      best = d;
-      nearest = &m;
-    }
-  }
-  if (!row.area && nearest) targets.push_back(nearest);
+  std::vector<Target> hits = targets_near(p, at, reach);
+  if (!row.area && hits.size() > 1) hits.resize(1);
   Dict msg{{"id", int64_t{p.peer}}, {"kind", std::string(kind)}, {"ultimate", false}};
-  if (nearest) {
-    msg.set("at", nearest->pos);
-    p.move.yaw = std::atan2(nearest->pos.x - at.x, nearest->pos.z - at.z);
+  aim(p, msg, hits.empty() ? nullptr : &hits.front());
+  if (row.area) msg.set("area", Dict{{"center", at}, {"radius", reach}});
+  event_near(at, "strike", msg);
+  const double base =
+      PowerCalc::hit(Combat::damage(kind, p.level), combat_stats(p).get_float("atk", 100.0));
+  for (const auto& f : router_.families()) f->swung(p, kind, reach, base);
+  deal(p, hits, base);
+}
+
+void GameServer::ultimate(Player& p) {
+  if (p.ultimate + 1e-9 < Skills::ULTIMATE_FULL) return;
+  p.ultimate = 0.0;
+  p.self_due = true;
+  Movement::root(p.move, "skill");
+  // Centred on the nearest target within its range, or on the caster without one.
+  const Skills::UltimateSpec& u = Skills::ULTIMATE;
+  const std::vector<Target> near = targets_near(p, p.pos(), u.range);
+  const glm::vec3 centre = near.empty() ? p.pos() : near.front().at;
+  std::vector<Target> hits = targets_near(p, centre, u.radius);
+  if (hits.size() > static_cast<size_t>(u.max_targets)) hits.resize(u.max_targets);
+  Dict msg{{"id", int64_t{p.peer}}, {"kind", "skill"}, {"ultimate", true}};
+  aim(p, msg, near.empty() ? nullptr : &near.front());
+  msg.set("area", Dict{{"center", centre}, {"radius", u.radius}});
+  event_near(p.pos(), "strike", msg);
+  const double grown = num::round_half_away(
+      u.damage * (1.0 + Combat::DAMAGE_PER_LEVEL * (static_cast<double>(p.level) - 1.0)));
+  const double base = PowerCalc::hit(grown, combat_stats(p).get_float("atk", 100.0));
+  for (const auto& f : router_.families()) f->swung(p, "ultimate", u.range, base);
+  deal(p, hits, base);
+}
+
+std::vector<GameServer::Target> GameServer::targets_near(const Player& p, const glm::vec3& centre,
+                                                         double reach) {
+  std::vector<Target> out;
+  for (Monster& m : monsters_) {
+    if (m.dead || std::abs(m.pos.y - centre.y) > 3.0) continue;
+    const double d = Rules::flat_distance(m.pos, centre);
+    if (d <= reach) out.push_back(Target{d, m.pos, &m, nullptr});
+  }
+  for (auto& [peer, other] : players_) {
+    if (!may_hurt(p, *other)) continue;
+    const glm::vec3 o = other->pos();
+    const double d = Rules::flat_distance(o, centre);
+    if (d <= reach && std::abs(o.y - centre.y) <= 3.0)
+      out.push_back(Target{d, o, nullptr, other.get()});
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Target& a, const Target& b) { return a.distance < b.distance; });
+  return out;
+}
+
+void GameServer::aim(Player& p, Dict& msg, const Target* first) {
+  if (first) {
+    msg.set("at", first->at);
+    p.move.yaw = std::atan2(first->at.x - p.pos().x, first->at.z - p.pos().z);
   } else {
     msg.set("at", Value());
   }
-  if (row.area) msg.set("area", Dict{{"center", at}, {"radius", reach}});
   const Dict weapon = Items::worn(p.gear, "weapon");
   msg.set("grade", weapon.get_int("grade", 0));
   msg.set("plus", weapon.get_int("plus", 0));
   msg.set("tier", weapon.get_int("grade", 0));
-  event_near(at, "strike", msg);
+}
 
-  const double base =
-      PowerCalc::hit(Combat::damage(kind, p.level), p.stats.get_float("atk", 100.0));
-  const double crit_rate = p.stats.get_float("crit_rate", 0.0) / 100.0;
-  const double crit_dmg = std::max(100.0, p.stats.get_float("crit_dmg", 150.0)) / 100.0;
-  if (!targets.empty()) p.combat_left = Teleports::COMBAT_LOCK;
-  for (const auto& f : router_.families()) f->swung(p, kind, reach, base);
-  for (Monster* m : targets) {
+void GameServer::deal(Player& p, const std::vector<Target>& hits, double base) {
+  if (hits.empty()) return;
+  const Dict stats = combat_stats(p);
+  const double crit_rate = stats.get_float("crit_rate", 0.0) / 100.0;
+  const double crit_dmg = std::max(100.0, stats.get_float("crit_dmg", 150.0)) / 100.0;
+  p.combat_left = Teleports::COMBAT_LOCK;
+  const double charge =
+      Skills::CHARGE_PER_HIT * Progression::charge_factor(p.story.get_dict("progress"));
+  for (const Target& t : hits) {
     const bool crit = rng_.unit() < crit_rate;
+    p.ultimate = std::min(Skills::ULTIMATE_FULL, p.ultimate + charge);
+    if (t.player) {
+      Player& o = *t.player;
+      if (!may_hurt(p, o)) continue;  // an earlier hit of this strike may have felled it
+      const bool provoked = provokes(o);
+      const double dealt = PowerCalc::mitigate(base * (crit ? crit_dmg : 1.0),
+                                               combat_stats(o).get_float("def", 0.0), o.level);
+      p.pvp_left = Teleports::PVP_LOCK;
+      o.pvp_left = Teleports::PVP_LOCK;
+      hurt(o, dealt, p.peer, crit);
+      if (o.dead) player_killed(p, o, provoked);
+      continue;
+    }
+    Monster* m = t.monster;
     const double dealt = base * Balance::spot_dealt(m->spawn->level, p.level);
     const auto amount = std::max<int64_t>(1, std::llround(crit ? dealt * crit_dmg : dealt));
     m->hp -= static_cast<double>(amount);
@@ -368,6 +432,50 @@ void GameServer::strike(Player& p, std::string_view kind) {
       provoke(*m, p.peer);
     }
   }
+}
+
+// --- Fights between players ------------------------------------------------------------------
+
+bool GameServer::provokes(const Player& p) {
+  return p.posture == PvpRules::HOSTILE || PvpRules::wanted(p.notoriety);
+}
+
+bool GameServer::may_hurt(const Player& from, const Player& to) const {
+  return &from != &to && !from.dead && !to.dead && Rules::can_damage(from.pos(), to.pos()) &&
+         PvpRules::may_attack(from.posture, provokes(to));
+}
+
+void GameServer::player_killed(Player& killer, Player& victim, bool provoked) {
+  const bool was_wanted = PvpRules::wanted(killer.notoriety);
+  const int before = killer.notoriety;
+  killer.notoriety = PvpRules::after_kill(killer.notoriety, provoked);
+  if (killer.notoriety != before) killer.clean_time = 0.0;
+  keep_pvp(killer);
+  // A wanted player's fall pays the bounty and costs the fallen a share of the gold.
+  if (PvpRules::wanted(victim.notoriety)) {
+    killer.wallet.set("gold",
+                      num::sat_add(killer.wallet_int("gold"), int64_t{PvpRules::BOUNTY_GOLD}));
+    const int64_t gold = victim.wallet_int("gold");
+    victim.wallet.set("gold", gold - static_cast<int64_t>(std::floor(static_cast<double>(gold) *
+                                                                     PvpRules::WANTED_LOSS)));
+    save_records(victim, {"wallet"});
+    event(killer.peer, "gains",
+          Dict{{"xp", 0},
+               {"currencies", Dict{{"gold", int64_t{PvpRules::BOUNTY_GOLD}}}},
+               {"items", Dict{}}});
+  }
+  killer.self_due = true;
+  victim.self_due = true;
+  save_records(killer, {"wallet", "world"});
+  if (PvpRules::wanted(killer.notoriety) != was_wanted) profile_changed(killer);
+}
+
+void GameServer::keep_pvp(Player& p) {
+  p.world.set("pvp", Dict{{"posture", int64_t{p.posture}}, {"notoriety", int64_t{p.notoriety}}});
+}
+
+Dict GameServer::combat_stats(const Player& p) const {
+  return EffectRules::apply_stats(p.stats, p.effects);
 }
 
 void GameServer::call_pack(const Monster& caller, int peer) {

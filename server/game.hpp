@@ -154,7 +154,15 @@ class GameServer {
   void gain_xp(Player& p, int64_t amount);
   // Damage to a player from a monster or a boss (`by` -1), after its shield and sleep: the hit
   // event, the combat lock, death at 0.
-  void hurt(Player& p, double amount, int64_t by = -1);
+  void hurt(Player& p, double amount, int64_t by = -1, bool crit = false);
+  // The player's combat stats with the running effects' modifiers.
+  Dict combat_stats(const Player& p) const;
+  // Whether a blow of one player may hurt another: both in contested ground, by posture.
+  bool may_hurt(const Player& from, const Player& to) const;
+  // A fair target for a player in dispute: hostile or wanted.
+  static bool provokes(const Player& p);
+  // Copies posture and notoriety into the world record that is stored.
+  static void keep_pvp(Player& p);
   // A status effect from `source` (a monster id): the "effect" event; the list goes out with
   // the next snapshot.
   void afflict(Player& p, const Dict& on_hit, int64_t source);
@@ -197,7 +205,21 @@ class GameServer {
   // Game logic.
   void step_players(double dt);
   void step_monsters(double dt);
+  // What a strike may hit, nearest first: living monsters and players it may hurt.
+  struct Target {
+    double distance = 0.0;
+    glm::vec3 at{0.0f};
+    Monster* monster = nullptr;
+    Player* player = nullptr;
+  };
   void strike(Player& p, std::string_view kind);
+  void ultimate(Player& p);
+  std::vector<Target> targets_near(const Player& p, const glm::vec3& centre, double reach);
+  // Faces the first target and fills the strike message's aim and weapon keys.
+  void aim(Player& p, Dict& msg, const Target* first);
+  // Deals `base` damage to each target: hits, the ultimate's charge, kills.
+  void deal(Player& p, const std::vector<Target>& hits, double base);
+  void player_killed(Player& killer, Player& victim, bool provoked);
   void on_action_word(Player& p, std::string_view action);
   void kill(Player& p, Monster& m);
   // Neighbours of a struck monster join its fight.

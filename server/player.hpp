@@ -54,6 +54,10 @@ struct Player {
   double chat_ready = 0.0;
   double combat_left = 0.0;  // the combat lock after a blow given or taken, counted down
   double pvp_left = 0.0;     // the lock after a blow between players, counted down
+  int posture = 0;           // PvpRules::Posture, kept in the world record's "pvp"
+  int notoriety = 0;
+  double clean_time = 0.0;  // seconds since the last unprovoked kill or notoriety drop
+  double ultimate = 0.0;    // the ultimate's charge, 0 to SkillDb::ULTIMATE_FULL
   PlayerNet::IdSet known_players;
   MonsterNet::IdSet known_monsters;
   FloatArray last_monsters;

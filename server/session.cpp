@@ -15,6 +15,7 @@
 #include "shared/looks.hpp"
 #include "shared/power_calc.hpp"
 #include "shared/progression.hpp"
+#include "shared/pvp_rules.hpp"
 #include "shared/quest_db.hpp"
 #include "shared/skins.hpp"
 
@@ -177,6 +178,10 @@ Player& GameServer::enter(int peer, const Session& session, std::string_view nam
   p->supplies = clean_supplies(r.get("supplies"));
   p->daily = r.get("daily").to_dict();
   p->world = r.get("world").to_dict();
+  const Dict pvp = p->world.get_dict("pvp");
+  p->posture = static_cast<int>(
+      std::clamp<int64_t>(pvp.get_int("posture"), PvpRules::PEACE, PvpRules::HOSTILE));
+  p->notoriety = static_cast<int>(std::clamp<int64_t>(pvp.get_int("notoriety"), 0, PvpRules::MAX));
   p->effects = EffectRules::from_save(r.get("effects"));
   p->body = std::make_unique<physics::CharacterBody>(world_->collision());
   Movement::setup_body(*p->body);
@@ -285,9 +290,9 @@ Dict GameServer::profile_of(const Player& p) const {
               {"skin", p.skin},
               {"look", p.look},
               {"level", p.level},
-              {"hostile", false},
-              {"posture", 0},
-              {"wanted", false},
+              {"hostile", p.posture == PvpRules::HOSTILE},
+              {"posture", p.posture},
+              {"wanted", PvpRules::wanted(p.notoriety)},
               {"clan", ""},
               {"clan_name", ""},
               {"title", ""},
@@ -327,8 +332,8 @@ Dict GameServer::self_of(const Player& p) const {
       {"chi", std::floor(p.chi)},
       {"max_chi", p.max_chi()},
       {"power", PowerCalc::power(p.hero, p.level, p.gear, p.story.get_dict("progress"))},
-      {"posture", 0},
-      {"notoriety", 0},
+      {"posture", p.posture},
+      {"notoriety", p.notoriety},
       {"level", p.level},
       {"xp", p.xp},
       {"crystals", p.wallet_int("crystals")},
@@ -336,7 +341,7 @@ Dict GameServer::self_of(const Player& p) const {
       {"gold", p.wallet_int("gold")},
       {"potions", p.supplies},
       {"cooldowns", cooldowns},
-      {"ultimate", 0.0},
+      {"ultimate", std::floor(p.ultimate)},
       {"cast", 0.0},
       {"air", std::round(p.move.air)},
       // Whole seconds of the server's day: enough for the client's clock offset.

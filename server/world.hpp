@@ -20,6 +20,8 @@ struct Spawn {
   int id = 0;
   std::string kind;  // "wolf", "golem" or "boss"
   std::string name;
+  // What its bites afflict with (MonsterEffects' source): a boss id, or "" for the kind.
+  std::string source;
   int level = 1;
   glm::vec3 home{0.0f};
   double max_hp = 1.0;

@@ -185,6 +185,10 @@ void check(const server::CharacterRow& before, const server::CharacterRow& after
   // Talking, jumping, dashing and flying are all that can be done from here.
   if (quest.get_int("step") > 4) std::abort();
   if (after.level > 3) std::abort();
+  // Alone there is no one to fell: a posture may change, notoriety not.
+  const Dict pvp = after.records.get_dict("world").get_dict("pvp");
+  if (pvp.get_int("posture") < 0 || pvp.get_int("posture") > 2 || pvp.get_int("notoriety") != 0)
+    std::abort();
   const Value visited = after.records.get_dict("world").get("visited");
   if (!visited.is_nil() && Value(Teleports::sanitize_visited(visited)) != visited) std::abort();
   if (sum(after.records.get_dict("supplies")) > sum(before.records.get_dict("supplies")) + 10)

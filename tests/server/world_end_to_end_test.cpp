@@ -17,6 +17,7 @@
 #include "shared/npc_db.hpp"
 #include "shared/progression.hpp"
 #include "shared/quest_db.hpp"
+#include "shared/spot_spawns.hpp"
 #include "shared/teleports.hpp"
 #include "tests/shared/tls_fixture.hpp"
 
@@ -380,6 +381,103 @@ TEST_F(WorldEndToEnd, TalkingToShenYunFinishesTheFirstQuestAndAGradeIsBought) {
   EXPECT_GT(row.xp + row.level, 1);
 }
 
+TEST_F(WorldEndToEnd, TheLairBossSlamsItsFighterAndNoTripStartsBesideIt) {
+  const std::string user = "cazadora";
+  make_character(user);
+  // The spot node nearest the lair, already discovered, and the level to stand a few slams.
+  const glm::vec3 lair = SpotSpawns::lair_home();
+  std::string node;
+  double best = 1.0e9;
+  for (const Value& n : Teleports::nodes()) {
+    const glm::vec3 at(n.dict().get_vec3("at"));
+    const double d = glm::distance(at, lair);
+    if (Domains::index_of(at) == Domains::index_of(lair) && d < best) {
+      best = d;
+      node = n.dict().get_text("id");
+    }
+  }
+  ASSERT_FALSE(node.empty());
+  edit(user, [&](CharacterRow& row) {
+    row.level = 70;
+    give(row, "wallet", "gold", 500);
+    row.records.set("world", Dict{{"visited", List{Value(node)}}});
+    // Past the chronicle's quest that opens the lair's domain.
+    give(row, "story", "quest",
+         Dict{{"step", QuestDb::step_of(Teleports::domain_quest(Domains::index_of(lair))) + 1}});
+  });
+  const int lair_id = SpotSpawns::fixed_count() + SpotSpawns::count() - 1;
+  int64_t gold = 0;
+  {
+    ServerRun run(data_, tls_);
+    ASSERT_EQ(run.error(), "");
+    Bot bot(trusting(tls_, run.port()), *world_);
+    ASSERT_TRUE(enter(bot, user, false));
+    bot.world("teleport", node);
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return count_events(bot, "teleport") >= 1; }, 20))
+        << last_notice(bot);
+    auto boss = [&]() -> const MonsterNet::Row* {
+      for (const auto& m : bot.monsters())
+        if (m.id == lair_id) return &m;
+      return nullptr;
+    };
+    ASSERT_TRUE(drive(
+        {&bot}, [&] { return boss() && bot.me(); }, 20));
+    // Strike it now and then and stay beside it: the slams come every few seconds. A walk that
+    // makes no way among the bamboo steps aside for a moment.
+    double clock = 0.0;
+    double next = 0.0;
+    double aside = 0.0;
+    double check = 0.0;
+    glm::vec3 last(0.0f);
+    auto fight = [&](double dt) {
+      clock += dt;
+      const MonsterNet::Row* b = boss();
+      if (!b || !bot.me() || bot.me()->dead) return;
+      const glm::vec3 here = bot.me()->pos;
+      const glm::vec2 to(b->pos.x - here.x, b->pos.z - here.z);
+      if (glm::length(to) <= 2.5f) {
+        bot.set_move(glm::vec2(0.0f));
+        if (clock >= next) {
+          bot.action("attack");
+          next = clock + 0.8;
+        }
+        return;
+      }
+      if (clock >= check) {
+        if (aside <= 0.0 && glm::distance(here, last) < 0.2f) aside = 0.8;
+        last = here;
+        check = clock + 0.5;
+      }
+      const glm::vec2 ahead = glm::normalize(to);
+      aside -= dt;
+      bot.set_move(aside > 0.0 ? glm::vec2(-ahead.y, ahead.x) : ahead);
+    };
+    auto slammed = [&] {
+      bool warned = false;
+      bool hurt = false;
+      for (const BotEvent& e : bot.events()) {
+        warned = warned || (e.kind == "telegraph" && e.data.get_int("id") == lair_id);
+        hurt = hurt || (e.kind == "hit" && e.data.get_int("player") == bot.my_id() &&
+                        e.data.get_int("by") == -1);
+      }
+      return warned && hurt;
+    };
+    ASSERT_TRUE(drive({&bot}, slammed, 60, fight))
+        << "telegraphs " << count_events(bot, "telegraph") << ", strikes "
+        << count_events(bot, "strike") << ", " << last_notice(bot);
+    // Travel does not start in the middle of a boss fight.
+    const std::string refused = answer(bot, [&] { bot.world("teleport", node); });
+    EXPECT_TRUE(refused == Teleports::message("BOSS_HERE") ||
+                refused == Teleports::message("IN_COMBAT"))
+        << refused;
+    gold = bot.self().get_int("gold");
+    bot.disconnect();
+  }
+  EXPECT_LT(gold, 500);
+  EXPECT_EQ(stored(user).records.get_dict("wallet").get_int("gold"), gold);
+}
+
 TEST_F(WorldEndToEnd, TwoFightTheValleyBossAndTheLongestHolderOpensItsChest) {
   const std::vector<std::string> users = {"luchadora", "luchador", "mirona"};
   for (const std::string& u : users) {
@@ -448,6 +546,16 @@ TEST_F(WorldEndToEnd, TwoFightTheValleyBossAndTheLongestHolderOpensItsChest) {
         EXPECT_LT(Rules::flat_distance(glm::vec3(e.data.get_vec3("pos")), spot), 0.5f);
         EXPECT_FALSE(e.data.get_text("kind").empty());
       }
+    // Both fighters share the boss's experience, the bystander none.
+    auto xp_gained = [](const Bot& b) {
+      int64_t xp = 0;
+      for (const BotEvent& e : b.events())
+        if (e.kind == "gains") xp += e.data.get_int("xp");
+      return xp;
+    };
+    EXPECT_GT(xp_gained(*all[0]), 0);
+    EXPECT_GT(xp_gained(*all[1]), 0);
+    EXPECT_EQ(xp_gained(*all[2]), 0);
     for (size_t i = 0; i < users.size(); ++i) gold[users[i]] = all[i]->self().get_int("gold");
     // Everyone holds the chest's place; only the two who fought count.
     for (Bot* b : all) b->target(spot);
