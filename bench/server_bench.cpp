@@ -1,14 +1,17 @@
 // The stand-in server's 60 Hz tick with 32 players spread over the field spots and every monster
 // of the spawn plan awake, and the bytes per second each client is sent, without and with one
 // world request a second from each player, and with one request a second of the progression,
-// economy and social families; and one market page of a full book. Goals: a tick under 2 ms,
-// under 15 KB/s per client, a market page under 1 ms.
+// economy and social families, and with all 32 at one camp striking; and one market page of a
+// full book. Goals: a tick under 2 ms, under 15 KB/s per client in the spread scenes, a market
+// page under 1 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +32,8 @@ constexpr double LINK_OVERHEAD = 37.0 + 10.0;
 struct Counting {
   double payload = 0.0;
   double messages = 0.0;
+  // Payload bytes by call, and by event kind for s_event ("s_event:hit").
+  std::map<std::string, double> by_call;
 };
 
 struct Scene {
@@ -38,7 +43,9 @@ struct Scene {
   std::vector<int> players;
 
   // `records`: the server's records the store holds before the start (a full market book).
-  explicit Scene(const Dict& records = {}) {
+  // `crowded`: all 32 at one camp, everyone in everyone's view, as a crowd of bots gathers;
+  // otherwise a few at each of a spread of spots.
+  explicit Scene(const Dict& records = {}, bool crowded = false) {
     log::set_quiet(true);
     dir = std::filesystem::temp_directory_path() /
           ("zerav_server_bench_" + std::to_string(::getpid()));
@@ -55,14 +62,20 @@ struct Scene {
     server = std::make_unique<server::GameServer>(config);
     server->start_offline([this](int, std::string_view call, const List& args) {
       Bytes out;
-      if (wire::encode_call(call, args, out)) sent.payload += static_cast<double>(out.size());
+      if (!wire::encode_call(call, args, out)) return;
+      sent.payload += static_cast<double>(out.size());
       sent.messages += 1.0;
+      std::string key(call);
+      if (call == "s_event" && !args.empty()) key += ":" + args[0].as_text();
+      sent.by_call[key] += static_cast<double>(out.size());
     });
     // Players among the monsters of the spawn plan, a few at each of a spread of spots.
     const auto& spawns = server->world().spawns();
     for (int i = 0; i < 32; ++i) {
-      const server::Spawn& s = spawns[(static_cast<size_t>(i) * 37) % spawns.size()];
-      const glm::vec3 at = s.home + glm::vec3(static_cast<float>(i % 4), 0.0f, 3.0f);
+      const server::Spawn& s = spawns[crowded ? 0 : (static_cast<size_t>(i) * 37) % spawns.size()];
+      const glm::vec3 at = crowded ? s.home + glm::vec3(static_cast<float>(i % 6) * 2.0f, 0.0f,
+                                                        static_cast<float>(i / 6) * 2.0f)
+                                   : s.home + glm::vec3(static_cast<float>(i % 4), 0.0f, 3.0f);
       players.push_back(server->add_offline_player("Banco " + std::to_string(i), at));
     }
     server->wake_all_monsters();
@@ -81,6 +94,12 @@ struct Scene {
     state.counters["payload_B_s_per_client"] = sent.payload / seconds / clients;
     state.counters["link_B_s_per_client"] =
         (sent.payload + sent.messages * LINK_OVERHEAD) / seconds / clients;
+    // The four heaviest calls, so a rise shows where it comes from.
+    std::vector<std::pair<double, std::string>> heavy;
+    for (const auto& [call, bytes] : sent.by_call) heavy.emplace_back(bytes, call);
+    std::sort(heavy.rbegin(), heavy.rend());
+    for (size_t i = 0; i < heavy.size() && i < 4; ++i)
+      state.counters[heavy[i].second] = heavy[i].first / seconds / clients;
   }
   // Each player walks a slow circle, turning with the tick.
   void steer(uint64_t tick) {
@@ -104,6 +123,23 @@ void BM_Tick32Players(benchmark::State& state) {
   state.counters["monsters"] = static_cast<double>(scene.server->world().spawns().size());
 }
 BENCHMARK(BM_Tick32Players)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Every player at one camp, striking its monsters: each client hears of all 31 others, and the
+// player rows alone cost 30 bytes x 20 Hz for each player in view.
+void BM_Tick32PlayersCrowded(benchmark::State& state) {
+  Scene scene({}, true);
+  uint64_t tick = 0;
+  scene.sent = {};
+  for (auto _ : state) {
+    if (++tick % 30 == 0) scene.steer(tick);
+    // Player i strikes on tick i of each 40 (about every 0.67 s, as the bots do).
+    const size_t i = tick % 40;
+    if (i < scene.players.size()) scene.server->route(scene.players[i], "c_action", "attack", "");
+    scene.server->tick();
+  }
+  scene.report(state, tick);
+}
+BENCHMARK(BM_Tick32PlayersCrowded)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The same fight with every player also sending one world request a second, spread over the
 // ticks: trips, extractions, talk, rooms, scrolls and purchases, as the families answer them.
