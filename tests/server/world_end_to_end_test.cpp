@@ -314,6 +314,10 @@ TEST_F(WorldEndToEnd, AWolfsBiteBleedsAndTheListSaysSo) {
   EXPECT_TRUE(std::any_of(bot.effects().begin(), bot.effects().end(),
                           [](const Value& e) { return e.dict().get_text("id") == "in_combat"; }));
   bot.disconnect();
+  run.stop();
+  // A bleed runs on the body only: the store keeps no trace of it.
+  for (const Value& e : stored(user).records.get("effects").to_list())
+    EXPECT_NE(e.to_dict().get_text("id"), "bleed");
 }
 
 TEST_F(WorldEndToEnd, TalkingToShenYunFinishesTheFirstQuestAndAGradeIsBought) {
