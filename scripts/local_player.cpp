@@ -1,5 +1,6 @@
 #include "scripts/local_player.hpp"
 
+#include "art/npcs.hpp"
 #include "art/valley.hpp"
 #include "audio/ambience.hpp"
 #include "audio/sfx.hpp"
@@ -299,6 +300,11 @@ void LocalPlayer::refresh_story() {
   if (line == views_.story_line) return;  // not redrawn 20 times a second
   views_.story_line = line;
   nodes_.hud->set_story_line(line);
+  // The giver's "!" over its head, grey while the quest lacks something.
+  if (nodes_.folk) {
+    const Dict& quest = QuestDb::current(QuestDb::sanitize(views_.story.get("quest")));
+    nodes_.folk->mark(quest.get_text("giver"), line.get_bool("locked"));
+  }
 }
 
 }  // namespace zerav

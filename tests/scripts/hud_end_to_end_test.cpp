@@ -9,7 +9,9 @@
 #include "scripts/monster.hpp"
 #include "scripts/view_settings.hpp"
 
+#include "art/npcs.hpp"
 #include "engine/app/app.hpp"
+#include "engine/ui/label_3d.hpp"
 #include "shared/npc_db.hpp"
 #include "tests/scripts/client_driver.hpp"
 #include "tests/ui/game_window.hpp"
@@ -126,6 +128,9 @@ TEST_F(HudPlay, TalkWalkOutFallAndComeBack) {
   const std::string refuge = hud.zone_banner->zone();
   EXPECT_FALSE(refuge.empty());
   EXPECT_TRUE(hud.quest_line->is_visible()) << "the chronicle's first step";
+  ASSERT_NE(m.folk, nullptr);
+  ASSERT_NE(m.folk->mark_of("shen_yun"), nullptr);
+  EXPECT_TRUE(m.folk->mark_of("shen_yun")->is_visible()) << "its giver is marked";
   picture("refugio.png");
 
   // Up to the refuge's guardian and a word with him.
