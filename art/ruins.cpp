@@ -8,6 +8,7 @@
 
 #include "art/kit.hpp"
 #include "art/near_fade.hpp"
+#include "art/scenery.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/scene.hpp"
 #include "engine/ui/label_3d.hpp"
@@ -71,18 +72,8 @@ void portal(Node3D& world, const Domains::Portal& data) {
   // where a dither would show its pattern over the bottom of the screen.
   const auto stone = NearFade::fading_whole(*Kit::material(STONE, 0.0, 0.0, true));
   const auto glow = NearFade::fading_whole(*Kit::material(tone_hex, 2.6));
-  // The veil: a glowing sheet the light shows through; it fades with the rest of the gate.
-  render::StandardMaterial veil_look;
-  veil_look.albedo_color = glm::vec4(tone * 0.55f, 0.45f);
-  veil_look.emission_enabled = true;
-  veil_look.emission = tone;
-  veil_look.emission_energy = 0.9f;
-  veil_look.state.blend = render::BlendMode::ALPHA;
-  veil_look.state.cull = render::CullMode::DISABLED;
-  veil_look.state.depth_write = false;
-  const auto veil_material = NearFade::fading_whole(veil_look);
   root.add_child(std::make_unique<NearFade::Whole>(
-      std::vector<std::shared_ptr<render::StandardMaterial>>{stone, glow, veil_material},
+      std::vector<std::shared_ptr<render::StandardMaterial>>{stone, glow},
       render::Aabb::of({-2.3f, 0.0f, -0.35f}, {2.3f, 4.15f, 0.35f})));
   for (float side : {-1.0f, 1.0f}) {
     Kit::part(root, Kit::box({0.7f, 0.4f, 0.7f}), stone, {side * 1.7f, 0.2f, 0.0f});
@@ -90,6 +81,10 @@ void portal(Node3D& world, const Domains::Portal& data) {
     Kit::part(root, Kit::sphere(0.2, 10), glow, {side * 1.7f, 3.95f, 0.0f});
   }
   Kit::part(root, Kit::box({4.6f, 0.28f, 0.5f}), stone, {0.0f, 3.55f, 0.0f});
+  // The veil: water of the tone streaming down between the posts, on a material of its own.
+  auto veil_material = Scenery::water();
+  veil_material->set_shader_parameter("deep", tone * 0.55f);
+  veil_material->set_shader_parameter("foam", lighten(tone, 0.45f));
   auto& veil = Kit::part(root, render::mesh_of(render::quad_surface({3.0f, 3.3f})), veil_material,
                          {0.0f, 1.75f, 0.0f});
   veil.cast_shadow = false;

@@ -23,6 +23,7 @@
 #include "art/near_fade.hpp"
 #include "art/props.hpp"
 #include "art/ruins.hpp"
+#include "art/scenery.hpp"
 #include "art/shadow_governor.hpp"
 #include "art/spin.hpp"
 #include "art/static_batch.hpp"
@@ -443,6 +444,8 @@ void Valley::build() {
   // The effect warm-up belongs to the effect runtime, which is not in this tree yet.
   for (int d = 0; d < 4; ++d) build_domain(d);
   build_light();
+  // The refuge's landmarks (and, at high detail, the lantern lights) before the layout props.
+  Scenery::build(*this, high_quality);
   build_props();
   build_rings();
   build_portals();
@@ -574,16 +577,6 @@ void Valley::build_props() {
     } else {
       near_props_.push_back(&placed);
     }
-  }
-  // The lantern lights, only when the world starts at high detail.
-  if (!high_quality) return;
-  for (const Layout::Prop& entry : Layout::props()) {
-    if (entry.kind != "lantern") continue;
-    auto& light = make_child<render::OmniLight3D>("Farol");
-    light.color = glm::vec3(Kit::color("ffa24d"));
-    light.energy = 1.7f;
-    light.range = 6.0f;
-    light.set_position(entry.position + glm::vec3(0.0f, 1.8f, 0.0f));
   }
 }
 

@@ -352,7 +352,7 @@ TEST_F(ValleyNode, DigestOfTheBuiltWorldIsFixed) {
     text += ";";
   });
   EXPECT_EQ(hash::sha256_hex(text),
-            "4bf0ddf8c01d34c7ba210d7d86980cf0bda79f8bed6bb390b3f518dac61faea9");
+            "6a41b487136adf042de9cc8d6aecf572b2ef45572d670a865473178faabd9871");
 }
 
 TEST(ValleyPieces, ZoneRingAndTravelStone) {
