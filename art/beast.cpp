@@ -1,5 +1,6 @@
 #include "art/beast.hpp"
 
+#include "art/boss_looks.hpp"
 #include "art/figure_mesh.hpp"
 #include "art/kit.hpp"
 #include "engine/render/scene.hpp"
@@ -130,6 +131,11 @@ double Beast::recovery_scale(double left, double speed) {
 }
 
 void Beast::lunge(double windup) {
+  channelling_ = false;
+  start_bite(windup);
+}
+
+void Beast::start_bite(double windup) {
   windup_ = windup;
   since_bite_ = 0.0;
 }
@@ -150,13 +156,19 @@ void Beast::build() {
   built_ = true;
   body_ = &make_child<Node3D>("Cuerpo");
   CreatureChoice::Probes probes;
-  probes.can_boss = [] { return false; };
+  probes.can_boss = [this] { return BossLooks::look_of(boss_id) != nullptr; };
   // Clip playback of animated model files is not part of this body yet, so a look with such a
   // model falls through to the rules after it, as one whose model lacks a clip does.
   probes.can_animate = [](std::string_view, double) { return false; };
   probes.has_model = [](std::string_view name) { return Kit::model(name) != nullptr; };
   choice_ = CreatureChoice::choose(kind, look, boss_id, probes);
   using CreatureChoice::Form;
+  if (choice_.form == Form::BOSS) {
+    if (build_boss()) return;
+    build_procedural("golem");
+    height_ = CreatureChoice::GOLEM_TALL;
+    return;
+  }
   if (choice_.form == Form::PROCEDURAL) {
     build_procedural(choice_.procedural);
     return;
@@ -374,6 +386,7 @@ void Beast::step(double delta) {
     glm::vec3 r = joints_[i]->rotation();
     joints_[i]->set_rotation({float(a), r.y, r.z});
   }
+  boss_step(delta);
   if (figure_) figure_->update();
 }
 

@@ -7,15 +7,23 @@
 #include "art/creature_choice.hpp"
 #include "engine/core/node3d.hpp"
 
+#include <glm/vec4.hpp>
+
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zerav {
 
+class BladeTrail;
 class FigureMesh;
+namespace render {
+class CPUParticles3D;
+class MeshInstance3D;
+}  // namespace render
 
 class Beast : public Node3D {
  public:
@@ -47,6 +55,27 @@ class Beast : public Node3D {
   bool moving = false;
 
   void lunge(double windup);
+
+  // Boss bodies. Dresses the body as boss `id`: true when the boss body is worn (before the body
+  // is built, whether the id is a known boss); a second call with the same id changes nothing.
+  // An unknown id wears the golem.
+  bool wear_boss(const std::string& id);
+  // A telegraph of `seconds` starts: the aura pulses and the blow lands as it ends.
+  void channel(double seconds);
+  // The enraged look; true only when it was just switched on.
+  bool rage(bool on);
+  bool raging() const { return raging_; }
+  bool channelling() const { return channelling_; }
+  double channel_left() const { return channel_left_; }
+  // The weapon trail's gate: -1 clear, 1 draw, 0 keep.
+  int trail_state() const;
+  Node3D* boss_model() const { return boss_model_; }
+  Node3D* boss_weapon() const { return boss_weapon_; }
+  Node3D* boss_arm() const { return boss_arm_; }
+  BladeTrail* boss_trail() const { return boss_trail_; }
+  const std::vector<render::MeshInstance3D*>& aura_rings() const { return rings_; }
+  render::CPUParticles3D* aura_smoke() const { return smoke_; }
+  double since_bite() const { return since_bite_; }
   // A hurt reaction: only animated models react, at most once per FLINCH_COOLDOWN.
   void flinch();
   // Plays the death of an animated model inside `world`; false without one (the caller then
@@ -87,6 +116,14 @@ class Beast : public Node3D {
   void build_golem();
   void add_model_aura();
   Node3D& joint(glm::vec3 at);
+  void start_bite(double windup);
+  bool build_boss();
+  void build_boss_figure(Node3D& m, const std::string& id, double h);
+  void build_boss_beast(Node3D& m, const std::string& id, double h);
+  void build_boss_guardian(Node3D& m, double h);
+  Node3D& boss_joint(Node3D& on, glm::vec3 at, bool swings);
+  void build_aura(std::string_view hex);
+  void boss_step(double delta);
 
   bool built_ = false;
   CreatureChoice::Choice choice_;
@@ -100,6 +137,19 @@ class Beast : public Node3D {
   double speed_ = 0.0;
   std::optional<glm::vec3> last_spot_;
   double height_ = CreatureChoice::WOLF_TALL;
+  // The boss body.
+  Node3D* boss_model_ = nullptr;
+  Node3D* boss_arm_ = nullptr;
+  Node3D* boss_hand_ = nullptr;
+  Node3D* boss_weapon_ = nullptr;
+  BladeTrail* boss_trail_ = nullptr;
+  std::vector<render::MeshInstance3D*> rings_;
+  std::vector<glm::vec4> ring_tints_;
+  render::CPUParticles3D* smoke_ = nullptr;
+  bool raging_ = false;
+  bool channelling_ = false;
+  double channel_left_ = 0.0;
+  double channel_windup_ = 0.0;
 };
 
 }  // namespace zerav

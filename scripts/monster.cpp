@@ -60,6 +60,10 @@ void MonsterView::enter_tree() {
   if (body->look.empty()) body->look = "wolf";
   body->kind = boss ? "golem" : kind;
   if (boss) body->set_scale(glm::vec3(float(BOSS_SCALE)));
+  if (!boss_def.empty()) {
+    body->boss_id = boss_def.get_text("id");
+    body->set_scale(glm::vec3(float(BossBody::scale_of(body->boss_id))));
+  }
   model = &add_child(std::move(body));
   build_plate();
   if (!boss_def.empty()) apply_boss(boss_def.get_text("id"));
@@ -125,8 +129,10 @@ void MonsterView::apply_boss(std::string_view id) {
   if (title_) {
     title_->set_text(fmt::format("< {} >", BossEncounterManager::title_of(boss_def)));
   }
-  if (model) model->set_scale(glm::vec3(float(BossBody::scale_of(id))));
-  // Boss bodies are not worn yet: the golem stands in, and its plate stays at the boss top.
+  if (!model) return;
+  model->set_scale(glm::vec3(float(BossBody::scale_of(id))));
+  model->wear_boss(std::string(id));
+  place_plate(body_height() + PLATE_ABOVE_BOSS);
 }
 
 // --- What the plate and the bars read ----------------------------------------------------------
@@ -151,7 +157,9 @@ double MonsterView::max_hp() const {
 
 double MonsterView::body_height() const {
   const double scale = model ? double(model->scale().y) : 1.0;
-  return CreatureChoice::GOLEM_TALL * scale;
+  const double tall =
+      model && model->boss_model() ? model->body_height() : CreatureChoice::GOLEM_TALL;
+  return tall * scale;
 }
 
 bool MonsterView::is_boss() const {
@@ -221,7 +229,8 @@ void MonsterView::sync(const Dict& row) {
   hp = row_hp;
   if (!boss_def.empty()) {
     const bool rage = hp > 0.0 && hp < RAGE_SHARE * max_hp();
-    if (rage && !raging_ && is_visible() && is_inside_tree()) {
+    const bool switched_on = model && model->rage(rage);
+    if (rage && !raging_ && is_visible() && is_inside_tree() && (switched_on || !model)) {
       alert("enrage", 2.0, CombatSounds::ROAR_DB);
     }
     raging_ = rage;

@@ -29,7 +29,8 @@ class MonsterView : public Node3D {
   static constexpr double PLATE_GAP = 0.5;
   static constexpr double HEAVY_RADIUS = 0.75;
   static constexpr double BOSS_SCALE = 1.9;
-  static constexpr double MOVING_GAP = 0.08;  // metres from the server position: walking
+  static constexpr double PLATE_ABOVE_BOSS = 0.6;  // plate over a worn boss body, metres
+  static constexpr double MOVING_GAP = 0.08;       // metres from the server position: walking
   static constexpr double BOSS_TURN = 14.0;
   static constexpr double NAME_HIDE = 26.0;
   static constexpr double BOSS_BAR_HIDE = 45.0;

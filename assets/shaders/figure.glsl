@@ -4,9 +4,10 @@
 // UV.y is the roughness. The blade can be shown with another look (rarity, mining glow) through
 // `blade_look` (sRGB colour, glow) and `blade_surface` (metallic, roughness, 1 to use them).
 // Parts seen from both sides (cloth) were merged with a copy facing the other way, so the
-// figure draws front faces only.
+// figure draws front faces only. `albedo_tint` multiplies every albedo (an enraged boss reddens).
 uniform vec4 blade_look = vec4(1.0, 1.0, 1.0, 0.0);
 uniform vec4 blade_surface = vec4(0.0, 1.0, 0.0, 0.0);
+uniform vec3 albedo_tint = vec3(1.0, 1.0, 1.0);
 
 #[fragment]
 void fragment() {
@@ -22,7 +23,7 @@ void fragment() {
     metallic = blade_surface.x;
     roughness = blade_surface.y;
   }
-  ALBEDO = to_linear(albedo);
+  ALBEDO = to_linear(albedo) * albedo_tint;
   EMISSION = ALBEDO * glow;
   METALLIC = metallic;
   ROUGHNESS = roughness;

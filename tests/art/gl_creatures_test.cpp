@@ -2,6 +2,7 @@
 // and a body merged into one mesh looks as its parts.
 // The frames stay for a look with ZERAV_KEEP_FRAMES set.
 #include "art/beast.hpp"
+#include "art/boss_looks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,31 @@ class GlCreatures : public GlRender {
     for (int f = 0; f < 12; ++f) b.step(1.0 / 60.0);
     const glm::vec3 mid(0.0f, 0.5f * c.tall, 0.0f);
     add_camera(mid + glm::vec3(0.0f, 0.25f * c.span, 2.8f * c.span), mid).fov = 23.0f;
+  }
+
+  // A boss body walking, then caught 0.8 of the way through a one-second wind-up.
+  Beast& stage_boss(const BossLooks::Look& look, bool merged) {
+    world_ = std::make_unique<SceneTree>();
+    viewport_ = std::make_unique<Viewport>(world_->root(), glm::ivec2(320, 320));
+    auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
+    sun.look_at({-0.5f, -1.0f, -0.7f});
+    viewport_->environment.ambient_color = {0.42f, 0.42f, 0.5f};
+    viewport_->environment.background_color = BG;
+    auto body = std::make_unique<Beast>();
+    body->kind = "golem";
+    body->boss_id = std::string(look.id);
+    body->merged = merged;
+    body->set_rotation({0.0f, 0.6f, 0.0f});
+    Beast& b = world_->root().add_child(std::move(body));
+    b.moving = true;
+    for (int f = 0; f < 12; ++f) b.step(1.0 / 60.0);
+    b.moving = false;
+    b.lunge(1.0);
+    for (int f = 0; f < 48; ++f) b.step(1.0 / 60.0);
+    const float tall = float(look.height);
+    const glm::vec3 mid(0.0f, 0.5f * tall, 0.0f);
+    add_camera(mid + glm::vec3(0.0f, 0.3f * tall, 3.2f * tall), mid).fov = 23.0f;
+    return b;
   }
 };
 
@@ -118,6 +144,24 @@ TEST_F(GlCreatures, AMergedBodyLooksAsItsPartsAtEveryLevel) {
       EXPECT_LT(double(d.differ) / d.covered, 0.01) << c.look << " bias " << bias;
       EXPECT_LT(d.colour, 0.01) << c.look << " bias " << bias;
     }
+  }
+}
+
+// Each boss of the catalogue stands as a body of its own (no longer the golem) with its weapon
+// raised, merged into one skinned mesh that looks as its parts drawn one by one.
+TEST_F(GlCreatures, EachBossHasItsOwnBodyMergedAsItsParts) {
+  for (const BossLooks::Look& look : BossLooks::LOOKS) {
+    std::vector<Image> shots;
+    for (const bool merged : {false, true}) {
+      stage_boss(look, merged);
+      shots.push_back(draw_offscreen({320, 320}));
+      ASSERT_TRUE(save_png(shots.back(), file("jefe_" + std::string(look.id) +
+                                              (merged ? "_unido.png" : "_partes.png"))));
+    }
+    const Compared d = compare(shots[0], shots[1]);
+    ASSERT_GT(d.covered, 2500) << look.id;
+    EXPECT_LT(double(d.differ) / d.covered, 0.03) << look.id;
+    EXPECT_LT(d.colour, 0.03) << look.id;
   }
 }
 
