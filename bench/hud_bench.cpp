@@ -1,7 +1,9 @@
 // The game layer of the HUD live: every widget built, the own player fed 20 times a second with
 // cooldowns running, health falling and rising and the channel filling, the frame laid out and
-// drawn into the batched canvas at 60 frames a second. Counters: the HUD's draw calls (batches)
-// and vertices of a frame.
+// drawn into the batched canvas at 60 frames a second; with the notices live (an alert, a loot
+// line and a bundle of gains every two seconds, the boss timer counting, the tracker and the
+// quest line shown) in the second benchmark. Counters: the HUD's draw calls (batches) and
+// vertices of a frame.
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/gui.hpp"
 #include "ui/hud.hpp"
@@ -19,16 +21,34 @@ struct Game {
   ui::Gui& gui = tree.root().make_child<ui::Gui>();
   Hud& hud = tree.root().make_child<Hud>();
   int frame = 0;
+  bool notices = false;
 
-  Game() {
+  explicit Game(bool with_notices = false) : notices(with_notices) {
     gui.set_screen_size({1280, 720});
     hud.show_game("Banco");
     hud.target->set_target("Lobo espiritual  Nv. 3", 0.6, "27 / 45", ui::rgb(0xd9482b));
+    if (!notices) return;
+    hud.set_daily(Dict{
+        {"day", "2027-01-01"}, {"checkin_day", ""}, {"progress", Dict{{"wolves", int64_t(4)}}}});
+    hud.set_story_line(Dict{{"title", "2. Caza en los senderos"},
+                            {"detail", "Cazá Lobos Espirituales (3/8)"},
+                            {"locked", false}});
+    hud.set_world(Dict{{"boss_in", 400.0}, {"boss", "valley_boss"}}, 0, "");
+  }
+
+  // Every two seconds: an alert, a loot line and a bundle of gains.
+  void tell() {
+    hud.alert("¡Lobo espiritual se enoja! Golpea más seguido y más fuerte");
+    hud.loot(Dict{{"slot", "weapon"}, {"rarity", int64_t(2)}, {"grade", int64_t(1)}});
+    hud.gains->push_gains(Dict{{"xp", int64_t(1250)},
+                               {"currencies", Dict{{"crystals", int64_t(3)}}},
+                               {"items", Dict{{"potion_hp", int64_t(2)}}}});
   }
 
   // One frame; every third one brings a player record, as snapshots do at 20 Hz.
   void step(ui::Canvas& out) {
     ++frame;
+    if (notices && frame % 120 == 1) tell();
     if (frame % 3 == 0) {
       const double t = frame / 60.0;
       const double left = std::fmod(t, 3.0);
@@ -69,6 +89,19 @@ void BM_HudGameLayerFrame(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(frame.vertices().size());
 }
 BENCHMARK(BM_HudGameLayerFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HudGameLayerWithNotices(benchmark::State& state) {
+  Game g(true);
+  ui::Canvas frame;
+  for (int i = 0; i < 120; ++i) g.step(frame);
+  for (auto _ : state) {
+    g.step(frame);
+    benchmark::DoNotOptimize(frame.vertices().data());
+  }
+  state.counters["draw_calls"] = static_cast<double>(frame.batches().size());
+  state.counters["vertices"] = static_cast<double>(frame.vertices().size());
+}
+BENCHMARK(BM_HudGameLayerWithNotices)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
