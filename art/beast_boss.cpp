@@ -88,20 +88,21 @@ void Beast::build_boss_figure(Node3D& m, const std::string& id, double h) {
   if (id == "crimson_phoenix_demon_warlord") {
     f = {"8a1a12", "ff8a3a", "3a1410", "ffb04a", 0.2, 1.0, false, false, true, false, false, false};
   } else if (id == "shadow_phantom_swordsman") {
-    f = {"241a3a", "9d5bff", "120c1e", "c9a0ff", 0.18, 0.85, true, false, false, false, false, true};
+    f = {"241a3a", "9d5bff", "120c1e", "c9a0ff", 0.18,  0.85,
+         true,     false,    false,    false,    false, true};
   } else if (id == "ironclad_demon_general") {
     f = {"3a2a28", "ff6a2a", "5a4a48", "ff8a3a", 0.24, 1.25, false, true, false, false, false};
   } else if (id == "frost_lotus_empress") {
-    f = {"dfeeff", "bfe8ff", "f2e6e0", "bfe8ff", 0.16, 0.85, true, false, false, true, false, false,
-         true};
+    f = {"dfeeff", "bfe8ff", "f2e6e0", "bfe8ff", 0.16,  0.85, true,
+         false,    false,    true,     false,    false, true};
   } else if (id == "thunderous_oni_monk") {
     f = {"4a6a8a", "9fd8ff", "6a3a5a", "9fd8ff", 0.23, 1.3, false, true, false, false, false};
   } else if (id == "celestial_astral_sage") {
     f = {"2a3a7a", "ffd27a", "e8d2b0", "ffd27a", 0.17, 0.9, true, false, false, false, true};
     f.lift = 0.06;
   } else {  // underworld_blood_lotus_king
-    f = {"5a1020", "ff4a6a", "3a2a2a", "ff4a6a", 0.2, 1.05, true, false, false, true, false, false,
-         true};
+    f = {"5a1020", "ff4a6a", "3a2a2a", "ff4a6a", 0.2,   1.05, true,
+         false,    false,    true,     false,    false, true};
   }
   const float H = float(h);
   const float bulk = float(f.bulk);
@@ -127,7 +128,8 @@ void Beast::build_boss_figure(Node3D& m, const std::string& id, double h) {
   const float head = 0.875f * H + lift;
   Kit::part(m, Kit::sphere(0.065 * H, 10), skin, {0, head, 0.01f * H});
   for (float side : {-1.0f, 1.0f}) {
-    Kit::part(m, Kit::sphere(0.012 * H, 6), glow, {side * 0.025f * H, head + 0.005f * H, 0.06f * H});
+    Kit::part(m, Kit::sphere(0.012 * H, 6), glow,
+              {side * 0.025f * H, head + 0.005f * H, 0.06f * H});
   }
   if (f.hood) {
     Kit::part(m, Kit::cylinder(0.0, 0.09 * H, 0.2 * H, 8), main, {0, head + 0.04f * H, -0.01f * H});
@@ -169,8 +171,7 @@ void Beast::build_boss_figure(Node3D& m, const std::string& id, double h) {
       for (int i = 0; i < 8; ++i) {
         const float a = float(2.0 * PI * i / 8);
         Kit::part(m, Kit::box({0.09 * H, 0.015 * H, 0.2 * H}), glow,
-                  {std::sin(a) * 0.26f * H, 0.01f * H, std::cos(a) * 0.26f * H},
-                  {0.25f, a, 0});
+                  {std::sin(a) * 0.26f * H, 0.01f * H, std::cos(a) * 0.26f * H}, {0.25f, a, 0});
       }
     }
   } else {
@@ -212,8 +213,7 @@ void Beast::build_boss_beast(Node3D& m, const std::string& id, double h) {
     auto mark = Kit::material("9aff3a", 1.6);
     Kit::part(m, Kit::sphere(0.3 * H, 12), chitin, {0, 0.42f * H, -0.32f * H}, {},
               {1.0f, 0.85f, 1.25f});
-    Kit::part(m, Kit::sphere(0.1 * H, 8), mark, {0, 0.62f * H, -0.38f * H}, {},
-              {1.0f, 0.4f, 1.6f});
+    Kit::part(m, Kit::sphere(0.1 * H, 8), mark, {0, 0.62f * H, -0.38f * H}, {}, {1.0f, 0.4f, 1.6f});
     Kit::part(m, Kit::sphere(0.17 * H, 10), chitin, {0, 0.36f * H, 0.12f * H});
     for (int i = 0; i < 4; ++i) {
       for (float side : {-1.0f, 1.0f}) {
@@ -265,8 +265,7 @@ void Beast::build_boss_beast(Node3D& m, const std::string& id, double h) {
     Kit::part(m, Kit::cylinder(0.08 * H, 0.13 * H, 0.45 * H, 8), hide,
               {0, back + 0.16f * H, length * 0.5f + 0.1f * H}, {0.9f, 0, 0});
   }
-  Kit::part(m, Kit::box({0.24 * H, 0.2 * H, 0.3 * H}), tortoise ? hide : dark,
-            {0, head_y, head_z});
+  Kit::part(m, Kit::box({0.24 * H, 0.2 * H, 0.3 * H}), tortoise ? hide : dark, {0, head_y, head_z});
   Kit::part(m, Kit::box({0.16 * H, 0.12 * H, 0.2 * H}), dark,
             {0, head_y - 0.04f * H, head_z + 0.2f * H});
   for (float side : {-1.0f, 1.0f}) {
@@ -287,10 +286,10 @@ void Beast::build_boss_beast(Node3D& m, const std::string& id, double h) {
   if (dragon) {
     for (float side : {-1.0f, 1.0f}) {
       for (int i = 0; i < 3; ++i) {
-        Kit::part(m, Kit::cylinder(0.0, 0.07 * H, (0.7 - 0.12 * i) * H, 4), glow,
-                  {side * (0.3f + 0.08f * i) * H, back + (0.3f - 0.05f * i) * H,
-                   (0.05f - 0.14f * i) * H},
-                  {-0.2f, 0, -side * (1.1f + 0.25f * i)});
+        Kit::part(
+            m, Kit::cylinder(0.0, 0.07 * H, (0.7 - 0.12 * i) * H, 4), glow,
+            {side * (0.3f + 0.08f * i) * H, back + (0.3f - 0.05f * i) * H, (0.05f - 0.14f * i) * H},
+            {-0.2f, 0, -side * (1.1f + 0.25f * i)});
       }
     }
   }
@@ -304,8 +303,8 @@ void Beast::build_boss_beast(Node3D& m, const std::string& id, double h) {
   }
   for (float side : {-1.0f, 1.0f}) {
     for (float front : {-1.0f, 1.0f}) {
-      Node3D& j = boss_joint(
-          m, {side * (tortoise ? 0.36f : 0.15f) * H, leg, front * length * 0.36f}, true);
+      Node3D& j =
+          boss_joint(m, {side * (tortoise ? 0.36f : 0.15f) * H, leg, front * length * 0.36f}, true);
       Kit::part(j, Kit::cylinder(0.07 * H, 0.05 * H, leg, 7), dark, {0, -leg * 0.5f, 0});
     }
   }
@@ -315,7 +314,8 @@ void Beast::build_boss_guardian(Node3D& m, double h) {
   const float k = float(h / CreatureChoice::GOLEM_TALL);
   auto stone = Kit::material("6b6250", 0.0, 0.0, true);
   auto gold = Kit::material("ffd84a", 1.6, 0.6);
-  Kit::part(m, Kit::rock(1), stone, glm::vec3(0, 1.6f, 0) * k, {}, glm::vec3(1.0f, 0.85f, 0.8f) * k);
+  Kit::part(m, Kit::rock(1), stone, glm::vec3(0, 1.6f, 0) * k, {},
+            glm::vec3(1.0f, 0.85f, 0.8f) * k);
   Kit::part(m, Kit::rock(2), stone, glm::vec3(0, 2.6f, 0.15f) * k, {}, glm::vec3(0.45f) * k);
   Kit::part(m, Kit::sphere(0.28, 8), gold, glm::vec3(0, 1.7f, 0.72f) * k, {}, glm::vec3(k));
   for (float side : {-1.0f, 1.0f}) {
@@ -405,8 +405,8 @@ void Beast::build_aura(std::string_view hex) {
     const glm::vec4 tint(glm::vec3(colour), float(r.alpha));
     mat->set_shader_parameter("tint", tint);
     mat->set_shader_parameter("segments", float(6.0 * r.radius));
-    auto& view = make_child<render::MeshInstance3D>("AnilloAura",
-                                                    ring_mesh(r.radius * grow, r.width * grow), mat);
+    auto& view = make_child<render::MeshInstance3D>(
+        "AnilloAura", ring_mesh(r.radius * grow, r.width * grow), mat);
     view.cast_shadow = false;
     view.set_position({0.0f, 0.04f, 0.0f});
     view.set_meta("tint", Value(glm::vec3(tint)));
@@ -460,15 +460,15 @@ bool Beast::rage(bool on) {
     const glm::vec4 own = ring_tints_[i];
     auto mat = std::dynamic_pointer_cast<render::ShaderMaterial>(r->active_material(0));
     if (mat) {
-      mat->set_shader_parameter(
-          "tint", on ? glm::vec4(glm::vec3(red), std::min(1.0f, 1.4f * own.a)) : own);
+      mat->set_shader_parameter("tint",
+                                on ? glm::vec4(glm::vec3(red), std::min(1.0f, 1.4f * own.a)) : own);
     }
   }
   if (smoke_) smoke_->set_amount(on ? 2 * BossLooks::AURA_SMOKE : BossLooks::AURA_SMOKE);
   if (figure_) {
     const auto& t = BossLooks::RAGE_TINT;
-    figure_->set_instance_shader_parameter(
-        "albedo_tint", on ? glm::vec3(t[0], t[1], t[2]) : glm::vec3(1.0f));
+    figure_->set_instance_shader_parameter("albedo_tint",
+                                           on ? glm::vec3(t[0], t[1], t[2]) : glm::vec3(1.0f));
   }
   return on;
 }
@@ -502,8 +502,8 @@ void Beast::boss_step(double delta) {
     const double raise = smooth(0.0, 0.75 * w, t) * (1.0 - smooth(0.75 * w, w, t));
     const double strike = smooth(0.75 * w, w, t) * (1.0 - smooth(w, w + BossLooks::DASH_RETURN, t));
     const double idle = 0.06 * std::sin(clock_);
-    boss_arm_->set_rotation({float(-0.5 - 1.7 * raise - 0.4 * strike + idle), 0.0f,
-                             float(-0.25 * raise)});
+    boss_arm_->set_rotation(
+        {float(-0.5 - 1.7 * raise - 0.4 * strike + idle), 0.0f, float(-0.25 * raise)});
   }
   const BossLooks::Look* boss_look = BossLooks::look_of(boss_id);
   const BossLooks::Style& style = boss_look->style;

@@ -38,8 +38,10 @@ struct Span {
   float from;
   float to;
 };
-inline constexpr std::array<Span, 4> TRAIL = {
-    {{"sword", 0.15f, 1.05f}, {"spear", 1.1f, 1.55f}, {"staff", 0.6f, 1.25f}, {"fan", 0.16f, 0.4f}}};
+inline constexpr std::array<Span, 4> TRAIL = {{{"sword", 0.15f, 1.05f},
+                                               {"spear", 1.1f, 1.55f},
+                                               {"staff", 0.6f, 1.25f},
+                                               {"fan", 0.16f, 0.4f}}};
 // The hero height the weapon builders' sizes are made for.
 inline constexpr double HERO_TALL = 1.8;
 

@@ -15,6 +15,7 @@
 #include "art/figure_body.hpp"
 #include "art/kit.hpp"
 #include "art/rig_body.hpp"
+#include "art/strike_timing.hpp"
 #include "art/weapons.hpp"
 #include "shared/classes.hpp"
 #include "shared/items.hpp"
@@ -230,9 +231,15 @@ void Humanoid::play_action(std::string_view action) {
   pending_left_ = 0.0;
   begin_action(action);
 }
+std::vector<double> Humanoid::hits_of(std::string_view action) const {
+  if (action == "attack" && !attack_hits.empty()) return attack_hits;
+  return StrikeTiming::hits(hero, action);
+}
+
 void Humanoid::begin_action(std::string_view action) {
   if (action == "attack") {
-    const double last = attack_hits.empty() ? 0.0 : attack_hits.back();
+    const std::vector<double> hits = hits_of("attack");
+    const double last = hits.empty() ? 0.0 : hits.back();
     const bool chains = action_ == "attack" && since_attack_ <= last + 0.4;
     combo_ = chains ? (combo_ + 1) % 3 : 0;
     since_attack_ = 0.0;

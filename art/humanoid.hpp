@@ -133,11 +133,16 @@ class Humanoid : public Node3D {
   BodyState state = BodyState::IDLE;
   double speed = 0.0;
   int lod = 0;
-  // Hit times of the hero's attack (ascending seconds), from the strike timing table when the
-  // owner has one; attacks without them chain when they start at most the combo window apart.
+  // Hit times of the hero's attack (ascending seconds) when the owner gives its own; empty takes
+  // them from the strike timing table. Attacks without any chain when they start at most the
+  // combo window apart.
   std::vector<double> attack_hits;
   // The holster of a body whose weapon can be put away; none keeps it in the hand.
   std::unique_ptr<Holster> holster;
+
+  // The hit times of one of the hero's actions: the owner's attack hits, else the strike
+  // timing table's (none for an action without a row).
+  std::vector<double> hits_of(std::string_view action) const;
 
   // Builds the body now (entering the world does it too): on the hero's rig when one loads,
   // else the procedural figure. A second call does nothing.

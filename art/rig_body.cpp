@@ -448,9 +448,7 @@ void RigBody::frame(double delta) {
     if (ActionPriority::cancels(name_of(owner_.state)) || whole_body_run) {
       double open = ClipMarkers::time(owner_.hero, owner_.action(), "cancel_open");
       if (open < 0.0) {
-        const std::vector<double> hits =
-            owner_.action() == "attack" ? owner_.attack_hits : std::vector<double>{};
-        open = ActionPriority::cancel_open(hits);
+        open = ActionPriority::cancel_open(owner_.hits_of(owner_.action()));
       }
       const bool recovering = owner_.action_length() - owner_.action_time() >= open;
       if (recovering && (whole_body_run || ActionPriority::interrupts(

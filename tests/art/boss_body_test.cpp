@@ -181,7 +181,8 @@ TEST(BossBody, RageRedsTheAuraAndTheBodyAndComesBack) {
   EXPECT_EQ(ring_tint(*b.aura_rings()[1]), own);
   EXPECT_FLOAT_EQ(b.aura_rings()[1]->scale().x, 1.0f);
   EXPECT_EQ(b.aura_smoke()->amount(), 16);
-  EXPECT_EQ(std::get<glm::vec3>(b.figure()->instance_parameters().at("albedo_tint")), glm::vec3(1.0f));
+  EXPECT_EQ(std::get<glm::vec3>(b.figure()->instance_parameters().at("albedo_tint")),
+            glm::vec3(1.0f));
 }
 
 TEST(BossWeapons, PartsOfThreeLooksBecomeOneMeshOfThreeSurfaces) {

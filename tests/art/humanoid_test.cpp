@@ -211,29 +211,32 @@ TEST(ProceduralBody, FlipAndWhirlTurnTheHipsOnceAndReset) {
 TEST(ProceduralBody, AttacksChainThroughTheComboAndALandingBreaksIt) {
   Node3D root("raiz");
   Humanoid& b = body_of(root, "kaelen");
-  // Without hit times attacks chain when they start at most 0.4 s apart.
+  // Kaelen's attack hits at 0.24 s (the strike timing table): attacks 0.5 s apart chain until
+  // the last hit + 0.4 s.
+  EXPECT_EQ(b.hits_of("attack"), (std::vector<double>{0.24}));
+  EXPECT_EQ(b.hits_of("whirl"), (std::vector<double>{0.6, 0.74, 0.89}));
   std::vector<int> steps;
   for (int i = 0; i < 5; ++i) {
     b.play_action("attack");
     steps.push_back(b.combo());
-    EXPECT_DOUBLE_EQ(b.action_time(), 0.3);
-    run_frames(b, 21);  // 0.35 s
+    run_frames(b, 30);  // 0.5 s
   }
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 0, 1}));
   b.play_action("land");
   b.play_action("attack");
   EXPECT_EQ(b.combo(), 0);
-  run_frames(b, 27);  // 0.45 s
+  run_frames(b, 42);  // 0.7 s
   b.play_action("attack");
   EXPECT_EQ(b.combo(), 0) << "too late to chain";
-  // With a hit at 0.24 s: 0.5 s apart chains, 0.7 s apart does not.
-  b.attack_hits = {0.24};
+  // The owner's own hit times win: with a hit at 0.05 s, 0.5 s apart no longer chains, 0.4 s
+  // apart does.
+  b.attack_hits = {0.05};
   run_frames(b, 30);
   b.play_action("attack");
-  EXPECT_EQ(b.combo(), 1);
-  run_frames(b, 42);
-  b.play_action("attack");
   EXPECT_EQ(b.combo(), 0);
+  run_frames(b, 24);
+  b.play_action("attack");
+  EXPECT_EQ(b.combo(), 1);
 }
 
 TEST(ProceduralBody, BowDrawPullsTheStringHand) {

@@ -220,6 +220,27 @@ TEST(RigBody, TrailsDrawInsideTheStrikesWindow) {
 namespace zerav {
 namespace {
 
+// A dash cuts a strike once its recovery opens: a few frames after its first hit in the strike
+// timing table, for the skill and the whirl as for the attack.
+TEST(RigBody, ADashCutsAStrikeAfterItsFirstHit) {
+  constexpr double DT = 1.0 / 120.0;
+  for (const std::string_view action : {"attack", "skill", "whirl"}) {
+    auto b = rig_body("kaelen", false);
+    b->engage();
+    for (int i = 0; i < 120; ++i) b->step(DT);
+    b->play_action(action);
+    ASSERT_GT(b->action_time(), 0.0);
+    b->state = BodyState::DASH;
+    double elapsed = 0.0;
+    while (b->action_time() > 0.0 && elapsed < 3.0) {
+      b->step(DT);
+      elapsed += DT;
+    }
+    const double open = StrikeTiming::first_hit("kaelen", action) + 0.06;
+    EXPECT_NEAR(elapsed, open, 2.5 * DT) << action;
+  }
+}
+
 TEST(RigBody, ClipHolsterFiresTheDrawAndSheatheLayers) {
   auto model = anim::instance(anim::testing::make_figure({.fingers = true}));
   // Draw and sheathe clips of the rig's own, moving the right arm.
