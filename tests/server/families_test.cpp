@@ -2,7 +2,7 @@
 // are offline players whose records are stored. A kill's experience shared with the party mates
 // near it; the deployed spirits' bonus in the stats and their leader in the profile; the clan's
 // badge in the profile once founded; the vein owner's bonus and the lords' mining tax; the
-// chronicle's mount.
+// season of the arena closed with its prizes; the chronicle's mount.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "server/game.hpp"
+#include "shared/arena_rules.hpp"
 #include "shared/clans.hpp"
 #include "shared/mount_rules.hpp"
 #include "shared/party.hpp"
@@ -37,6 +39,12 @@ class Families : public ::testing::Test {
            ("zerav_families_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
+    restart();
+  }
+
+  // A new server on the store: the offline accounts come back in the order they are added.
+  void restart() {
+    server_.reset();
     ServerConfig config;
     config.data_dir = dir_;
     config.accounts.cost = HashCost::lightest();
@@ -189,16 +197,7 @@ TEST_F(Families, ExtractionsPayTheOwnersBonusAndTheLordsTax) {
   veins[3] = Value(owners);
   registry.set("owners", veins);
   ASSERT_TRUE(server_->store().save_together({}, Dict{{"clans", registry}}));
-  // A new server on the store: the same offline accounts come back in the same order.
-  server_.reset();
-  ServerConfig config;
-  config.data_dir = dir_;
-  config.accounts.cost = HashCost::lightest();
-  server_ = std::make_unique<GameServer>(config);
-  ASSERT_EQ(server_->start_offline([this](int peer, std::string_view call, const List& args) {
-    sent_.push_back({peer, std::string(call), args});
-  }),
-            "");
+  restart();
   const glm::vec3 v3 = Rules::VEINS[3], v4 = Rules::VEINS[4];
   // The camps by the veins stay down.
   for (Monster& m : server_->monsters())
@@ -238,6 +237,40 @@ TEST_F(Families, ExtractionsPayTheOwnersBonusAndTheLordsTax) {
                 .records.get_dict("wallet")
                 .get_int("crystals"),
             crystals(owner));
+}
+
+// Standings left from last week: the server closes the season on its first tick, the week's
+// first place is owed its prize and paid when it joins, stored with the standings; every rating
+// moves halfway back to the start and the results begin again.
+TEST_F(Families, ALastWeeksSeasonIsClosedAndItsPrizesPaid) {
+  const int first = server_->add_offline_player("Primera", server_->world().refuge_point(0), true);
+  const int second = server_->add_offline_player("Segundo", server_->world().refuge_point(0), true);
+  const std::string a = server_->account_of(first), b = server_->account_of(second);
+  server_->remove_offline_player(first);
+  server_->remove_offline_player(second);
+  const int64_t week = ArenaRules::week_of(clock::unix_time()) - 1;
+  Dict ra = ArenaRules::new_record("Primera", week), rb = ArenaRules::new_record("Segundo", week);
+  ra.set("rating", 1200);
+  ra.set("wins", 3);
+  rb.set("rating", 900);
+  rb.set("losses", 3);
+  ASSERT_TRUE(server_->store().save_together(
+      {}, Dict{{"arena", Dict{{"week", week}, {"records", Dict{{a, ra}, {b, rb}}}}}}));
+  restart();
+  server_->tick();
+  const Dict closed = server_->store().server_records().get_dict("arena");
+  EXPECT_EQ(closed.get_int("week"), week + 1);
+  EXPECT_EQ(closed.get_dict("prizes").get_int(a), ArenaRules::season_prize(0));
+  EXPECT_EQ(closed.get_dict("prizes").get_int(b), ArenaRules::season_prize(1));
+  EXPECT_EQ(closed.get_dict("records").get_dict(a).get_int("rating"), 1100);
+  EXPECT_EQ(closed.get_dict("records").get_dict(b).get_int("wins"), 0);
+  const int back = server_->add_offline_player("Primera", server_->world().refuge_point(0), true);
+  ASSERT_EQ(server_->account_of(back), a);
+  EXPECT_EQ(player(back).wallet_int("gold"), ArenaRules::season_prize(0));
+  const Dict after = server_->store().server_records().get_dict("arena");
+  EXPECT_FALSE(after.get_dict("prizes").has(a));
+  EXPECT_EQ(server_->store().character(a).value().records.get_dict("wallet").get_int("gold"),
+            ArenaRules::season_prize(0));
 }
 
 // The chronicle's reward of a mount lands in the bag: it becomes the first mount, whatever the
