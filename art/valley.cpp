@@ -434,26 +434,42 @@ void Valley::enter_tree() {
 }
 
 void Valley::ready() {
-  build();
+  if (!build_later) build();
 }
 
 void Valley::build() {
-  if (built_) return;
-  built_ = true;
-  governor_ = &make_child<ShadowGovernor>();
+  while (!build_step()) {
+  }
+}
+
+bool Valley::build_step() {
+  if (built_) return true;
   // The effect warm-up belongs to the effect runtime, which is not in this tree yet.
-  for (int d = 0; d < 4; ++d) build_domain(d);
-  build_light();
-  // The refuge's landmarks (and, at high detail, the lantern lights) before the layout props.
-  Scenery::build(*this, high_quality);
-  build_props();
-  build_rings();
-  build_portals();
-  build_stones();
-  build_veins();
-  batch();
-  fuse();
-  apply_quality();
+  const int step = build_steps_++;
+  if (step == 0) governor_ = &make_child<ShadowGovernor>();
+  if (step < 4) {
+    build_domain(step);
+  } else if (step == 4) {
+    build_light();
+  } else if (step == 5) {
+    // The refuge's landmarks (and, at high detail, the lantern lights) before the layout props.
+    Scenery::build(*this, high_quality);
+  } else if (step == 6) {
+    build_props();
+  } else if (step == 7) {
+    build_rings();
+    build_portals();
+    build_stones();
+    build_veins();
+  } else if (step == 8) {
+    batch();
+  } else {
+    fuse();
+    apply_quality();
+    built_ = true;
+    if (pending_profile_) set_profile(*std::exchange(pending_profile_, std::nullopt));
+  }
+  return built_;
 }
 
 void Valley::build_domain(int domain) {
@@ -558,7 +574,7 @@ void Valley::build_light() {
   DomainLight::setup_sun(*sun_);
   fill_ = &make_child<render::DirectionalLight3D>("Relleno");
   DomainLight::setup_fill(*fill_);
-  set_domain(0);
+  set_domain(domain_);
   apply_quality();
 }
 
@@ -831,6 +847,12 @@ void Valley::set_domain(int index) {
 }
 
 void Valley::set_profile(std::string_view profile) {
+  // The build lays every piece out at the default detail, then the profile applies, as when
+  // the world was built on entry.
+  if (!built_) {
+    pending_profile_ = std::string(profile);
+    return;
+  }
   const std::string p = Graphics::sanitize(profile);
   if (p == profile_) return;
   profile_ = p;

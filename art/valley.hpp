@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,8 +149,16 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   std::vector<CrystalVein*> veins;
   bool high_quality = Graphics::default_profile() == Graphics::HIGH;
 
-  // Builds the world now when it has not been built (entering the tree does it otherwise).
+  // Set before the valley enters the tree, the build waits for build_step() or build() instead
+  // of running on entry: a screen that covers the world can show first.
+  bool build_later = false;
+  // Builds the rest of the world now when it has not been built (entering the tree does it
+  // otherwise).
   void build();
+  // One step of the build (a domain's ground, the light, the landmarks, the props, the small
+  // features, the batching, the fusing), for a build spread over frames; true once the whole world
+  // stands.
+  bool build_step();
   bool built() const { return built_; }
   // The light of domain 0 to 3.
   void set_domain(int index);
@@ -217,6 +226,8 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   void apply_quality();
 
   bool built_ = false;
+  int build_steps_ = 0;                         // of build_step, taken
+  std::optional<std::string> pending_profile_;  // asked for before the build ended
   int domain_ = 0;
   std::string profile_;
   std::string polled_;

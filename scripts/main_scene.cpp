@@ -157,7 +157,11 @@ void Main::build_world() {
   // 2. The collision world, the valley, companions and mounts, weather, the rig, the HUD, the
   // status overlays, AUTO; then the rig's camera becomes current.
   world = &make_child<World::WorldNode>();
-  valley = &make_child<Valley>();
+  // The title covers the world: the valley is built a step a frame after the first frame (or at
+  // once when a connection starts), so the title shows without waiting for it.
+  auto valley_node = std::make_unique<Valley>();
+  valley_node->build_later = true;
+  valley = &add_child(std::move(valley_node));
   pets = &make_child<Node3D>("Acompanantes");
   mounts = &make_child<Node3D>("Monturas");
   weather = &make_child<Weather>();
@@ -261,6 +265,7 @@ void Main::wire_account() {
 // --- Connection ---------------------------------------------------------------------------------
 
 void Main::connect_to_server(const std::string& host, const std::string& player_name) {
+  valley->build();  // the world stands before the welcome
   if (!session_.open(host, player_name)) {
     hud->show_menu(UserArgs::BAD_ADDRESS);
     return;
@@ -271,6 +276,7 @@ void Main::connect_to_server(const std::string& host, const std::string& player_
 // --- Ticks --------------------------------------------------------------------------------------
 
 void Main::process(double delta) {
+  if (!valley->built() && ++frames_begun_ > 1) valley->build_step();
   views_.keep_hero_seen(rig->camera().global_position(), delta);
   fps_time_ += delta;
   ++fps_frames_;

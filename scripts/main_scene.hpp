@@ -113,6 +113,7 @@ class Main : public Node3D, public ClientNodes, public MonsterViews {
   int fps_frames_ = 0;
   double fps_ = 0.0;
   int window_height_ = 0;
+  int frames_begun_ = 0;  // the valley's build starts after the first frame
 };
 
 }  // namespace zerav
