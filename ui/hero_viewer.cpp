@@ -205,8 +205,8 @@ void HeroViewer::advance(double delta) {
   if (view_) {
     const ui::Gui* gui = ui::Gui::of(tree());
     const bool seen = is_visible_in_tree() && !(gui && gui->under_cover(*this));
-    view_->update =
-        seen ? render::SubViewport::Update::ALWAYS : render::SubViewport::Update::DISABLED;
+    view_->update = render::SubViewport::Update::DISABLED;
+    if (seen && pace_.due(delta)) view_->request_render();
   }
   if (!body_) return;
   idle_ += delta;

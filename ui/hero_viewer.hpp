@@ -12,6 +12,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
 #include "shared/looks.hpp"
+#include "ui/ui_style.hpp"
 
 #include <array>
 #include <numbers>
@@ -101,6 +102,7 @@ class HeroViewer : public ui::Control {
   std::string move_state_ = "idle", move_action_;
   double repeat_ = 0.0;
   std::optional<FaceTween> face_;
+  UI::PreviewPace pace_;
 
   ui::SubViewportContainer* stage_ = nullptr;
   render::SubViewport* view_ = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/core/files.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/ui/containers.hpp"
+#include "engine/ui/gui.hpp"
 #include "shared/classes.hpp"
 #include "shared/skins.hpp"
 #include "ui/ui_style.hpp"
@@ -144,6 +145,13 @@ void SkinPicker::rebuild() {
 }
 
 void SkinPicker::process(double delta) {
+  if (view_) {
+    // Hidden or under a full-window page it draws nothing; seen, at the previews' rate.
+    const ui::Gui* gui = ui::Gui::of(tree());
+    const bool seen = is_visible_in_tree() && !(gui && gui->under_cover(*this));
+    view_->update = render::SubViewport::Update::DISABLED;
+    if (seen && pace_.due(delta)) view_->request_render();
+  }
   if (!holder_) return;
   clock_ += delta;
   glm::vec3 r = holder_->rotation();

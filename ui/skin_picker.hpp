@@ -8,6 +8,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
+#include "ui/ui_style.hpp"
 
 #include <array>
 #include <string>
@@ -59,6 +60,7 @@ class SkinPicker : public ui::Control {
   bool built_ = false;
   std::string hero_ = "kaelen";
   double clock_ = 0.0;
+  UI::PreviewPace pace_;
   render::SubViewport* view_ = nullptr;
   render::Camera3D* camera_ = nullptr;
   Node3D* holder_ = nullptr;

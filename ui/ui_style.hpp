@@ -20,6 +20,25 @@ namespace zerav::UI {
 using ui::Color;
 using ui::Rect2;
 
+// --- Previews ---------------------------------------------------------------------------------
+// A menu's turning 3D preview (a hero on its stand, a weapon) is drawn at most this often: a
+// software renderer pays for every picture of it, and so for the whole menu frame that shows
+// it, while a slow spin looks as smooth at half the display's rate.
+inline constexpr double PREVIEW_RATE = 30.0;
+// A preview's pacing: due() says whether to draw it this frame, `delta` after the last.
+class PreviewPace {
+ public:
+  bool due(double delta) {
+    wait_ += delta;
+    if (wait_ + 1e-3 < 1.0 / PREVIEW_RATE) return false;
+    wait_ = 0.0;
+    return true;
+  }
+
+ private:
+  double wait_ = 1.0;  // the first frame draws
+};
+
 // --- Palette ----------------------------------------------------------------------------------
 inline const Color INK = ui::rgb(0x0a0d16);
 inline const Color PANEL{0.03f, 0.045f, 0.08f, 0.9f};
