@@ -245,15 +245,15 @@ TEST_F(Soak, ClientOnEveryScreenAndServerUnder32Bots) {
 
   ASSERT_LE(bots_, 0) << "the bots did not finish\n" << test::slurp(bots_log);
   const std::string out = test::slurp(bots_log);
-  // The bots all start at once from one address and the server lets one address hold only a
-  // few handshakes at a time; a bot turned away does not try again. Most must be in.
+  // The bots start a little apart and one turned away (the server lets one address hold only a
+  // few handshakes at a time) tries again: every one must be in.
   const std::smatch joins = [&out] {
     std::smatch m;
     std::regex_search(out, m, std::regex("entradas: ([0-9]+)"));
     return m;
   }();
   ASSERT_FALSE(joins.empty()) << out;
-  EXPECT_GE(std::stoi(joins[1]), BOTS * 3 / 4) << out;
+  EXPECT_EQ(std::stoi(joins[1]), BOTS) << out;
   // Only while the bots play; their joins are the warm-up.
   expect_flat(host_samples, "servidor, 32 bots", WARM_SECONDS);
 }

@@ -2,6 +2,10 @@
 // server for S seconds, then print joins, disconnects, round-trip percentiles and bytes per
 // second per client. The same bot code runs in the server's tests.
 //
+// The bots start STAGGER_SECONDS apart, and one whose handshake came to nothing (the server holds
+// only a few handshakes per address at a time and turns the rest away) tries again after
+// RETRY_SECONDS, up to TRIES times in all.
+//
 //   zerav-bots --host=H --port=P --count=N --seconds=S [--ca=FILE | --insecure-tls]
 #include <algorithm>
 #include <chrono>
@@ -19,6 +23,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr double STAGGER_SECONDS = 0.1;
+constexpr double RETRY_SECONDS = 1.0;
+constexpr int TRIES = 6;
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -87,6 +95,13 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<server::GameWorld> world = server::GameWorld::build();
   std::vector<std::unique_ptr<server::Bot>> bots;
+  // When each bot (re)connects next, and how often it has tried.
+  struct Start {
+    Clock::time_point at;
+    int tries = 0;
+  };
+  std::vector<Start> starts;
+  const auto start = Clock::now();
   for (int i = 0; i < o.count; ++i) {
     server::BotOptions b;
     b.host = o.host;
@@ -96,14 +111,36 @@ int main(int argc, char** argv) {
     b.name = "Bot " + std::to_string(i + 1);
     b.seed = static_cast<uint64_t>(std::time(nullptr)) * 977 + static_cast<uint64_t>(i);
     bots.push_back(std::make_unique<server::Bot>(b, *world));
-    if (!bots.back()->connect())
-      log::error("bot {}: no se pudo crear la conexión ({})", i + 1, bots.back()->error());
+    starts.push_back({start + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(STAGGER_SECONDS * i)),
+                      0});
   }
-  const auto start = Clock::now();
+  // Connects the bots whose turn it is: first in their order, again after a failed handshake.
+  auto start_due = [&](Clock::time_point now) {
+    for (size_t i = 0; i < bots.size(); ++i) {
+      server::Bot& b = *bots[i];
+      Start& s = starts[i];
+      const bool fresh = s.tries == 0;
+      const bool refused = b.stage() == server::BotStage::FAILED && b.joins() == 0;
+      if ((!fresh && !refused) || s.tries >= TRIES || now < s.at) continue;
+      if (refused) {
+        if (s.at == Clock::time_point{}) {  // just failed: its retry is due later
+          s.at = now + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(RETRY_SECONDS));
+          continue;
+        }
+        log::info("bot {}: otra vez ({})", i + 1, b.error());
+      }
+      ++s.tries;
+      s.at = Clock::time_point{};
+      if (!b.connect()) log::error("bot {}: no se pudo crear la conexión ({})", i + 1, b.error());
+    }
+  };
   const auto end = start + std::chrono::duration<double>(o.seconds);
   auto next = start;
   const auto step = std::chrono::microseconds(16667);
   while (Clock::now() < end) {
+    start_due(Clock::now());
     for (auto& b : bots) b->poll(0);
     if (Clock::now() >= next) {
       next += step;
