@@ -1,9 +1,13 @@
 // A fight end to end against zerav-server on loopback, drawn offscreen at 1280x720: the client
-// walks to the nearest wolf and strikes it until it dies; the slashes, the split damage numbers
-// and the sparks show on the beat, the wolf bites back under its warning cone, and the death
-// and the gains arrive. Pictures at the moments of impact stay for a look with
-// ZERAV_KEEP_FRAMES set.
+// walks to the nearest wolf and strikes it until that wolf itself dies; the slashes, the damage
+// numbers (a two-blow skill's hit split in two numbers that add up to it) and the sparks show on
+// the beat (a hit that came early waits for its blow's moment), the wolf bites back and the bite
+// lands on a hero standing inside the cone that warned of it, and the gains arrive. It runs on a
+// loaded machine too: the link is serviced on its own thread, so a slow frame drops nobody.
+// Pictures at the moments of impact stay for a look with ZERAV_KEEP_FRAMES set.
 #include "art/effects.hpp"
+#include "art/strike_timing.hpp"
+#include "engine/ui/label_3d.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
 #include "scripts/traveler.hpp"
@@ -17,13 +21,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <glm/mat4x4.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +51,56 @@ int count_named(const Node& world, std::string_view name) {
   int n = 0;
   world.for_each_descendant([&](const Node& node) { n += node.name() == name; });
   return n;
+}
+
+// The number a damage label shows, its digits read whatever separates the thousands.
+int64_t shown_amount(const std::string& text) {
+  int64_t n = 0;
+  for (const char c : text)
+    if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+  return n;
+}
+
+// The damage labels that appeared since the last call (a pooled label shown again, or with a new
+// text), by their amounts.
+class NumberWatch {
+ public:
+  std::vector<int64_t> fresh(const Node& world) {
+    std::map<const Node*, std::string> now;
+    for (const Node& child : world.children()) {
+      const auto* l = dynamic_cast<const ui::Label3D*>(&child);
+      if (l && l->name() == "Numero" && l->is_visible()) now[l] = l->text();
+    }
+    std::vector<int64_t> out;
+    for (const auto& [label, text] : now) {
+      const auto it = seen_.find(label);
+      if (it == seen_.end() || it->second != text) out.push_back(shown_amount(text));
+    }
+    seen_ = std::move(now);
+    return out;
+  }
+
+ private:
+  std::map<const Node*, std::string> seen_;
+};
+
+// A warning cone as drawn: where from, which way, and when it was last seen.
+struct Cone {
+  glm::mat4 to_local{1.0f};
+  double seen = 0.0;
+};
+constexpr double CONE_HALF_DEGREES = 40.0;  // of the common cone (80 degrees)
+constexpr double CONE_SLACK_DEGREES = 15.0;
+constexpr double CONE_SLACK_METRES = 1.0;
+
+// Whether `at` lies within a cone of radius `reach` (and some slack: the hero and the wolf move
+// between the frame seen and the bite).
+bool inside(const Cone& c, const glm::vec3& at, double reach) {
+  const glm::vec3 p(c.to_local * glm::vec4(at, 1.0f));
+  const double r = std::hypot(p.x, p.z);
+  const double angle = std::abs(std::atan2(p.x, p.z)) * 180.0 / M_PI;
+  return r <= reach + CONE_SLACK_METRES &&
+         (r < 0.5 || angle <= CONE_HALF_DEGREES + CONE_SLACK_DEGREES);
 }
 
 // Where the nearest living crystal guardian stands within `within` metres of `at`, if one does.
@@ -94,11 +150,6 @@ int64_t lurable_wolf(const Main& m) {
 }
 
 TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
-  // A fight in real time needs the machine's headroom: with more runnable work than cores the
-  // client falls behind the server's ticks and the fight measures the machine, not the game.
-  double load = 0.0;
-  if (::getloadavg(&load, 1) == 1 && load > static_cast<double>(::sysconf(_SC_NPROCESSORS_ONLN)))
-    GTEST_SKIP() << "load " << load << " above the core count: a real-time fight would not be fair";
   Main& m = start_client();
   ASSERT_TRUE(
       run_until([&] { return m.player().me != nullptr && !m.views().beasts().empty(); }, 60.0))
@@ -106,10 +157,43 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
       << slurp(dir_ / "server.log");
   std::map<std::string, int> events;
   std::vector<int64_t> amounts;
+  // The fight on the tree's own clock (the delayed shows of the event stage follow it).
+  double t = 0.0;
+  // The hero's hits on monsters as they arrived, and the bites that landed on the hero.
+  struct Hit {
+    double at = 0.0;
+    int64_t amount = 0;
+  };
+  std::vector<Hit> my_hits;
+  std::vector<double> hurt_at;  // any hit on the hero
+  std::vector<Cone> recent_cones;
+  std::map<int64_t, double> bite_reach;  // by monster, the last bite's reach
+  int bites_checked = 0, bites_in_cone = 0;
+  const int64_t me_id = m.session().my_id();
   Net::find_hub(m)->event_received.connect(*main_, [&](const std::string& kind, const Dict& d) {
     ++events[kind];
-    if (kind == "hit" && d.get_int("player", 0) == 0) amounts.push_back(d.get_int("amount"));
+    if (kind == "bite" && d.get_int("target", -1) == me_id)
+      bite_reach[d.get_int("id")] = d.get_float("reach", 3.0);
+    if (kind != "hit") return;
+    if (d.get_int("player", 0) == 0) {
+      amounts.push_back(d.get_int("amount"));
+      if (d.get_int("by", -1) == me_id) my_hits.push_back({t, d.get_int("amount")});
+      return;
+    }
+    if (d.get_int("player", 0) != me_id) return;
+    hurt_at.push_back(t);
+    if (d.get_int("by", -1) >= 0 || bite_reach.empty()) return;
+    // A monster's bite: it lands on a hero inside a cone seen within the last wind-up.
+    ++bites_checked;
+    double reach = 0.0;
+    for (const auto& [id, r] : bite_reach) reach = std::max(reach, r);
+    const glm::vec3 at(d.get_vec3("pos"));
+    const bool in = std::any_of(recent_cones.begin(), recent_cones.end(), [&](const Cone& c) {
+      return t - c.seen < 1.0 && inside(c, at, reach);
+    });
+    bites_in_cone += in;
   });
+  ASSERT_GT(me_id, 0);
   run_until([] { return false; }, 1.0);
   const int64_t wolf = nearest_wolf();
   ASSERT_GE(wolf, 0);
@@ -132,10 +216,33 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
     return it == m.views().monsters.end() ? nullptr : it->second;
   };
 
-  // Strike on every beat, closing in on the target, until a kill pays its gains.
+  // Strike on every beat, closing in on the target, until a wolf struck at dies: the wolf's own
+  // row says so (the gains alone could pay for any monster the blows met).
   bool shot_slash = false, shot_numbers = false, shot_cone = false;
-  int most_numbers = 0, most_slashes = 0, cones = 0, cone_frames = 0;
-  double next_strike = 0.0, t = 0.0;
+  int most_numbers = 0, most_slashes = 0, most_sparks = 0, cones = 0, cone_frames = 0;
+  double next_strike = 0.0, next_skill = 2.0;
+  // Blows as the hero pressed them (the prediction starts at the press), and the numbers as they
+  // appeared.
+  struct Blow {
+    double at = 0.0;
+    std::string kind;
+  };
+  std::vector<Blow> blows;
+  struct Shown {
+    double at = 0.0;
+    int64_t amount = 0;
+  };
+  std::vector<Shown> shown;
+  NumberWatch watch;
+  std::set<int64_t> struck;  // wolves the hero struck at
+  int64_t fallen = -1;
+  auto struck_wolf_dead = [&]() -> int64_t {
+    for (const Value& v : m.views().beasts()) {
+      const Dict& r = v.dict();
+      if (r.get_bool("dead") && struck.contains(r.get_int("id"))) return r.get_int("id");
+    }
+    return -1;
+  };
   // The crystal guardian, an elite, stands among the wolves by the start and can fell a new
   // hero: as a player would, keep out of its reach (it wakes within 6.5 m) and let the wolves
   // come; if the hero falls all the same, take the free return to the refuge at once and go on.
@@ -146,11 +253,22 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   double next_trace = 0.0, next_route = 0.0, straight_until = 0.0;
   std::optional<glm::vec3> route_from;  // where the hero stood when the last route was asked
   const bool died = run_until(
-      [&] { return events["gains"] > 0; }, 180.0,
+      [&] {
+        fallen = struck_wolf_dead();
+        return fallen >= 0 && events["gains"] > 0;
+      },
+      180.0,
       [&] {
         // The strike beat follows the clock, as a player's does, not the frame count: a
         // slow frame on a busy machine must not slow the hero's blows.
         t += tree_->frame_delta();
+        for (const int64_t amount : watch.fresh(*m.world)) shown.push_back({t, amount});
+        m.world->for_each_descendant([&](const Node& n) {
+          if (n.name() != "Aviso") return;
+          if (const auto* c = dynamic_cast<const Node3D*>(&n))
+            recent_cones.push_back({glm::inverse(c->global_transform()), t});
+        });
+        std::erase_if(recent_cones, [&](const Cone& c) { return t - c.seen > 1.0; });
         if (m.hud->death->is_visible()) {
           if (events["revived"] <= revivals - 1) return;  // asked, not yet back
           ++revivals;
@@ -160,6 +278,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
         const int numbers = Effects::number_count(*m.world);
         const int slashes = count_named(m, "Tajo");  // under the avatars' world
         const int cone = count_named(*m.world, "Aviso");
+        most_sparks = std::max(most_sparks, count_named(*m.world, "Chispas"));
         most_numbers = std::max(most_numbers, numbers);
         most_slashes = std::max(most_slashes, slashes);
         cones = std::max(cones, cone);
@@ -236,9 +355,14 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
         }
         // Blows only at a wolf within reach: a strike roots the hero for a moment,
         // which a hero stepping clear of the guardian cannot spare.
+        // Now and then the two-blow skill, whose one hit shows as two numbers.
         if (now->is_visible() && flat(w, me) < 3.0 && t >= next_strike) {
-          m.player().do_action("attack");
-          next_strike = t + 0.65;
+          const bool skill = t >= next_skill;
+          m.player().do_action(skill ? "skill" : "attack");
+          blows.push_back({t, skill ? "skill" : "attack"});
+          struck.insert(lurable_wolf(m));
+          next_strike = t + (skill ? 1.15 : 0.65);
+          if (skill) next_skill = t + 4.0;
         }
       });
   key(SDL_SCANCODE_W, false);
@@ -253,6 +377,53 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   EXPECT_GT(events["bite"], 0) << "the wolf bit back";
   EXPECT_GT(cones, 0) << "under a warning cone";
   EXPECT_GT(events["gains"], 0) << "the kill paid";
+  EXPECT_GE(fallen, 0) << "a wolf the hero struck at died";
+  EXPECT_GT(most_sparks, 0) << "the hits threw sparks";
+  EXPECT_GT(bites_checked, 0) << "a bite landed on the hero";
+  EXPECT_GT(bites_in_cone, 0) << "of " << bites_checked << " bites, none landed inside its cone";
+
+  // Each hero's hit that arrived before its blow's moment waits for it: no number shows between
+  // its arrival and the moment (unless the hero was hit meanwhile), and one shows at it.
+  const double frame = 0.1;  // a frame or two of a busy machine
+  int early = 0, on_time = 0, split = 0;
+  std::string timing;
+  for (const Hit& h : my_hits) {
+    const Blow* blow = nullptr;
+    for (const Blow& b : blows)
+      if (b.at <= h.at && h.at - b.at < 1.0) blow = &b;
+    if (!blow) continue;
+    const std::vector<double> times = StrikeTiming::hits(m.player().my_hero, blow->kind);
+    ASSERT_FALSE(times.empty());
+    const double due = blow->at + times.front();
+    if (h.at >= due - frame) continue;                             // came late: shown at once
+    if (due + times.back() - times.front() + frame > t) continue;  // the fight ended first
+    const bool hurt_between = std::any_of(hurt_at.begin(), hurt_at.end(),
+                                          [&](double x) { return x >= h.at && x <= due + frame; });
+    if (hurt_between) continue;
+    ++early;
+    std::vector<Shown> after;
+    for (const Shown& n : shown)
+      if (n.at >= h.at && n.at <= due + times.back() - times.front() + frame) after.push_back(n);
+    const bool too_soon =
+        std::any_of(after.begin(), after.end(), [&](const Shown& n) { return n.at < due - 0.05; });
+    const bool at_beat = std::any_of(after.begin(), after.end(), [&](const Shown& n) {
+      return n.at >= due - 0.05 && n.at <= due + frame;
+    });
+    on_time += !too_soon && at_beat;
+    timing += fmt::format("{} pressed {:.2f} hit {:.2f} due {:.2f} shown", blow->kind, blow->at,
+                          h.at, due);
+    for (const Shown& n : after) timing += fmt::format(" {:.2f}({})", n.at, n.amount);
+    timing += "\n";
+    // A skill's hit spread over its blows: two numbers or more that add up to the hit.
+    if (times.size() >= 2) {
+      int64_t sum = 0;
+      for (const Shown& n : after) sum += n.amount;
+      split += after.size() >= 2 && sum == h.amount;
+    }
+  }
+  EXPECT_GT(early, 0) << "no hit came before its blow's moment to check its timing\n" << timing;
+  EXPECT_EQ(on_time, early) << "numbers off the beat:\n" << timing;
+  EXPECT_GT(split, 0) << "no skill hit showed as two numbers or more adding up to it\n" << timing;
   run_until([] { return false; }, 0.4);
   shot("muerte.png");
 }
