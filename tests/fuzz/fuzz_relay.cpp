@@ -3,7 +3,8 @@
 // In fuzz builds the relay accepts the cookie "ZZZZZZZZZZZZZZZZ", so mutated ClientHellos get
 // past the cookie exchange into the server's first handshake flight, the handshake limits and
 // timers, and the dropping of peers. No handshake completes (the client's second flight needs
-// the server's fresh key share), so the records of an established session are not reached here.
+// the server's fresh key share), so the records of an established session are not reached here:
+// fuzz_relay_session plays its input after a completed handshake.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
