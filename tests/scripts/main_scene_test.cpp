@@ -47,6 +47,27 @@ TEST_F(MainScene, StartUpOrder) {
   EXPECT_EQ(m.player().my_hero, "kaelen");
 }
 
+// The title covers the world: nothing of the valley is built before the first frame; it is
+// built over the frames after it, with the profile asked for meanwhile, and stands at once when
+// a connection starts.
+TEST_F(MainScene, ValleyIsBuiltAfterTheFirstFrameOrWhenAConnectionStarts) {
+  Main& m = start({"--token=t", "--calidad=baja"});
+  EXPECT_FALSE(m.valley->built());
+  tree_->step(1.0 / 60.0);
+  EXPECT_FALSE(m.valley->built()) << "the first frame waits for nothing of the world";
+  EXPECT_EQ(m.valley->environment(), nullptr);
+  for (int i = 0; i < 30 && !m.valley->built(); ++i) tree_->step(1.0 / 60.0);
+  ASSERT_TRUE(m.valley->built());
+  EXPECT_NE(m.valley->environment(), nullptr);
+  EXPECT_FALSE(m.valley->terrain_views().empty());
+  EXPECT_EQ(m.valley->profile(), "rendimiento");
+  EXPECT_FALSE(m.valley->high_quality);
+  tree_.reset();
+  Main& again = start({"--token=t"});
+  again.connect_to_server("127.0.0.1:24999", "Mei");
+  EXPECT_TRUE(again.valley->built()) << "the world stands before the welcome";
+}
+
 TEST_F(MainScene, ArgumentsAtStartUp) {
   Graphics::save("equilibrado");
   Graphics::reset();
