@@ -9,6 +9,8 @@
 #include "art/action_priority.hpp"
 #include "art/back_carry.hpp"
 #include "art/blade_trail.hpp"
+#include "art/bow.hpp"
+#include "art/bow_draw.hpp"
 #include "art/character_assets.hpp"
 #include "art/clip_markers.hpp"
 #include "art/humanoid.hpp"
@@ -64,6 +66,7 @@ void RigBody::build() {
   build_weapon();
   build_talisman();
   build_holster();
+  build_bow();
   build_trails();
   show_look();
   if (anim::StateMachine* m = Assets::playback(tree_)) m->start_state("idle");
@@ -188,7 +191,8 @@ void RigBody::build_holster() {
   const std::string_view kind = owner_.weapon_kind();
   const auto times = std::find_if(Humanoid::HOLSTER_TIMES.begin(), Humanoid::HOLSTER_TIMES.end(),
                                   [&](const Humanoid::HolsterTimes& t) { return t.kind == kind; });
-  if (times == Humanoid::HOLSTER_TIMES.end() || !holder_) return;
+  const bool bow = kind == "bow";
+  if (times == Humanoid::HOLSTER_TIMES.end() || (!holder_ && !bow)) return;
   Node3D* chest = owner_.socket("BackSocket");
   if (!chest) chest = owner_.socket("QuiverSocket");
   if (!chest) chest = rig_point("ChestSocket", "Spine2");
@@ -222,7 +226,7 @@ void RigBody::build_holster() {
     c.take_seat();
     owner_.add_carrier(c);
   };
-  carry(holder_, kind);
+  if (holder_) carry(holder_, kind);
   if (off_holder_) carry(off_holder_, "dagger_left");
 }
 
@@ -296,6 +300,45 @@ void RigBody::show_look() {
   m.set_shader_parameter("hair", parts.hair.empty() ? glm::vec4(0.0f) : Kit::color(parts.hair));
   recolour_->request_render();
   mesh->set_surface_override_material(0, painted_);
+}
+
+void RigBody::build_bow() {
+  if (owner_.weapon_kind() != "bow" || !skeleton_) return;
+  Node3D* right = rig_point("HeldSocket", "RightHand");
+  Node3D* left = rig_point("OffSocket", "LeftHand");
+  if (!right || !left) return;
+  auto bow = std::make_unique<Bow>();
+  bow->right_hand = right;
+  bow->left_hand = left;
+  bow->body = &owner_;
+  bow->skin = owner_.skin;
+  bow->holster = owner_.holster.get();
+  bow->spine = owner_.socket("BackSocket");
+  if (!bow->spine) bow->spine = owner_.socket("QuiverSocket");
+  if (!bow->spine) bow->spine = rig_point("ChestSocket", "Spine2");
+  bow->build();
+  bow->set_process(false);
+  bow_ = &owner_.add_child(std::move(bow));
+  auto pose = std::make_unique<BowDraw>();
+  pose->skeleton = skeleton_;
+  pose->body = &owner_;
+  pose->holster = owner_.holster.get();
+  pose->set_process(false);
+  bow_draw_ = &owner_.add_child(std::move(pose));
+  bow_draw_->set_up();
+  owner_.add_weapon_pose(WeaponPose::BOW_DRAW, [this](double delta) {
+    const bool drawing = bow_drawing();
+    bow_draw_->drawing = drawing;
+    bow_draw_->step(delta);
+    bow_->drawing = drawing;
+  });
+}
+
+bool RigBody::bow_drawing() const {
+  const std::string& a = owner_.action();
+  if ((a != "attack" && a != "skill") || owner_.action_time() <= 0.0) return false;
+  const double elapsed = owner_.action_length() - owner_.action_time();
+  return elapsed <= StrikeTiming::first_hit(owner_.hero, a) + BOW_RELEASE_LAG;
 }
 
 void RigBody::build_quiver() {
@@ -478,6 +521,10 @@ void RigBody::frame(double delta) {
   if (m && owner_.action_time() <= 0.0 && m->has_state(named) && m->current_state() != named)
     m->travel(named);
   owner_.pose_weapons(delta);
+  if (bow_) {
+    bow_->set_visible(!mining);
+    bow_->step(delta);
+  }
 }
 
 }  // namespace zerav

@@ -18,6 +18,8 @@
 namespace zerav {
 
 class BladeTrail;
+class Bow;
+class BowDraw;
 
 class RigBody final : public HumanoidBody {
  public:
@@ -38,6 +40,13 @@ class RigBody final : public HumanoidBody {
   render::ShaderRectTarget* recolour_target() const { return recolour_; }
   Node3D* talisman() const { return talisman_; }
   Node3D* quiver() const { return quiver_; }
+  // A bow hero's bow and bow-draw pose (null for other heroes).
+  Bow* bow() const { return bow_; }
+  BowDraw* bow_draw() const { return bow_draw_; }
+  // Whether a bow hero is drawing: an attack or skill runs and its release (the first hit plus
+  // BOW_RELEASE_LAG) has not been passed.
+  bool bow_drawing() const;
+  static constexpr double BOW_RELEASE_LAG = 0.04;
   const std::vector<BladeTrail*>& trails() const { return trails_; }
 
  private:
@@ -51,6 +60,7 @@ class RigBody final : public HumanoidBody {
   void build_talisman();
   void build_trails();
   void build_quiver();
+  void build_bow();
   void build_model_arrows(Node3D& socket_point, int bone);
   void sync_holster_layers();
   render::MeshInstance3D* first_mesh() const;
@@ -79,6 +89,8 @@ class RigBody final : public HumanoidBody {
   uint64_t lod_frames_ = 0;
   double lod_saved_ = 0.0;
   std::vector<BladeTrail*> trails_;
+  Bow* bow_ = nullptr;
+  BowDraw* bow_draw_ = nullptr;
 };
 
 }  // namespace zerav

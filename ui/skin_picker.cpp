@@ -1,5 +1,6 @@
 #include "ui/skin_picker.hpp"
 
+#include "art/bow.hpp"
 #include "art/kit.hpp"
 #include "art/weapons.hpp"
 #include "engine/core/files.hpp"
@@ -125,7 +126,13 @@ void SkinPicker::rebuild() {
     } else if (kind == "sword") {
       Weapons::sword(model, wrap, "7fd8ff", selected);
     }
-    // The bow is drawn by the body's own bow builder, which the picker has no reach to.
+  }
+  if (kind == "bow") {
+    // The bow stands still at the model node, undrawn: one node for both hands and the body.
+    auto bow = std::make_unique<Bow>();
+    bow->left_hand = bow->right_hand = bow->body = &model;
+    bow->skin = selected;
+    model.add_child(std::move(bow)).build();
   }
   float offset = 0.0f, half = 0.62f;
   for (const Frame& f : FRAMES)

@@ -7,6 +7,7 @@
 
 #include "art/back_carry.hpp"
 #include "art/blade_trail.hpp"
+#include "art/bow.hpp"
 #include "art/character_assets.hpp"
 #include "engine/anim/model.hpp"
 #include "tests/engine/anim/figure_fixture.hpp"
@@ -22,16 +23,16 @@ class GlRigBody : public GlRender {
  protected:
   Humanoid* body = nullptr;
 
-  void stage() {
+  void stage(const std::string& hero = "kaelen") {
     auto& sun = world_->root().make_child<DirectionalLight3D>("Sol");
     sun.look_at({-0.5f, -1.0f, -0.7f});
     viewport_->environment.ambient_color = {0.45f, 0.45f, 0.5f};
     viewport_->environment.background_color = {0.55f, 0.68f, 0.82f};
     auto model = anim::instance(anim::testing::make_figure({.fingers = true}));
     ASSERT_TRUE(model);
-    ASSERT_TRUE(Assets::animate(*model, {}, "kaelen"));
+    ASSERT_TRUE(Assets::animate(*model, {}, hero));
     auto b = std::make_unique<Humanoid>();
-    b->hero = "kaelen";
+    b->hero = hero;
     b->build_on(std::move(model));
     body = &world_->root().add_child(std::move(b));
     // Three quarters from the front left, where the left hip shows.
@@ -94,6 +95,27 @@ TEST_F(GlRigBody, SwordDrawnSheathedAndDrawnAgain) {
   EXPECT_LT(glm::length(hand.to_local(drawn_at) - grip), 0.02f) << "held as at the start";
   EXPECT_GT(glm::length(drawn_at - carrier->sheath->global_position()), 0.3f);
   shot("rig_espada_de_nuevo.png");
+}
+
+// Vael's bow: in the left hand at rest, drawn with the arrow nocked at the right hand (the
+// string bent back to it) while the attack draws, and on the back once put away.
+TEST_F(GlRigBody, BowDrawnLoosedAndStowed) {
+  stage("vael");
+  auto* bow = body->find_as<Bow>("Arco");
+  ASSERT_TRUE(bow);
+  body->engage();
+  run_for(0.5);
+  shot("rig_arco_en_mano.png");
+  body->play_action("attack");
+  for (int f = 0; f < 4; ++f) world_->step(1.0 / 60.0);
+  EXPECT_TRUE(bow->arrow()->is_visible());
+  EXPECT_LT(bow->nock().z, Bow::REST_NOCK.z) << "the string follows the drawing hand";
+  shot("rig_arco_tensado.png");
+  run_for(5.0);
+  EXPECT_EQ(body->weapon_state(), "HOLSTERED");
+  const glm::vec3 back = bow->global_position() - body->global_position();
+  EXPECT_LT(back.z, -0.1f) << "behind the body";
+  shot("rig_arco_guardado.png");
 }
 
 }  // namespace

@@ -145,7 +145,9 @@ TEST(RigBody, TalismanInTheLeftHandAndTheDaggersCarriers) {
   EXPECT_EQ(sora->find_as<BackCarry>("Guardado_dagger")->sheath != nullptr, true);
   auto vael = rig_body("vael", false);
   EXPECT_EQ(vael->weapon_node(), nullptr) << "a bow hero has no weapon holder";
-  EXPECT_FALSE(vael->holster);
+  EXPECT_TRUE(vael->holster) << "its bow goes onto the back";
+  EXPECT_TRUE(vael->find_child("Arco"));
+  EXPECT_FALSE(vael->find_as<BackCarry>("Guardado_bow")) << "the bow stows itself";
   auto thorne = rig_body("thorne", false);
   ASSERT_TRUE(thorne->weapon_node());
   EXPECT_TRUE(thorne->weapon_node()->find_child("TipSocket"));

@@ -540,6 +540,7 @@ TEST_F(StartTest, WeaponSkinMemoryAndSteps) {
   EXPECT_FLOAT_EQ(p.holder()->rotation().z, 0.0f) << "the orb stays level";
   p.set_hero("vael");
   EXPECT_FLOAT_EQ(p.camera_width(), 2.4f);
+  ASSERT_NE(p.holder()->find("Arco"), nullptr) << "the bow itself, undrawn";
   p.set_hero("kaelen");
   EXPECT_FLOAT_EQ(p.holder()->rotation().z, 0.28f);
   tree.step(0.016);
