@@ -7,6 +7,7 @@
 // set to a folder, each profile's last frame is saved there as PNG; ZERAV_BENCH_MSAA overrides
 // the profiles' samples; ZERAV_BENCH_TIME draws every frame at that time (pictures of two builds
 // then compare pixel for pixel).
+#include "art/energy_shapes.hpp"
 #include "art/valley.hpp"
 #include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
@@ -16,6 +17,7 @@
 #include "scripts/view_settings.hpp"
 #include "shared/graphics.hpp"
 #include "shared/terrain.hpp"
+#include "vfx/energy.hpp"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -59,6 +61,8 @@ struct World {
   Camera3D* cam = nullptr;
   std::unique_ptr<Viewport> viewport;
   World() {
+    // The veins' columns and runes, as the client draws them.
+    EnergyShapes::install(&Energy::shapes());
     valley = &tree.root().make_child<Valley>();
     cam = &tree.root().make_child<Camera3D>("Cam");
     // Behind the refuge's plaza, at a player's camera height, looking across the valley.

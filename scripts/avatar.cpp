@@ -1,5 +1,6 @@
 #include "scripts/avatar.hpp"
 
+#include "art/channel_fx.hpp"
 #include "art/corpse.hpp"
 #include "art/effects.hpp"
 #include "art/humanoid.hpp"
@@ -407,6 +408,7 @@ void AvatarView::step(double delta) {
   if (mounted) s = "idle";
   body_state_ = s;
   model->state = body_state_of(s);
+  update_channel();
   if (!down) {
     glm::vec3 q = model->position();
     model->set_position({q.x, mounted ? float(seat) : 0.0f, q.z});
@@ -441,6 +443,28 @@ void AvatarView::step(double delta) {
       }
     }
   }
+}
+
+void AvatarView::update_channel() {
+  const bool mine = model->state == BodyState::MINE;
+  if (!channel) {
+    if (!mine) return;
+    channel = &make_child<ChannelFx>();
+  }
+  channel->set_visible(mine);
+  if (!mine) return;
+  // From the nearest vein, 1.8 m over the ground there, to just before the hands.
+  const glm::vec3 here = position();
+  glm::vec3 nearest = Rules::VEINS[0];
+  for (const glm::vec3& v : Rules::VEINS) {
+    if (glm::distance(glm::vec2(v.x, v.z), glm::vec2(here.x, here.z)) <
+        glm::distance(glm::vec2(nearest.x, nearest.z), glm::vec2(here.x, here.z)))
+      nearest = v;
+  }
+  channel->from = Terrain::on_ground(nearest.x, nearest.z) + glm::vec3(0.0f, 1.8f, 0.0f) - here;
+  const float yaw = model->rotation().y;
+  channel->to =
+      glm::vec3(0.0f, 1.15f, 0.0f) + glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)) * 0.55f;
 }
 
 }  // namespace zerav

@@ -29,6 +29,7 @@
 
 namespace zerav {
 
+class ChannelFx;
 class Humanoid;
 class PlateBar;
 namespace ui {
@@ -105,6 +106,8 @@ class AvatarView : public Node3D, public VisualPositioned {
   bool flying = false;
   double seat = 0.0;  // mount seat height, written by the mount views
   Humanoid* model = nullptr;
+  // The mining channel, made on the body's first mining; null before.
+  ChannelFx* channel = nullptr;
   bool down = false;
   bool smooth_ticks = true;
   // The server entered, for every view; the plate does not show it.
@@ -171,6 +174,7 @@ class AvatarView : public Node3D, public VisualPositioned {
   void enter_tree() override;
 
  private:
+  void update_channel();
   void process(double delta) override { step(delta); }
   void physics_process(double delta) override;
   void build_model();

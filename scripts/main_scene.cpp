@@ -1,5 +1,6 @@
 #include "scripts/main_scene.hpp"
 
+#include "art/energy_shapes.hpp"
 #include "art/npcs.hpp"
 #include "art/valley.hpp"
 #include "audio/ambience.hpp"
@@ -36,6 +37,7 @@
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
+#include "vfx/energy.hpp"
 
 #include <fmt/format.h>
 #include <sys/utsname.h>
@@ -77,6 +79,8 @@ Main::Main(std::vector<std::string> user_args)
       player_(*this, session_, views_),
       views_(*this, *this, session_, player_),
       router_(*this, session_, player_) {
+  // The effects layer draws the world's energy shapes (vein columns, runes, arcs).
+  EnergyShapes::install(&Energy::shapes());
   // 1. The user arguments.
   graphics = std::string(Graphics::default_profile());
   player_.my_hero = std::string(Classes::DEFAULT);

@@ -6,6 +6,7 @@
 #include "art/occluder_fade.hpp"
 #include "art/see_through.hpp"
 #include "art/target_outline.hpp"
+#include "art/valley.hpp"
 #include "audio/music.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
@@ -159,6 +160,7 @@ void WorldViews::apply_players(std::vector<PlayerRow> rows, const List& veins) {
     view->set_info(info_of(p));
     if (own) apply_own(*view, entry);
   }
+  show_veins();
   for (auto it = avatars.begin(); it != avatars.end();) {
     if (seen.count(it->first)) {
       ++it;
@@ -167,6 +169,28 @@ void WorldViews::apply_players(std::vector<PlayerRow> rows, const List& veins) {
     if (it->second == player_.me) player_.lose();
     it->second->queue_free();
     it = avatars.erase(it);
+  }
+}
+
+void WorldViews::show_veins() {
+  if (!nodes_.valley) return;
+  const auto& veins = nodes_.valley->veins;
+  const List& owners = war.get_list("owners");
+  for (size_t i = 0; i < veins.size(); ++i) {
+    CrystalVein& vein = *veins[i];
+    if (i < vein_charges.size()) vein.set_active(vein_charges[i].as_int() > 0);
+    const glm::vec3 at = vein.position();
+    bool mined = false;
+    for (const PlayerRow& row : players_) {
+      mined = mined || (row.row.channel > 0.0 &&
+                        glm::length(glm::vec2(row.row.pos.x - at.x, row.row.pos.z - at.z)) <=
+                            float(Rules::MINE_RANGE + 0.5));
+    }
+    vein.set_mining(mined);
+    if (i < owners.size()) {
+      const std::string clan = owners[i].is_text() ? owners[i].as_text() : std::string();
+      vein.set_holder(clan, !clan.empty() && clan == my_clan);
+    }
   }
 }
 

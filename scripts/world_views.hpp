@@ -83,6 +83,8 @@ class WorldViews final : public WorldState {
  private:
   void apply_players(std::vector<PlayerRow> rows, const List& veins);
   void apply_own(AvatarView& view, const Dict& entry);
+  // Each vein's charge, mining and holding clan from the last rows and the war state.
+  void show_veins();
   MonsterView* pick_target();
   // Moves the target ring to `model` (none: takes it away).
   void outline(Node3D* model, bool elite);

@@ -156,4 +156,29 @@ void explosion(Node3D& world, const glm::vec3& at, const glm::vec4& color, float
       });
 }
 
+namespace {
+
+class Shapes final : public EnergyShapes {
+ public:
+  render::MeshInstance3D& column(Node3D& parent, const glm::vec3& foot, const glm::vec4& color,
+                                 float radius, float tall, float strength) override {
+    return Energy::column(parent, foot, color, radius, tall, strength);
+  }
+  render::MeshInstance3D& rune(Node3D& parent, const glm::vec3& at, const glm::vec4& color,
+                               float radius, float strength) override {
+    return Energy::rune(parent, at, color, radius, strength);
+  }
+  void arc(Node3D& node, const glm::vec3& from, const glm::vec3& to, const glm::vec4& color,
+           float width, double life) override {
+    Energy::arc(node, from, to, color, width, life);
+  }
+};
+
+}  // namespace
+
+EnergyShapes& shapes() {
+  static Shapes made;
+  return made;
+}
+
 }  // namespace zerav::Energy

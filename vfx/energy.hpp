@@ -4,6 +4,7 @@
 // them; arcs and explosions clean up after themselves.
 #pragma once
 
+#include "art/energy_shapes.hpp"
 #include "engine/core/node3d.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/material.hpp"
@@ -37,6 +38,9 @@ void arc(Node3D& node, const glm::vec3& from, const glm::vec3& to, const glm::ve
 // `rng` draws the arcs' directions.
 void explosion(Node3D& world, const glm::vec3& at, const glm::vec4& color, float radius,
                RandomSource& rng);
+
+// These shapes as the world's pieces see them (install it with EnergyShapes::install).
+EnergyShapes& shapes();
 
 // The shader material of a column or rune (null for another node).
 render::ShaderMaterial* material_of(render::MeshInstance3D& view);

@@ -352,7 +352,7 @@ TEST_F(ValleyNode, DigestOfTheBuiltWorldIsFixed) {
     text += ";";
   });
   EXPECT_EQ(hash::sha256_hex(text),
-            "6a41b487136adf042de9cc8d6aecf572b2ef45572d670a865473178faabd9871");
+            "b44b853207141b40660a9be7ae957f25a82588167dbe769380efe35b534d07cb");
 }
 
 TEST(ValleyPieces, ZoneRingAndTravelStone) {

@@ -8,6 +8,7 @@
 #include "art/dissolve.hpp"
 #include "art/humanoid.hpp"
 #include "art/target_outline.hpp"
+#include "art/valley.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
@@ -26,6 +27,7 @@
 #include "shared/monster_net.hpp"
 #include "shared/net.hpp"
 #include "shared/raid_rules.hpp"
+#include "shared/rules.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/terrain.hpp"
 #include "shared/zone_manager.hpp"
@@ -418,4 +420,26 @@ TEST_F(Control, ABossBetweenTheCameraAndThePlayerFadesAndTheHeroShowsThrough) {
   ticks(20);
   EXPECT_EQ(view.model->metas().get_float("zerav_fade", -1.0), 0.0);
   EXPECT_FALSE(me.model->metas().get_bool("zerav_reveal", true));
+}
+
+TEST_F(Control, SnapshotsDriveTheVeinsChargeMiningAndHolder) {
+  Main& m = *main_;
+  join_at(TOWN);
+  m.valley->build();
+  ASSERT_GE(m.valley->veins.size(), 2u);
+  const glm::vec3 vein = Rules::VEINS[1];
+  Dict miner = row(7, vein + glm::vec3(2.5f, 0.0f, 2.0f), "Minera");
+  miner.set("channel", 0.4);
+  m.views().my_clan = "Lotos";
+  m.views().war.set("owners", List{"", "Lotos"});
+  m.views().on_snapshot(List{Value(row(2, TOWN)), Value(miner)}, List{int64_t(0), int64_t(3)});
+  EXPECT_FALSE(m.valley->veins[0]->active());
+  EXPECT_TRUE(m.valley->veins[1]->active());
+  EXPECT_FALSE(m.valley->veins[0]->mining());
+  EXPECT_TRUE(m.valley->veins[1]->mining());
+  EXPECT_EQ(m.valley->veins[1]->holder(), "Lotos");
+  miner.set("channel", 0.0);
+  m.views().on_snapshot(List{Value(row(2, TOWN)), Value(miner)}, List{int64_t(1), int64_t(3)});
+  EXPECT_TRUE(m.valley->veins[0]->active());
+  EXPECT_FALSE(m.valley->veins[1]->mining());
 }
