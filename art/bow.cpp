@@ -71,7 +71,7 @@ void Bow::build() {
   Weapons::_gem(*this, {0.0f, 0.0f, 0.032f}, {0.03f, 0.05f, 0.024f}, jade);
   for (const float s : {1.0f, -1.0f}) {
     const std::array<glm::vec3, 6> limb = {
-        glm::vec3(0, 0.08f * s, 0),      glm::vec3(0, 0.22f * s, 0.012f),
+        glm::vec3(0, 0.08f * s, 0),       glm::vec3(0, 0.22f * s, 0.012f),
         glm::vec3(0, 0.34f * s, -0.015f), glm::vec3(0, 0.45f * s, -0.055f),
         glm::vec3(0, 0.54f * s, -0.095f), glm::vec3(0, 0.62f * s, -0.13f)};
     Weapons::_tube(*this, limb, 0.024f, 0.007f, wood);
@@ -114,8 +114,8 @@ void Bow::build() {
 }
 
 glm::mat4 Bow::back_pose(const glm::mat3& f, const glm::vec3& chest) {
-  const glm::vec3 limbs = glm::normalize(f[1] * float(std::cos(BACK_TILT)) +
-                                         f[0] * float(std::sin(BACK_TILT)));
+  const glm::vec3 limbs =
+      glm::normalize(f[1] * float(std::cos(BACK_TILT)) + f[0] * float(std::sin(BACK_TILT)));
   const glm::vec3 side = glm::normalize(glm::cross(limbs, -f[2]));
   glm::mat4 m(1.0f);
   m[0] = glm::vec4(side, 0.0f);

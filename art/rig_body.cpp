@@ -7,16 +7,20 @@
 #include <numbers>
 
 #include "art/action_priority.hpp"
+#include "art/attack_flair.hpp"
 #include "art/back_carry.hpp"
 #include "art/blade_trail.hpp"
 #include "art/bow.hpp"
 #include "art/bow_draw.hpp"
 #include "art/character_assets.hpp"
 #include "art/clip_markers.hpp"
+#include "art/grip.hpp"
 #include "art/humanoid.hpp"
 #include "art/kit.hpp"
 #include "art/quiver.hpp"
+#include "art/spear_stance.hpp"
 #include "art/strike_timing.hpp"
+#include "art/two_hand_aim.hpp"
 #include "art/weapons.hpp"
 #include "engine/anim/model.hpp"
 #include "engine/core/files.hpp"
@@ -64,9 +68,11 @@ void RigBody::build() {
   }
   build_quiver();
   build_weapon();
+  build_pose_modifiers();
   build_talisman();
   build_holster();
   build_bow();
+  build_guards();
   build_trails();
   show_look();
   if (anim::StateMachine* m = Assets::playback(tree_)) m->start_state("idle");
@@ -302,6 +308,92 @@ void RigBody::show_look() {
   mesh->set_surface_override_material(0, painted_);
 }
 
+void RigBody::build_pose_modifiers() {
+  if (!skeleton_) return;
+  if (owner_.weapon_kind() != "bow") {
+    auto& flair = skeleton_->make_child<AttackFlair>("Combo");
+    flair.set_up(*skeleton_);
+    flair_ = &flair;
+  }
+  auto& grip = skeleton_->make_child<Grip>("Agarre");
+  grip.set_up(*skeleton_);
+  grip_ = &grip;
+}
+
+void RigBody::build_guards() {
+  const std::string_view kind = owner_.weapon_kind();
+  if (!skeleton_ || !holder_) return;
+  if ((kind == "spear" || kind == "staff") && StrikeTiming::has_timing(owner_.hero)) {
+    if (Node3D* left = rig_point("AimLeft", "LeftHand")) {
+      auto aim = std::make_unique<TwoHandAim>();
+      aim->held = holder_;
+      aim->left = left;
+      aim->body = &owner_;
+      const int middle = skeleton_->find_bone_suffix("LeftHandMiddle1");
+      if (middle >= 0) aim->palm = 0.8f * skeleton_->bone_rest(middle).position;
+      aim->set_process(false);
+      aim_ = &owner_.add_child(std::move(aim));
+      aim_->take_seat();
+      owner_.add_weapon_pose(WeaponPose::TWO_HAND_AIM, [this](double delta) { aim_->step(delta); });
+    }
+  }
+  if (kind == "spear" && owner_.holster) {
+    auto guard = std::make_unique<SpearStance>();
+    guard->held = holder_;
+    guard->body = &owner_;
+    guard->skeleton = skeleton_;
+    guard->holster = owner_.holster.get();
+    guard->set_process(false);
+    guard_ = &owner_.add_child(std::move(guard));
+    guard_->set_up();
+    owner_.add_weapon_pose(WeaponPose::GUARD, [this](double delta) { guard_->step(delta); });
+  }
+}
+
+void RigBody::drive_pose_modifiers() {
+  const bool running = owner_.action_time() > 0.0;
+  const std::string& action = owner_.action();
+  const bool striking =
+      running && std::find(Humanoid::ARMED_ACTIONS.begin(), Humanoid::ARMED_ACTIONS.end(),
+                           action) != Humanoid::ARMED_ACTIONS.end();
+  if (guard_) {
+    guard_->guard = (owner_.state == BodyState::IDLE || owner_.state == BodyState::RUN) &&
+                    !running && owner_.pending().empty();
+    guard_->striking = striking;
+  }
+  if (grip_) {
+    const std::string_view kind = owner_.weapon_kind();
+    const double relaxed = Grip::RELAXED;
+    double left = relaxed, right = 1.0;
+    if (owner_.state == BodyState::MINE) {
+      left = right = 1.0;
+    } else if (kind == "bow") {
+      left = 1.0;
+      right = running && (action == "attack" || action == "skill") ? 0.85 : relaxed;
+    } else if (kind == "dagger") {
+      left = right = 1.0;
+    } else if (kind == "orb") {
+      right = 0.2;
+    } else if (kind == "fan") {
+      left = 1.0;
+      right = relaxed;
+    }
+    if (talisman_ && owner_.state != BodyState::MINE) left = 0.75;
+    grip_->left = left;
+    grip_->right = right;
+  }
+  if (flair_) {
+    flair_->combo = owner_.combo();
+    flair_->phase = running && action == "attack" && !StrikeTiming::has_timing(owner_.hero)
+                        ? 1.0 - owner_.action_time() / std::max(owner_.action_length(), 0.01)
+                        : -1.0;
+  }
+  if (aim_) {
+    aim_->active = striking;
+    aim_->aim = striking ? StrikeTiming::aim(owner_.hero, action) : glm::vec3(0.0f);
+  }
+}
+
 void RigBody::build_bow() {
   if (owner_.weapon_kind() != "bow" || !skeleton_) return;
   Node3D* right = rig_point("HeldSocket", "RightHand");
@@ -520,6 +612,7 @@ void RigBody::frame(double delta) {
   const std::string_view named = name_of(owner_.state);
   if (m && owner_.action_time() <= 0.0 && m->has_state(named) && m->current_state() != named)
     m->travel(named);
+  drive_pose_modifiers();
   owner_.pose_weapons(delta);
   if (bow_) {
     bow_->set_visible(!mining);

@@ -18,8 +18,12 @@
 namespace zerav {
 
 class BladeTrail;
+class AttackFlair;
 class Bow;
 class BowDraw;
+class Grip;
+class SpearStance;
+class TwoHandAim;
 
 class RigBody final : public HumanoidBody {
  public:
@@ -47,6 +51,11 @@ class RigBody final : public HumanoidBody {
   // BOW_RELEASE_LAG) has not been passed.
   bool bow_drawing() const;
   static constexpr double BOW_RELEASE_LAG = 0.04;
+  // The pose refinements after animation (null where the rig or the weapon has none).
+  Grip* grip() const { return grip_; }
+  AttackFlair* flair() const { return flair_; }
+  SpearStance* spear_guard() const { return guard_; }
+  TwoHandAim* two_hand_aim() const { return aim_; }
   const std::vector<BladeTrail*>& trails() const { return trails_; }
 
  private:
@@ -61,6 +70,9 @@ class RigBody final : public HumanoidBody {
   void build_trails();
   void build_quiver();
   void build_bow();
+  void build_pose_modifiers();
+  void build_guards();
+  void drive_pose_modifiers();
   void build_model_arrows(Node3D& socket_point, int bone);
   void sync_holster_layers();
   render::MeshInstance3D* first_mesh() const;
@@ -91,6 +103,10 @@ class RigBody final : public HumanoidBody {
   std::vector<BladeTrail*> trails_;
   Bow* bow_ = nullptr;
   BowDraw* bow_draw_ = nullptr;
+  Grip* grip_ = nullptr;
+  AttackFlair* flair_ = nullptr;
+  SpearStance* guard_ = nullptr;
+  TwoHandAim* aim_ = nullptr;
 };
 
 }  // namespace zerav

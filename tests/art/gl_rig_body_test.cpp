@@ -118,4 +118,14 @@ TEST_F(GlRigBody, BowDrawnLoosedAndStowed) {
   shot("rig_arco_guardado.png");
 }
 
+// Thorne's spear in its raised forward guard with the left hand on the shaft.
+TEST_F(GlRigBody, SpearHeldInItsGuard) {
+  stage("thorne");
+  body->engage();
+  run_for(0.6);
+  const glm::vec3 along = glm::normalize(glm::vec3(body->weapon_node()->global_transform()[2]));
+  EXPECT_GT(along.y, 0.2f);
+  shot("rig_lanza_guardia.png");
+}
+
 }  // namespace
