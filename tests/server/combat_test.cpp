@@ -122,6 +122,19 @@ TEST_F(ServerCombat, PosturesGateBlowsAndAnUnprovokedKillMakesTheKillerWanted) {
   EXPECT_EQ(a.notoriety, PvpRules::PER_KILL);
   EXPECT_TRUE(profile(b.peer, a.peer).get_bool("wanted"));
   EXPECT_GT(a.pvp_left, 0.0);
+  // The killer's own records say so: the self record and the status effect list.
+  run(0.2);
+  Dict self;
+  List effects;
+  for (const Sent& m : sent_)
+    if (m.peer == a.peer && m.call == "s_self") self = m.args[0].to_dict();
+  EXPECT_EQ(self.get_int("notoriety"), PvpRules::PER_KILL);
+  EXPECT_EQ(self.get_int("posture"), PvpRules::HOSTILE);
+  for (const Sent& m : sent_)
+    if (m.peer == a.peer && m.call == "s_effects") effects = m.args[0].to_list();
+  EXPECT_TRUE(std::any_of(effects.begin(), effects.end(), [](const Value& e) {
+    return e.to_dict().get_text("id") == "notoriety";
+  }));
 
   // A point of notoriety falls for each clean stretch.
   run(PvpRules::DECAY_SECONDS + 0.1);
@@ -135,6 +148,25 @@ TEST_F(ServerCombat, PosturesGateBlowsAndAnUnprovokedKillMakesTheKillerWanted) {
                        .get_dict("pvp");
   EXPECT_EQ(pvp.get_int("posture"), PvpRules::HOSTILE);
   EXPECT_EQ(pvp.get_int("notoriety"), PvpRules::PER_KILL - 1);
+}
+
+TEST_F(ServerCombat, FellingAWantedPlayerPaysTheBountyAndAddsNoNotoriety) {
+  const glm::vec3 spot = Events::BOSS_SPOT;
+  Player& a = add("Cazadora", spot.x, spot.z, 30);
+  Player& b = add("Buscado", spot.x + 1.0, spot.z, 1);
+  b.notoriety = 2 * PvpRules::WANTED;
+  a.wallet.set("gold", 5);
+  b.wallet.set("gold", 200);
+  act(a, "mode");  // Disputa: the wanted are fair game
+  run(1.0);
+  for (int i = 0; i < 20 && !b.dead; ++i) {
+    act(a, "attack");
+    run(1.0);
+  }
+  ASSERT_TRUE(b.dead);
+  EXPECT_EQ(a.notoriety, 0);
+  EXPECT_EQ(a.wallet_int("gold"), 5 + PvpRules::BOUNTY_GOLD);
+  EXPECT_EQ(b.wallet_int("gold"), 180);
 }
 
 TEST_F(ServerCombat, NoBlowBetweenPlayersOutsideContestedGround) {
