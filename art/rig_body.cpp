@@ -17,6 +17,7 @@
 #include "art/grip.hpp"
 #include "art/humanoid.hpp"
 #include "art/kit.hpp"
+#include "art/pickaxe.hpp"
 #include "art/quiver.hpp"
 #include "art/spear_stance.hpp"
 #include "art/strike_timing.hpp"
@@ -73,6 +74,7 @@ void RigBody::build() {
   build_holster();
   build_bow();
   build_guards();
+  build_pickaxe();
   build_trails();
   show_look();
   if (anim::StateMachine* m = Assets::playback(tree_)) m->start_state("idle");
@@ -394,6 +396,22 @@ void RigBody::drive_pose_modifiers() {
   }
 }
 
+void RigBody::build_pickaxe() {
+  if (!skeleton_ || skeleton_->find_bone_suffix("RightHand") < 0 ||
+      skeleton_->find_bone_suffix("LeftHand") < 0)
+    return;
+  Node3D* right = rig_point("HeldSocket", "RightHand");
+  Node3D* left = rig_point("OffSocket", "LeftHand");
+  if (!right || !left) return;
+  auto pick = std::make_unique<Pickaxe>();
+  pick->right_hand = right;
+  pick->left_hand = left;
+  pick->body = &owner_;
+  pick->build();
+  pick->set_process(false);
+  pickaxe_ = &owner_.add_child(std::move(pick));
+}
+
 void RigBody::build_bow() {
   if (owner_.weapon_kind() != "bow" || !skeleton_) return;
   Node3D* right = rig_point("HeldSocket", "RightHand");
@@ -614,6 +632,10 @@ void RigBody::frame(double delta) {
     m->travel(named);
   drive_pose_modifiers();
   owner_.pose_weapons(delta);
+  if (pickaxe_) {
+    pickaxe_->set_visible(mining);
+    pickaxe_->step(delta);
+  }
   if (bow_) {
     bow_->set_visible(!mining);
     bow_->step(delta);

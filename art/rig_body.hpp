@@ -22,6 +22,7 @@ class AttackFlair;
 class Bow;
 class BowDraw;
 class Grip;
+class Pickaxe;
 class SpearStance;
 class TwoHandAim;
 
@@ -56,6 +57,8 @@ class RigBody final : public HumanoidBody {
   AttackFlair* flair() const { return flair_; }
   SpearStance* spear_guard() const { return guard_; }
   TwoHandAim* two_hand_aim() const { return aim_; }
+  // The pickaxe swung while mining (null without both hand bones).
+  Pickaxe* pickaxe() const { return pickaxe_; }
   const std::vector<BladeTrail*>& trails() const { return trails_; }
 
  private:
@@ -72,6 +75,7 @@ class RigBody final : public HumanoidBody {
   void build_bow();
   void build_pose_modifiers();
   void build_guards();
+  void build_pickaxe();
   void drive_pose_modifiers();
   void build_model_arrows(Node3D& socket_point, int bone);
   void sync_holster_layers();
@@ -107,6 +111,7 @@ class RigBody final : public HumanoidBody {
   AttackFlair* flair_ = nullptr;
   SpearStance* guard_ = nullptr;
   TwoHandAim* aim_ = nullptr;
+  Pickaxe* pickaxe_ = nullptr;
 };
 
 }  // namespace zerav

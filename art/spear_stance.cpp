@@ -58,8 +58,8 @@ glm::vec3 SpearStance::slide_point(const glm::vec3& rear, const glm::vec3& axis,
 }
 
 glm::mat3 SpearStance::guard_basis(const glm::mat3& f) {
-  const glm::vec3 z = glm::normalize(f[2] * float(std::cos(GUARD_PITCH)) +
-                                     f[1] * float(std::sin(GUARD_PITCH)));
+  const glm::vec3 z =
+      glm::normalize(f[2] * float(std::cos(GUARD_PITCH)) + f[1] * float(std::sin(GUARD_PITCH)));
   const glm::vec3 x = glm::normalize(glm::cross(f[1], z));
   return glm::mat3(x, glm::cross(z, x), z);
 }

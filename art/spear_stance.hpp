@@ -38,8 +38,7 @@ class SpearStance : public Node {
   bool striking = false;
 
   // The shaft point nearest `hand` within SLIDE_MIN..SLIDE_MAX of `rear` along `axis`.
-  static glm::vec3 slide_point(const glm::vec3& rear, const glm::vec3& axis,
-                               const glm::vec3& hand);
+  static glm::vec3 slide_point(const glm::vec3& rear, const glm::vec3& axis, const glm::vec3& hand);
   // The guard orientation for a body orientation (columns: left, up, forward).
   static glm::mat3 guard_basis(const glm::mat3& body);
 

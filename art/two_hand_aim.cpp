@@ -44,7 +44,8 @@ void TwoHandAim::step(double delta) {
   const glm::vec3 left_palm = glm::vec3(left->global_transform() * glm::vec4(palm, 1.0f));
   const float span = glm::distance(left_palm, right_palm);
   const bool gripping = active && span > SPAN_MIN && span < SPAN_MAX;
-  weight_ = gripping ? std::min(1.0, weight_ + delta * BLEND) : std::max(0.0, weight_ - delta * BLEND);
+  weight_ =
+      gripping ? std::min(1.0, weight_ + delta * BLEND) : std::max(0.0, weight_ - delta * BLEND);
   if (weight_ <= 0.0) {
     engaged_ = false;
     return;
@@ -58,8 +59,8 @@ void TwoHandAim::step(double delta) {
       axis_ = goal;
     } else {
       const float k = float(std::min(1.0, delta * FOLLOW));
-      const glm::quat turn = glm::slerp(glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                                        anim::shortest_arc(axis_, goal), k);
+      const glm::quat turn =
+          glm::slerp(glm::quat(1.0f, 0.0f, 0.0f, 0.0f), anim::shortest_arc(axis_, goal), k);
       axis_ = glm::normalize(turn * axis_);
     }
     engaged_ = true;

@@ -69,8 +69,8 @@ TEST(Grip, CurlsSegmentsOneToThreeWithChildrenAndNothingWithoutFingers) {
   const glm::quat rest = s->bone_rest(index2).rotation;
   const auto local = [&](int b) {
     const int parent = s->bone_parent(b);
-    return glm::quat_cast(glm::mat3(glm::inverse(s->bone_global_pose(parent)) *
-                                    s->bone_global_pose(b)));
+    return glm::quat_cast(
+        glm::mat3(glm::inverse(s->bone_global_pose(parent)) * s->bone_global_pose(b)));
   };
   const float angle = glm::angle(glm::inverse(rest) * local(index2));
   EXPECT_NEAR(angle * 180.0 / std::numbers::pi, 30.0, 0.5);
