@@ -27,6 +27,7 @@
 #include "shared/terrain.hpp"
 #include "shared/zone_manager.hpp"
 #include "ui/hud.hpp"
+#include "ui/minimap.hpp"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -295,16 +296,16 @@ void LocalPlayer::follow_story() {
 
 void LocalPlayer::refresh_story() {
   if (views_.story.empty()) return;
-  const Dict line = StoryTalk::line(
-      views_.story, StoryTalk::missing(views_.story, views_.my_data, views_.my_gear));
+  const List missing = StoryTalk::missing(views_.story, views_.my_data, views_.my_gear);
+  const Dict line = StoryTalk::line(views_.story, missing);
   if (line == views_.story_line) return;  // not redrawn 20 times a second
   views_.story_line = line;
   nodes_.hud->set_story_line(line);
+  const Dict& quest = QuestDb::current(QuestDb::sanitize(views_.story.get("quest")));
   // The giver's "!" over its head, grey while the quest lacks something.
-  if (nodes_.folk) {
-    const Dict& quest = QuestDb::current(QuestDb::sanitize(views_.story.get("quest")));
-    nodes_.folk->mark(quest.get_text("giver"), line.get_bool("locked"));
-  }
+  if (nodes_.folk) nodes_.folk->mark(quest.get_text("giver"), line.get_bool("locked"));
+  // The minimap pins the quest's giver until nothing is missing, then the quest's place.
+  nodes_.hud->layer->minimap->set_objective(QuestMarker::point(quest, missing.empty()));
 }
 
 }  // namespace zerav

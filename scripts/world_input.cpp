@@ -74,7 +74,7 @@ void WorldInput::key(input::InputEvent& e) {
       nodes_.rig->toggle_mouse_look();
       break;
     case Command::OPEN_CHAT:
-      log::info("la entrada del chat todavía no está en el HUD");
+      nodes_.hud->open_chat();
       break;
     case Command::TOGGLE_MOUSE_LOOK:
       nodes_.rig->toggle_mouse_look();

@@ -20,20 +20,25 @@
 #include "scripts/session.hpp"
 #include "scripts/target_pick.hpp"
 #include "scripts/world_services.hpp"
+#include "shared/boss_schedule.hpp"
 #include "shared/boss_strikes.hpp"
+#include "shared/clans.hpp"
 #include "shared/classes.hpp"
 #include "shared/domains.hpp"
 #include "shared/looks.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/rules.hpp"
+#include "shared/siege.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
 
 #include <fmt/format.h>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <set>
 #include <utility>
@@ -208,7 +213,11 @@ void WorldViews::apply_own(AvatarView& view, const Dict& entry) {
   my_channel_ = channel;
   view.state.air += (entry.get_float("air", view.state.air) - view.state.air) * 0.2;
   hud.set_record("players", Dict{{"rows", PlayerRows::records(players_)},
-                                 {"party_chi", last_self.get_dict("party_chi")}});
+                                 {"party_chi", last_self.get_dict("party_chi")},
+                                 {"me", session_.my_id()},
+                                 {"yaw", view.state.yaw},
+                                 {"veins", vein_charges},
+                                 {"beasts", beast_rows}});
   hud.set_record("player", Dict{{"entry", entry},
                                 {"zone", int64_t(Rules::zone_at(pos))},
                                 {"dash", view.state.dash_cooldown}});
@@ -372,10 +381,68 @@ void WorldViews::outline(Node3D* model, bool elite) {
   if (model) Outline::mark(*model, elite);
 }
 
+namespace {
+
+float flat_distance(glm::vec3 a, glm::vec3 b) {
+  return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+}  // namespace
+
+bool WorldViews::vein_target(TargetBar& bar, glm::vec3 here) {
+  // A vein being taken whose capture ring holds the player shows the conquest.
+  const List& progress = war.sub_list("progress");
+  const List& attackers = war.sub_list("attackers");
+  for (size_t i = 0; i < Rules::VEINS.size() && i < progress.size(); ++i) {
+    const double p = progress[i].as_float();
+    if (!(p > 0.0) || flat_distance(here, Rules::VEINS[i]) > Clans::CAPTURE_RADIUS) continue;
+    const std::string by = i < attackers.size() ? attackers[i].as_text() : std::string();
+    const bool own = !my_clan.empty() && by == my_clan;
+    bar.target_id = -1;
+    bar.set_target(own ? std::string("Conquistando la veta") : fmt::format("{} ataca la veta", by),
+                   p, fmt::format("{}%", int64_t(std::clamp(p, 0.0, 1.0) * 100.0)),
+                   Kit::color(own ? "2f9e74" : "c0392b"));
+    return true;
+  }
+  hint_siege(here);
+  // While mining: the nearest vein's charges.
+  if (!player_.me || !player_.me->mining) return false;
+  for (size_t i = 0; i < Rules::VEINS.size(); ++i) {
+    if (flat_distance(here, Rules::VEINS[i]) > MINING_NEAR) continue;
+    const int left = veins_left(i);
+    bar.target_id = -1;
+    bar.set_target("Veta de Cristal Zerav", double(left) / double(Rules::VEIN_CHARGES),
+                   fmt::format("{} extracciones restantes", left), Kit::color("8a55f0"));
+    return true;
+  }
+  return false;
+}
+
+void WorldViews::hint_siege(glm::vec3 here) {
+  int near = -1;
+  const int64_t count = war.get_int("siege_veins");
+  for (size_t i = 0; i < Rules::VEINS.size() && int64_t(i) < count; ++i)
+    if (flat_distance(here, Rules::VEINS[i]) <= Clans::CAPTURE_RADIUS) near = int(i);
+  const Dict& siege = war.sub("siege");
+  if (near >= 0 && near != siege_hint_ && !my_clan.empty() && !siege.empty() &&
+      !siege.get_bool("active")) {
+    const int64_t local = int64_t(std::time(nullptr));
+    const int64_t bias = (BossSchedule::local_now() - local) / 60;
+    nodes_.hud->notify(fmt::format("Las vetas del Dominio solo se toman en el asedio. {}",
+                                   Siege::label(siege, local + war.get_int("offset"), bias)));
+  }
+  siege_hint_ = near;
+}
+
 void WorldViews::update_target() {
   AvatarView* me = player_.me;
   if (!me) return;
   TargetBar& bar = *nodes_.hud->target;
+  bar.boss_id.clear();
+  if (vein_target(bar, me->position())) {
+    outline(nullptr, false);
+    return;
+  }
   if (const PlayerRow* player = TargetPick::keep_player(player_target, me->position(), players_,
                                                         TargetPick::PLAYER_KEEP)) {
     outline(nullptr, false);
@@ -401,6 +468,7 @@ void WorldViews::update_target() {
   outline(found->model, elite);
   bar.target_kind = "m";
   bar.target_id = target_id;
+  bar.boss_id = found->boss_id();
   std::vector<double> marks;
   double rage = 0.0;
   if (!found->boss_def.empty()) {

@@ -25,6 +25,7 @@ namespace zerav {
 
 class Session;
 class LocalPlayer;
+class TargetBar;
 
 class WorldViews final : public WorldState {
  public:
@@ -86,6 +87,14 @@ class WorldViews final : public WorldState {
   // Each vein's charge, mining and holding clan from the last rows and the war state.
   void show_veins();
   MonsterView* pick_target();
+  // A vein being taken around the player, or the vein being mined, on the target bar; false
+  // when neither applies.
+  bool vein_target(TargetBar& bar, glm::vec3 here);
+  // Near a siege vein while the siege is known but not running: a notice, once per vein.
+  void hint_siege(glm::vec3 here);
+  int siege_hint_ = -1;
+  // How near a vein a mining player stands for its charges to show.
+  static constexpr float MINING_NEAR = 3.7f;
   // Moves the target ring to `model` (none: takes it away).
   void outline(Node3D* model, bool elite);
   // A server row with a position that is no number: logged the first time only.

@@ -136,7 +136,10 @@ class PartyFamily : public Family {
       if (Player* o = s_.joined(static_cast<int>(m)); o && m != p.peer) mates.push_back(o);
     std::string why;
     Player* target = named(mates, q.value, &why);
-    if (!target) return s_.notice(p.peer, "Esa persona no está en tu grupo");
+    // Two members of one name: refused with the reason, as the clan rules do.
+    if (!target)
+      return s_.notice(p.peer,
+                       why == NameText::AMBIGUOUS ? why : "Esa persona no está en tu grupo");
     Party::Left r = Party::kick(registry_, p.peer, target->peer);
     if (!r.error.empty()) return s_.notice(p.peer, r.error);
     registry_ = std::move(r.registry);

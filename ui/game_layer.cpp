@@ -6,15 +6,19 @@
 #include "ui/banner.hpp"
 #include "ui/boss_timer.hpp"
 #include "ui/bottom_layout.hpp"
+#include "ui/chat_panel.hpp"
 #include "ui/combat_arcs.hpp"
 #include "ui/corner_layout.hpp"
 #include "ui/gain_feed.hpp"
 #include "ui/hud_layout.hpp"
+#include "ui/minimap.hpp"
 #include "ui/mobility_arcs.hpp"
 #include "ui/notice_feed.hpp"
+#include "ui/party_frame.hpp"
 #include "ui/player_panel.hpp"
 #include "ui/quest_line.hpp"
 #include "ui/quick_button.hpp"
+#include "ui/siege_banner.hpp"
 #include "ui/skill_button.hpp"
 #include "ui/skill_fan.hpp"
 #include "ui/stat_bar.hpp"
@@ -167,6 +171,11 @@ void GameLayer::build_top_left(bool touch) {
   panel->set_position({14.0f, 14.0f});
   tracker = &anchor(TOP_LEFT).make_child<Tracker>();
   tracker->set_position({14.0f, HudLayout::TRACKER_TOP});
+  party_frame = &anchor(TOP_LEFT).make_child<PartyFrame>();
+  party_frame->set_position({14.0f, 384.0f});
+  auto& prompt = make_anchor(*this, "ArribaCentroInvitacion", FRACTIONS[TOP_CENTRE]);
+  invite = &prompt.make_child<PartyInvite>();
+  invite->set_position({-180.0f, 186.0f});
 }
 
 // The notice feed, the boss timer and the quest line, down the right side.
@@ -181,6 +190,10 @@ void GameLayer::build_right_column() {
 }
 
 void GameLayer::build_top_right() {
+  minimap = &anchor(TOP_RIGHT).make_child<Minimap>();
+  minimap->set_position(CornerLayout::MAP_POS);
+  minimap->set_mouse_filter(ui::MouseFilter::STOP);
+  minimap->set_tooltip_text("Mapa del Mundo (M)");
   const auto slots = CornerLayout::ring_slots(int(QUICK.size()));
   for (size_t i = 0; i < QUICK.size(); ++i) {
     auto& q = anchor(TOP_RIGHT).make_child<QuickButton>(std::string(QUICK[i].first));
@@ -200,6 +213,8 @@ void GameLayer::build_top_centre() {
   place(*rules_line, {-280.0f, 50.0f}, {560.0f, 20.0f});
   target = &anchor(TOP_CENTRE).make_child<TargetBar>();
   place(*target, {-210.0f, HudLayout::TARGET_TOP}, TargetBar::SIZE);
+  siege = &anchor(TOP_CENTRE).make_child<SiegeBanner>();
+  place(*siege, {-SiegeBanner::SIZE.x / 2.0f, HudLayout::SIEGE_TOP}, SiegeBanner::SIZE);
 }
 
 void GameLayer::build_bottom_centre() {
@@ -229,6 +244,8 @@ void GameLayer::build_bottom_left() {
   place(*ping, {14.0f, 1.0f}, {120.0f, 18.0f});
   gains = &a.make_child<GainFeed>();
   place(*gains, HudLayout::GAINS_POS, GainFeed::SIZE);
+  chat = &a.make_child<ChatPanel>();
+  place(*chat, BottomLayout::CHAT_POS, ChatPanel::SIZE);
   for (const auto& [id, at] : BottomLayout::column()) {
     auto& q = a.make_child<QuickButton>(std::string(id));
     q.set_position(at);
@@ -362,11 +379,13 @@ void GameLayer::process(double) {
     }
   }
   fit_left_column();
-  // The target bar's visibility brings the combat arcs and the skill bar frame with it.
+  // The target bar's visibility brings the combat arcs, the skill bar frame and the square
+  // minimap with it.
   const bool shown = target->is_visible();
   if (shown != target_was_visible_) {
     target_was_visible_ = shown;
     combat->set_visible(shown);
+    minimap->set_square(shown);
     if (skillbar_frame) skillbar_frame->set_visible(shown);
   }
 }

@@ -19,8 +19,13 @@ namespace zerav {
 class AlertBanner;
 class AutoButton;
 class BossTimer;
+class ChatPanel;
 class CombatArcs;
 class GainFeed;
+class Minimap;
+class PartyFrame;
+class PartyInvite;
+class SiegeBanner;
 class MobilityArcs;
 class NoticeFeed;
 class PlayerPanel;
@@ -93,12 +98,15 @@ class GameLayer : public ui::Control {
   PlayerPanel* panel = nullptr;
   Tracker* tracker = nullptr;
   // The party frame, when there is one: the tracker folds and hides to leave it room.
-  ui::Control* party_frame = nullptr;
+  PartyFrame* party_frame = nullptr;
+  PartyInvite* invite = nullptr;
+  Minimap* minimap = nullptr;
   std::map<std::string, QuickButton*, std::less<>> quick;  // grid and column buttons, settings
   Purse* purse = nullptr;
   ZoneBanner* zone_banner = nullptr;
   ui::Label* rules_line = nullptr;
   TargetBar* target = nullptr;
+  SiegeBanner* siege = nullptr;
   CombatArcs* combat = nullptr;
   TargetBar* raid_bar = nullptr;
   ui::Label* event_line = nullptr;
@@ -112,6 +120,7 @@ class GameLayer : public ui::Control {
   StatBar* channel = nullptr;
   StatBar* xp = nullptr;
   ui::Label* status_line = nullptr;
+  ChatPanel* chat = nullptr;
   ui::Label* ping = nullptr;
   GainFeed* gains = nullptr;
   SkillButton* potion_hp = nullptr;

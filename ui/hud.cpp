@@ -13,6 +13,9 @@
 #include "shared/looks.hpp"
 #include "shared/net.hpp"
 #include "shared/raid_rules.hpp"
+#include "ui/chat_panel.hpp"
+#include "ui/minimap.hpp"
+#include "ui/party_frame.hpp"
 #include "ui/skin_picker.hpp"
 #include "ui/ui_style.hpp"
 
@@ -307,6 +310,14 @@ void Hud::show_game(std::string_view name) {
   set_auto(false, false);
   set_raid({});
   status_left_ = 0.0;
+  layer->chat->clear();
+  layer->party_frame->my_id = my_id_;
+  layer->party_frame->set_party({});
+  layer->invite->show_invite({});
+}
+
+void Hud::open_chat() {
+  layer->chat->open();
 }
 
 void Hud::set_raid(const Dict& raid) {
@@ -323,6 +334,7 @@ void Hud::set_raid_hp(double hp) {
   static const std::array<ui::Color, 3> TONES = {UI::VERMILION, ui::rgb(0xe0782a),
                                                  ui::rgb(0xb0243a)};
   const double percent = std::ceil(std::clamp(ratio, 0.0, 1.0) * 100.0);
+  raid_bar->boss_id = raid_.get_text("boss");
   raid_bar->set_target(
       name, ratio,
       fmt::format("Fase {}: {}   {}%", phase + 1, raid_.get_text("phase_name"), int64_t(percent)),
@@ -387,6 +399,7 @@ const std::string& Hud::ping_text() const {
 }
 
 void Hud::notify(std::string_view text) {
+  system_line(text);
   notice_label_->set_text(text);
   notice_label_->set_modulate(ui::Color(1.0f));
   const uint64_t serial = ++notice_serial_;
@@ -404,7 +417,13 @@ void Hud::alert(std::string_view text) {
 }
 
 void Hud::alert(std::string_view text, const ui::Color& tone) {
+  system_line(text);
   banner->show_alert(text, tone);
+}
+
+void Hud::system_line(std::string_view text) {
+  // Every notice, alert, loot and achievement also stays in the chat as a system line.
+  if (!text.empty()) layer->chat->add_message("system", "", std::string(text));
 }
 
 void Hud::warn_contested(std::string_view text) {
@@ -424,11 +443,13 @@ std::string Hud::loot_text(const Dict& item, bool crafted, std::string_view hero
 
 void Hud::loot(const Dict& item, bool crafted) {
   const int64_t rarity = std::clamp<int64_t>(item.get_int("rarity"), 0, Items::RARITIES - 1);
+  system_line(loot_text(item, crafted, hero_now_));
   feed->push(loot_text(item, crafted, hero_now_),
              UI::hex_color(Items::RARITY_COLORS[size_t(rarity)], UI::GOLD_LIGHT));
 }
 
 void Hud::achievement(std::string_view text) {
+  system_line(text);
   feed->push(text, UI::GOLD_LIGHT);
 }
 

@@ -205,6 +205,14 @@ class Hud : public ui::CanvasLayer {
   void set_progress(const Dict& progress);
   void set_daily(const Dict& daily);
   void set_clan(const Dict& clan);
+  // Every snapshot: all players' rows, the party's chi, the own id and facing, the vein charges
+  // and the monster rows, for the party frame and the minimap.
+  void set_players(const Dict& players);
+  // Each war state (with the clock offset added): vein owners and the siege banner.
+  void set_war(const Dict& war);
+  // Enter while joined and no field took the key: the chat opens with the focus in its line.
+  void open_chat();
+  int64_t my_id() const { return my_id_; }
   // The status line and the boss clocks, once a second while the game layer shows.
   void status_tick(double delta);
   // The record every game screen reads, built on each set_player.
@@ -307,6 +315,8 @@ class Hud : public ui::CanvasLayer {
  private:
   void process(double delta) override;
   void wire_game_layer();
+  void wire_social();
+  void system_line(std::string_view text);
   void boss_tick();
   void change_zone(const std::string& label, const ui::Color& tone);
   void hook_hub();
@@ -334,6 +344,7 @@ class Hud : public ui::CanvasLayer {
   double xp_fraction_ = 0.0;
   int64_t crystals_shown_ = -1;
   int64_t world_before_ = -1;
+  int64_t my_id_ = 0;
   struct Field {
     int64_t left = 0;
     std::string id;

@@ -18,11 +18,15 @@
 #include "shared/teleports.hpp"
 #include "shared/zone_manager.hpp"
 #include "ui/boss_timer.hpp"
+#include "ui/chat_panel.hpp"
 #include "ui/combat_arcs.hpp"
 #include "ui/hud.hpp"
+#include "ui/minimap.hpp"
 #include "ui/mobility_arcs.hpp"
+#include "ui/party_frame.hpp"
 #include "ui/player_panel.hpp"
 #include "ui/quick_button.hpp"
+#include "ui/siege_banner.hpp"
 #include "ui/skill_button.hpp"
 #include "ui/stat_bar.hpp"
 #include "ui/touch_stick.hpp"
@@ -85,11 +89,17 @@ void Hud::wire_game_layer() {
         quality_pressed.emit();
       } else if (key == "camera") {
         action_pressed.emit("camera");
-      } else if (key != "chat" && key != "chat_clan") {
+      } else if (key == "chat") {
+        layer->chat->toggle();
+      } else if (key == "chat_clan") {
+        layer->chat->open();
+        layer->chat->_select("clan");
+      } else {
         quick_pressed(key);
       }
     });
   }
+  wire_social();
   for (AutoButton* b : {l.auto_attack, l.auto_gather}) {
     b->toggled.connect(*this, [this, b](bool on) {
       set_auto_button(*b, on, b->kind == "attack" ? "Auto ataque" : "Auto recoger");
@@ -102,6 +112,25 @@ void Hud::wire_game_layer() {
   l.tracker->open_pressed.connect(*this, [this](const std::string& id) { open_screen(id); });
   l.tracker->story_pressed.connect(*this, [this] { story_pressed.emit(); });
   l.quest_line->pressed.connect(*this, [this] { story_pressed.emit(); });
+}
+
+void Hud::wire_social() {
+  GameLayer& l = *layer;
+  l.chat->message_sent.connect(*this, [this](const std::string& text) { chat_sent.emit(text); });
+  l.chat->unread_changed.connect(*this, [this](int count) {
+    if (auto it = layer->quick.find("chat"); it != layer->quick.end()) it->second->set_badge(count);
+  });
+  l.party_frame->party_requested.connect(
+      *this, [this](const std::string& op, const std::string& v) { party_requested.emit(op, v); });
+  l.invite->answered.connect(
+      *this, [this](const std::string& op) { invite_answered(layer->invite->kind, op); });
+  l.minimap->heading_changed.connect(*this, [this](double degrees) { set_heading(degrees); });
+  l.minimap->input_received.connect(*this, [this](input::InputEvent& e) {
+    if (e.type == input::EventType::MOUSE_BUTTON && e.pressed && e.button == input::MOUSE_LEFT) {
+      open_screen("map");
+      e.handled = true;
+    }
+  });
 }
 
 glm::vec2 Hud::stick_vector() const {
@@ -126,6 +155,17 @@ void Hud::set_record(std::string_view kind, Value value) {
     set_daily(d);
   } else if (kind == "clan") {
     set_clan(d);
+  } else if (kind == "chat") {
+    layer->chat->add_message(d.get_text("channel", "chat"), d.get_text("name"), d.get_text("text"));
+  } else if (kind == "players") {
+    set_players(d);
+  } else if (kind == "party") {
+    layer->party_frame->my_id = my_id_;
+    layer->party_frame->set_party(d);
+  } else if (kind == "party_invite") {
+    layer->invite->show_invite(d);
+  } else if (kind == "war") {
+    set_war(d);
   }
 }
 
@@ -374,6 +414,23 @@ void Hud::set_daily(const Dict& daily) {
 
 void Hud::set_clan(const Dict& clan) {
   set_clan_name(clan.get_text("name"));
+  layer->minimap->my_clan = my_clan_;
+}
+
+void Hud::set_players(const Dict& d) {
+  GameLayer& l = *layer;
+  my_id_ = d.get_int("me", my_id_);
+  l.party_frame->my_id = my_id_;
+  l.party_frame->set_players(d.sub_list("rows"), d.sub("party_chi"));
+  l.minimap->refresh(d.sub_list("rows"), d.sub_list("veins"), my_id_, d.get_float("yaw"),
+                     d.sub_list("beasts"));
+}
+
+void Hud::set_war(const Dict& war) {
+  GameLayer& l = *layer;
+  l.minimap->owners = war.sub_list("owners");
+  l.siege->set_war(war, my_clan_);
+  l.set_siege_shown(l.siege->is_visible());
 }
 
 // --- AUTO ---------------------------------------------------------------------------------------

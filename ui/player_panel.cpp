@@ -3,6 +3,7 @@
 #include "engine/ui/style.hpp"
 #include "shared/pvp_rules.hpp"
 #include "ui/party_frame.hpp"
+#include "ui/status_row.hpp"
 #include "ui/ui_style.hpp"
 
 #include <fmt/format.h>
@@ -63,8 +64,7 @@ PlayerPanel::PlayerPanel(bool touch) : ui::Control("PanelJugador") {
   chi->color = CHI_TONE;
   chi->tag = "MP";
 
-  effects = &make_child<ui::Control>("Efectos");
-  effects->set_mouse_filter(ui::MouseFilter::IGNORE);
+  effects = &make_child<EffectRow>();
   effects->set_position({370.0f, 32.0f});
 
   states_ = &make_child<ui::Control>("Estados");

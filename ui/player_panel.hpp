@@ -13,6 +13,8 @@
 
 namespace zerav {
 
+class EffectRow;
+
 class PlayerPanel : public ui::Control {
  public:
   static constexpr glm::vec2 SIZE{372.0f, 104.0f};
@@ -28,8 +30,8 @@ class PlayerPanel : public ui::Control {
 
   StatBar* hp = nullptr;
   StatBar* chi = nullptr;
-  // Where the own status-effect row hangs.
-  ui::Control* effects = nullptr;
+  // The own status-effect row, beside the bars.
+  EffectRow* effects = nullptr;
   ui::Control* dock = nullptr;
 
   void set_data(const std::string& name, int64_t level, int64_t power, int64_t posture);

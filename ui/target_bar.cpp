@@ -15,7 +15,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <set>
 
 namespace zerav {
 
@@ -42,9 +42,10 @@ bool whole_number(std::string_view text) {
   return err == std::errc() && end == text.data() + text.size();
 }
 
-// Display name -> boss id, shared by every bar; empty until the catalogue gives something.
-std::map<std::string, std::string, std::less<>>& boss_ids() {
-  static std::map<std::string, std::string, std::less<>> ids;
+// The ids of the boss catalogue, shared by every bar; empty until the catalogue gives some.
+// Keyed by id: two bosses may share a display name.
+std::set<std::string, std::less<>>& boss_ids() {
+  static std::set<std::string, std::less<>> ids;
   return ids;
 }
 
@@ -223,20 +224,18 @@ TargetBar::Parts TargetBar::parts(const std::string& title) {
   return p;
 }
 
-std::shared_ptr<render::Texture> TargetBar::boss_art(const std::string& display_name) {
-  if (display_name.empty()) return nullptr;
+std::shared_ptr<render::Texture> TargetBar::boss_art(const std::string& boss_id) {
+  if (boss_id.empty()) return nullptr;
   auto& ids = boss_ids();
   if (ids.empty()) {
     // An empty or unreadable catalogue leaves the cache empty, so the next lookup tries again.
     if (const auto all = BossEncounterManager::all()) {
       for (const Value& v : *all) {
-        const Dict& d = v.dict();
-        if (!d.get_text("name_es").empty()) ids[d.get_text("name_es")] = d.get_text("id");
+        if (v.is_dict() && !v.dict().get_text("id").empty()) ids.insert(v.dict().get_text("id"));
       }
     }
   }
-  const auto it = ids.find(display_name);
-  return it == ids.end() ? nullptr : UI::art("bosses/" + it->second);
+  return ids.contains(boss_id) ? UI::art("bosses/" + boss_id) : nullptr;
 }
 
 void TargetBar::forget_boss_art() {
@@ -274,7 +273,7 @@ void TargetBar::strip_left() {
 
 void TargetBar::draw(ui::Canvas& c) {
   const Parts p = parts(title_);
-  draw_emblem(c, p);
+  draw_emblem(c);
   const float heading_end = draw_title(c, p);
   const bool ranked = !marks_.empty() || !p.tag.empty();
   if (ranked) {
@@ -302,10 +301,10 @@ void TargetBar::draw(ui::Canvas& c) {
   }
 }
 
-void TargetBar::draw_emblem(ui::Canvas& c, const Parts& p) {
+void TargetBar::draw_emblem(ui::Canvas& c) {
   const glm::vec2 centre(26.0f, 33.0f);
   c.draw_circle(centre, 21.0f, with_alpha(UI::NIGHT_LOW, 0.92f));
-  if (auto portrait = boss_art(p.name)) {
+  if (auto portrait = boss_art(boss_id)) {
     UI::disc(c, portrait, centre, 20.0f);
   } else {
     const std::array<glm::vec2, 6> shield = {glm::vec2(0, -12), glm::vec2(10, -6),

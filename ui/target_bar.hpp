@@ -42,6 +42,8 @@ class TargetBar : public ui::Control {
   // Set by the caller before set_target for creature ("m") and player ("p") targets.
   int64_t target_id = -1;
   std::string target_kind = "m";
+  // The shown boss's id (its portrait), "" for any other target; set before set_target.
+  std::string boss_id;
   // The monotonic millisecond clock the book and the icons count on (tests set their own).
   std::function<int64_t()> now_ms;
 
@@ -76,7 +78,8 @@ class TargetBar : public ui::Control {
   static std::vector<std::string> fx_tooltip(const TargetEffects::Shown& entry);
   static std::string hp_text(const std::string& detail);
   static Parts parts(const std::string& title);
-  static std::shared_ptr<render::Texture> boss_art(const std::string& display_name);
+  // The portrait of a boss of the catalogue by its id; none for other ids or without art.
+  static std::shared_ptr<render::Texture> boss_art(const std::string& boss_id);
   static void forget_boss_art();
 
   // Pointer input on the icon strip (local x along the strip).
@@ -91,7 +94,7 @@ class TargetBar : public ui::Control {
  private:
   void process(double delta) override;
   void redraw();
-  void draw_emblem(ui::Canvas& c, const Parts& p);
+  void draw_emblem(ui::Canvas& c);
   float draw_title(ui::Canvas& c, const Parts& p);
   void draw_health(ui::Canvas& c);
   void draw_icons(ui::Canvas& c, const std::vector<TargetEffects::Shown>& shown);

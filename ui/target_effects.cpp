@@ -1,6 +1,7 @@
 #include "ui/target_effects.hpp"
 
 #include "shared/effect_rules.hpp"
+#include "ui/status_row.hpp"
 
 #include <fmt/format.h>
 
@@ -52,9 +53,8 @@ std::vector<Shown> active(const Book& book, std::string_view key, int64_t now_ms
 }
 
 std::string icon_of(std::string_view id) {
-  if (const EffectRules::Def* d = EffectRules::def(id); d && !d->icon.empty())
-    return std::string(d->icon);
-  return fmt::format("debuff_{}", id);
+  // A notice names no kind: an effect without a definition counts as a debuff.
+  return StatusRow::icon_of(id, {}, "debuff");
 }
 
 }  // namespace zerav::TargetEffects

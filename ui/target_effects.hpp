@@ -30,7 +30,7 @@ std::string key_of(const Dict& notice);
 [[nodiscard]] Book prune(const Book& book, int64_t now_ms);
 // The target's effects with time left, soonest to end first, at most MAX_SHOWN.
 std::vector<Shown> active(const Book& book, std::string_view key, int64_t now_ms);
-// The icon of the effect's definition, else "debuff_" followed by the id.
+// The status-effect row's icon choice for an effect known only by its id (kind "debuff").
 std::string icon_of(std::string_view id);
 
 }  // namespace zerav::TargetEffects

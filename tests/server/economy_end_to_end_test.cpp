@@ -56,6 +56,12 @@ struct Client {
     return out;
   }
   bool noticed(std::string_view text) const { return notices_text().has(text); }
+  int notices(std::string_view text) const {
+    int n = 0;
+    for (const BotEvent& e : bot.events())
+      n += e.kind == "notice" && e.data.get_text("text") == text;
+    return n;
+  }
 
   Bot bot;
   Dict market;
@@ -337,8 +343,9 @@ size_t party_size(const Bot& bot) {
   return e ? e->data.get_list("members").size() : 0;
 }
 
-// A party of three formed by the chat command, an ambiguous name refused, the party channel
-// heard by members alone, a kick and a declined invitation. Parties are live state, not stored.
+// A party of three formed by the chat command, an ambiguous name refused (for an invitation and
+// for a kick), the party channel heard by members alone, a kick and a declined invitation. Parties
+// are live state, not stored.
 TEST_F(EconomyEndToEnd, FormsAPartyChatsAndKicks) {
   ServerRun run(data_, tls_);
   ASSERT_EQ(run.error(), "");
@@ -385,6 +392,13 @@ TEST_F(EconomyEndToEnd, FormsAPartyChatsAndKicks) {
       all, [&] { return heard(lead.bot) && heard(c.bot); }, 10));
   drive_for(all, 0.5);
   EXPECT_FALSE(heard(d.bot)) << "the party channel reaches members only";
+
+  // A kick by a name two members answer to is refused with the reason.
+  const int ambiguous = lead.notices(NameText::AMBIGUOUS);
+  lead.bot.hub().c_party("kick", "GEMELO");
+  ASSERT_TRUE(drive(
+      all, [&] { return lead.notices(NameText::AMBIGUOUS) > ambiguous; }, 10));
+  EXPECT_EQ(party_size(lead.bot), 3u);
 
   // Only the leader kicks; the kicked player's party view empties.
   b.bot.hub().c_party("kick", "gemelo");

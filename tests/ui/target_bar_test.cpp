@@ -57,8 +57,11 @@ TEST(TargetEffects, TheBookKeepsTheLatestEndPrunesAndShowsTheEightEndingSoonest)
 
   EXPECT_EQ(icon_of("poison"), "debuff_poison");
   EXPECT_EQ(icon_of("atk_up"), "buff_attack");
-  EXPECT_EQ(icon_of("sleep"), "debuff_sleep");      // its definition has no icon
-  EXPECT_EQ(icon_of("no_such"), "debuff_no_such");  // no definition
+  // The own row's choice: a definition without an icon gives its kind's generic icon, an id
+  // without a definition the debuff's.
+  EXPECT_EQ(icon_of("sleep"), "debuff_stun");
+  EXPECT_EQ(icon_of("no_such"), "debuff_stun");
+  EXPECT_EQ(icon_of("pvp_lock"), "pvp_lock");
 }
 
 TEST(TargetBarRules, TitlesHealthTextsMarksAndNumbers) {
