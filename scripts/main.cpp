@@ -1,6 +1,7 @@
 // zerav: the game client. User arguments follow "--" (zerav -- --autoconnect --clase=lyra).
 // SDL_VIDEODRIVER=offscreen draws without a display; ZERAV_HEADLESS=1 runs with no window and
-// no GL at all (the end-to-end tests).
+// no GL at all (the end-to-end tests). `--teclado` gives every text field the game's own
+// on-screen keyboard on any platform (touch-screen laptops, tests).
 #include "audio/sfx.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/gui_wiring.hpp"
@@ -14,8 +15,11 @@
 #include "scripts/view_settings.hpp"
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
+#include "ui/onscreen_keyboard.hpp"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   using namespace zerav;
@@ -34,7 +38,9 @@ int main(int argc, char** argv) {
   root.make_child<Net::Hub>();
   auto& gui = root.make_child<ui::Gui>();
   app::attach_gui(app, gui);
-  auto& main = root.make_child<Main>(UserArgs::after_separator(argc, argv));
+  const std::vector<std::string> args = UserArgs::after_separator(argc, argv);
+  root.make_child<TouchKeyboard>(UserArgs::has(UserArgs::parse(args), "teclado"));
+  auto& main = root.make_child<Main>(args);
   app.router().add_unhandled_handler(main,
                                      [&main](input::InputEvent& e) { main._unhandled_input(e); });
   main.player().keys = &app.input();

@@ -14,7 +14,9 @@ class LineEdit : public TextField {
   std::string_view theme_type() const override { return "LineEdit"; }
 
   void set_secret(bool on);
+  bool secret() const { return secret_; }
   void set_secret_character(char32_t c);
+  char32_t secret_character() const { return secret_char_; }
   void set_alignment(HAlign a);
 
   // Caret and selection in code points.
