@@ -78,13 +78,14 @@ void MineImpact::build() {
   chips.scale_min = 0.4f;
   chips.scale_max = 1.5f;
   chips.angle_max = 360.0f;
-  burst(*this, "Esquirlas", render::box_surface({0.025f, 0.06f, 0.02f}), glowing("b790ff", 2.5f),
-        8, 0.7f, 1.6f, 3.0f, {0.0f, -9.8f, 0.0f});
+  burst(*this, "Esquirlas", render::box_surface({0.025f, 0.06f, 0.02f}), glowing("b790ff", 2.5f), 8,
+        0.7f, 1.6f, 3.0f, {0.0f, -9.8f, 0.0f});
   auto& dust = burst(*this, "Polvo", render::quad_surface({0.28f, 0.28f}), dust_material(), 10,
                      0.8f, 0.25f, 0.8f, {0.0f, 0.35f, 0.0f});
   dust.scale_min = 0.7f;
   dust.scale_max = 1.6f;
-  dust.color_ramp.stops = {{0.0f, {0.62f, 0.57f, 0.52f, 0.45f}}, {1.0f, {0.62f, 0.57f, 0.52f, 0.0f}}};
+  dust.color_ramp.stops = {{0.0f, {0.62f, 0.57f, 0.52f, 0.45f}},
+                           {1.0f, {0.62f, 0.57f, 0.52f, 0.0f}}};
   auto& light = make_child<render::OmniLight3D>("Luz");
   light.color = glm::vec3(Kit::color("ffc97a"));
   light.range = 2.5f;

@@ -14,8 +14,8 @@ class Pickaxe : public Node3D {
  public:
   static constexpr double HEAD = 0.62;
   static constexpr double HIT_HEIGHT = 0.6;
-  static constexpr double DROP = 0.02;   // metres per frame that count as falling
-  static constexpr double REACH = 0.2;   // the head must be farther ahead than this for a hit
+  static constexpr double DROP = 0.02;  // metres per frame that count as falling
+  static constexpr double REACH = 0.2;  // the head must be farther ahead than this for a hit
 
   explicit Pickaxe(std::string name = "Pico");
 

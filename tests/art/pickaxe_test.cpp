@@ -2,9 +2,9 @@
 // that ends low and in front of the hero, none for a swing that stops high or beside the body,
 // none after mining stops mid-swing; the burst's parts, its fading light and its end.
 #include "art/pickaxe.hpp"
-#include "art/mine_impact.hpp"
 #include "art/character_assets.hpp"
 #include "art/humanoid.hpp"
+#include "art/mine_impact.hpp"
 #include "engine/anim/model.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/particles.hpp"
