@@ -40,24 +40,14 @@ constexpr double NOTICE_FADE = 0.3;
 // --- Screens ------------------------------------------------------------------------------------
 
 GameScreen::GameScreen(std::string id, std::string title)
-    : ui::Control("Pantalla_" + id), id_(std::move(id)), title_(std::move(title)) {
-  set_anchors_preset(ui::Preset::FULL_RECT);
-  hide();
-}
+    : BaseScreen("Pantalla_" + id), id_(std::move(id)), title_(std::move(title)) {}
 
-void GameScreen::open() {
-  show();
-  set_modulate(ui::Color(1.0f, 1.0f, 1.0f, 0.0f));
-  auto& t = create_tween();
-  t.property([this](float a) { set_modulate(ui::Color(1.0f, 1.0f, 1.0f, a)); }, 0.0f, 1.0f, 0.15);
-}
-
-void GameScreen::draw(ui::Canvas& c) {
+void PlaceholderScreen::draw(ui::Canvas& c) {
   const glm::vec2 panel{720.0f, 460.0f};
   const ui::Rect2 r((size() - panel) * 0.5f, panel);
   UI::frame(c, r, 12.0f);
-  if (!title_.empty()) {
-    UI::title_plate(c, ui::Rect2(r.position + glm::vec2(210.0f, -16.0f), {300.0f, 32.0f}), title_,
+  if (!title().empty()) {
+    UI::title_plate(c, ui::Rect2(r.position + glm::vec2(210.0f, -16.0f), {300.0f, 32.0f}), title(),
                     15.0f);
   }
 }
@@ -94,10 +84,7 @@ Hud::Hud() : ui::CanvasLayer("HUD", 0) {
   build_game_layer();
   build_start_screens();
   build_title();
-  for (const auto& [id, title] : SCREENS) {
-    auto& s = root_->make_child<GameScreen>(std::string(id), std::string(title));
-    screens.emplace(std::string(id), &s);
-  }
+  build_screens();
   dialog = &root_->make_child<DialogBox>();
   dialog->shortcut.connect(*this,
                            [this](const std::string& action) { story_shortcut.emit(action); });
@@ -165,7 +152,7 @@ void Hud::build_start_screens() {
   });
   class_select->hero_chosen.connect(*this, [this](const std::string& id) {
     for (ScreenId s : {ScreenId::GEAR, ScreenId::FORGE, ScreenId::MARKET}) {
-      if (GameScreen* page = screen(s)) page->hero = id;
+      if (GameScreen* page = screen(s)) page->set_hero(id);
     }
     hero_chosen.emit(id);
   });
@@ -484,7 +471,7 @@ void Hud::select_hero(std::string_view id) {
   class_select->select(id);
   const std::string hero = class_select->selected;
   for (ScreenId s : {ScreenId::GEAR, ScreenId::FORGE, ScreenId::MARKET}) {
-    if (GameScreen* page = screen(s)) page->hero = hero;
+    if (GameScreen* page = screen(s)) page->set_hero(hero);
   }
 }
 

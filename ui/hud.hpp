@@ -25,6 +25,7 @@
 #include "ui/game_layer.hpp"
 #include "ui/notice_feed.hpp"
 #include "ui/quest_line.hpp"
+#include "ui/screen.hpp"
 #include "ui/target_bar.hpp"
 #include "ui/title_screen.hpp"
 #include "ui/tracker.hpp"
@@ -40,26 +41,32 @@
 
 namespace zerav {
 
-// A game screen as the HUD registers it. The screens themselves come with the game screens;
-// until then each registered id has this page with its title, which opens, closes and keeps
-// what it was last given.
-class GameScreen : public ui::Control {
+// A game screen as the HUD registers it: a base page with its registry id and title. The
+// screens not built yet stand as a `PlaceholderScreen` with their title, which opens, closes and
+// keeps what it was last given.
+class GameScreen : public BaseScreen {
  public:
   GameScreen(std::string id, std::string title);
   const std::string& id() const { return id_; }
   const std::string& title() const { return title_; }
-  void open();
   void show_result(const Dict& data) { result = data; }
   void set_story(const Dict& data) { story = data; }
   void set_state(const Dict& data) { state = data; }
+  // The player's hero (the equipment, forge, market and AUTO screens read it).
+  virtual void set_hero(std::string_view id) { hero = std::string(id); }
   Dict result, story, state;
-  std::string hero;  // the auto screen's hero
-
- protected:
-  void draw(ui::Canvas& c) override;
+  std::string hero;
 
  private:
   std::string id_, title_;
+};
+
+class PlaceholderScreen : public GameScreen {
+ public:
+  using GameScreen::GameScreen;
+
+ protected:
+  void draw(ui::Canvas& c) override;
 };
 
 // The game screens of the registry, in its order (`Hud::SCREENS` gives their text ids).
@@ -281,6 +288,8 @@ class Hud : public ui::CanvasLayer {
   // raid boss's health from each monster message.
   void set_raid(const Dict& raid);
   void set_raid_hp(double hp);
+  // The "badges" event: the menu's tile marks and the menu quick button's number.
+  void set_badges(const Dict& counts);
   const Dict& raid() const { return raid_; }
   Dict records;
 
@@ -324,6 +333,10 @@ class Hud : public ui::CanvasLayer {
   void hook_buttons();
   void hook_button(ui::BaseButton& b);
   void build_game_layer();
+  // The registry's screens, made and wired in registry order, and the records they are fed
+  // (hud_screens.cpp).
+  void build_screens();
+  void feed_screens(std::string_view kind, const Value& value);
   void build_start_screens();
   void build_title();
   void choose_server(const Dict& server);

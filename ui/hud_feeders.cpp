@@ -141,6 +141,7 @@ glm::vec2 Hud::stick_vector() const {
 
 void Hud::set_record(std::string_view kind, Value value) {
   records.set(kind, value);
+  feed_screens(kind, value);
   if (!value.is_dict()) return;
   const Dict& d = value.dict();
   if (kind == "player") {
@@ -198,6 +199,7 @@ void Hud::set_player(const Dict& e, int64_t zone, double dash_left) {
     status.set(key, progress_.get_int(key));
   }
   screen_status_ = std::move(status);
+  feed_screens("status", Value(screen_status_));
 
   l.panel->set_states(zone == int64_t(Rules::Zone::SAFE), air_flying_);
   remember_character(selected_hero(), level, int64_t(power), zone_label);

@@ -67,6 +67,16 @@ void BaseScreen::build(std::string_view title_text) {
   hide();
 }
 
+const std::string& BaseScreen::resources() const {
+  static const std::string none;
+  return resources_ ? resources_->text() : none;
+}
+
+const std::string& BaseScreen::title() const {
+  static const std::string none;
+  return title_ ? title_->text() : none;
+}
+
 void BaseScreen::draw(ui::Canvas& c) {
   c.draw_rect(ui::Rect2({0, 0}, size()), ui::Color(0.03f, 0.025f, 0.05f, 0.95f));
 }

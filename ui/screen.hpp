@@ -45,8 +45,9 @@ class BaseScreen : public ui::Control {
 
   Dict gear, daily, status = default_status();
   ui::HBoxContainer* body = nullptr;
-  const std::string& resources() const { return resources_->text(); }
-  const std::string& title() const { return title_->text(); }
+  // Empty for a screen that lays out its own page without the title row.
+  const std::string& resources() const;
+  const std::string& title() const;
   ui::Button* close_button() const { return close_; }
 
  protected:

@@ -1,0 +1,61 @@
+// The HUD's game screens: the registry made in its order (the screens not built yet stand as
+// placeholders with their title), each screen's requests wired to the HUD's signals, and the
+// records that reach the screens.
+#include "ui/gear_screen.hpp"
+#include "ui/hud.hpp"
+#include "ui/menu_screen.hpp"
+#include "ui/quick_button.hpp"
+
+namespace zerav {
+
+namespace {
+
+std::unique_ptr<GameScreen> make_screen(ScreenId id) {
+  const auto& [name, title] = Hud::SCREENS[size_t(id)];
+  switch (id) {
+    case ScreenId::MENU:
+      return std::make_unique<MenuScreen>();
+    case ScreenId::GEAR:
+      return std::make_unique<GearScreen>();
+    default:
+      return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
+  }
+}
+
+}  // namespace
+
+void Hud::build_screens() {
+  for (size_t i = 0; i < SCREENS.size(); ++i) {
+    GameScreen& s = root_->add_child(make_screen(ScreenId(i)));
+    screens.emplace(std::string(SCREENS[i].first), &s);
+  }
+  auto* menu = static_cast<MenuScreen*>(screen(ScreenId::MENU));
+  menu->chosen.connect(*this, [this](const std::string& entry) { menu_chosen(entry); });
+  auto* gear = static_cast<GearScreen*>(screen(ScreenId::GEAR));
+  gear->item_requested.connect(
+      *this, [this](const std::string& op, int64_t uid) { item_requested.emit(op, uid); });
+  gear->use_requested.connect(*this, [this](const std::string& id) { action_pressed.emit(id); });
+}
+
+void Hud::feed_screens(std::string_view kind, const Value& value) {
+  static const Dict NONE;
+  const Dict& d = value.is_dict() ? value.dict() : NONE;
+  if (kind == "status") {
+    for (auto& [id, s] : screens) s->set_status(d);
+  } else if (kind == "gear") {
+    for (auto& [id, s] : screens) s->set_gear(d);
+  } else if (kind == "daily") {
+    for (auto& [id, s] : screens) s->set_daily(d);
+  } else if (kind == "badges") {
+    set_badges(d);
+  }
+}
+
+void Hud::set_badges(const Dict& counts) {
+  static_cast<MenuScreen*>(screen(ScreenId::MENU))->set_server_badges(counts);
+  if (auto it = layer->quick.find("plus"); it != layer->quick.end()) {
+    it->second->set_badge(MenuScreen::claim_total(counts));
+  }
+}
+
+}  // namespace zerav
