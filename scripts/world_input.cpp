@@ -15,6 +15,7 @@
 #include "shared/boss_chest_manager.hpp"
 #include "shared/npc_db.hpp"
 #include "shared/world.hpp"
+#include "ui/forge_fx.hpp"
 #include "ui/hud.hpp"
 
 namespace zerav {
@@ -172,8 +173,7 @@ void WorldInput::preview_forge() {
   preview_forge_case =
       InputBindings::next_in_cycle(preview_forge_case, InputBindings::FORGE_CYCLE.size());
   const auto& c = InputBindings::FORGE_CYCLE[size_t(preview_forge_case)];
-  log::info("prueba de fragua {} nivel {} +{}: la animación del resultado todavía no existe",
-            c.result, c.level, c.plus);
+  nodes_.hud->forge_fx->play(InputBindings::forge_preview(c, player_.my_hero));
 }
 
 void WorldInput::preview_effects() {

@@ -49,7 +49,7 @@ class GameScreen : public BaseScreen {
   GameScreen(std::string id, std::string title);
   const std::string& id() const { return id_; }
   const std::string& title() const { return title_; }
-  void show_result(const Dict& data) { result = data; }
+  virtual void show_result(const Dict& data) { result = data; }
   void set_story(const Dict& data) { story = data; }
   void set_state(const Dict& data) { state = data; }
   // The player's hero (the equipment, forge, market and AUTO screens read it).
@@ -68,6 +68,8 @@ class PlaceholderScreen : public GameScreen {
  protected:
   void draw(ui::Canvas& c) override;
 };
+
+class ForgeFx;
 
 // The game screens of the registry, in its order (`Hud::SCREENS` gives their text ids).
 enum class ScreenId {
@@ -160,6 +162,8 @@ class Hud : public ui::CanvasLayer {
   // --- Members the main scene controller reaches into -----------------------------------------
   std::map<std::string, GameScreen*, std::less<>> screens;
   DialogBox* dialog = nullptr;
+  // The forge result overlay, above every screen and below the dialogue and the death panel.
+  ForgeFx* forge_fx = nullptr;
   DeathPanel* death = nullptr;
   // The target bar at the top centre: the controller sets its kind, id and contents, and hides
   // it without a target.

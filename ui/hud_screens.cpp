@@ -1,8 +1,11 @@
 // The HUD's game screens: the registry made in its order (the screens not built yet stand as
 // placeholders with their title), each screen's requests wired to the HUD's signals, and the
 // records that reach the screens.
+#include "ui/forge_fx.hpp"
+#include "ui/forge_screen.hpp"
 #include "ui/gear_screen.hpp"
 #include "ui/hud.hpp"
+#include "ui/market_screen.hpp"
 #include "ui/menu_screen.hpp"
 #include "ui/quick_button.hpp"
 
@@ -17,6 +20,10 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<MenuScreen>();
     case ScreenId::GEAR:
       return std::make_unique<GearScreen>();
+    case ScreenId::FORGE:
+      return std::make_unique<ForgeScreen>();
+    case ScreenId::MARKET:
+      return std::make_unique<MarketScreen>();
     default:
       return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
   }
@@ -35,6 +42,13 @@ void Hud::build_screens() {
   gear->item_requested.connect(
       *this, [this](const std::string& op, int64_t uid) { item_requested.emit(op, uid); });
   gear->use_requested.connect(*this, [this](const std::string& id) { action_pressed.emit(id); });
+  auto* forge = static_cast<ForgeScreen*>(screen(ScreenId::FORGE));
+  forge->item_requested.connect(
+      *this, [this](const std::string& op, int64_t uid) { item_requested.emit(op, uid); });
+  auto* market = static_cast<MarketScreen*>(screen(ScreenId::MARKET));
+  market->world_requested.connect(
+      *this, [this](const std::string& op, const std::string& v) { world_requested.emit(op, v); });
+  forge_fx = &root_->make_child<ForgeFx>();
 }
 
 void Hud::feed_screens(std::string_view kind, const Value& value) {
@@ -48,6 +62,14 @@ void Hud::feed_screens(std::string_view kind, const Value& value) {
     for (auto& [id, s] : screens) s->set_daily(d);
   } else if (kind == "badges") {
     set_badges(d);
+  } else if (kind == "market") {
+    static_cast<MarketScreen*>(screen(ScreenId::MARKET))->set_market(value);
+  } else if (kind == "crafted") {
+    screen(ScreenId::FORGE)->show_result(d.sub("item"));
+  } else if (kind == "refine") {
+    Dict record = d;
+    record.set("hero", selected_hero());
+    forge_fx->play(record);
   }
 }
 

@@ -59,7 +59,8 @@ Dict sample_player() {
 
 class ScreensPicture : public ::testing::TestWithParam<glm::ivec2> {
  protected:
-  void shoot(std::string_view screen, const std::function<void(Main&)>& feed = {}) {
+  void shoot(std::string_view screen, const std::function<void(Main&)>& feed = {},
+             int frames = 30) {
     const glm::ivec2 size = GetParam();
     auto app = test::open_game_window(size);
     if (!app) GTEST_SKIP() << "no GL context under the offscreen driver";
@@ -77,9 +78,9 @@ class ScreensPicture : public ::testing::TestWithParam<glm::ivec2> {
     main.hud->set_record("progress", Value(progress));
     main.hud->set_record("player", Value(sample_player()));
     main.hud->set_record("gear", Value(sample_gear()));
+    if (!screen.starts_with("fx_")) main.hud->open_screen(screen);
     if (feed) feed(main);
-    main.hud->open_screen(screen);
-    for (int i = 0; i < 30; ++i) app->step(1.0 / 60.0);
+    for (int i = 0; i < frames; ++i) app->step(1.0 / 60.0);
     const render::Image img = app->read_frame();
     EXPECT_EQ(img.width, size.x);
     const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
@@ -103,6 +104,71 @@ TEST_P(ScreensPicture, Menu) {
 
 TEST_P(ScreensPicture, Gear) {
   shoot("gear");
+}
+
+TEST_P(ScreensPicture, Forge) {
+  shoot("forge", [](Main& m) {
+    Dict crafted;
+    crafted.set("item", Items::new_item(30, "weapon", 2, 0, 1));
+    m.hud->set_record("crafted", Value(crafted));
+  });
+}
+
+TEST_P(ScreensPicture, Market) {
+  shoot("market", [](Main& m) {
+    List listings;
+    listings.push_back(Dict{
+        {"id", 1}, {"price", 60}, {"mine", false}, {"seller_name", "Wen Li"}, {"lot", "crystals"}});
+    listings.push_back(Dict{{"id", 2},
+                            {"price", 2500},
+                            {"mine", false},
+                            {"seller_name", "Mei"},
+                            {"item", Items::new_item(50, "ring", 3, 4, 2)}});
+    listings.push_back(
+        Dict{{"id", 3}, {"price", 50}, {"mine", true}, {"seller_name", "Yo"}, {"lot", "steel"}});
+    Dict market{{"gold", 1500},
+                {"listings", listings},
+                {"history", List{"Anillo de Hierro del Refugio [D] raro: 64 de oro"}}};
+    m.hud->set_record("market", Value(market));
+  });
+}
+
+TEST_P(ScreensPicture, ForgeSuccess) {
+  shoot(
+      "fx_exito",
+      [](Main& m) {
+        Dict r{{"result", "exito"},
+               {"level", 9},
+               {"plus", 9},
+               {"item", Items::new_item(2, "weapon", 3, 9, 2)}};
+        m.hud->set_record("refine", Value(r));
+      },
+      100);
+}
+
+TEST_P(ScreensPicture, ForgeFracture) {
+  shoot(
+      "fx_fractura",
+      [](Main& m) {
+        Dict item = Items::new_item(2, "armor", 2, 10, 1);
+        item.set("broken", true);
+        Dict r{{"result", "fractura"}, {"level", 11}, {"plus", 10}, {"item", item}};
+        m.hud->set_record("refine", Value(r));
+      },
+      125);
+}
+
+TEST_P(ScreensPicture, ForgeWindup) {
+  shoot(
+      "fx_windup",
+      [](Main& m) {
+        Dict r{{"result", "baja"},
+               {"level", 7},
+               {"plus", 5},
+               {"item", Items::new_item(2, "ring", 1, 5, 0)}};
+        m.hud->set_record("refine", Value(r));
+      },
+      40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensPicture,
