@@ -79,8 +79,7 @@ void ServerEvents::on_event(std::string_view kind, const Dict& data) {
   }
   if (kind == "boss_phase" || kind == "pet_strike" || kind == "effect" || kind == "party" ||
       kind == "party_invite" || kind == "companions" || kind == "wardrobe" || kind == "arena" ||
-      kind == "raid" || kind == "refine" || kind == "chest" || kind == "quest_done" ||
-      kind == "badges") {
+      kind == "raid" || kind == "refine" || kind == "chest" || kind == "quest_done") {
     if (kind == "quest_done") s.ui_sound("reward", -4.0);
     s.pass(kind, data);
     return;
@@ -130,7 +129,7 @@ void ServerEvents::on_event(std::string_view kind, const Dict& data) {
     if (s.chest_shown()) s.pass(kind, data);
     return;
   }
-  // "gains", "spirits" and "board" are read by the HUD and their screens.
+  // "badges", "gains", "spirits" and "board" are read by the HUD and their screens.
 }
 
 void ServerEvents::on_strike(const Dict& data) {

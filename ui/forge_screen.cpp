@@ -129,7 +129,7 @@ void ForgeScreen::choose(size_t slot) {
 }
 
 void ForgeScreen::refresh() {
-  while (wheel_->child_count() > 0) wheel_->child(0)->free();
+  clear(*wheel_);
   cells_.clear();
   const glm::vec2 o(WHEEL * 0.5f);
   const auto cell = [this](std::string_view slot, float side, glm::vec2 centre) -> ItemSlot& {

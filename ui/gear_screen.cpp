@@ -308,8 +308,9 @@ ItemSlot& GearScreen::make_cell(ui::Control& parent, const Dict& item, std::stri
 
 ItemSlot* GearScreen::worn_cell(std::string_view slot) const {
   auto it = worn_places_.find(slot);
-  if (it == worn_places_.end() || it->second->child_count() == 0) return nullptr;
-  return static_cast<ItemSlot*>(it->second->child(0));
+  if (it == worn_places_.end()) return nullptr;
+  const std::vector<Node*> cells = kept(*it->second);
+  return cells.empty() ? nullptr : static_cast<ItemSlot*>(cells.back());
 }
 
 void GearScreen::select(int64_t uid) {
@@ -331,10 +332,10 @@ void GearScreen::refresh() {
   if (figure_) figure_->set_weapon(weapon_rarity_);
 
   for (const auto& [slot, place] : worn_places_) {
-    while (place->child_count() > 0) place->child(0)->free();
+    clear(*place);
     make_cell(*place, Items::worn(gear, slot), slot, WORN_SIDE, true);
   }
-  while (bag_->child_count() > 0) bag_->child(0)->free();
+  clear(*bag_);
   bag_cells_.clear();
   for (const Dict& it : bag_order(gear)) {
     bag_cells_.push_back(&make_cell(*bag_, it, it.get_text("slot"), BAG_SIDE, false));
@@ -374,7 +375,7 @@ void GearScreen::refresh_supplies() {
   bool same = owned.size() == supply_cells_.size();
   for (size_t i = 0; same && i < owned.size(); ++i) same = supply_cells_[i]->item == owned[i];
   if (!same) {
-    while (supplies_->child_count() > 0) supplies_->child(0)->free();
+    clear(*supplies_);
     supply_cells_.clear();
     for (const std::string& id : owned) {
       auto& cell = supplies_->make_child<SupplySlot>(id);

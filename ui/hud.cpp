@@ -238,6 +238,7 @@ void Hud::hook_hub() {
   hub_hooked_ = true;
   hub->event_received.connect(*this, [this](const std::string& kind, const Dict& payload) {
     if (kind == "gains") gains->push_gains(payload);
+    if (kind == "badges") set_badges(payload);
   });
 }
 

@@ -206,7 +206,7 @@ void MarketScreen::set_search(std::string_view t) {
 }
 
 void MarketScreen::fill(ui::VBoxContainer& list, const std::vector<Row>& rows) {
-  while (list.child_count() > 0) list.child(0)->free();
+  clear(list);
   for (const Row& r : rows) {
     auto& row = list.make_child<ui::HBoxContainer>("Fila");
     row.add_theme_constant_override("separation", 8);
@@ -240,13 +240,13 @@ void MarketScreen::refresh() {
 std::vector<std::pair<std::string, ui::Button*>> MarketScreen::rows_of(
     const ui::VBoxContainer& list) {
   std::vector<std::pair<std::string, ui::Button*>> out;
-  for (Node& n : list.children()) {
-    if (n.child_count() < 2) {
-      out.emplace_back(static_cast<ui::Label&>(n).text(), nullptr);
+  for (Node* n : kept(list)) {
+    if (n->child_count() < 2) {
+      out.emplace_back(static_cast<ui::Label*>(n)->text(), nullptr);
       continue;
     }
-    out.emplace_back(static_cast<ui::Label*>(n.child(0))->text(),
-                     static_cast<ui::Button*>(n.child(1)));
+    out.emplace_back(static_cast<ui::Label*>(n->child(0))->text(),
+                     static_cast<ui::Button*>(n->child(1)));
   }
   return out;
 }

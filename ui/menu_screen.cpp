@@ -361,7 +361,7 @@ void MenuScreen::refresh() {
 }
 
 void MenuScreen::refresh_status() {
-  while (resources_->child_count() > 0) resources_->child(0)->free();
+  clear(*resources_);
   for (Row& r : resource_rows(status)) resources_->make_child<ResourceRow>(std::move(r));
 }
 
@@ -401,7 +401,7 @@ bool MenuScreen::badge_shown(std::string_view id) const {
 
 std::vector<std::string> MenuScreen::resource_lines() const {
   std::vector<std::string> out;
-  for (Node& n : resources_->children()) out.push_back(static_cast<ResourceRow&>(n).line());
+  for (Node* n : kept(*resources_)) out.push_back(static_cast<ResourceRow*>(n)->line());
   return out;
 }
 

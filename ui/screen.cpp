@@ -127,6 +127,25 @@ ui::Button& BaseScreen::button(ui::Button& b, std::string_view caption,
   return b;
 }
 
+void BaseScreen::clear(ui::Control& parent) {
+  if (!parent.is_inside_tree()) {
+    while (parent.child_count() > 0) parent.child(parent.child_count() - 1)->free();
+    return;
+  }
+  for (Node* n : kept(parent)) {
+    if (auto* c = dynamic_cast<ui::Control*>(n)) c->hide();
+    n->queue_free();
+  }
+}
+
+std::vector<Node*> BaseScreen::kept(const ui::Control& parent) {
+  std::vector<Node*> out;
+  for (Node& n : parent.children()) {
+    if (!n.is_queued_for_deletion()) out.push_back(&n);
+  }
+  return out;
+}
+
 ui::Label& BaseScreen::text(ui::Control& parent, std::string_view content, float size,
                             const ui::Color& colour, bool serif) {
   auto& l = parent.make_child<ui::Label>("Texto", std::string(content));

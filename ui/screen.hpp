@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zerav {
 
@@ -39,6 +40,11 @@ class BaseScreen : public ui::Control {
   // A button of the page's kind: the caption, at least TOUCH x TOUCH, no keyboard focus, the
   // dim disabled look, the action on press.
   ui::Button& button(ui::Button& b, std::string_view caption, std::function<void()> action);
+  // Takes every child of `parent` out of the page: hidden at once and freed at the end of the
+  // frame inside a tree (a pressed cell may be the one being replaced), at once outside one.
+  static void clear(ui::Control& parent);
+  // The children `clear` has not taken out, in order.
+  static std::vector<Node*> kept(const ui::Control& parent);
   // A new text label under `parent`.
   ui::Label& text(ui::Control& parent, std::string_view content, float size,
                   const ui::Color& colour, bool serif = false);

@@ -169,6 +169,7 @@ TEST_F(MenuFixture, BadgesColumnsClockAndBackdrop) {
 TEST(MenuInHud, ChoicesOpenScreensAndBadgesReachTheQuickButton) {
   SceneTree tree;
   tree.root().make_child<ui::Gui>();
+  auto& hub = tree.root().make_child<Net::Hub>();
   auto& hud = tree.root().make_child<Hud>();
   auto* menu = dynamic_cast<MenuScreen*>(hud.screen(ScreenId::MENU));
   ASSERT_NE(menu, nullptr);
@@ -176,7 +177,7 @@ TEST(MenuInHud, ChoicesOpenScreensAndBadgesReachTheQuickButton) {
   menu->tile("war")->pressed.emit();
   EXPECT_TRUE(hud.screen(ScreenId::CLAN)->is_visible()) << "war opens the clan screen";
   EXPECT_FALSE(menu->is_visible());
-  hud.set_record("badges", Value(counts({{"missions", 2}, {"rooms", 3}})));
+  hub.event_received.emit("badges", counts({{"missions", 2}, {"rooms", 3}}));
   EXPECT_EQ(menu->server_badges().get_int("missions"), 2);
 }
 

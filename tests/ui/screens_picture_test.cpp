@@ -57,118 +57,79 @@ Dict sample_player() {
   return d;
 }
 
-class ScreensPicture : public ::testing::TestWithParam<glm::ivec2> {
- protected:
-  void shoot(std::string_view screen, const std::function<void(Main&)>& feed = {},
-             int frames = 30) {
-    const glm::ivec2 size = GetParam();
-    auto app = test::open_game_window(size);
-    if (!app) GTEST_SKIP() << "no GL context under the offscreen driver";
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zerav_screens_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    files::set_user_dir_override(dir);
-    auto& main = app->tree().root().make_child<Main>(std::vector<std::string>{"--token=t"});
-    main.session().set_player_name("Discípulo");
-    main._on_welcomed(2);
-    Dict progress;
-    progress.set("gold", 1500);
-    progress.set("seals", 2);
-    progress.set("wards", 1);
-    main.hud->set_record("progress", Value(progress));
-    main.hud->set_record("player", Value(sample_player()));
-    main.hud->set_record("gear", Value(sample_gear()));
-    if (!screen.starts_with("fx_")) main.hud->open_screen(screen);
-    if (feed) feed(main);
+// One client per window size; each screen is opened in turn (the forge overlay plays over the
+// world) and drawn.
+class ScreensPicture : public ::testing::TestWithParam<glm::ivec2> {};
+
+TEST_P(ScreensPicture, EveryScreenAndTheForgeOverlay) {
+  const glm::ivec2 size = GetParam();
+  auto app = test::open_game_window(size);
+  if (!app) GTEST_SKIP() << "no GL context under the offscreen driver";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("zerav_screens_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  files::set_user_dir_override(dir);
+  auto& main = app->tree().root().make_child<Main>(std::vector<std::string>{"--token=t"});
+  main.session().set_player_name("Discípulo");
+  main._on_welcomed(2);
+  Hud& hud = *main.hud;
+  Dict progress;
+  progress.set("gold", 1500);
+  progress.set("seals", 2);
+  progress.set("wards", 1);
+  hud.set_record("progress", Value(progress));
+  hud.set_record("player", Value(sample_player()));
+  hud.set_record("gear", Value(sample_gear()));
+  hud.set_record("badges", Value(Dict{{"missions", 1}, {"board", 2}}));
+  hud.set_record("crafted", Value(Dict{{"item", Items::new_item(30, "weapon", 2, 0, 1)}}));
+  List listings;
+  listings.push_back(Dict{
+      {"id", 1}, {"price", 60}, {"mine", false}, {"seller_name", "Wen Li"}, {"lot", "crystals"}});
+  listings.push_back(Dict{{"id", 2},
+                          {"price", 2500},
+                          {"mine", false},
+                          {"seller_name", "Mei"},
+                          {"item", Items::new_item(50, "ring", 3, 4, 2)}});
+  listings.push_back(
+      Dict{{"id", 3}, {"price", 50}, {"mine", true}, {"seller_name", "Yo"}, {"lot", "steel"}});
+  hud.set_record(
+      "market", Value(Dict{{"gold", 1500},
+                           {"listings", listings},
+                           {"history", List{"Anillo de Hierro del Refugio [D] raro: 64 de oro"}}}));
+  const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
+  const auto shoot = [&](const std::string& name, int frames) {
     for (int i = 0; i < frames; ++i) app->step(1.0 / 60.0);
     const render::Image img = app->read_frame();
     EXPECT_EQ(img.width, size.x);
-    const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
-    const auto png = (keep ? std::filesystem::path(keep) : dir) /
-                     (std::string(screen) + "_" + std::to_string(size.x) + ".png");
+    const auto png =
+        (keep ? std::filesystem::path(keep) : dir) / (name + "_" + std::to_string(size.x) + ".png");
     EXPECT_TRUE(render::save_png(img, png.string()));
-    files::set_user_dir_override({});
-    if (!keep) std::filesystem::remove_all(dir);
-    test::keep_open(std::move(app));
+    return img;
+  };
+  for (std::string_view id : {"menu", "gear", "forge", "market"}) {
+    hud.open_screen(id);
+    const render::Image img = shoot(std::string(id), 20);
+    EXPECT_TRUE(hud.screen(id)->is_visible());
+    // Every screen dims the world behind it.
+    const glm::vec4 mid = img.average(size.x / 2 - 20, size.y / 2 - 20, 40, 40);
+    EXPECT_LT(mid.r + mid.g + mid.b, 1.5f) << id;
   }
-};
-
-TEST_P(ScreensPicture, Menu) {
-  shoot("menu", [](Main& m) {
-    Dict badges;
-    badges.set("missions", 1);
-    badges.set("board", 2);
-    m.hud->set_record("badges", Value(badges));
-  });
-}
-
-TEST_P(ScreensPicture, Gear) {
-  shoot("gear");
-}
-
-TEST_P(ScreensPicture, Forge) {
-  shoot("forge", [](Main& m) {
-    Dict crafted;
-    crafted.set("item", Items::new_item(30, "weapon", 2, 0, 1));
-    m.hud->set_record("crafted", Value(crafted));
-  });
-}
-
-TEST_P(ScreensPicture, Market) {
-  shoot("market", [](Main& m) {
-    List listings;
-    listings.push_back(Dict{
-        {"id", 1}, {"price", 60}, {"mine", false}, {"seller_name", "Wen Li"}, {"lot", "crystals"}});
-    listings.push_back(Dict{{"id", 2},
-                            {"price", 2500},
-                            {"mine", false},
-                            {"seller_name", "Mei"},
-                            {"item", Items::new_item(50, "ring", 3, 4, 2)}});
-    listings.push_back(
-        Dict{{"id", 3}, {"price", 50}, {"mine", true}, {"seller_name", "Yo"}, {"lot", "steel"}});
-    Dict market{{"gold", 1500},
-                {"listings", listings},
-                {"history", List{"Anillo de Hierro del Refugio [D] raro: 64 de oro"}}};
-    m.hud->set_record("market", Value(market));
-  });
-}
-
-TEST_P(ScreensPicture, ForgeSuccess) {
-  shoot(
-      "fx_exito",
-      [](Main& m) {
-        Dict r{{"result", "exito"},
-               {"level", 9},
-               {"plus", 9},
-               {"item", Items::new_item(2, "weapon", 3, 9, 2)}};
-        m.hud->set_record("refine", Value(r));
-      },
-      100);
-}
-
-TEST_P(ScreensPicture, ForgeFracture) {
-  shoot(
-      "fx_fractura",
-      [](Main& m) {
-        Dict item = Items::new_item(2, "armor", 2, 10, 1);
-        item.set("broken", true);
-        Dict r{{"result", "fractura"}, {"level", 11}, {"plus", 10}, {"item", item}};
-        m.hud->set_record("refine", Value(r));
-      },
-      125);
-}
-
-TEST_P(ScreensPicture, ForgeWindup) {
-  shoot(
-      "fx_windup",
-      [](Main& m) {
-        Dict r{{"result", "baja"},
-               {"level", 7},
-               {"plus", 5},
-               {"item", Items::new_item(2, "ring", 1, 5, 0)}};
-        m.hud->set_record("refine", Value(r));
-      },
-      40);
+  hud.close_screens();
+  const Dict success{{"result", "exito"},
+                     {"level", 9},
+                     {"plus", 9},
+                     {"item", Items::new_item(2, "weapon", 3, 9, 2)}};
+  hud.set_record("refine", Value(success));
+  shoot("fx_windup", 40);
+  shoot("fx_exito", 60);
+  Dict broken = Items::new_item(2, "armor", 2, 10, 1);
+  broken.set("broken", true);
+  hud.set_record(
+      "refine", Value(Dict{{"result", "fractura"}, {"level", 11}, {"plus", 10}, {"item", broken}}));
+  shoot("fx_fractura", 125);
+  files::set_user_dir_override({});
+  if (!keep) std::filesystem::remove_all(dir);
+  test::keep_open(std::move(app));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensPicture,
