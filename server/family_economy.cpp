@@ -88,6 +88,8 @@ void item(GameServer& s, const Request& q) {
   s.refresh_stats(*p);
   s.send(peer, "s_gear", List{Value(p->gear)});
   if (op == "equip" || op == "upgrade" || op == "fuse") s.send_profiles_of(*p);
+  // A refine spends gold, stones and cores, which the client reads from the story record.
+  if (op == "upgrade") s.send_story(*p);
   s.save(*p);
   // The daily missions count the forge's work.
   if (op == "craft" || op == "upgrade") s.deed(*p, op, "", 1);

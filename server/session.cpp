@@ -258,7 +258,15 @@ void GameServer::send_story(Player& p) {
   Dict progress = p.story.get_dict("progress");
   progress.set("gold", p.wallet_int("gold"));
   p.story.set("progress", progress);
-  send(p.peer, "s_story", List{Value(p.story)});
+  // The forge's stones and cores are the wallet's too, and so are its seals and wards where
+  // the story keeps none of its own; the client's screens price refines with them.
+  Dict story = p.story;
+  for (std::string_view key : {"stones", "cores", "seals", "wards"}) {
+    if (key == "stones" || key == "cores" || !progress.has(key))
+      progress.set(key, p.wallet_int(key));
+  }
+  story.set("progress", std::move(progress));
+  send(p.peer, "s_story", List{Value(story)});
 }
 
 bool GameServer::save_records(Player& p, std::initializer_list<std::string_view> kinds) {
