@@ -21,10 +21,11 @@ using ui::Color;
 using ui::Rect2;
 
 // --- Previews ---------------------------------------------------------------------------------
-// A menu's turning 3D preview (a hero on its stand, a weapon) is drawn at most this often: a
-// software renderer pays for every picture of it, and so for the whole menu frame that shows
-// it, while a slow spin looks as smooth at half the display's rate.
-inline constexpr double PREVIEW_RATE = 30.0;
+// A menu's turning 3D preview (a hero on its stand, a weapon) is drawn at most this often: each
+// picture of it also redraws the whole menu frame that shows it, some 40 ms of a software
+// renderer's time on a busy machine (measured: the class select at 30 a second took 1.3 to 1.4
+// cores, at 20 about 1.05, at 1 a tenth of one), while a slow spin still reads as smooth.
+inline constexpr double PREVIEW_RATE = 15.0;
 // A preview's pacing: due() says whether to draw it this frame, `delta` after the last.
 class PreviewPace {
  public:
