@@ -21,12 +21,14 @@ class AmbienceDirector;
 class Hud;
 class AccountFlow;
 class Vfx;
+class CompanionViews;
+class MountViews;
 
 struct ClientNodes {
   World::WorldNode* world = nullptr;
   Valley* valley = nullptr;
-  Node3D* pets = nullptr;
-  Node3D* mounts = nullptr;
+  CompanionViews* pets = nullptr;
+  MountViews* mounts = nullptr;
   Weather* weather = nullptr;
   CameraRig* rig = nullptr;
   Hud* hud = nullptr;

@@ -16,6 +16,7 @@
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
 #include "scripts/camera_rig.hpp"
+#include "scripts/companion_views.hpp"
 #include "scripts/monster.hpp"
 #include "scripts/vfx.hpp"
 #include "scripts/world_views.hpp"
@@ -341,6 +342,9 @@ void MainEventStage::pass(std::string_view kind, const Dict& data) {
   // The screens that own these payloads read them from the HUD's records.
   if (nodes_.hud) nodes_.hud->set_record(kind, Value(data));
   if (kind == "raid") views_.set_raid(data);
+  if (kind == "pet_strike" && nodes_.pets) {
+    nodes_.pets->strike(data.get_int("id", -1), glm::vec3(data.get_vec3("at")));
+  }
   // Another player's jump; the local player's own was shown when it was made.
   if (kind == "hop") {
     if (auto it = views_.avatars.find(data.get_int("id", -1)); it != views_.avatars.end())

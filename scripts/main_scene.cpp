@@ -1,5 +1,8 @@
 #include "scripts/main_scene.hpp"
 
+#include "scripts/companion_views.hpp"
+#include "scripts/mount_views.hpp"
+
 #include "art/energy_shapes.hpp"
 #include "art/npcs.hpp"
 #include "art/valley.hpp"
@@ -166,8 +169,8 @@ void Main::build_world() {
   auto valley_node = std::make_unique<Valley>();
   valley_node->build_later = true;
   valley = &add_child(std::move(valley_node));
-  pets = &make_child<Node3D>("Acompanantes");
-  mounts = &make_child<Node3D>("Monturas");
+  pets = &make_child<CompanionViews>();
+  mounts = &make_child<MountViews>();
   weather = &make_child<Weather>();
   rig = &make_child<CameraRig>();
   rig->collision = &world->collision();

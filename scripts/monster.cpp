@@ -1,6 +1,7 @@
 #include "scripts/monster.hpp"
 
 #include "art/beast.hpp"
+#include "art/boss_gait.hpp"
 #include "art/dissolve.hpp"
 #include "audio/combat_sounds.hpp"
 #include "audio/sfx.hpp"
@@ -15,6 +16,7 @@
 #include "shared/boss_body.hpp"
 #include "shared/boss_encounter_manager.hpp"
 #include "shared/spot_spawns.hpp"
+#include "shared/terrain.hpp"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -265,6 +267,17 @@ void MonsterView::step(double delta) {
   if (model) {
     glm::vec3 r = model->rotation();
     r.y = float(r.y + num::shortest_angle(r.y, server_yaw) * (1.0 - std::exp(-rate * delta)));
+    // A heavy boss leans with the ground under it.
+    if (!boss_def.empty()) {
+      const double radius = BossBody::row_of(boss_id()).radius;
+      if (radius >= HEAVY_RADIUS) {
+        const glm::dvec2 tilt =
+            BossGait::slope_tilt([](double x, double z) { return Terrain::height(x, z); },
+                                 glm::dvec3(position()), r.y, radius * model->scale().x);
+        r.x = float(tilt.x);
+        r.z = float(tilt.y);
+      }
+    }
     model->set_rotation(r);
   }
 }

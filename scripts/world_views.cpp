@@ -1,5 +1,8 @@
 #include "scripts/world_views.hpp"
 
+#include "scripts/companion_views.hpp"
+#include "scripts/mount_views.hpp"
+
 #include "art/beast.hpp"
 #include "art/humanoid.hpp"
 #include "art/kit.hpp"
@@ -175,6 +178,9 @@ void WorldViews::apply_players(std::vector<PlayerRow> rows, const List& veins) {
     it->second->queue_free();
     it = avatars.erase(it);
   }
+  // Companions follow and mounts carry the players whose views stand now.
+  if (nodes_.pets) nodes_.pets->sync(players_, avatars);
+  if (nodes_.mounts) nodes_.mounts->sync(players_, avatars);
 }
 
 void WorldViews::show_veins() {
