@@ -59,8 +59,8 @@ glm::vec3 LegGround::two_bone(const glm::vec3& hip, const glm::vec3& knee, const
                               const glm::vec3& target, double thigh, double calf) {
   const glm::vec3 to = target - hip;
   if (glm::dot(to, to) < 1e-8f) return knee;
-  const double reach = std::clamp(double(glm::length(to)), std::abs(thigh - calf) + 0.001,
-                                  thigh + calf - 0.001);
+  const double reach =
+      std::clamp(double(glm::length(to)), std::abs(thigh - calf) + 0.001, thigh + calf - 0.001);
   const glm::vec3 dir = glm::normalize(to);
   glm::vec3 axis = glm::cross(knee - hip, foot - hip);
   if (glm::dot(axis, axis) < 1e-10f) {
@@ -100,8 +100,8 @@ void LegGround::modify(anim::Skeleton& s) {
     const glm::vec3 hip(to_world * s.bone_global_pose(leg.thigh)[3]);
     const glm::vec3 knee(to_world * shin[3]);
     const glm::vec3 foot(to_world * shin * glm::vec4(leg.foot, 1.0f));
-    const glm::vec3 local = glm::vec3(glm::inverse(ground_ref->global_transform()) *
-                                      glm::vec4(foot, 1.0f));
+    const glm::vec3 local =
+        glm::vec3(glm::inverse(ground_ref->global_transform()) * glm::vec4(foot, 1.0f));
     const double lift = std::max(0.0f, local.y) * scale_y;
     const double wanted = height(foot.x, foot.z) + lift;
     const double most = MAX_SHIFT * (glm::distance(hip, knee) + glm::distance(knee, foot));
@@ -128,11 +128,10 @@ void LegGround::modify(anim::Skeleton& s) {
     const glm::vec3 hip(thigh_pose[3]);
     const glm::vec3 knee(shin_pose[3]);
     const glm::vec3 foot(shin_pose * glm::vec4(leg.foot, 1.0f));
-    const glm::vec3 world_target = glm::vec3(to_world * glm::vec4(foot, 1.0f)) +
-                                   glm::vec3(0.0f, float(shift), 0.0f);
+    const glm::vec3 world_target =
+        glm::vec3(to_world * glm::vec4(foot, 1.0f)) + glm::vec3(0.0f, float(shift), 0.0f);
     const glm::vec3 target(to_skeleton * glm::vec4(world_target, 1.0f));
-    const glm::vec3 new_knee =
-        two_bone(hip, knee, foot, target, leg.thigh_length, leg.calf_length);
+    const glm::vec3 new_knee = two_bone(hip, knee, foot, target, leg.thigh_length, leg.calf_length);
     glm::mat4 thigh_new = thigh_pose;
     const glm::quat turn_thigh = anim::shortest_arc(knee - hip, new_knee - hip);
     const glm::mat4 r1 = glm::mat4_cast(turn_thigh);

@@ -116,8 +116,8 @@ void CompanionViews::step(double delta) {
     }
     ++it;
     const glm::vec3 home = owner->position();
-    glm::vec3 goal = home + glm::vec3(glm::mat3(owner->transform()) *
-                                      glm::vec3(OFFSET.x, 0.0f, OFFSET.y));
+    glm::vec3 goal =
+        home + glm::vec3(glm::mat3(owner->transform()) * glm::vec3(OFFSET.x, 0.0f, OFFSET.y));
     const bool dashing = pet.dash_left > 0.0;
     if (dashing) {
       pet.dash_left -= delta;

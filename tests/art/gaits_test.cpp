@@ -66,7 +66,8 @@ void two_legs(anim::Skeleton& s, bool numbered = false) {
   for (const float side : {1.0f, -1.0f}) {
     const std::string tag = numbered ? (side > 0 ? "1" : "2") : (side > 0 ? "L" : "R");
     const int leg = s.add_bone("Leg" + tag, root, at({0.3f * side, 1.0f, 0.0f}));
-    const int shin = s.add_bone("Shin" + tag, leg, at({numbered ? 0.3f * side : 0.0f, -0.5f, 0.05f}));
+    const int shin =
+        s.add_bone("Shin" + tag, leg, at({numbered ? 0.3f * side : 0.0f, -0.5f, 0.05f}));
     if (!numbered) s.add_bone(tag + "Foot", shin, at({0.0f, -0.5f, -0.05f}));
   }
 }
@@ -85,8 +86,8 @@ TEST(LegGround, FindsLegsByNameWithFeetOnTheFloor) {
   two_legs(spider, true);
   const auto numbered = LegGround::find_legs(&spider);
   ASSERT_EQ(numbered.size(), 2u);
-  const glm::vec3 foot = glm::vec3(spider.bone_global_rest(numbered[0].shin) *
-                                   glm::vec4(numbered[0].foot, 1.0f));
+  const glm::vec3 foot =
+      glm::vec3(spider.bone_global_rest(numbered[0].shin) * glm::vec4(numbered[0].foot, 1.0f));
   EXPECT_NEAR(foot.y, 0.0, 1e-6);
   const glm::vec2 out(foot.x - 0.3f, foot.z);
   EXPECT_NEAR(glm::length(out), std::sqrt(0.09 + 0.0025) / 0.55, 1e-5);

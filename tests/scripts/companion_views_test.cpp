@@ -99,7 +99,8 @@ TEST_F(Views, ACompanionFollowsAndDashesTowardAStrike) {
   const glm::vec3 goal = target + (glm::vec3(4.0f, 0.0f, 0.0f) - target) * 0.25f;
   EXPECT_LT(glm::distance(fox->position(), goal), glm::distance(glm::vec3(5.3f, 0, 1.6f), goal));
   const glm::vec3 to = target - fox->position();
-  EXPECT_NEAR(std::remainder(fox->rotation().y - std::atan2(to.x, to.z), 2.0 * std::numbers::pi), 0.0, 0.3);
+  EXPECT_NEAR(std::remainder(fox->rotation().y - std::atan2(to.x, to.z), 2.0 * std::numbers::pi),
+              0.0, 0.3);
 }
 
 TEST_F(Views, AMountCarriesItsRiderAndIsRemadeForANewView) {
