@@ -1,7 +1,9 @@
 // 32 procedural heroes (the eight heroes four times, two skins) animated and drawn at 1280x720
 // under SDL's offscreen driver: the CPU time of their animation alone, and whole frames with
-// their draw calls.
+// their draw calls; and the same crowd with eight of them mounted, each with its companion.
+#include "art/beast.hpp"
 #include "art/humanoid.hpp"
+#include "scripts/companion_views.hpp"
 #include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
 #include "engine/render/renderer.hpp"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr glm::ivec2 SIZE{1280, 720};
 constexpr int BODIES = 32;
+constexpr int RIDERS = 8;
 constexpr double FRAME = 1.0 / 60.0;
 
 app::App* shared_app() {
@@ -33,9 +36,10 @@ struct Crowd {
   SceneTree tree;
   std::unique_ptr<Viewport> viewport;
   std::vector<Humanoid*> bodies;
+  std::vector<Beast*> creatures;
   int frame = 0;
 
-  Crowd() {
+  explicit Crowd(int riders = 0) {
     viewport = std::make_unique<Viewport>(tree.root(), SIZE);
     auto& root = tree.root();
     auto& cam = root.make_child<Camera3D>("Cam");
@@ -56,6 +60,22 @@ struct Crowd {
       Humanoid& body = root.add_child(std::move(b));
       body.build();
       bodies.push_back(&body);
+      if (i >= riders) continue;
+      // A tinted mount under the rider and a companion beside it, as the game shows them.
+      auto mount = std::make_unique<Beast>();
+      mount->kind = "wolf";
+      mount->set_scale(glm::vec3(1.35f));
+      Beast& m = body.add_child(std::move(mount));
+      CompanionViews::tint(m, {0.72f, 0.82f, 0.95f});
+      auto pet = std::make_unique<Beast>();
+      pet->kind = "wolf";
+      pet->look = "mist_fox";
+      pet->set_scale(glm::vec3(0.6f));
+      pet->set_position(body.position() + glm::vec3(0.7f, 0.0f, 0.8f));
+      Beast& c = root.add_child(std::move(pet));
+      CompanionViews::tint(c, {0.55f, 1.0f, 0.72f});
+      creatures.push_back(&m);
+      creatures.push_back(&c);
     }
   }
 
@@ -69,6 +89,10 @@ struct Crowd {
       if ((frame + static_cast<int>(i) * 7) % 45 == 0) b.play_action("attack");
       b.step(FRAME);
     }
+    for (Beast* c : creatures) {
+      c->moving = true;
+      c->step(FRAME);
+    }
   }
 };
 
@@ -78,13 +102,13 @@ void BM_BodiesAnimate(benchmark::State& state) {
   state.counters["bodies"] = BODIES;
 }
 
-void BM_BodiesFrame(benchmark::State& state) {
+void frames(benchmark::State& state, int riders) {
   app::App* app = shared_app();
   if (!app) {
     state.SkipWithError("no GL context under the offscreen driver");
     return;
   }
-  Crowd crowd;
+  Crowd crowd(riders);
   Renderer& r = *app->renderer();
   r.set_settings({});
   for (auto _ : state) {
@@ -98,8 +122,17 @@ void BM_BodiesFrame(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(r.stats().triangles);
 }
 
+void BM_BodiesFrame(benchmark::State& state) {
+  frames(state, 0);
+}
+
+void BM_MountedFrame(benchmark::State& state) {
+  frames(state, RIDERS);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BodiesAnimate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodiesFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MountedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
