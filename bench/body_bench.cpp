@@ -3,11 +3,11 @@
 // their draw calls; and the same crowd with eight of them mounted, each with its companion.
 #include "art/beast.hpp"
 #include "art/humanoid.hpp"
-#include "scripts/companion_views.hpp"
 #include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene.hpp"
+#include "scripts/companion_views.hpp"
 #include "shared/classes.hpp"
 
 #include <benchmark/benchmark.h>

@@ -48,8 +48,8 @@ std::string glb(const std::vector<float>& xyz, const std::vector<uint16_t>& tris
                 R"("accessors":[{"bufferView":0,"componentType":5126,"count":%zu,"type":"VEC3",)"
                 R"("min":[%g,%g,%g],"max":[%g,%g,%g]},)"
                 R"({"bufferView":1,"componentType":5123,"count":%zu,"type":"SCALAR"}]})",
-                bin.size(), xyz.size() * 4, index_at, tris.size() * 2, xyz.size() / 3, lo[0],
-                lo[1], lo[2], hi[0], hi[1], hi[2], tris.size());
+                bin.size(), xyz.size() * 4, index_at, tris.size() * 2, xyz.size() / 3, lo[0], lo[1],
+                lo[2], hi[0], hi[1], hi[2], tris.size());
   std::string j(json);
   while (j.size() % 4) j.push_back(' ');
   std::string out;
@@ -79,7 +79,7 @@ std::string box_glb(float tall) {
   for (auto [x, z] : {std::pair{-w, -w}, std::pair{w, -w}, std::pair{w, w}, std::pair{-w, w}}) {
     xyz.insert(xyz.end(), {x, tall, z});  // the seam's twins
   }
-  const std::vector<uint16_t> tris = {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6,
+  const std::vector<uint16_t> tris = {0, 1, 5, 0, 5, 4, 1, 2, 6,  1, 6,  5,  2, 3, 7, 2, 7, 6,
                                       3, 0, 4, 3, 4, 7, 8, 9, 10, 8, 10, 11, 0, 2, 1, 0, 3, 2};
   return glb(xyz, tris);
 }
