@@ -39,7 +39,8 @@ function(zerav_client_folder folder)
 endfunction()
 
 zerav_client_folder(audio LIBS zerav_core zerav_audio zerav_shared)
-zerav_client_folder(art LIBS zerav_core zerav_render zerav_anim zerav_import zerav_ui zerav_shared)
+zerav_client_folder(art LIBS zerav_core zerav_render zerav_anim zerav_import zerav_ui zerav_shared
+       zerav_client_audio)
 zerav_client_folder(ui
   LIBS zerav_core zerav_render zerav_input zerav_ui zerav_audio zerav_shared zerav_client_art
        zerav_client_audio)

@@ -338,9 +338,29 @@ void MainEventStage::set_travel(const List& visited) {
   if (nodes_.hud) nodes_.hud->set_record("travel", Value(visited));
 }
 
+void MainEventStage::show_chest(const glm::vec3& at, double seconds, std::string_view kind) {
+  if (ContestedLoot* old = chest_.get()) old->queue_free();
+  auto chest = std::make_unique<ContestedLoot>();
+  chest->set_position(stage_.to_local(at));
+  chest->seconds = seconds;
+  chest->kind = std::string(kind);
+  chest_ = WeakRef<ContestedLoot>(&stage_.add_child(std::move(chest)));
+}
+
 void MainEventStage::pass(std::string_view kind, const Dict& data) {
   // The screens that own these payloads read them from the HUD's records.
   if (nodes_.hud) nodes_.hud->set_record(kind, Value(data));
+  if (kind == "chest") {
+    const glm::vec3 at = data.get_vec3("pos");
+    if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+      show_chest(at, data.get_float("seconds", 30.0), data.get_text("kind"));
+  }
+  if (kind == "chest_claim") {
+    if (ContestedLoot* c = chest_.get()) c->claim();
+  }
+  if (kind == "chest_gone") {
+    if (ContestedLoot* c = chest_.get()) c->fizzle();
+  }
   if (kind == "raid") views_.set_raid(data);
   if (kind == "pet_strike" && nodes_.pets) {
     nodes_.pets->strike(data.get_int("id", -1), glm::vec3(data.get_vec3("at")));

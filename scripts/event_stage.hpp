@@ -2,8 +2,10 @@
 // monsters, the controller's world node, rig, HUD and effect player, and the sound player.
 #pragma once
 
+#include "art/contested_loot_fx.hpp"
 #include "engine/core/node3d.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/weak_ref.hpp"
 #include "scripts/client_nodes.hpp"
 #include "scripts/server_events.hpp"
 
@@ -32,7 +34,9 @@ class MainEventStage : public EventStage {
   float boss_hit_lift(const glm::vec3& pos) const override;
   double own_max_hp() const override;
   double roll() override;
-  bool chest_shown() const override { return false; }
+  bool chest_shown() const override { return chest_.valid(); }
+  // Frees any chest still shown and shows a new one at a point (a child of the stage).
+  void show_chest(const glm::vec3& at, double seconds, std::string_view kind);
   void later(double seconds, std::function<void()> fn) override;
   std::vector<double> strike(int64_t peer, std::string_view kind, std::optional<glm::vec3> at,
                              std::string_view kind_fx) override;
@@ -79,6 +83,7 @@ class MainEventStage : public EventStage {
   WorldViews& views_;
   const SessionState& session_;
   Pcg32 rng_{2027};
+  WeakRef<ContestedLoot> chest_;
 };
 
 }  // namespace zerav

@@ -5,6 +5,7 @@
 // target bar and ring follow the target, a dying creature dissolves, a raid styles its monster
 // and feeds the raid bar, and another player's double jump shows its rune.
 #include "art/beast.hpp"
+#include "art/contested_loot_fx.hpp"
 #include "art/dissolve.hpp"
 #include "art/humanoid.hpp"
 #include "art/target_outline.hpp"
@@ -442,4 +443,26 @@ TEST_F(Control, SnapshotsDriveTheVeinsChargeMiningAndHolder) {
   m.views().on_snapshot(List{Value(row(2, TOWN)), Value(miner)}, List{int64_t(1), int64_t(3)});
   EXPECT_TRUE(m.valley->veins[0]->active());
   EXPECT_FALSE(m.valley->veins[1]->mining());
+}
+
+TEST_F(Control, TheChestEventShowsOneChestThatTheClaimOpens) {
+  Main& m = *main_;
+  join_at(TOWN);
+  auto chests = [&] {
+    std::vector<ContestedLoot*> out;
+    for (Node& c : m.children()) {
+      if (auto* chest = dynamic_cast<ContestedLoot*>(&c); chest && !chest->is_queued_for_deletion())
+        out.push_back(chest);
+    }
+    return out;
+  };
+  const Dict chest{{"pos", glm::dvec3(TOWN + glm::vec3(3, 0, 0))}, {"seconds", 20.0}};
+  m.events()->on_event("chest", chest);
+  ASSERT_EQ(chests().size(), 1u);
+  m.events()->on_event("chest", chest);
+  ticks(1);
+  ASSERT_EQ(chests().size(), 1u) << "a second chest replaces the first";
+  EXPECT_NEAR(chests()[0]->time_left(), 20.0 - 1.0 / 60.0, 1e-6);
+  m.events()->on_event("chest_claim", Dict{{"winner", int64_t(9)}});
+  EXPECT_TRUE(chests()[0]->claimed());
 }
