@@ -84,6 +84,7 @@ void Whole::fade_from(const glm::vec3& eye) {
     m.state.blend = fading ? render::BlendMode::ALPHA : look.blend;
     m.state.depth_write = t <= 0.0f && look.depth_write;
   }
+  for (const auto& shader : shaders) shader->set_shader_parameter("fade", 1.0f - t);
 }
 
 void Whole::process(double /*delta*/) {

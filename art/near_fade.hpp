@@ -40,6 +40,8 @@ class Whole : public Node3D {
   Whole(std::vector<std::shared_ptr<render::StandardMaterial>> materials, const render::Aabb& box);
   // `eye` in world space; also called every frame with the current camera.
   void fade_from(const glm::vec3& eye);
+  // Shader materials that fade along by their "fade" parameter (1 whole, 0 gone).
+  std::vector<std::shared_ptr<render::ShaderMaterial>> shaders;
   float transparency() const { return transparency_; }
 
  private:

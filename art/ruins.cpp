@@ -72,9 +72,6 @@ void portal(Node3D& world, const Domains::Portal& data) {
   // where a dither would show its pattern over the bottom of the screen.
   const auto stone = NearFade::fading_whole(*Kit::material(STONE, 0.0, 0.0, true));
   const auto glow = NearFade::fading_whole(*Kit::material(tone_hex, 2.6));
-  root.add_child(std::make_unique<NearFade::Whole>(
-      std::vector<std::shared_ptr<render::StandardMaterial>>{stone, glow},
-      render::Aabb::of({-2.3f, 0.0f, -0.35f}, {2.3f, 4.15f, 0.35f})));
   for (float side : {-1.0f, 1.0f}) {
     Kit::part(root, Kit::box({0.7f, 0.4f, 0.7f}), stone, {side * 1.7f, 0.2f, 0.0f});
     Kit::part(root, Kit::cylinder(0.22, 0.3, 3.4), stone, {side * 1.7f, 2.0f, 0.0f});
@@ -85,6 +82,10 @@ void portal(Node3D& world, const Domains::Portal& data) {
   auto veil_material = Scenery::water();
   veil_material->set_shader_parameter("deep", tone * 0.55f);
   veil_material->set_shader_parameter("foam", lighten(tone, 0.45f));
+  auto& fader = root.add_child(std::make_unique<NearFade::Whole>(
+      std::vector<std::shared_ptr<render::StandardMaterial>>{stone, glow},
+      render::Aabb::of({-2.3f, 0.0f, -0.35f}, {2.3f, 4.15f, 0.35f})));
+  fader.shaders.push_back(veil_material);
   auto& veil = Kit::part(root, render::mesh_of(render::quad_surface({3.0f, 3.3f})), veil_material,
                          {0.0f, 1.75f, 0.0f});
   veil.cast_shadow = false;

@@ -425,6 +425,12 @@ TEST(NearFade, PortalShowsNothingWithTheCameraAtIt) {
   fader->fade_from(portal->global_position() + glm::vec3(0.0f, 2.0f, 1.0f));
   for (MeshInstance3D* mi : pieces) {
     for (size_t s = 0; s < mi->mesh->surfaces.size(); ++s) {
+      // The veil streams on the water shader and fades by its own parameter.
+      if (const auto* veil =
+              dynamic_cast<const render::ShaderMaterial*>(mi->active_material(s).get())) {
+        EXPECT_EQ(std::get<float>(*veil->get_shader_parameter("fade")), 0.0f);
+        continue;
+      }
       const auto* m = dynamic_cast<const render::StandardMaterial*>(mi->active_material(s).get());
       ASSERT_NE(m, nullptr) << mi->name();
       EXPECT_TRUE(NearFade::fades_whole(m)) << mi->name();

@@ -4,6 +4,7 @@
 uniform sampler2D noise;
 uniform vec3 deep = vec3(0.16, 0.42, 0.52);
 uniform vec3 foam = vec3(0.86, 0.95, 0.98);
+uniform float fade = 1.0;  // a portal's veil fades with its gate as the camera comes near
 
 #[fragment]
 void fragment() {
@@ -15,5 +16,5 @@ void fragment() {
                smoothstep(0.0, 0.05, UV.y) * smoothstep(1.0, 0.93, UV.y);
   vec3 c = mix(to_linear(deep), to_linear(foam), streak);
   ALBEDO = c * (1.1 + 0.5 * streak);
-  ALPHA = (0.5 + 0.4 * streak) * edge;
+  ALPHA = (0.5 + 0.4 * streak) * edge * fade;
 }
