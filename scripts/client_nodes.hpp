@@ -12,7 +12,7 @@ class WorldNode;
 }
 class Valley;
 class CameraRig;
-class Weather;
+class WeatherParticles;
 class AutoPilot;
 class PathFollower;
 class TownFolk;
@@ -29,7 +29,7 @@ struct ClientNodes {
   Valley* valley = nullptr;
   CompanionViews* pets = nullptr;
   MountViews* mounts = nullptr;
-  Weather* weather = nullptr;
+  WeatherParticles* weather = nullptr;
   CameraRig* rig = nullptr;
   Hud* hud = nullptr;
   Node* status_fx = nullptr;

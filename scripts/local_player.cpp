@@ -2,6 +2,7 @@
 
 #include "art/npcs.hpp"
 #include "art/valley.hpp"
+#include "art/weather.hpp"
 #include "audio/ambience.hpp"
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
@@ -97,7 +98,7 @@ void LocalPlayer::tick(double delta) {
   }
   if (!near.empty()) body.position = glm::dvec3(BossBody::keep_out(glm::vec3(body.position), near));
   me->follow_body();
-  nodes_.weather->follow(me->position());
+  nodes_.weather->follow(me->position(), delta);
   nodes_._ambience->follow(me->position(), delta);
   reconcile(move, delta);
   if (!me->state.target) nodes_.marker->set_visible(false);

@@ -6,6 +6,7 @@
 #include "art/energy_shapes.hpp"
 #include "art/npcs.hpp"
 #include "art/valley.hpp"
+#include "art/weather.hpp"
 #include "audio/ambience.hpp"
 #include "audio/music.hpp"
 #include "audio/sfx.hpp"
@@ -171,7 +172,7 @@ void Main::build_world() {
   valley = &add_child(std::move(valley_node));
   pets = &make_child<CompanionViews>();
   mounts = &make_child<MountViews>();
-  weather = &make_child<Weather>();
+  weather = &make_child<WeatherParticles>();
   rig = &make_child<CameraRig>();
   rig->collision = &world->collision();
   hud = &make_child<Hud>();

@@ -1,6 +1,6 @@
 // Stand-ins for the world nodes the main scene controller builds at start-up whose real
-// versions arrive with their own subsystems: companion and mount views, weather,
-// status-effect overlays and the AUTO pilot. Each offers the operations the
+// versions arrive with their own subsystems: companion and mount views, status-effect
+// overlays and the AUTO pilot. Each offers the operations the
 // controller calls, with the smallest behaviour that keeps the client whole (they hold state).
 #pragma once
 
@@ -17,16 +17,6 @@
 namespace zerav {
 
 class Main;
-
-class Weather : public Node3D {
- public:
-  Weather() : Node3D("Clima") {}
-  void follow(const glm::vec3& point) { at_ = point; }
-  const glm::vec3& at() const { return at_; }
-
- private:
-  glm::vec3 at_{0.0f};
-};
 
 // AUTO: hunting and gathering flags; it acts through its `game` reference only.
 class AutoPilot : public Node {
