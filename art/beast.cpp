@@ -6,6 +6,8 @@
 #include "engine/render/scene.hpp"
 #include "shared/bite.hpp"
 
+#include <fmt/format.h>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -218,17 +220,36 @@ void Beast::build_procedural(const std::string& which) {
   } else {
     build_wolf();
   }
+  const bool tinted = tint != glm::vec3(1.0f);
+  if (tinted) tint_parts(*body_);
   if (!merged) return;
   // A crowd of creatures draws as a few calls of many instances, and the frame gathers one
   // item per body instead of one per part. Parts keep their own far levels and shadows.
   FigureMesh::Options merging;
   merging.own_levels = true;
   merging.share_key = "criatura/" + which;
+  if (tinted) merging.share_key += fmt::format("/{:.3f},{:.3f},{:.3f}", tint.r, tint.g, tint.b);
   figure_ = FigureMesh::merge(*body_, merging);
   if (figure_) {
     figure_->shadow_range_end = 0.0f;
     figure_->coarse_shadow = false;
   }
+}
+
+void Beast::tint_parts(Node& node) {
+  if (auto* view = dynamic_cast<render::MeshInstance3D*>(&node); view && view->mesh) {
+    for (size_t i = 0; i < view->mesh->surfaces.size(); ++i) {
+      const auto own =
+          std::dynamic_pointer_cast<render::StandardMaterial>(view->active_material(i));
+      if (!own) continue;
+      auto copy = own->duplicate();
+      copy->albedo_color *= glm::vec4(tint, 1.0f);
+      // A glow that was the part's own colour stays so.
+      copy->emission *= tint;
+      view->set_surface_override_material(i, copy);
+    }
+  }
+  for (Node& c : node.children()) tint_parts(c);
 }
 
 void Beast::build_wolf() {

@@ -7,6 +7,7 @@
 #include "art/creature_choice.hpp"
 #include "engine/core/node3d.hpp"
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <limits>
@@ -51,6 +52,9 @@ class Beast : public Node3D {
   // mesh (one draw for the body, its joints its bones, each part's own far level kept), or, when
   // false, each part a mesh view of its own.
   bool merged = true;
+  // Set before the body enters the world: a colour factor on every part's albedo (companions
+  // and mounts). A merged body bakes it into its mesh, shared by the bodies of one look and tint.
+  glm::vec3 tint{1.0f};
   // Set by the owner every frame.
   bool moving = false;
 
@@ -87,6 +91,7 @@ class Beast : public Node3D {
 
   // Builds the body now (entering the world does it too); a second call does nothing.
   void build();
+  bool body_built() const { return built_; }
   const CreatureChoice::Choice& choice() const { return choice_; }
   Node3D& body_node() { return *body_; }
   // The merged procedural body, or null (a model, or not merged).
@@ -115,6 +120,7 @@ class Beast : public Node3D {
   void build_treant();
   void build_golem();
   void add_model_aura();
+  void tint_parts(Node& node);
   Node3D& joint(glm::vec3 at);
   void start_bite(double windup);
   bool build_boss();

@@ -402,16 +402,16 @@ void Beast::build_aura(std::string_view hex) {
   for (const BossLooks::Ring& r : BossLooks::AURA_RINGS) {
     auto mat = std::make_shared<render::ShaderMaterial>(
         render::Shader::load(std::string(BossLooks::RING_SHADER)));
-    const glm::vec4 tint(glm::vec3(colour), float(r.alpha));
-    mat->set_shader_parameter("tint", tint);
+    const glm::vec4 ring_tint(glm::vec3(colour), float(r.alpha));
+    mat->set_shader_parameter("tint", ring_tint);
     mat->set_shader_parameter("segments", float(6.0 * r.radius));
     auto& view = make_child<render::MeshInstance3D>(
         "AnilloAura", ring_mesh(r.radius * grow, r.width * grow), mat);
     view.cast_shadow = false;
     view.set_position({0.0f, 0.04f, 0.0f});
-    view.set_meta("tint", Value(glm::vec3(tint)));
+    view.set_meta("tint", Value(glm::vec3(ring_tint)));
     rings_.push_back(&view);
-    ring_tints_.push_back(tint);
+    ring_tints_.push_back(ring_tint);
   }
   auto& smoke = make_child<render::CPUParticles3D>("HumoAura");
   smoke.set_position({0.0f, 0.2f, 0.0f});

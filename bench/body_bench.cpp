@@ -65,15 +65,15 @@ struct Crowd {
       auto mount = std::make_unique<Beast>();
       mount->kind = "wolf";
       mount->set_scale(glm::vec3(1.35f));
+      CompanionViews::tint(*mount, {0.72f, 0.82f, 0.95f});
       Beast& m = body.add_child(std::move(mount));
-      CompanionViews::tint(m, {0.72f, 0.82f, 0.95f});
       auto pet = std::make_unique<Beast>();
       pet->kind = "wolf";
       pet->look = "mist_fox";
       pet->set_scale(glm::vec3(0.6f));
       pet->set_position(body.position() + glm::vec3(0.7f, 0.0f, 0.8f));
+      CompanionViews::tint(*pet, {0.55f, 1.0f, 0.72f});
       Beast& c = root.add_child(std::move(pet));
-      CompanionViews::tint(c, {0.55f, 1.0f, 0.72f});
       creatures.push_back(&m);
       creatures.push_back(&c);
     }

@@ -50,7 +50,11 @@ double shortest(double from, double to) {
 CompanionViews::CompanionViews() : Node3D("Acompanantes") {}
 
 void CompanionViews::tint(Beast& body, const glm::vec3& tint) {
-  body.build();
+  // A body not built yet bakes the tint into its parts (and shares its mesh with its twins).
+  if (!body.body_built()) {
+    body.tint = tint;
+    return;
+  }
   tint_views(body, tint);
 }
 
@@ -74,8 +78,8 @@ void CompanionViews::sync(std::span<const PlayerRow> players,
       body->kind = "wolf";
       body->look = std::string(entry->look);
       body->set_scale(glm::vec3(float(entry->scale)));
+      if (entry->tint) tint(*body, glm::vec3(entry->tint->r, entry->tint->g, entry->tint->b));
       Beast& b = add_child(std::move(body));
-      if (entry->tint) tint(b, glm::vec3(entry->tint->r, entry->tint->g, entry->tint->b));
       b.set_position(view->second->position() + glm::vec3(OFFSET.x, 0.0f, OFFSET.y));
       pets_[p.id()] = Pet{id, WeakRef<Beast>(b), {}, 0.0, glm::vec3(0.0f)};
     }

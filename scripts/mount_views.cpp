@@ -37,8 +37,8 @@ void MountViews::sync(std::span<const PlayerRow> players,
     body->kind = "wolf";
     body->look = std::string(mount->look);
     body->set_scale(glm::vec3(float(mount->scale)));
+    CompanionViews::tint(*body, glm::vec3(mount->tint.r, mount->tint.g, mount->tint.b));
     Beast& b = rider.add_child(std::move(body));
-    CompanionViews::tint(b, glm::vec3(mount->tint.r, mount->tint.g, mount->tint.b));
     rider.seat = SEAT_PER_SCALE * mount->scale;
     rides_[p.id()] = Ride{id, WeakRef<Beast>(b), WeakRef<AvatarView>(rider)};
   }

@@ -5,6 +5,7 @@
 #include "scripts/mount_views.hpp"
 
 #include "art/beast.hpp"
+#include "art/figure_mesh.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/collision_world.hpp"
 #include "scripts/avatar.hpp"
@@ -120,6 +121,22 @@ TEST_F(Views, AMountCarriesItsRiderAndIsRemadeForANewView) {
   sync({Value(entry(5, "", ""))});
   EXPECT_FALSE(mounts->riding(5));
   EXPECT_EQ(again.seat, 0.0);
+}
+
+// Mounts of one kind bake their tint into one shared mesh (drawn as instances of one call),
+// apart from an untinted wolf's.
+TEST_F(Views, MountsOfOneKindShareTheirTintedMesh) {
+  make(1);
+  make(2, {3.0f, 0.0f, 0.0f});
+  sync({Value(entry(1, "", "mist_wolf_mount")), Value(entry(2, "", "mist_wolf_mount"))});
+  const Beast* a = mounts->body_of(1);
+  const Beast* b = mounts->body_of(2);
+  ASSERT_TRUE(a && b && a->figure() && b->figure());
+  EXPECT_EQ(a->figure()->mesh, b->figure()->mesh);
+  EXPECT_TRUE(a->figure()->instance_parameters().empty());
+  Beast& plain = tree_.root().make_child<Beast>();
+  ASSERT_TRUE(plain.figure());
+  EXPECT_NE(plain.figure()->mesh, a->figure()->mesh);
 }
 
 }  // namespace
