@@ -7,25 +7,20 @@
 #include "scripts/local_player.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
-#include "scripts/view_settings.hpp"
 
 #include "art/npcs.hpp"
-#include "engine/app/app.hpp"
 #include "engine/ui/label_3d.hpp"
 #include "shared/npc_db.hpp"
-#include "tests/scripts/client_driver.hpp"
-#include "tests/ui/game_window.hpp"
+#include "tests/scripts/window_driver.hpp"
 #include "ui/hud.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 using namespace zerav;
 
@@ -34,36 +29,9 @@ namespace {
 using test::flat;
 using test::slurp;
 
-class HudPlay : public test::ClientDriver {
+class HudPlay : public test::WindowDriver {
  protected:
-  HudPlay() : ClientDriver("hud", {1280, 720}) {}
-
-  // Frames in real time on the window's tree; the window draws only when a picture is taken,
-  // so a slow software renderer does not hold the ticks back.
-  bool frames_until(const std::function<bool()>& done, double seconds,
-                    const std::function<void()>& each = {}) {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    auto last = Clock::now();
-    while (Clock::now() < end) {
-      std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
-      const auto now = Clock::now();
-      app_->pump_events();
-      app_->tree().step(std::min(std::chrono::duration<double>(now - last).count(), 0.25));
-      last = now;
-      if (each) each();
-      if (done()) return true;
-    }
-    return false;
-  }
-  // The window drawn a few times and saved as `name`.
-  void picture(const std::string& name) {
-    for (int i = 0; i < 4; ++i) {
-      app_->pump_events();
-      app_->step(1.0 / 60.0);
-    }
-    EXPECT_TRUE(render::save_png(app_->read_frame(), (dir_ / name).string()));
-  }
+  HudPlay() : WindowDriver("hud", {1280, 720}) {}
 
   // Holds W toward a point until within `metres` of it (flat) or out of `seconds`.
   bool walk_to(const glm::vec3& at, double metres, double seconds,
@@ -98,23 +66,12 @@ class HudPlay : public test::ClientDriver {
     }
     return best;
   }
-
-  std::unique_ptr<app::App> app_;
 };
 
 TEST_F(HudPlay, TalkWalkOutFallAndComeBack) {
-  app_ = test::open_game_window({1280, 720});
-  if (!app_) GTEST_SKIP() << "no GL context under the offscreen driver";
-  Main& m = app_->tree().root().make_child<Main>(std::vector<std::string>{
-      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba",
-      "--calidad=rendimiento"});
-  m.player().keys = &keys_;
-  main_ = &m;
-  m.view_changed.connect(m, [this](const Graphics::ViewQuality& q, const std::string& profile) {
-    if (render::Renderer* r = app_->renderer())
-      r->set_settings(ViewSettings::apply(r->settings(), q, profile));
-  });
-  m.on_window_resized(app_->size());
+  Main* client = start_window_client({1280, 720});
+  if (!client) GTEST_SKIP() << "no GL context under the offscreen driver";
+  Main& m = *client;
   ASSERT_TRUE(frames_until(
       [&] {
         return m.player().me != nullptr && !m.views().story.empty() && !m.views().beasts().empty();
@@ -180,7 +137,6 @@ TEST_F(HudPlay, TalkWalkOutFallAndComeBack) {
   EXPECT_EQ(hud.zone_banner->zone(), refuge) << "back in the refuge";
   frames_until([] { return false; }, 0.5);
   picture("de_vuelta.png");
-  test::keep_open(std::move(app_));
 }
 
 }  // namespace

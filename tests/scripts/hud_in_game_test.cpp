@@ -6,84 +6,35 @@
 // look with ZERAV_KEEP_FRAMES set.
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
-#include "scripts/view_settings.hpp"
 
-#include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "shared/combat.hpp"
 #include "shared/net.hpp"
-#include "tests/scripts/client_driver.hpp"
-#include "tests/ui/game_window.hpp"
+#include "tests/scripts/window_driver.hpp"
 #include "ui/hud.hpp"
 #include "ui/player_panel.hpp"
 #include "ui/skill_button.hpp"
 #include "ui/stat_bar.hpp"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <map>
 #include <string>
-#include <thread>
 
 using namespace zerav;
 
 namespace {
 
-class HudInGame : public test::ClientDriver {
+class HudInGame : public test::WindowDriver {
  protected:
-  HudInGame() : ClientDriver("hud_juego", {1280, 720}) {}
-
-  // Frames in real time on the window's tree; the window draws only when a picture is taken,
-  // so a slow software renderer does not hold the ticks back.
-  bool frames_until(const std::function<bool()>& done, double seconds,
-                    const std::function<void()>& each = {}) {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    auto last = Clock::now();
-    while (Clock::now() < end) {
-      std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
-      const auto now = Clock::now();
-      app_->pump_events();
-      app_->tree().step(std::min(std::chrono::duration<double>(now - last).count(), 0.25));
-      last = now;
-      if (each) each();
-      if (done()) return true;
-    }
-    return false;
-  }
-  // The window at `size`, drawn a few times and saved as `name`; gives the picture.
-  render::Image picture(glm::ivec2 size, const std::string& name) {
-    SDL_SetWindowSize(static_cast<SDL_Window*>(app_->window()), size.x, size.y);
-    for (int i = 0; i < 4; ++i) {
-      app_->pump_events();
-      app_->step(1.0 / 60.0);
-    }
-    render::Image img = app_->read_frame();
-    EXPECT_TRUE(render::save_png(img, (dir_ / name).string()));
-    return img;
-  }
-
-  std::unique_ptr<app::App> app_;
+  HudInGame() : WindowDriver("hud_juego", {1280, 720}) {}
 };
 
 TEST_F(HudInGame, BitesAndEveryTechniqueReachTheBarsAndTheFan) {
-  app_ = test::open_game_window({1280, 720});
-  if (!app_) GTEST_SKIP() << "no GL context under the offscreen driver";
-  Main& m = app_->tree().root().make_child<Main>(std::vector<std::string>{
-      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba",
-      "--calidad=rendimiento"});
-  m.player().keys = &keys_;
-  main_ = &m;
-  m.view_changed.connect(m, [this](const Graphics::ViewQuality& q, const std::string& profile) {
-    if (render::Renderer* r = app_->renderer())
-      r->set_settings(ViewSettings::apply(r->settings(), q, profile));
-  });
-  m.on_window_resized(app_->size());
-  app_->resized.connect(m, [&m](glm::ivec2 pixels) { m.on_window_resized(pixels); });
+  Main* client = start_window_client({1280, 720});
+  if (!client) GTEST_SKIP() << "no GL context under the offscreen driver";
+  Main& m = *client;
 
   ASSERT_TRUE(
       frames_until([&] { return m.player().me != nullptr && !m.views().beasts().empty(); }, 60.0))
@@ -97,7 +48,7 @@ TEST_F(HudInGame, BitesAndEveryTechniqueReachTheBarsAndTheFan) {
   const double full_hp = hp.value();
   ASSERT_GT(full_hp, 0.0) << "the health bar got the self record";
   EXPECT_DOUBLE_EQ(hp.max_value, full_hp) << "a new hero starts whole";
-  const auto full = picture({1280, 720}, "unido_1280.png");
+  const auto full = picture("unido_1280.png", glm::ivec2(1280, 720));
   EXPECT_EQ(full.width, 1280);
 
   // Each technique in turn: the ones a new hero has run their clocks and spend chi; the locked
@@ -122,13 +73,13 @@ TEST_F(HudInGame, BitesAndEveryTechniqueReachTheBarsAndTheFan) {
     if (row.chi > 0.0) {
       EXPECT_LT(chi.value(), chi_before) << row.kind << " spends chi";
     }
-    if (struck == 1) picture({1920, 1080}, "tecnica_1920.png");
-    if (struck == 2) picture({1024, 768}, "tecnica_1024.png");
+    if (struck == 1) picture("tecnica_1920.png", glm::ivec2(1920, 1080));
+    if (struck == 2) picture("tecnica_1024.png", glm::ivec2(1024, 768));
     EXPECT_TRUE(frames_until([&] { return b.cooldown() <= 0.0; }, row.cooldown + 3.0))
         << row.kind << ": ready again after its wait";
   }
   EXPECT_GE(struck, 2) << "the basic strike and the first skill are a new hero's";
-  const auto narrow = picture({1024, 768}, "final_1024.png");
+  const auto narrow = picture("final_1024.png", glm::ivec2(1024, 768));
 
   // Up to the nearest wolf, then stand and let the pack bite.
   const int64_t wolf = nearest_wolf();
@@ -160,7 +111,7 @@ TEST_F(HudInGame, BitesAndEveryTechniqueReachTheBarsAndTheFan) {
       60.0))
       << "no bite in a minute beside the wolf";
   EXPECT_GT(ghost_gap + double(hp.trail().x) - hp.value(), 0.0) << "the ghost held the old value";
-  const auto bitten = picture({1280, 720}, "mordida_1280.png");
+  const auto bitten = picture("mordida_1280.png", glm::ivec2(1280, 720));
   EXPECT_EQ(bitten.height, 720);
   // More bites may follow, each holding the ghost again; between them it slides down.
   double last_ghost = hp.trail().x;
@@ -176,7 +127,6 @@ TEST_F(HudInGame, BitesAndEveryTechniqueReachTheBarsAndTheFan) {
 
   EXPECT_EQ(narrow.width, 1024);
   EXPECT_EQ(narrow.height, 768);
-  test::keep_open(std::move(app_));
 }
 
 }  // namespace
