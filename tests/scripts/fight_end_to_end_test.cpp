@@ -24,6 +24,7 @@
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -157,12 +158,19 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
       << slurp(dir_ / "server.log");
   std::map<std::string, int> events;
   std::vector<int64_t> amounts;
-  // The fight on the tree's own clock (the delayed shows of the event stage follow it).
+  // The fight on the tree's own clock (the delayed shows of the event stage follow it). A frame
+  // longer than the driver's step cap (0.25 s) leaves that clock behind the wall clock the game
+  // times its strikes by, so blows and hits keep their wall time too.
   double t = 0.0;
+  const auto started = std::chrono::steady_clock::now();
+  const auto wall = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
   // The hero's hits on monsters as they arrived, and the bites that landed on the hero.
   struct Hit {
     double at = 0.0;
     int64_t amount = 0;
+    double wall = 0.0;
   };
   std::vector<Hit> my_hits;
   std::vector<double> hurt_at;  // any hit on the hero
@@ -177,7 +185,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
     if (kind != "hit") return;
     if (d.get_int("player", 0) == 0) {
       amounts.push_back(d.get_int("amount"));
-      if (d.get_int("by", -1) == me_id) my_hits.push_back({t, d.get_int("amount")});
+      if (d.get_int("by", -1) == me_id) my_hits.push_back({t, d.get_int("amount"), wall()});
       return;
     }
     if (d.get_int("player", 0) != me_id) return;
@@ -226,6 +234,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   struct Blow {
     double at = 0.0;
     std::string kind;
+    double wall = 0.0;
   };
   std::vector<Blow> blows;
   struct Shown {
@@ -359,7 +368,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
         if (now->is_visible() && flat(w, me) < 3.0 && t >= next_strike) {
           const bool skill = t >= next_skill;
           m.player().do_action(skill ? "skill" : "attack");
-          blows.push_back({t, skill ? "skill" : "attack"});
+          blows.push_back({t, skill ? "skill" : "attack", wall()});
           struck.insert(lurable_wolf(m));
           next_strike = t + (skill ? 1.15 : 0.65);
           if (skill) next_skill = t + 4.0;
@@ -392,6 +401,10 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
     for (const Blow& b : blows)
       if (b.at <= h.at && h.at - b.at < 1.0) blow = &b;
     if (!blow) continue;
+    // A stalled frame between the press and the hit: the game's moment of the blow is not the
+    // one this clock gives. A hit is stamped with the clock of the frame before the one that
+    // brought it, so up to one whole frame under the cap is no stall.
+    if ((h.wall - blow->wall) - (h.at - blow->at) > 0.25 + 0.05) continue;
     const std::vector<double> times = StrikeTiming::hits(m.player().my_hero, blow->kind);
     ASSERT_FALSE(times.empty());
     const double due = blow->at + times.front();
