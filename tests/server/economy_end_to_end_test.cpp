@@ -331,13 +331,6 @@ TEST_F(EconomyEndToEnd, FusesARuneAndKeepsTheInventory) {
   c.bot.disconnect();
 }
 
-const BotEvent* last_event(const Bot& bot, std::string_view kind) {
-  const BotEvent* found = nullptr;
-  for (const BotEvent& e : bot.events())
-    if (e.kind == kind) found = &e;
-  return found;
-}
-
 size_t party_size(const Bot& bot) {
   const BotEvent* e = last_event(bot, "party");
   return e ? e->data.get_list("members").size() : 0;

@@ -40,19 +40,6 @@ class MarketCrash : public ::testing::Test {
     std::filesystem::remove_all(data_);
   }
 
-  bool enter(Bot& bot, std::string_view user, bool fresh) {
-    if (!bot.connect()) return false;
-    if (!drive(
-            {&bot}, [&] { return bot.stage() == BotStage::CONNECTED; }, 30))
-      return false;
-    Dict reply = ask_account(bot, fresh ? "register" : "login", user, "clave-muy-segura", 30);
-    EXPECT_TRUE(reply.get_bool("ok")) << reply.get_text("text");
-    if (!reply.get_bool("ok")) return false;
-    bot.join(reply.get_text("token"));
-    return drive(
-        {&bot}, [&] { return bot.stage() == BotStage::JOINED && bot.me() && bot.has_self(); }, 30);
-  }
-
   // A server in a child process, on its own port, told back through a pipe.
   uint16_t fork_server() {
     int fds[2];

@@ -19,13 +19,6 @@
 namespace zerav::server::testing {
 namespace {
 
-const BotEvent* last_event(const Bot& bot, std::string_view kind) {
-  const BotEvent* out = nullptr;
-  for (const BotEvent& e : bot.events())
-    if (e.kind == kind) out = &e;
-  return out;
-}
-
 bool noticed(const Bot& bot, std::string_view text) {
   return std::any_of(bot.events().begin(), bot.events().end(), [&](const BotEvent& e) {
     return e.kind == "notice" && e.data.get_text("text") == text;
@@ -47,19 +40,6 @@ class ProgressionEndToEnd : public ::testing::Test {
   void TearDown() override {
     log::set_quiet(false);
     std::filesystem::remove_all(data_);
-  }
-
-  bool enter(Bot& bot, std::string_view user, bool fresh) {
-    if (!bot.connect()) return false;
-    if (!drive(
-            {&bot}, [&] { return bot.stage() == BotStage::CONNECTED; }, 30))
-      return false;
-    Dict reply = ask_account(bot, fresh ? "register" : "login", user, "clave-muy-segura", 30);
-    EXPECT_TRUE(reply.get_bool("ok")) << reply.get_text("text");
-    if (!reply.get_bool("ok")) return false;
-    bot.join(reply.get_text("token"));
-    return drive(
-        {&bot}, [&] { return bot.stage() == BotStage::JOINED && bot.me() && bot.has_self(); }, 30);
   }
 
   // Registers each user once at the given level, so that the store holds the characters.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -116,6 +117,29 @@ inline Dict ask_account(Bot& bot, std::string_view op, std::string_view user,
   drive(
       {&bot}, [&] { return !bot.last_account().empty(); }, seconds);
   return bot.last_account();
+}
+
+// Connects, registers (`fresh`) or logs in, and joins; true once the bot stands in the world
+// with its own record.
+inline bool enter(Bot& bot, std::string_view user, bool fresh) {
+  if (!bot.connect()) return false;
+  if (!drive(
+          {&bot}, [&] { return bot.stage() == BotStage::CONNECTED; }, 30))
+    return false;
+  Dict reply = ask_account(bot, fresh ? "register" : "login", user, "clave-muy-segura", 30);
+  EXPECT_TRUE(reply.get_bool("ok")) << reply.get_text("text");
+  if (!reply.get_bool("ok")) return false;
+  bot.join(reply.get_text("token"));
+  return drive(
+      {&bot}, [&] { return bot.stage() == BotStage::JOINED && bot.me() && bot.has_self(); }, 30);
+}
+
+// The newest event of `kind` the bot received, or null.
+inline const BotEvent* last_event(const Bot& bot, std::string_view kind) {
+  const BotEvent* found = nullptr;
+  for (const BotEvent& e : bot.events())
+    if (e.kind == kind) found = &e;
+  return found;
 }
 
 inline size_t count_events(const Bot& bot, std::string_view kind) {

@@ -38,20 +38,6 @@ class WorldEndToEnd : public ::testing::Test {
     std::filesystem::remove_all(data_);
   }
 
-  // Connects, registers or logs in and joins.
-  bool enter(Bot& bot, std::string_view user, bool fresh) {
-    if (!bot.connect()) return false;
-    if (!drive(
-            {&bot}, [&] { return bot.stage() == BotStage::CONNECTED; }, 30))
-      return false;
-    Dict reply = ask_account(bot, fresh ? "register" : "login", user, "clave-muy-segura", 30);
-    EXPECT_TRUE(reply.get_bool("ok")) << reply.get_text("text");
-    if (!reply.get_bool("ok")) return false;
-    bot.join(reply.get_text("token"));
-    return drive(
-        {&bot}, [&] { return bot.stage() == BotStage::JOINED && bot.me() && bot.has_self(); }, 30);
-  }
-
   // Registers the user and joins once, so that the store holds the character.
   void make_character(std::string_view user) {
     ServerRun run(data_, tls_);
