@@ -50,8 +50,8 @@ class GameScreen : public BaseScreen {
   const std::string& id() const { return id_; }
   const std::string& title() const { return title_; }
   virtual void show_result(const Dict& data) { result = data; }
-  void set_story(const Dict& data) { story = data; }
-  void set_state(const Dict& data) { state = data; }
+  virtual void set_story(const Dict& data) { story = data; }
+  virtual void set_state(const Dict& data) { state = data; }
   // The player's hero (the equipment, forge, market and AUTO screens read it).
   virtual void set_hero(std::string_view id) { hero = std::string(id); }
   Dict result, story, state;
@@ -340,6 +340,7 @@ class Hud : public ui::CanvasLayer {
   // The registry's screens, made and wired in registry order, and the records they are fed
   // (hud_screens.cpp).
   void build_screens();
+  void wire_more_screens();
   void feed_screens(std::string_view kind, const Value& value);
   void build_start_screens();
   void build_title();

@@ -1,6 +1,8 @@
 // The HUD's game screens: the registry made in its order (the screens not built yet stand as
 // placeholders with their title), each screen's requests wired to the HUD's signals, and the
 // records that reach the screens.
+#include "ui/arena_screen.hpp"
+#include "ui/daily_screens.hpp"
 #include "ui/forge_fx.hpp"
 #include "ui/forge_screen.hpp"
 #include "ui/gear_screen.hpp"
@@ -24,6 +26,12 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<ForgeScreen>();
     case ScreenId::MARKET:
       return std::make_unique<MarketScreen>();
+    case ScreenId::MISSIONS:
+      return std::make_unique<MissionsScreen>();
+    case ScreenId::EVENTS:
+      return std::make_unique<CheckinScreen>();
+    case ScreenId::ARENA:
+      return std::make_unique<ArenaScreen>();
     default:
       return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
   }
@@ -48,7 +56,18 @@ void Hud::build_screens() {
   auto* market = static_cast<MarketScreen*>(screen(ScreenId::MARKET));
   market->world_requested.connect(
       *this, [this](const std::string& op, const std::string& v) { world_requested.emit(op, v); });
+  wire_more_screens();
   forge_fx = &root_->make_child<ForgeFx>();
+}
+
+void Hud::wire_more_screens() {
+  const auto claim = [this](const std::string& id) { claim_requested.emit(id); };
+  static_cast<MissionsScreen*>(screen(ScreenId::MISSIONS))->claim_requested.connect(*this, claim);
+  static_cast<CheckinScreen*>(screen(ScreenId::EVENTS))->claim_requested.connect(*this, claim);
+  const auto world = [this](const std::string& op, const std::string& v) {
+    world_requested.emit(op, v);
+  };
+  static_cast<ArenaScreen*>(screen(ScreenId::ARENA))->world_requested.connect(*this, world);
 }
 
 void Hud::feed_screens(std::string_view kind, const Value& value) {
@@ -64,6 +83,8 @@ void Hud::feed_screens(std::string_view kind, const Value& value) {
     set_badges(d);
   } else if (kind == "market") {
     static_cast<MarketScreen*>(screen(ScreenId::MARKET))->set_market(value);
+  } else if (kind == "arena") {
+    screen(ScreenId::ARENA)->set_state(d);
   } else if (kind == "crafted") {
     screen(ScreenId::FORGE)->show_result(d.sub("item"));
   } else if (kind == "refine") {

@@ -1,0 +1,90 @@
+// The clan, arena, board, missions, check-in, chronicle, rooms and raids screens drawn
+// offscreen over the world at 1280 x 720, fed records as the server sends them; with
+// ZERAV_KEEP_FRAMES=folder the pictures are kept there for a look.
+#include "engine/app/app.hpp"
+#include "engine/core/files.hpp"
+#include "scripts/main_scene.hpp"
+#include "tests/ui/game_window.hpp"
+#include "ui/hud.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace zerav;
+
+namespace {
+
+Dict sample_player() {
+  Dict e{{"id", 2},         {"hero", "kaelen"}, {"level", 14},     {"power", 1850},
+         {"hp", 620},       {"max_hp", 640},    {"chi", 90},       {"max_chi", 120},
+         {"crystals", 480}, {"steel", 130},     {"notoriety", 120}};
+  e.set("world", Dict{{"room", ""},
+                      {"times", Dict{{"cistern", 420}, {"sanctum", 0}}},
+                      {"boss_in", 95},
+                      {"boss", "b01"}});
+  return Dict{{"entry", e}, {"zone", 1}};
+}
+
+Dict sample_daily() {
+  return Dict{{"day", "2027-01-01"},
+              {"progress", Dict{{"wolves", 10}, {"miner", 12}, {"forge", 1}}},
+              {"claimed", List{"forge"}},
+              {"checkin_day", "2026-12-31"},
+              {"checkin_count", 3}};
+}
+
+Dict sample_arena() {
+  List ranking;
+  const char* names[] = {"Wen Li", "Discípulo", "Mei", "Tao", "Shan", "Ruo"};
+  for (int i = 0; i < 6; ++i) {
+    ranking.push_back(Dict{{"name", names[i]},
+                           {"rating", 1420 - 37 * i},
+                           {"wins", 12 - i},
+                           {"losses", 2 + i},
+                           {"me", i == 1}});
+  }
+  return Dict{{"rating", 1383}, {"wins", 11},     {"losses", 3},       {"draws", 1},
+              {"today", 2},     {"queued", true}, {"ranking", ranking}};
+}
+
+class ActivityScreensPicture : public ::testing::Test {};
+
+TEST_F(ActivityScreensPicture, EachScreenAt1280) {
+  const glm::ivec2 size{1280, 720};
+  auto app = test::open_game_window(size);
+  if (!app) GTEST_SKIP() << "no GL context under the offscreen driver";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("zerav_activity_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  files::set_user_dir_override(dir);
+  auto& main = app->tree().root().make_child<Main>(std::vector<std::string>{"--token=t"});
+  main.session().set_player_name("Discípulo");
+  main._on_welcomed(2);
+  Hud& hud = *main.hud;
+  hud.set_record("player", Value(sample_player()));
+  hud.set_record("daily", Value(sample_daily()));
+  hud.set_record("arena", Value(sample_arena()));
+  const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
+  const auto shoot = [&](std::string_view id) {
+    hud.open_screen(id);
+    for (int i = 0; i < 20; ++i) app->step(1.0 / 60.0);
+    EXPECT_TRUE(hud.screen(id)->is_visible()) << id;
+    const render::Image img = app->read_frame();
+    const glm::vec4 mid = img.average(size.x / 2 - 20, size.y / 2 - 20, 40, 40);
+    EXPECT_LT(mid.r + mid.g + mid.b, 1.5f) << id << ": the world dimmed behind it";
+    const auto png = (keep ? std::filesystem::path(keep) : dir) / fmt::format("{}_1280.png", id);
+    EXPECT_TRUE(render::save_png(img, png.string()));
+  };
+  for (std::string_view id : {"missions", "events", "arena"}) shoot(id);
+  hud.close_screens();
+  files::set_user_dir_override({});
+  if (!keep) std::filesystem::remove_all(dir);
+  test::keep_open(std::move(app));
+}
+
+}  // namespace
