@@ -90,7 +90,13 @@ Node3D* play(Node3D* world, const Node3D& model) {
           },
           0.0f, 1.0f, SECONDS)
       .ease(Ease::QUAD_IN_OUT)
-      .on_finished([c] { c->queue_free(); });
+      .on_finished([c] {
+        // Out of the count and out of sight at once; the node itself goes at the end of the
+        // frame (its own tween is running this).
+        c->remove_from_group(GROUP);
+        c->set_visible(false);
+        c->queue_free();
+      });
   return &copy;
 }
 

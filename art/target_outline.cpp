@@ -49,13 +49,11 @@ void clear(Node3D* model) {
   if (!model) return;
   render::MeshInstance3D* ring = ring_of(*model);
   if (!ring) return;
-  // Renamed first, so a mark in the same frame makes a fresh ring instead of finding this one.
+  // Renamed first, then taken off its holder at once: a mark in the same frame makes a fresh
+  // ring, and nothing finds the old one waiting for the end of the frame (the tree defers the
+  // freeing itself only while it is sending enter or exit notices).
   ring->set_name(std::string(NODE) + std::string(GONE_SUFFIX));
-  if (ring->is_inside_tree()) {
-    ring->queue_free();
-  } else {
-    ring->free();
-  }
+  ring->free();
 }
 
 }  // namespace zerav::Outline

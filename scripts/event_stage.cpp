@@ -126,8 +126,10 @@ std::vector<double> MainEventStage::strike(int64_t peer, std::string_view kind,
       if (rig) rig->shake(static_cast<float>(strength));
     };
   }
+  const SkillFx::Tier& row = SkillFx::tier(kind_fx);
   StrikeTier tier;
-  tier.ultimate = kind_fx == "ultimate";
+  tier.trail_duration = row.trail_duration;
+  tier.ultimate = row.rings >= SkillFx::ULTIMATE_RINGS;
   s.strike(kind, at, tier);
   return s.impact_times(kind, at);
 }
@@ -138,27 +140,9 @@ bool MainEventStage::own_impact(int64_t peer) const {
 }
 
 void MainEventStage::skill_effect(int64_t peer, std::string_view kind_fx, const glm::vec3& ground,
-                                  double radius, double scale, int, bool hd) {
-  // The hero's own authored effect for the kind, where the manifest has one.
-  if (hd || !nodes_.vfx) return;
-  const std::string hero = hero_of(peer);
-  const float size = static_cast<float>(std::max(radius, 1.2) * scale);
-  std::string id;
-  float lift = 1.0f, k = 1.0f;
-  if (kind_fx == "whirl" || kind_fx == "bolt") {
-    id = SkillFx::slot_effect(hero, kind_fx);
-    lift = static_cast<float>(SkillFx::slot_lift(kind_fx));
-    k = std::clamp(size / 3.0f, 0.9f, 1.5f);
-  } else if (kind_fx == "skill") {
-    id = SkillFx::technique_effect(hero);
-    k = std::clamp(size / 1.6f, 1.0f, 1.6f);
-  } else if (kind_fx == "ultimate") {
-    id = SkillFx::ultimate_effect(hero);
-    lift = static_cast<float>(SkillFx::ultimate_lift(hero));
-    k = std::clamp(size / 3.0f, 0.8f, 1.6f);
-  }
-  if (!id.empty())
-    nodes_.vfx->play(id, ground + glm::vec3(0.0f, lift, 0.0f), glm::vec3(0.0f), glm::vec3(k));
+                                  double radius, double scale, int grade, bool hd) {
+  SkillFx::play(stage_world(), hero_of(peer), kind_fx, ground, radius, scale, avatar_position(peer),
+                grade, hd);
 }
 
 void MainEventStage::feel(const Impact::Feel& f, int64_t peer, std::optional<glm::vec3> at,

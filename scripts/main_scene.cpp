@@ -5,6 +5,7 @@
 
 #include "art/energy_shapes.hpp"
 #include "art/npcs.hpp"
+#include "art/skill_fx.hpp"
 #include "art/valley.hpp"
 #include "art/weather.hpp"
 #include "audio/ambience.hpp"
@@ -85,6 +86,11 @@ Main::Main(std::vector<std::string> user_args)
       router_(*this, session_, player_) {
   // The effects layer draws the world's energy shapes (vein columns, runes, arcs).
   EnergyShapes::install(&Energy::shapes());
+  // The skill-effect director plays the heroes' own effects on the effect player.
+  SkillFx::hooks().own = [](Node3D& where, std::string_view id, const glm::vec3& at, float k) {
+    Vfx* player = Vfx::find(where);
+    return player && player->play(id, at, glm::vec3(0.0f), glm::vec3(k)) != nullptr;
+  };
   // 1. The user arguments.
   graphics = std::string(Graphics::default_profile());
   player_.my_hero = std::string(Classes::DEFAULT);

@@ -34,11 +34,6 @@ glm::vec3 pos_of(const Dict& d) {
   return point(d, "pos").value_or(glm::vec3(0.0f));
 }
 
-// The size factor of the striker's weapon grade and enhancement.
-double gear_scale(int64_t grade, int64_t plus) {
-  return std::min(1.0 + 0.04 * static_cast<double>(grade) + 0.015 * static_cast<double>(plus), 1.5);
-}
-
 }  // namespace
 
 void ServerEvents::on_event(std::string_view kind, const Dict& data) {
@@ -154,7 +149,8 @@ void ServerEvents::on_strike(const Dict& data) {
     const std::string hero = s.hero_of(id);
     const bool hd = s.layered(id, kind_fx);
     const double delay = std::max(0.0, times.front() - SkillFx::release(hero, kind_fx));
-    const double scale = gear_scale(data.get_int("grade", 0), data.get_int("plus", 0));
+    const double scale = SkillFx::gear_scale(static_cast<int>(data.get_int("grade", 0)),
+                                             static_cast<int>(data.get_int("plus", 0)));
     const int tier = static_cast<int>(data.get_int("tier", 0));
     EventStage* st = &s;
     s.later(delay, [st, id, kind_fx, ground, radius, scale, tier, hd] {

@@ -52,6 +52,7 @@ TEST(Outline, ClearThenMarkInOneFrameLeavesExactlyOneFreshRing) {
   render::MeshInstance3D* first = &Outline::mark(s.body, false);
   Outline::clear(&s.body);
   EXPECT_FALSE(Outline::is_marked(s.body));
+  EXPECT_EQ(s.rings(), 0) << "taken off its holder at once, not left for the end of the frame";
   render::MeshInstance3D* second = &Outline::mark(s.body, true);
   EXPECT_NE(second, first);
   s.tree.step(0.016);
