@@ -21,6 +21,7 @@
 #include "scripts/avatar.hpp"
 #include "scripts/bot_driver.hpp"
 #include "scripts/camera_rig.hpp"
+#include "scripts/cinematic_player.hpp"
 #include "scripts/event_stage.hpp"
 #include "scripts/identity.hpp"
 #include "scripts/monster.hpp"
@@ -30,11 +31,13 @@
 #include "scripts/vfx.hpp"
 #include "scripts/world_input.hpp"
 #include "scripts/world_services.hpp"
+#include "shared/cinematics.hpp"
 #include "shared/classes.hpp"
 #include "shared/looks.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/movement.hpp"
 #include "shared/net.hpp"
+#include "shared/quest_db.hpp"
 #include "shared/rules.hpp"
 #include "shared/secure_link.hpp"
 #include "shared/skins.hpp"
@@ -128,6 +131,7 @@ void Main::ready() {
   router_.report_context = [this] { return _report_context(); };
   router_.shortcut = [this](const std::string& action) { world_input->shortcut(action); };
   router_.follow_story = [this] { player_.follow_story(); };
+  router_.replay_cinematic = [this](int chapter) { play_cinematic(chapter, true); };
   router_.wire(*this);
   wire_hub();
   // 7. Graphics for this run: a forced profile is not remembered.
@@ -292,6 +296,8 @@ void Main::connect_to_server(const std::string& host, const std::string& player_
 void Main::process(double delta) {
   if (!valley->built() && ++frames_begun_ > 1) valley->build_step();
   views_.keep_hero_seen(rig->camera().global_position(), delta);
+  // A view of our own made while a cinematic plays stays hidden too.
+  if (cinematic() && player_.me) player_.me->set_visible(false);
   fps_time_ += delta;
   ++fps_frames_;
   if (fps_time_ >= 1.0) {
@@ -332,6 +338,7 @@ void Main::_on_disconnected(std::string_view message) {
 }
 
 void Main::_unhandled_input(input::InputEvent& e) {
+  if (CinematicPlayer* playing = cinematic(); playing && playing->unhandled_input(e)) return;
   world_input->unhandled(e);
 }
 
@@ -383,7 +390,45 @@ void Main::on_story(const Dict& data) {
   views_.story = data;
   hud->set_record("progress", data.has("progress") ? data.get("progress") : Value(Dict{}));
   if (GameScreen* chronicle = hud->screen(ScreenId::CHRONICLE)) chronicle->set_story(data);
+  _maybe_cinematic();
   player_.on_story();
+}
+
+// --- Chapter cinematics -------------------------------------------------------------------------
+
+CinematicPlayer* Main::cinematic() const {
+  return cinematic_.get();
+}
+
+void Main::_maybe_cinematic() {
+  if (UserArgs::has(args, "bot") || UserArgs::has(args, "no-cinematics")) return;
+  const Dict& story = views_.story;
+  const int chapter = Cinematics::pending(Cinematics::sanitize(story.get("cinematics")),
+                                          QuestDb::sanitize(story.get("quest")));
+  if (chapter > 0 && !cinematic_sent.contains(chapter)) play_cinematic(chapter);
+}
+
+CinematicPlayer* Main::play_cinematic(int chapter, bool replay) {
+  if (cinematic()) return nullptr;
+  auto made = std::make_unique<CinematicPlayer>();
+  made->hero = player_.my_hero;
+  made->look = Looks::last(player_.my_hero);
+  CinematicPlayer& player = add_child(std::move(made));
+  if (!player.play(chapter)) {
+    remove_child(player);
+    return nullptr;
+  }
+  cinematic_ = WeakRef<CinematicPlayer>(player);
+  hud->set_visible(false);
+  if (player_.me) player_.me->set_visible(false);
+  if (!replay) cinematic_sent.insert(chapter);
+  player.finished.connect(*this, [this, replay](int done, bool) {
+    cinematic_.reset();
+    hud->set_visible(true);
+    if (player_.me) player_.me->set_visible(true);
+    if (!replay && session_.joined()) session_.link().c_world("cine_seen", std::to_string(done));
+  });
+  return &player;
 }
 
 // --- Report context -----------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <glm/vec2.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ struct InputEvent;
 }
 class ServerEvents;
 class MainEventStage;
+class CinematicPlayer;
 class WorldInput;
 
 class Main : public Node3D, public ClientNodes, public MonsterViews {
@@ -85,6 +87,19 @@ class Main : public Node3D, public ClientNodes, public MonsterViews {
   // Frames per second, measured over the last second of frames.
   double fps() const { return fps_; }
 
+  // --- Chapter cinematics ---------------------------------------------------------------------
+  // Plays a chapter's cinematic over the world (the HUD and the own avatar hidden meanwhile);
+  // a replay (the chronicle's) is not reported to the server. Gives the player, whose
+  // `finished(chapter, skipped)` tells the end, or none when one already plays or the chapter
+  // has no scene.
+  CinematicPlayer* play_cinematic(int chapter, bool replay = false);
+  // The cinematic playing now, or none.
+  CinematicPlayer* cinematic() const;
+  // A story record arrived: the current chapter's cinematic starts when it is due.
+  void _maybe_cinematic();
+  // Chapters whose cinematic this run started on its own (replays never enter).
+  std::set<int> cinematic_sent;
+
  protected:
   void ready() override;
   void exit_tree() override;
@@ -114,6 +129,7 @@ class Main : public Node3D, public ClientNodes, public MonsterViews {
   double fps_ = 0.0;
   int window_height_ = 0;
   int frames_begun_ = 0;  // the valley's build starts after the first frame
+  WeakRef<CinematicPlayer> cinematic_;
 };
 
 }  // namespace zerav

@@ -70,7 +70,9 @@ void RequestRouter::wire(Node& owner) {
   });
   h.clan_requested.connect(
       owner, [remote](const std::string& op, const std::string& v) { remote().c_clan(op, v); });
-  h.cinematic_requested.connect(owner, [](int64_t) {});
+  h.cinematic_requested.connect(owner, [this](int64_t chapter) {
+    if (replay_cinematic) replay_cinematic(int(chapter));
+  });
   h.party_requested.connect(
       owner, [remote](const std::string& op, const std::string& v) { remote().c_party(op, v); });
   h.world_requested.connect(

@@ -27,6 +27,8 @@ class RequestRouter {
   std::function<void(const std::string& action)> shortcut;
   // The quest line or the tracker's chronicle line was pressed.
   std::function<void()> follow_story;
+  // The chronicle asked to see a chapter's cinematic again.
+  std::function<void(int chapter)> replay_cinematic;
 
   // Connects every request of the HUD, for as long as `owner` lives.
   void wire(Node& owner);

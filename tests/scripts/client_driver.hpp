@@ -94,12 +94,15 @@ class ClientDriver : public ::testing::Test {
       ::_exit(127);
     }
   }
-  // The controller on a tree of its own, joining the server as "Prueba" with our held keys.
+  // The controller on a tree of its own, joining the server as "Prueba" with our held keys
+  // (without the chapter cinematics unless `cinematics_` asks for them).
   Main& start_client() {
     tree_ = std::make_unique<SceneTree>();
     tree_->root().make_child<Net::Hub>();
-    main_ = &tree_->root().make_child<Main>(std::vector<std::string>{
-        "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba"});
+    std::vector<std::string> args{"--autoconnect", "--host=localhost",
+                                  "--port=" + std::to_string(port_), "--name=Prueba"};
+    if (!cinematics_) args.emplace_back("--no-cinematics");
+    main_ = &tree_->root().make_child<Main>(args);
     main_->player().keys = &keys_;
     return *main_;
   }
@@ -186,6 +189,8 @@ class ClientDriver : public ::testing::Test {
   std::unique_ptr<SceneTree> tree_;
   Main* main_ = nullptr;
   input::Input keys_;
+  // The clients started here play the chapter cinematics (they hide the HUD for a while).
+  bool cinematics_ = false;
 
  private:
   std::string folder_;

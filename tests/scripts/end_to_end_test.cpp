@@ -79,7 +79,8 @@ TEST_F(EndToEnd, RegisterJoinPingThenServerStops) {
   SceneTree tree;
   tree.root().make_child<Net::Hub>();
   auto& main = tree.root().make_child<Main>(std::vector<std::string>{
-      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba"});
+      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba",
+      "--no-cinematics"});
   ASSERT_EQ(main.hud->menu_message(), "Conectando...");
   ASSERT_TRUE(run_until(
       tree, [&] { return main.joined() && !main.hud->ping_text().empty(); }, 60.0))
@@ -119,7 +120,8 @@ TEST_F(EndToEnd, EightSecondStallRightAfterJoiningKeepsThePlayer) {
   SceneTree tree;
   tree.root().make_child<Net::Hub>();
   auto& main = tree.root().make_child<Main>(std::vector<std::string>{
-      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba"});
+      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--name=Prueba",
+      "--no-cinematics"});
   auto& stall = tree.root().make_child<StallOnce>();
   ASSERT_TRUE(run_until(
       tree, [&] { return main.joined(); }, 60.0))
@@ -148,7 +150,7 @@ TEST_F(EndToEnd, UntrustedCertificateIsRefused) {
   SceneTree tree;
   tree.root().make_child<Net::Hub>();
   auto& main = tree.root().make_child<Main>(std::vector<std::string>{
-      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_)});
+      "--autoconnect", "--host=localhost", "--port=" + std::to_string(port_), "--no-cinematics"});
   const bool dropped = run_until(
       tree, [&] { return main.session().peer() == nullptr; }, 30.0);
   log::set_sink(nullptr);

@@ -137,7 +137,7 @@ TEST_F(ScreensEndToEnd, EquipRefineRepairCraftAndTrade) {
   files::set_user_dir_override(data_ / "user");
   main_ = &app_->tree().root().make_child<Main>(std::vector<std::string>{
       "--autoconnect", "--host=localhost", "--port=" + std::to_string(run.port()),
-      "--name=Forjador", "--user=forjador", std::string("--pass=") + PASSWORD});
+      "--name=Forjador", "--user=forjador", std::string("--pass=") + PASSWORD, "--no-cinematics"});
   Main& m = *main_;
   Hud& hud = *m.hud;
   auto& menu = *static_cast<MenuScreen*>(hud.screen(ScreenId::MENU));

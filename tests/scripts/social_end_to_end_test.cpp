@@ -29,7 +29,8 @@ class Social : public test::ClientDriver {
 
   std::vector<std::string> args(const std::string& name) const {
     return {"--autoconnect",  "--host=localhost",      "--port=" + std::to_string(port_),
-            "--name=" + name, "--token=token-" + name, "--calidad=rendimiento"};
+            "--name=" + name, "--token=token-" + name, "--calidad=rendimiento",
+            "--no-cinematics"};
   }
   // Both clients in real time until `done` or out of `seconds`.
   bool both_until(const std::function<bool()>& done, double seconds) {

@@ -90,7 +90,7 @@ class StartRoad : public ::testing::Test {
   }
   Main& start(app::App& app) {
     return app.tree().root().make_child<Main>(
-        std::vector<std::string>{"--port=" + std::to_string(port_)});
+        std::vector<std::string>{"--port=" + std::to_string(port_), "--no-cinematics"});
   }
   fs::path bin_, dir_;
   int port_ = 0;

@@ -36,14 +36,16 @@ class WindowDriver : public ClientDriver {
     ClientDriver::TearDown();
   }
 
-  // The window at `size` with the controller joining as "Prueba" at "rendimiento", `more`
-  // arguments after; null where the offscreen driver gives no GL context.
+  // The window at `size` with the controller joining as "Prueba" at "rendimiento" (without the
+  // chapter cinematics unless `cinematics_` asks for them), `more` arguments after; null where the
+  // offscreen driver gives no GL context.
   Main* start_window_client(glm::ivec2 size, const std::vector<std::string>& more = {}) {
     app_ = open_game_window(size);
     if (!app_) return nullptr;
     std::vector<std::string> args{"--autoconnect", "--host=localhost",
                                   "--port=" + std::to_string(port_), "--name=Prueba",
                                   "--calidad=rendimiento"};
+    if (!cinematics_) args.emplace_back("--no-cinematics");
     args.insert(args.end(), more.begin(), more.end());
     Main& m = app_->tree().root().make_child<Main>(args);
     m.player().keys = &keys_;
