@@ -1,4 +1,5 @@
-// The glowing energy shapes the world's own pieces use (columns, ground runes, lightning arcs),
+// The glowing energy shapes the world's own pieces use (columns, ground runes, lightning arcs,
+// the casts' explosions),
 // drawn by the effects layer above: it installs its implementation at start-up. Without one
 // (tools, tests of this folder alone) the pieces simply go without them.
 #pragma once
@@ -23,6 +24,10 @@ class EnergyShapes {
                                        float radius, float strength) = 0;
   virtual void arc(Node3D& node, const glm::vec3& from, const glm::vec3& to, const glm::vec4& color,
                    float width, double life) = 0;
+  // The energy explosion that ends a spell cast, at `at` (in the frame of `world`); it cleans
+  // up after itself.
+  virtual void explosion(Node3D& world, const glm::vec3& at, const glm::vec4& color,
+                         float radius) = 0;
 
   static EnergyShapes* installed();
   static void install(EnergyShapes* shapes);

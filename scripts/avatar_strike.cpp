@@ -1,5 +1,7 @@
 #include "scripts/avatar_strike.hpp"
 
+#include "art/arrow.hpp"
+#include "art/cast_fx.hpp"
 #include "art/effects.hpp"
 #include "art/fire_slash.hpp"
 #include "art/humanoid.hpp"
@@ -71,7 +73,7 @@ bool AvatarStrike::own_impact() const {
 }
 
 double AvatarStrike::flight(const glm::vec3& from, const glm::vec3& to) {
-  return std::max(static_cast<double>(glm::distance(from, to)) / ARROW_SPEED, MIN_FLIGHT);
+  return CastFx::flight(from, to);
 }
 
 size_t AvatarStrike::nearest_vein(const glm::vec3& at) {
@@ -237,30 +239,6 @@ void AvatarStrike::wave() {
   t.callback([p] { p->queue_free(); });
 }
 
-void AvatarStrike::projectile(const glm::vec3& from, const glm::vec3& to, bool heavy) {
-  // A glowing bolt with a spark trail along a shallow arc; it bursts where it lands.
-  Node3D& w = *world();
-  const glm::vec4 tint(SkillFx::main_color(view_.hero), 1.0f);
-  auto& bolt = w.make_child<Node3D>("Proyectil");
-  bolt.set_position(w.to_local(from));
-  Effects::trail(bolt, tint, 0.0f).set_emitting(true);
-  const double seconds = flight(from, to);
-  const float arc = 0.035f * glm::distance(from, to);
-  Node3D* b = &bolt;
-  Node3D* world_node = &w;
-  bolt.create_tween()
-      .property(
-          [b, world_node, from, to, arc](float k) {
-            const glm::vec3 at = from + (to - from) * k + UP * (arc * 4.0f * k * (1.0f - k));
-            b->set_position(world_node->to_local(at));
-          },
-          0.0f, 1.0f, seconds)
-      .on_finished([b, world_node, to, tint, heavy] {
-        Effects::sparks(*world_node, to, tint, heavy ? 16 : 8);
-        b->queue_free();
-      });
-}
-
 void AvatarStrike::shoot(std::string_view kind, std::optional<glm::vec3> at) {
   const glm::vec3 forward = ahead(facing());
   Humanoid* body = view_.model;
@@ -277,12 +255,11 @@ void AvatarStrike::shoot(std::string_view kind, std::optional<glm::vec3> at) {
   const glm::vec3 start = hand ? hand->global_position() : view_.position() + UP * 1.35f;
   const glm::vec3 from = start + forward * 0.3f;
   const glm::vec3 goal = at ? *at + UP * 0.9f : from + forward * 10.0f;
+  const glm::vec3 color = SkillFx::main_color(view_.hero);
+  if (!is_bow(view_.hero)) return CastFx::play(*world(), from, goal, color, kind, view_.hero);
   const bool heavy = kind != "attack";
-  projectile(from, goal, heavy);
-  if (is_bow(view_.hero) && heavy && at) {
-    const glm::vec4 tint(SkillFx::main_color(view_.hero), 1.0f);
-    Effects::burst(*world(), *at + UP * 0.2f, tint, 2.4f);
-  }
+  Arrow::shoot(*world(), from, goal, color, heavy);
+  if (heavy && at) Effects::burst(*world(), *at + UP * 0.2f, glm::vec4(color, 1.0f), 2.4f);
 }
 
 void AvatarStrike::arrow_rain() {
@@ -294,7 +271,8 @@ void AvatarStrike::arrow_rain() {
     const glm::vec3 spot = feet + glm::vec3(std::cos(turn), 0.0f, std::sin(turn)) * len;
     const float up = 7.0f + 2.0f * static_cast<float>(rng.unit());
     const float side = -0.6f + 1.2f * static_cast<float>(rng.unit());
-    projectile(spot + glm::vec3(side, up, -0.6f), spot, false);
+    Arrow::shoot(*world(), spot + glm::vec3(side, up, -0.6f), spot,
+                 SkillFx::main_color(view_.hero));
   }
   const glm::vec4 tint(SkillFx::main_color(view_.hero), 1.0f);
   Effects::burst(*world(), feet + UP * 0.15f, tint, RAIN_REACH * 2.0f);

@@ -26,8 +26,6 @@ struct StrikeTier {
 class AvatarStrike : public Node {
  public:
   static constexpr double MINE_BEAT = 0.9;
-  static constexpr float ARROW_SPEED = 38.0f;  // projectiles, m/s
-  static constexpr double MIN_FLIGHT = 0.08;
   static constexpr float WAVE_RANGE = 5.0f;
   static constexpr float RAIN_REACH = 3.6f;
   static constexpr int RAIN_ARROWS = 14;
@@ -72,7 +70,6 @@ class AvatarStrike : public Node {
   void wave();
   void shoot(std::string_view kind, std::optional<glm::vec3> at);
   void arrow_rain();
-  void projectile(const glm::vec3& from, const glm::vec3& to, bool heavy);
   void play(std::string_view id, const glm::vec3& at, double db, std::string_view bus = "SFX",
             double jitter = 0.08);
   float facing() const;

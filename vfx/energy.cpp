@@ -172,6 +172,13 @@ class Shapes final : public EnergyShapes {
            float width, double life) override {
     Energy::arc(node, from, to, color, width, life);
   }
+  void explosion(Node3D& world, const glm::vec3& at, const glm::vec4& color,
+                 float radius) override {
+    Energy::explosion(world, at, color, radius, rng_);
+  }
+
+ private:
+  Pcg32 rng_{0x5eed};
 };
 
 }  // namespace

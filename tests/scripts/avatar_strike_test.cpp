@@ -113,9 +113,9 @@ TEST_F(Strikes, ABowWhirlRainsArrowsWithoutLayeredEffects) {
   s.strike("whirl", std::nullopt);
   EXPECT_EQ(s.impact_times("whirl", std::nullopt), std::vector<double>{0.23});  // the skill action
   run(0.25);
-  EXPECT_EQ(count("Proyectil"), AvatarStrike::RAIN_ARROWS);
+  EXPECT_EQ(count("Flecha"), AvatarStrike::RAIN_ARROWS);
   run(1.0);
-  EXPECT_EQ(count("Proyectil"), 0);
+  EXPECT_EQ(count("Flecha"), 0);
 
   AvatarView& other = make("vael", false);
   AvatarStrike& layered = AvatarStrike::of(other);
@@ -123,8 +123,8 @@ TEST_F(Strikes, ABowWhirlRainsArrowsWithoutLayeredEffects) {
   sounds_.clear();
   layered.strike("whirl", std::nullopt);
   run(0.3);
-  EXPECT_EQ(count("Proyectil"), 0);  // the layered effects draw it
-  EXPECT_EQ(sounds_.size(), 1u);     // the strike's own sound only
+  EXPECT_EQ(count("Flecha"), 0);  // the layered effects draw it
+  EXPECT_EQ(sounds_.size(), 1u);  // the strike's own sound only
 }
 
 TEST_F(Strikes, AnExtractionBurstsAtTheNearestVein) {
