@@ -2,6 +2,7 @@
 // placeholders with their title), each screen's requests wired to the HUD's signals, and the
 // records that reach the screens.
 #include "ui/arena_screen.hpp"
+#include "ui/board_screen.hpp"
 #include "ui/daily_screens.hpp"
 #include "ui/forge_fx.hpp"
 #include "ui/forge_screen.hpp"
@@ -32,6 +33,8 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<CheckinScreen>();
     case ScreenId::ARENA:
       return std::make_unique<ArenaScreen>();
+    case ScreenId::BOARD:
+      return std::make_unique<BoardScreen>();
     default:
       return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
   }
@@ -68,6 +71,7 @@ void Hud::wire_more_screens() {
     world_requested.emit(op, v);
   };
   static_cast<ArenaScreen*>(screen(ScreenId::ARENA))->world_requested.connect(*this, world);
+  static_cast<BoardScreen*>(screen(ScreenId::BOARD))->world_requested.connect(*this, world);
 }
 
 void Hud::feed_screens(std::string_view kind, const Value& value) {

@@ -5,6 +5,7 @@
 #include "engine/core/files.hpp"
 #include "scripts/main_scene.hpp"
 #include "tests/ui/game_window.hpp"
+#include "ui/board_screen.hpp"
 #include "ui/hud.hpp"
 
 #include <fmt/format.h>
@@ -69,6 +70,16 @@ TEST_F(ActivityScreensPicture, EachScreenAt1280) {
   hud.set_record("player", Value(sample_player()));
   hud.set_record("daily", Value(sample_daily()));
   hud.set_record("arena", Value(sample_arena()));
+  static_cast<BoardScreen*>(hud.screen(ScreenId::BOARD))
+      ->set_board(
+          Value(Dict{{"week", "2027-01-04"},
+                     {"offers", List{"lobos", "hierro", "cristal", "guardianes", "tributo"}},
+                     {"taken", Dict{{"lobos", 7}, {"hierro", 0}}},
+                     {"done", List{"guardianes"}},
+                     {"count", 1},
+                     {"weekly", Dict{{"sem_lobos", 150}, {"sem_encargos", 4}}},
+                     {"weekly_claimed", List{}},
+                     {"have", Dict{{"steel", 130}}}}));
   const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
   const auto shoot = [&](std::string_view id) {
     hud.open_screen(id);
@@ -80,7 +91,7 @@ TEST_F(ActivityScreensPicture, EachScreenAt1280) {
     const auto png = (keep ? std::filesystem::path(keep) : dir) / fmt::format("{}_1280.png", id);
     EXPECT_TRUE(render::save_png(img, png.string()));
   };
-  for (std::string_view id : {"missions", "events", "arena"}) shoot(id);
+  for (std::string_view id : {"missions", "events", "arena", "board"}) shoot(id);
   hud.close_screens();
   files::set_user_dir_override({});
   if (!keep) std::filesystem::remove_all(dir);
