@@ -22,6 +22,7 @@
 #include "art/nature.hpp"
 #include "art/near_fade.hpp"
 #include "art/props.hpp"
+#include "art/refuge.hpp"
 #include "art/ruins.hpp"
 #include "art/scenery.hpp"
 #include "art/shadow_governor.hpp"
@@ -454,6 +455,7 @@ bool Valley::build_step() {
   } else if (step == 5) {
     // The refuge's landmarks (and, at high detail, the lantern lights) before the layout props.
     Scenery::build(*this, high_quality);
+    refuge_views_ = Refuge::build(*this);
   } else if (step == 6) {
     build_props();
   } else if (step == 7) {
@@ -641,6 +643,7 @@ void Valley::batch() {
   for (auto* v : grass_views_) kept_out.insert(v);
   for (auto* v : bush_views_) kept_out.insert(v);
   for (auto* v : terrain_views_) kept_out.insert(v);
+  for (auto* v : refuge_views_) kept_out.insert(v);
   std::set<const Node*> near(near_props_.begin(), near_props_.end());
   std::set<const Node*> peaks_set(peak_views_.begin(), peak_views_.end());
   std::vector<Node*> rest;
@@ -907,6 +910,7 @@ void Valley::apply_quality() {
   for (auto* p : peak_views_)
     p->visibility_range_end = high_quality ? 0.0f : DomainLight::LOW_PEAK_RANGE;
   for (auto* l : lamps_) l->set_visible(quality.lamps);
+  Refuge::apply_quality(refuge_views_, high_quality);
   for (const auto& d : coarse_meshes_) *d.slot = high_quality ? d.full : d.coarse;
   for (auto* c : terrain_chunks_) c->set_visible(!high_quality);
   for (const auto& d : sparse_cards_) *d.slot = high_quality ? d.full : d.coarse;

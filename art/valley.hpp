@@ -181,6 +181,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   const std::vector<render::MultiMeshInstance3D*>& near_clusters() const { return near_clusters_; }
   const std::vector<render::MultiMeshInstance3D*>& leaf_clusters() const { return leaf_clusters_; }
   const std::vector<render::OmniLight3D*>& lamps() const { return lamps_; }
+  const std::vector<render::MultiMeshInstance3D*>& refuge_views() const { return refuge_views_; }
   // At low detail the rock clusters of one cell (alike in drawing) draw as one baked mesh, each
   // instance's tint in its vertex colours: a software renderer pays for every draw call and
   // every instance, and small stones are many of both. So do the clusters of plain standard
@@ -243,6 +244,7 @@ class Valley : public Node3D, public Graphics::ProfileListener {
   std::vector<Node3D*> near_props_, props_;  // props_: while batching
   std::vector<render::MultiMeshInstance3D*> near_clusters_, leaf_clusters_;
   std::vector<render::OmniLight3D*> lamps_;
+  std::vector<render::MultiMeshInstance3D*> refuge_views_;
   std::vector<MergedRocks> merged_rocks_;
   std::vector<FusedPieces> fused_;
   // Each ground band's material and the first band's, which the fused ground draws with.

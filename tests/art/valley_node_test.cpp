@@ -1,11 +1,13 @@
 // The built valley headless: the light of each domain, the world detail per graphics profile,
 // the build's contents and its digest, the zone ring and travel stone, and the shadow governor.
+#include "art/refuge.hpp"
 #include "art/valley.hpp"
 
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,6 +16,7 @@
 #include "art/domain_light.hpp"
 #include "art/kit.hpp"
 #include "art/nature.hpp"
+#include "art/refuge.hpp"
 #include "art/shadow_governor.hpp"
 #include "art/spin.hpp"
 #include "engine/core/hash.hpp"
@@ -254,6 +257,13 @@ TEST_F(ValleyNode, WorldDetailPerProfile) {
     EXPECT_EQ(v.sun()->shadow_enabled, c.shadows);
     ASSERT_FALSE(v.lamps().empty());
     for (auto* l : v.lamps()) EXPECT_EQ(l->is_visible(), c.lamps);
+    // The refuge's vegetation thins at low detail; its structures stay whole.
+    ASSERT_FALSE(v.refuge_views().empty());
+    for (auto* r : v.refuge_views()) {
+      const bool thin = !c.high && r->metas().get_bool("thinned");
+      EXPECT_FLOAT_EQ(r->visibility_range_end, thin ? Refuge::FAR_LOW : Refuge::FAR_HIGH);
+      EXPECT_EQ(r->cast_shadow, !thin && r->metas().get_bool("shadows"));
+    }
     const auto& env = v.environment()->environment;
     EXPECT_EQ(env.ssao_enabled, c.high);
     EXPECT_EQ(env.volumetric_fog_enabled, c.high);
@@ -301,6 +311,12 @@ TEST_F(ValleyNode, BuildHoldsEveryPieceInPlace) {
   EXPECT_EQ(stones, wanted) << "stones and waypoints get a stone, spots none";
   EXPECT_EQ(rings, Domains::PORTALS.size() + 1 + Rules::VEINS.size());
   EXPECT_TRUE(v.governor() && v.governor()->parent() == &v);
+  // The refuge's batches stay as they were built, kept out of batching; its pagoda light is a
+  // lamp.
+  for (auto* r : v.refuge_views()) EXPECT_EQ(r->parent(), &v);
+  EXPECT_EQ(std::count_if(v.lamps().begin(), v.lamps().end(),
+                          [](const auto* l) { return l->name() == "Luz de la pagoda"; }),
+            1);
   // Far props end at 75 m: every drawable left under one. Props that batching emptied are gone
   // (the frame's walk over the tree would visit them every frame), near ones included.
   for (Node3D* p : v.near_props()) EXPECT_EQ(p->parent(), &v);
@@ -352,7 +368,7 @@ TEST_F(ValleyNode, DigestOfTheBuiltWorldIsFixed) {
     text += ";";
   });
   EXPECT_EQ(hash::sha256_hex(text),
-            "b44b853207141b40660a9be7ae957f25a82588167dbe769380efe35b534d07cb");
+            "ff12e423b2cdcdef5d3139eea453f25cf6daf0fb901ca42c8f6d435a4c568bd1");
 }
 
 TEST(ValleyPieces, ZoneRingAndTravelStone) {
