@@ -342,6 +342,9 @@ class Hud : public ui::CanvasLayer {
   void build_screens();
   void wire_more_screens();
   void feed_screens(std::string_view kind, const Value& value);
+  // The cultivation, rune, spirit, collection and settings screens' wiring and feeds.
+  void wire_collection_screens();
+  void feed_collection_screens(std::string_view kind, const Dict& d);
   void build_start_screens();
   void build_title();
   void choose_server(const Dict& server);

@@ -3,6 +3,7 @@
 // records that reach the screens.
 #include "ui/arena_screen.hpp"
 #include "ui/board_screen.hpp"
+#include "ui/cultivation_screen.hpp"
 #include "ui/daily_screens.hpp"
 #include "ui/forge_fx.hpp"
 #include "ui/forge_screen.hpp"
@@ -11,6 +12,7 @@
 #include "ui/market_screen.hpp"
 #include "ui/menu_screen.hpp"
 #include "ui/quick_button.hpp"
+#include "ui/settings_screens.hpp"
 
 namespace zerav {
 
@@ -35,6 +37,14 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<ArenaScreen>();
     case ScreenId::BOARD:
       return std::make_unique<BoardScreen>();
+    case ScreenId::CULTIVO:
+      return std::make_unique<CultivationScreen>();
+    case ScreenId::SOUND:
+      return std::make_unique<SoundScreen>();
+    case ScreenId::AUTO:
+      return std::make_unique<AutoScreen>();
+    case ScreenId::REPORT:
+      return std::make_unique<ReportScreen>();
     default:
       return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
   }
@@ -60,6 +70,7 @@ void Hud::build_screens() {
   market->world_requested.connect(
       *this, [this](const std::string& op, const std::string& v) { world_requested.emit(op, v); });
   wire_more_screens();
+  wire_collection_screens();
   forge_fx = &root_->make_child<ForgeFx>();
 }
 
@@ -91,6 +102,8 @@ void Hud::feed_screens(std::string_view kind, const Value& value) {
     screen(ScreenId::ARENA)->set_state(d);
   } else if (kind == "crafted") {
     screen(ScreenId::FORGE)->show_result(d.sub("item"));
+  } else if (kind == "progress" || kind == "player") {
+    feed_collection_screens(kind, d);
   } else if (kind == "refine") {
     Dict record = d;
     record.set("hero", selected_hero());
