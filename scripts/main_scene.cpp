@@ -46,6 +46,7 @@
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
 #include "vfx/energy.hpp"
+#include "vfx/zodovur_fx.hpp"
 
 #include <fmt/format.h>
 #include <sys/utsname.h>
@@ -94,6 +95,8 @@ Main::Main(std::vector<std::string> user_args)
     Vfx* player = Vfx::find(where);
     return player && player->play(id, at, glm::vec3(0.0f), glm::vec3(k)) != nullptr;
   };
+  SkillFx::hooks().sheet = [](Node3D& where, std::string_view hero, std::string_view kind,
+                              const glm::vec3& at) { Zodovur::play(where, hero, kind, at); };
   // 1. The user arguments.
   graphics = std::string(Graphics::default_profile());
   player_.my_hero = std::string(Classes::DEFAULT);
