@@ -16,6 +16,7 @@
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
 #include "ui/onscreen_keyboard.hpp"
+#include "vfx_hd/hd_fx.hpp"
 
 #include <memory>
 #include <string>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     }
   }
   const int code = app.run();
+  // The layered effects' meshes go while the renderer can still delete their uploads.
+  HdFx::shutdown();
   Sfx::shut_down();
   return code;
 }
