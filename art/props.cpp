@@ -2,9 +2,11 @@
 
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <array>
 #include <glm/exponential.hpp>
 #include <numbers>
+#include <vector>
 
 #include "art/kit.hpp"
 #include "art/nature.hpp"
@@ -165,7 +167,61 @@ void pillar(Node3D& root, int variant) {
 
 }  // namespace
 
+std::optional<Fit> fit_of(std::string_view kind) {
+  for (const Fit& f : FITS) {
+    if (f.kind == kind) return f;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<render::Material> scan_material() {
+  static const auto m =
+      std::make_shared<render::ShaderMaterial>(Nature::shader_variant("scan", {}));
+  return m;
+}
+
+std::unique_ptr<Node3D> fitted(std::unique_ptr<Node3D> model, const Fit& fit, float turn) {
+  std::vector<render::MeshInstance3D*> meshes;
+  if (auto* m = model->as<render::MeshInstance3D>()) meshes.push_back(m);
+  model->for_each_descendant([&](Node& n) {
+    if (auto* m = n.as<render::MeshInstance3D>()) meshes.push_back(m);
+  });
+  render::Aabb bounds;
+  bool first = true;
+  for (render::MeshInstance3D* m : meshes) {
+    if (!fit.own_materials) m->material_override = scan_material();
+    if (!m->mesh) continue;
+    const render::Aabb box = m->mesh->aabb().transformed(m->transform());
+    if (first) {
+      bounds = box;
+      first = false;
+    } else {
+      bounds.merge(box);
+    }
+  }
+  const glm::vec3 size = bounds.size();
+  const double factor = std::min(fit.height / std::max(double(size.y), 0.001),
+                                 fit.width / std::max(double(std::max(size.x, size.z)), 0.001));
+  auto root = std::make_unique<Node3D>("Objeto");
+  auto& pivot = root->make_child<Node3D>("Pivote");
+  pivot.set_rotation({0.0f, turn, 0.0f});
+  auto& holder = pivot.make_child<Node3D>("Soporte");
+  const auto f = float(factor);
+  holder.set_scale(glm::vec3(f));
+  const glm::vec3 centre = bounds.center();
+  holder.set_position(-glm::vec3(centre.x, bounds.min.y, centre.z) * f);
+  holder.add_child(std::move(model));
+  return root;
+}
+
 std::unique_ptr<Node3D> build(std::string_view kind, int variant) {
+  if (std::unique_ptr<Node3D> model = Kit::model(kind)) {
+    const std::optional<Fit> fit = fit_of(kind);
+    if (!fit) return model;
+    // Rocks turn on their pivot by variant, so alike rocks do not show the same face.
+    return fitted(std::move(model), *fit,
+                  kind == "rock" ? static_cast<float>(variant) * 1.7f : 0.0f);
+  }
   auto root = std::make_unique<Node3D>("Objeto");
   if (kind == "rock") rock(*root, variant);
   if (kind == "pine") pine(*root, variant);

@@ -1,5 +1,10 @@
-// The body recolour and weapon-aura shader files, compiled and drawn offscreen.
+// The body recolour and weapon-aura shader files, and the world shaders of the refuge and the
+// fitted props, compiled and drawn offscreen.
 #include "art/weapons.hpp"
+
+#include "art/nature.hpp"
+#include "art/props.hpp"
+#include "art/refuge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,38 @@ TEST_F(GlShaders, AuraOverlayLightsTheBladeInItsTone) {
   const glm::vec4 a = plain.color(80 + 21, 60), b = lit.color(80 + 21, 60);
   EXPECT_GT(b.r - a.r, 0.05f);
   EXPECT_LT(b.b - a.b, 0.05f);
+}
+
+// Each draws something where it stands (a shader that fails to build draws nothing).
+TEST_F(GlShaders, RefugeAndScanShadersDraw) {
+  add_camera({0.0f, 2.5f, 2.5f}, {0.0f, 0.4f, 0.0f});
+  viewport_->environment.background_color = {0.0f, 0.0f, 0.0f};
+  viewport_->environment.ambient_color = {0.5f, 0.5f, 0.5f};
+  auto pond = std::make_shared<ShaderMaterial>(Nature::shader_variant("pond", {}));
+  pond->set_shader_parameter("ripples", Nature::noise_texture(0.05));
+  pond->set_shader_parameter("center", glm::vec2(0.0f));
+  pond->set_shader_parameter("radius", 3.0f);
+  struct Case {
+    const char* name;
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    glm::vec3 scale;
+  };
+  const Case cases[] = {
+      {"bamboo", Refuge::mesh("stalk"), Refuge::stalk_material(), {1.0f, 1.0f, 1.0f}},
+      {"pond", mesh_of(plane_surface({4.0f, 4.0f}, 3, 3)), pond, {1.0f, 1.0f, 1.0f}},
+      {"scan", mesh_of(box_surface({1.0f, 1.0f, 1.0f})), Props::scan_material(), {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& view = world_->root().make_child<MeshInstance3D>(c.name, c.mesh, c.material);
+    view.set_scale(c.scale);
+    const Image img = draw();
+    save_png(img, file(std::string(c.name) + ".png"));
+    const glm::vec4 mid = img.color(80, 70);
+    EXPECT_GT(mid.r + mid.g + mid.b, 0.02f) << "drawn over the black background";
+    std::unique_ptr<Node> gone = world_->root().remove_child(view);
+  }
 }
 
 }  // namespace
