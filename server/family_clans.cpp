@@ -416,7 +416,7 @@ class ClanFamily : public Family {
 
   Clans::Named member(int64_t clan, std::string_view typed) const {
     if (clan == 0) return {"", std::string(ClanText::NO_CLAN)};
-    return Clans::member_named(registry_, clan, Rules::sanitize_name(typed));
+    return Clans::member_named(registry_, clan, Rules::typed_name(typed));
   }
 
   std::vector<std::string> member_keys(int64_t clan) const {

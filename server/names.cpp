@@ -6,7 +6,7 @@
 namespace zerav::server {
 
 Player* named(const std::vector<Player*>& among, std::string_view typed, std::string* why) {
-  const std::string name = Rules::sanitize_name(typed);
+  const std::string name = Rules::typed_name(typed);
   std::vector<Player*> exact;
   std::vector<Player*> loose;
   for (Player* p : among) {

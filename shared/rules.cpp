@@ -74,4 +74,13 @@ std::string sanitize_name(std::string_view raw) {
   return text::from_code_points(name);
 }
 
+std::string typed_name(std::string_view raw) {
+  for (char32_t cp : text::to_code_points(raw)) {
+    if (text::is_letter(cp) || text::is_number(cp) || cp == U'_' || cp == U'-') {
+      return sanitize_name(raw);
+    }
+  }
+  return "";
+}
+
 }  // namespace zerav::Rules

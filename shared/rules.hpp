@@ -77,5 +77,8 @@ Zone zone_at(const glm::vec3& point);
 bool can_damage(const glm::vec3& from, const glm::vec3& to);
 std::string sanitize_chat(std::string_view raw);
 std::string sanitize_name(std::string_view raw);
+// A name typed to name another player, cleaned as a join name is; "" when the text holds no
+// character a name keeps (cleaning it would give the default name, which names whoever wears it).
+std::string typed_name(std::string_view raw);
 
 }  // namespace zerav::Rules

@@ -3,6 +3,7 @@
 // records that reach the screens.
 #include "ui/arena_screen.hpp"
 #include "ui/board_screen.hpp"
+#include "ui/clan_screen.hpp"
 #include "ui/cultivation_screen.hpp"
 #include "ui/daily_screens.hpp"
 #include "ui/forge_fx.hpp"
@@ -45,6 +46,8 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<AutoScreen>();
     case ScreenId::REPORT:
       return std::make_unique<ReportScreen>();
+    case ScreenId::CLAN:
+      return std::make_unique<ClanScreen>();
     default:
       return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
   }
@@ -83,6 +86,10 @@ void Hud::wire_more_screens() {
   };
   static_cast<ArenaScreen*>(screen(ScreenId::ARENA))->world_requested.connect(*this, world);
   static_cast<BoardScreen*>(screen(ScreenId::BOARD))->world_requested.connect(*this, world);
+  static_cast<ClanScreen*>(screen(ScreenId::CLAN))
+      ->clan_requested.connect(*this, [this](const std::string& op, const std::string& v) {
+        clan_requested.emit(op, v);
+      });
 }
 
 void Hud::feed_screens(std::string_view kind, const Value& value) {
@@ -98,6 +105,10 @@ void Hud::feed_screens(std::string_view kind, const Value& value) {
     set_badges(d);
   } else if (kind == "market") {
     static_cast<MarketScreen*>(screen(ScreenId::MARKET))->set_market(value);
+  } else if (kind == "clan") {
+    static_cast<ClanScreen*>(screen(ScreenId::CLAN))->set_clan(d);
+  } else if (kind == "war") {
+    static_cast<ClanScreen*>(screen(ScreenId::CLAN))->set_war(d.sub_list("owners"));
   } else if (kind == "arena") {
     screen(ScreenId::ARENA)->set_state(d);
   } else if (kind == "crafted") {

@@ -173,6 +173,37 @@ TEST_F(Families, AFoundedClanShowsInTheProfileOfItsMember) {
   EXPECT_EQ(profile_sent(b, a).get_text("clan_name"), "");
 }
 
+// A typed name without any character a name keeps names nobody, not the player who wears the
+// default name: neither an invitation nor an expulsion reaches that player.
+TEST_F(Families, ATypedNameOfNoLettersNamesNobody) {
+  const glm::vec3 refuge = server_->world().refuge_point(0);
+  const int a = server_->add_offline_player("Fundadora", refuge, true);
+  const int b = server_->add_offline_player(std::string(Rules::sanitize_name("")), refuge, true);
+  player(a).wallet.set("crystals", Clans::CREATE_COST);
+  server_->route(a, "c_clan", "create", "Loto");
+  const auto invites_to = [&](int peer) {
+    int n = 0;
+    for (const Sent& s : sent_)
+      if (s.peer == peer && s.call == "s_event" && s.args[0].as_text() == "party_invite") ++n;
+    return n;
+  };
+  for (const char* typed : {"", "  ", "!!:?"}) server_->route(a, "c_clan", "invite", typed);
+  EXPECT_EQ(invites_to(b), 0);
+  server_->route(a, "c_clan", "invite", "discípulo");
+  EXPECT_EQ(invites_to(b), 1);
+  server_->route(b, "c_clan", "accept", "");
+  const auto clan_of = [&](int peer) {
+    for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
+      if (it->peer == peer && it->call == "s_clan") return it->args[0].dict().get_text("name");
+    return std::string("?");
+  };
+  ASSERT_EQ(clan_of(b), "Loto");
+  for (const char* typed : {"", "%%"}) server_->route(a, "c_clan", "kick", typed);
+  EXPECT_EQ(clan_of(b), "Loto") << "still a member";
+  server_->route(a, "c_clan", "kick", "Discípulo");
+  EXPECT_EQ(clan_of(b), "");
+}
+
 // Two clans founded, then, as a siege would leave them, one crowned lords and the other owning a
 // vein of the lotus ruins. Its member's extractions there pay the owner's bonus; a player without
 // a clan pays the lords' tax on his; what the miners pay is what the lord receives.

@@ -66,6 +66,12 @@ TEST(Rules, SanitizeName) {
        "badbyte"},
   };
   for (const auto& [raw, want] : cases) EXPECT_EQ(Rules::sanitize_name(raw), want) << raw;
+  // A typed name of no name characters stays empty rather than naming the default name.
+  for (const auto& [raw, want] : cases) {
+    EXPECT_EQ(Rules::typed_name(raw), want == "Discípulo" ? "" : want) << raw;
+  }
+  EXPECT_EQ(Rules::typed_name(" : "), "");
+  EXPECT_EQ(Rules::typed_name("Discípulo"), "Discípulo");
 }
 
 TEST(Rules, SanitizeChat) {

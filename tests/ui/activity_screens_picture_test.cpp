@@ -80,6 +80,30 @@ TEST_F(ActivityScreensPicture, EachScreenAt1280) {
                      {"weekly", Dict{{"sem_lobos", 150}, {"sem_encargos", 4}}},
                      {"weekly_claimed", List{}},
                      {"have", Dict{{"steel", 130}}}}));
+  List members;
+  members.push_back(Dict{{"name", "Discípulo"},
+                         {"level", 14},
+                         {"power", 1850},
+                         {"online", true},
+                         {"rank", "leader"},
+                         {"donated", 400}});
+  members.push_back(Dict{{"name", "Wen Li"},
+                         {"level", 22},
+                         {"power", 3400},
+                         {"online", true},
+                         {"rank", "elder"},
+                         {"donated", 1200}});
+  members.push_back(Dict{{"name", "Mei"}, {"level", 9}, {"power", 900}, {"online", false}});
+  hud.set_record("clan", Value(Dict{{"name", "Loto Negro"},
+                                    {"members", members},
+                                    {"rank", "leader"},
+                                    {"level", 2},
+                                    {"next", 3000},
+                                    {"fund", 1250},
+                                    {"xp_bonus", 2},
+                                    {"capacity", 35},
+                                    {"open", true}}));
+  hud.set_record("war", Value(Dict{{"owners", List{"Loto Negro", "", "Grulla", "", "", ""}}}));
   const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
   const auto shoot = [&](std::string_view id) {
     hud.open_screen(id);
@@ -91,7 +115,7 @@ TEST_F(ActivityScreensPicture, EachScreenAt1280) {
     const auto png = (keep ? std::filesystem::path(keep) : dir) / fmt::format("{}_1280.png", id);
     EXPECT_TRUE(render::save_png(img, png.string()));
   };
-  for (std::string_view id : {"missions", "events", "arena", "board"}) shoot(id);
+  for (std::string_view id : {"missions", "events", "arena", "board", "clan"}) shoot(id);
   hud.close_screens();
   files::set_user_dir_override({});
   if (!keep) std::filesystem::remove_all(dir);
