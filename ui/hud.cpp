@@ -239,6 +239,7 @@ void Hud::hook_hub() {
   hub->event_received.connect(*this, [this](const std::string& kind, const Dict& payload) {
     if (kind == "gains") gains->push_gains(payload);
     if (kind == "badges") set_badges(payload);
+    if (kind == "spirits") feed_collection_screens(kind, payload);
   });
 }
 

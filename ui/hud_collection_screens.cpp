@@ -3,7 +3,9 @@
 #include "shared/skill_db.hpp"
 #include "ui/cultivation_screen.hpp"
 #include "ui/hud.hpp"
+#include "ui/rune_screen.hpp"
 #include "ui/settings_screens.hpp"
+#include "ui/spirits_screen.hpp"
 
 namespace zerav {
 
@@ -15,12 +17,22 @@ void Hud::wire_collection_screens() {
   auto* cultivo = static_cast<CultivationScreen*>(screen(ScreenId::CULTIVO));
   cultivo->buy_requested.connect(
       *this, [this](const std::string& kind, const std::string& id) { story_buy.emit(kind, id); });
+  auto* runes = static_cast<RuneScreen*>(screen(ScreenId::RUNES));
+  runes->rune_requested.connect(
+      *this, [this](const std::string& op, const std::string& v) { rune_requested.emit(op, v); });
+  const auto world = [this](const std::string& op, const std::string& v) {
+    world_requested.emit(op, v);
+  };
+  static_cast<SpiritsScreen*>(screen(ScreenId::SPIRITS))->world_requested.connect(*this, world);
 }
 
 void Hud::feed_collection_screens(std::string_view kind, const Dict& d) {
   if (kind == "progress") {
     static_cast<CultivationScreen*>(screen(ScreenId::CULTIVO))->set_progress(d);
     static_cast<AutoScreen*>(screen(ScreenId::AUTO))->loadout = d.sub("loadout");
+    static_cast<RuneScreen*>(screen(ScreenId::RUNES))->set_progress(d);
+  } else if (kind == "spirits") {
+    static_cast<SpiritsScreen*>(screen(ScreenId::SPIRITS))->set_state(d);
   } else if (kind == "player") {
     const std::string h = d.sub("entry").get_text("hero");
     GameScreen* cultivo = screen(ScreenId::CULTIVO);

@@ -13,7 +13,9 @@
 #include "ui/market_screen.hpp"
 #include "ui/menu_screen.hpp"
 #include "ui/quick_button.hpp"
+#include "ui/rune_screen.hpp"
 #include "ui/settings_screens.hpp"
+#include "ui/spirits_screen.hpp"
 
 namespace zerav {
 
@@ -48,6 +50,10 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<ReportScreen>();
     case ScreenId::CLAN:
       return std::make_unique<ClanScreen>();
+    case ScreenId::RUNES:
+      return std::make_unique<RuneScreen>();
+    case ScreenId::SPIRITS:
+      return std::make_unique<SpiritsScreen>();
     default:
       return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
   }
