@@ -35,6 +35,7 @@ class MainEventStage : public EventStage {
   double own_max_hp() const override;
   double roll() override;
   bool chest_shown() const override { return chest_.valid(); }
+  ContestedLoot* chest() const { return chest_.get(); }
   // Frees any chest still shown and shows a new one at a point (a child of the stage).
   void show_chest(const glm::vec3& at, double seconds, std::string_view kind);
   void later(double seconds, std::function<void()> fn) override;

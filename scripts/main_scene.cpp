@@ -112,6 +112,7 @@ void Main::ready() {
   vfx = &Vfx::ensure(*this);
   event_stage_ = std::make_unique<MainEventStage>(*this, *this, views_, session_);
   events_ = std::make_unique<ServerEvents>(*event_stage_);
+  views_.event_stage = event_stage_.get();
   vfx->scene = this;
   vfx->screen_cue.connect(*this,
                           [this](const std::string&, const Dict& screen, const glm::vec3& at) {

@@ -9,14 +9,18 @@
 #include "engine/ui/gui.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
+#include "scripts/event_stage.hpp"
 #include "scripts/local_player.hpp"
 #include "scripts/traveler.hpp"
 #include "scripts/world_views.hpp"
 #include "shared/boss_chest_manager.hpp"
 #include "shared/npc_db.hpp"
+#include "shared/terrain.hpp"
 #include "shared/world.hpp"
 #include "ui/forge_fx.hpp"
 #include "ui/hud.hpp"
+
+#include <fmt/format.h>
 
 namespace zerav {
 
@@ -157,15 +161,19 @@ void WorldInput::visit(std::string_view npc_id) {
 }
 
 void WorldInput::preview_loot(double seconds) {
-  if (!session_.joined() || !player_.me) return;
+  if (!session_.joined() || !player_.me || !views_.event_stage) return;
   preview_chest = InputBindings::next_in_cycle(preview_chest, InputBindings::LOOT_CYCLE.size());
   const std::string_view kind = InputBindings::LOOT_CYCLE[size_t(preview_chest)];
   const glm::vec3 at = InputBindings::ahead(player_.me->global_position(), camera_forward(),
                                             InputBindings::LOOT_AHEAD);
-  log::info(
-      "prueba de cofre {} ({}, {:.0f} s en {:.1f}, {:.1f}): el cofre disputado todavía no "
-      "se muestra",
-      kind, BossChests::title_of_kind(kind), seconds, at.x, at.z);
+  MainEventStage& stage = *views_.event_stage;
+  stage.show_chest(Terrain::on_ground(at.x, at.z), seconds, kind);
+  stage.notice(fmt::format("Prueba: {}", BossChests::title_of_kind(kind)));
+  // That chest, if still there when its time is up, opens as if won.
+  const WeakRef<ContestedLoot> shown(stage.chest());
+  stage.later(seconds, [shown] {
+    if (ContestedLoot* chest = shown.get()) chest->claim();
+  });
 }
 
 void WorldInput::preview_forge() {

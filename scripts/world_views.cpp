@@ -17,6 +17,7 @@
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
 #include "scripts/camera_rig.hpp"
+#include "scripts/event_stage.hpp"
 #include "scripts/local_player.hpp"
 #include "scripts/monster.hpp"
 #include "scripts/raid_view.hpp"
@@ -28,11 +29,13 @@
 #include "shared/clans.hpp"
 #include "shared/classes.hpp"
 #include "shared/domains.hpp"
+#include "shared/events_db.hpp"
 #include "shared/looks.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/rules.hpp"
 #include "shared/siege.hpp"
 #include "shared/spot_spawns.hpp"
+#include "shared/terrain.hpp"
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
 
@@ -237,6 +240,11 @@ void WorldViews::apply_own(AvatarView& view, const Dict& entry) {
     if (mid >= SpotSpawns::fixed_count() || beast->kind != "boss") continue;
     const std::string named = status.get_text("boss");
     if (beast->boss_id() != named) beast->apply_boss(named);
+  }
+  // The valley boss's contested chest, when the world has one running and none is shown.
+  if (event_stage && status.get_float("chest") > 1.0 && !event_stage->chest_shown()) {
+    event_stage->show_chest(Terrain::on_ground(Events::BOSS_SPOT.x, Events::BOSS_SPOT.z),
+                            status.get_float("chest"), status.get_text("chest_kind"));
   }
   const auto danger = TargetPick::danger(danger_key_, pos, int(entry.get_int("level", 1)));
   danger_key_ = danger.key;

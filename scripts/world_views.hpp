@@ -26,6 +26,7 @@ namespace zerav {
 class Session;
 class LocalPlayer;
 class TargetBar;
+class MainEventStage;
 
 class WorldViews final : public WorldState {
  public:
@@ -80,6 +81,9 @@ class WorldViews final : public WorldState {
   // The NPC within talking range ("" for none) and the story line last given to the HUD.
   std::string nearby_npc;
   Dict story_line;
+  // Where the valley boss's contested chest is shown from the world status (set once the
+  // controller's event stage exists).
+  MainEventStage* event_stage = nullptr;
 
  private:
   void apply_players(std::vector<PlayerRow> rows, const List& veins);

@@ -24,6 +24,7 @@
 #include "engine/ui/line_edit.hpp"
 #include "shared/boss_body.hpp"
 #include "shared/boss_encounter_manager.hpp"
+#include "shared/events_db.hpp"
 #include "shared/graphics.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/net.hpp"
@@ -465,4 +466,34 @@ TEST_F(Control, TheChestEventShowsOneChestThatTheClaimOpens) {
   EXPECT_NEAR(chests()[0]->time_left(), 20.0 - 1.0 / 60.0, 1e-6);
   m.events()->on_event("chest_claim", Dict{{"winner", int64_t(9)}});
   EXPECT_TRUE(chests()[0]->claimed());
+}
+
+TEST_F(Control, TheWorldStatusShowsTheBossChestOnceWhileNoneIsShown) {
+  Main& m = *main_;
+  join_at(TOWN);
+  auto chests = [&] {
+    std::vector<ContestedLoot*> out;
+    for (Node& c : m.children()) {
+      if (auto* chest = dynamic_cast<ContestedLoot*>(&c); chest && !chest->is_queued_for_deletion())
+        out.push_back(chest);
+    }
+    return out;
+  };
+  auto status = [&](double seconds) {
+    m.views().last_self.set("world", Dict{{"chest", seconds}, {"chest_kind", "gold:SSS"}});
+    m.views().on_snapshot(List{Value(row(2, TOWN))}, {});
+  };
+  status(1.0);
+  EXPECT_TRUE(chests().empty()) << "a second or less left shows nothing";
+  status(25.0);
+  ASSERT_EQ(chests().size(), 1u);
+  ContestedLoot* shown = chests()[0];
+  EXPECT_EQ(shown->kind, "gold:SSS");
+  EXPECT_DOUBLE_EQ(shown->seconds, 25.0);
+  EXPECT_NEAR(shown->position().x, Events::BOSS_SPOT.x, 1e-4);
+  EXPECT_NEAR(shown->position().z, Events::BOSS_SPOT.z, 1e-4);
+  EXPECT_NEAR(shown->position().y, Terrain::height(Events::BOSS_SPOT.x, Events::BOSS_SPOT.z), 1e-4);
+  status(24.0);
+  ASSERT_EQ(chests().size(), 1u);
+  EXPECT_EQ(chests()[0], shown) << "the shown chest keeps its own countdown";
 }

@@ -2,6 +2,7 @@
 // previews' gates, wheel zoom, and clicks that pick a player or walk the ground.
 #include "scripts/world_input.hpp"
 
+#include "art/contested_loot_fx.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/collision_world.hpp"
@@ -10,10 +11,12 @@
 #include "scripts/camera_rig.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/traveler.hpp"
+#include "shared/boss_chest_manager.hpp"
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
 #include "shared/npc_db.hpp"
 #include "shared/rules.hpp"
+#include "shared/terrain.hpp"
 #include "shared/world.hpp"
 #include "tests/engine/input/events.hpp"
 #include "tests/scripts/controller_fixture.hpp"
@@ -87,6 +90,36 @@ TEST_F(WorldInputTest, GraphicsKeyWorksOnTheMenuAndPreviewsWaitForTheGame) {
   EXPECT_EQ(m->world_input->preview_chest, 0);  // six kinds, then the first again
   send(key(SDL_SCANCODE_F9, true));             // repeats do nothing
   EXPECT_EQ(m->world_input->preview_hero, -1);
+}
+
+TEST_F(WorldInputTest, TheLootPreviewShowsTheNextKindAheadAndOpensItWhenItsTimeIsUp) {
+  join();
+  me->set_position(Terrain::on_ground(4.0, 6.0));
+  aim(me->position() + glm::vec3(0.0f, 3.0f, 6.0f), me->position());
+  auto chest = [&]() -> ContestedLoot* {
+    for (Node& c : m->children()) {
+      if (auto* loot = dynamic_cast<ContestedLoot*>(&c); loot && !loot->is_queued_for_deletion())
+        return loot;
+    }
+    return nullptr;
+  };
+  m->world_input->preview_loot(0.5);
+  ContestedLoot* first = chest();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->kind, "green:C");
+  EXPECT_DOUBLE_EQ(first->seconds, 0.5);
+  // 5 m ahead of the player, away from the camera, on the ground.
+  const glm::vec3 at = first->position();
+  EXPECT_NEAR(glm::distance(glm::vec2(at.x, at.z), glm::vec2(4.0f, 6.0f)), 5.0f, 0.05f);
+  EXPECT_LT(at.z, 6.0f);
+  EXPECT_NEAR(at.y, Terrain::height(at.x, at.z), 1e-4);
+  EXPECT_EQ(m->hud->notice(), "Prueba: " + BossChests::title_of_kind("green:C"));
+  EXPECT_FALSE(first->claimed());
+  for (int i = 0; i < 40 && !first->claimed(); ++i) tree_->step(1.0 / 60.0);
+  EXPECT_TRUE(first->claimed()) << "opened as if won once its time is up";
+  m->world_input->preview_loot(0.5);
+  ASSERT_TRUE(chest());
+  EXPECT_EQ(chest()->kind, "blue:B");
 }
 
 TEST_F(WorldInputTest, EscapeClosesAScreenFirstThenReleasesMouseLook) {
