@@ -101,7 +101,9 @@ void LocalPlayer::tick(double delta) {
   nodes_.weather->follow(me->position(), delta);
   nodes_._ambience->follow(me->position(), delta);
   reconcile(move, delta);
+  if (!me) return;
   if (!me->state.target) nodes_.marker->set_visible(false);
+  watch_folk(me->position());
 }
 
 void LocalPlayer::reconcile(glm::vec2 move, double delta) {
@@ -138,6 +140,7 @@ void LocalPlayer::arrive(int domain) {
   nodes_.marker->set_visible(false);
   nodes_.rig->jump_to(me->server_position + glm::vec3(0.0f, CameraRig::FOLLOW_RISE, 0.0f));
   nodes_.valley->set_domain(domain);
+  if (domain_changed) domain_changed();
 }
 
 bool LocalPlayer::may_strike(const std::string& action) const {
@@ -158,8 +161,8 @@ void LocalPlayer::zone_changes(const Dict& entry) {
     hud.warn_contested(ZoneManager::contested_warning(int(entry.get_int("posture"))));
   }
   my_zone_ = zone;
-  watch_folk(pos);
   refresh_story();
+  if (own_entry_seen) own_entry_seen(entry);
   const Dict& record = ZoneManager::at(pos);
   const std::string id = record.get_text("id");
   if (id.empty() || id == my_zone_id_) return;
@@ -283,16 +286,6 @@ void LocalPlayer::on_story() {
 void LocalPlayer::quest_done(std::string_view quest_id) {
   const Dict& quest = QuestDb::find(quest_id);
   if (!quest.empty()) nodes_.hud->dialog->complete(quest);
-}
-
-void LocalPlayer::follow_story() {
-  if (views_.story.empty() || !me) return;
-  const Dict& quest = QuestDb::current(QuestDb::sanitize(views_.story.get("quest")));
-  if (quest.empty()) return;
-  // The walks toward the quest's person or place come with the story navigation.
-  if (!StoryTalk::missing(views_.story, views_.my_data, views_.my_gear).empty()) {
-    open_dialog(quest.get_text("giver"));
-  }
 }
 
 void LocalPlayer::refresh_story() {

@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ class LocalPlayer final : public PlayerState {
   std::string pending_arrival;
   // An arrival action that talks to the NPC whose id follows.
   static constexpr std::string_view TALK_ON_ARRIVAL = "talk:";
+  // The player was moved into another domain (after the follower and AUTO were stopped).
+  std::function<void()> domain_changed;
+  // Every own player entry, after its zone notices and story line.
+  std::function<void(const Dict& entry)> own_entry_seen;
   // The attack buffer, the last sends and the self record's cooldowns.
   LocalControl::Attacks attacks;
 
@@ -80,10 +85,11 @@ class LocalPlayer final : public PlayerState {
   void on_story();
   // A quest finished: its giver says so.
   void quest_done(std::string_view quest_id);
-  // The quest line pressed: while the quest lacks something, its giver says what.
-  void follow_story();
   // Rebuilds the story line and gives it to the HUD when it changed.
   void refresh_story();
+  // The NPC within talking range of the local player: greeted when it changes, and the
+  // dialogue closes when none is left (every tick while joined and alive).
+  void watch_folk(const glm::vec3& at);
 
  private:
   void reconcile(glm::vec2 move, double delta);
@@ -95,7 +101,6 @@ class LocalPlayer final : public PlayerState {
   Session& session_;
   WorldViews& views_;
   bool refused_logged_ = false;
-  void watch_folk(const glm::vec3& at);
 
   std::string my_zone_id_;
   int my_zone_ = -1;

@@ -87,7 +87,8 @@ Main::Main(std::vector<std::string> user_args)
       session_(args),
       player_(*this, session_, views_),
       views_(*this, *this, session_, player_),
-      router_(*this, session_, player_) {
+      router_(*this, session_, player_),
+      walks_(*this, *this, session_, player_, views_) {
   // The effects layer draws the world's energy shapes (vein columns, runes, arcs).
   EnergyShapes::install(&Energy::shapes());
   // The skill-effect director plays the heroes' own effects on the effect player.
@@ -127,6 +128,12 @@ void Main::ready() {
   build_navigation();
   world_input = std::make_unique<WorldInput>(*this, session_, player_, views_);
   world_input->toggle_quality = [this] { _toggle_quality(); };
+  world_input->visit = [this](std::string_view npc) { walks_.visit(npc); };
+  world_input->hunt = [this] { walks_.hunt(StoryWalk::HUNT_VEIN); };
+  player_.domain_changed = [this] { walks_.domain_changed(); };
+  player_.own_entry_seen = [this](const Dict& entry) {
+    walks_.travel_sound(entry.get_float("cast"));
+  };
   // 6 and 9. Requests and server messages.
   router_.connect = [this](const std::string& host, const std::string& name) {
     connect_to_server(host, name);
@@ -134,7 +141,7 @@ void Main::ready() {
   router_.toggle_quality = [this] { _toggle_quality(); };
   router_.report_context = [this] { return _report_context(); };
   router_.shortcut = [this](const std::string& action) { world_input->shortcut(action); };
-  router_.follow_story = [this] { player_.follow_story(); };
+  router_.walks = &walks_;
   router_.replay_cinematic = [this](int chapter) { play_cinematic(chapter, true); };
   router_.wire(*this);
   wire_hub();
@@ -204,10 +211,7 @@ void Main::build_navigation() {
   follower->game = PathFollower::game_of(*this, player_, views_);
   traveler = &add_child(std::move(follower));
   folk = &make_child<TownFolk>();
-  traveler->arrived.connect(*this, [this] {
-    const std::string action = std::exchange(player_.pending_arrival, {});
-    if (!action.empty()) player_.do_action(action);
-  });
+  traveler->arrived.connect(*this, [this] { walks_.arrive(); });
 }
 
 void Main::wire_hub() {
@@ -226,6 +230,7 @@ void Main::wire_hub() {
   n.event_received.connect(*this, [this](const std::string& kind, const Dict& data) {
     events_->on_event(kind, data);
     if (kind == "quest_done") player_.quest_done(data.get_text("id"));
+    if (kind == "teleport") walks_.teleported();
   });
   n.gear_received.connect(*this, [this](const Dict& d) {
     views_.my_gear = d;

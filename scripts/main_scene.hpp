@@ -15,6 +15,7 @@
 #include "scripts/local_player.hpp"
 #include "scripts/request_router.hpp"
 #include "scripts/session.hpp"
+#include "scripts/story_walks.hpp"
 #include "scripts/user_args.hpp"
 #include "scripts/world_views.hpp"
 #include "shared/graphics.hpp"
@@ -63,6 +64,7 @@ class Main : public Node3D, public ClientNodes, public MonsterViews {
   const LocalPlayer& player() const { return player_; }
   WorldViews& views() { return views_; }
   const WorldViews& views() const { return views_; }
+  StoryWalks& walks() { return walks_; }
   ServerEvents* events() const { return events_.get(); }
   bool joined() const { return session_.joined(); }
 
@@ -119,6 +121,7 @@ class Main : public Node3D, public ClientNodes, public MonsterViews {
   LocalPlayer player_;
   WorldViews views_;
   RequestRouter router_;
+  StoryWalks walks_;
   // Server events and their show (scripts/server_events, scripts/event_stage).
   std::unique_ptr<MainEventStage> event_stage_;
   std::unique_ptr<ServerEvents> events_;

@@ -5,6 +5,7 @@
 #include "scripts/avatar.hpp"
 #include "scripts/local_player.hpp"
 #include "scripts/session.hpp"
+#include "scripts/story_walks.hpp"
 #include "scripts/traveler.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/classes.hpp"
@@ -49,19 +50,19 @@ void RequestRouter::wire(Node& owner) {
   });
   h.claim_requested.connect(owner, [remote](const std::string& id) { remote().c_claim(id); });
   h.travel_requested.connect(owner, [this](glm::vec3 point) {
-    nodes_.traveler->stop();
-    player_.move_to(point);
+    walks->drop_trip();
+    walks->travel_to(point);
   });
   h.stop_travel_requested.connect(owner, [this] {
+    walks->drop_trip();
     nodes_.traveler->stop();
     player_.stop_moving();
   });
-  h.trip_requested.connect(owner, [this](glm::vec3 point, const std::string&, const std::string&) {
-    player_.move_to(point);
-  });
-  h.story_pressed.connect(owner, [this] {
-    if (follow_story) follow_story();
-  });
+  h.trip_requested.connect(
+      owner, [this](glm::vec3 point, const std::string& mode, const std::string& label) {
+        walks->start_trip(point, mode, label);
+      });
+  h.story_pressed.connect(owner, [this] { walks->follow_story(); });
   h.story_shortcut.connect(owner, [this](const std::string& action) {
     if (shortcut) shortcut(action);
   });

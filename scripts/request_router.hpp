@@ -15,6 +15,7 @@ namespace zerav {
 
 class Session;
 class LocalPlayer;
+class StoryWalks;
 
 class RequestRouter {
  public:
@@ -25,8 +26,8 @@ class RequestRouter {
   std::function<void()> toggle_quality;
   std::function<Dict()> report_context;
   std::function<void(const std::string& action)> shortcut;
-  // The quest line or the tracker's chronicle line was pressed.
-  std::function<void()> follow_story;
+  // The story walks and trips (the quest line, the maps' travel, trip and stop requests).
+  StoryWalks* walks = nullptr;
   // The chronicle asked to see a chapter's cinematic again.
   std::function<void(int chapter)> replay_cinematic;
 

@@ -129,7 +129,7 @@ void WorldInput::click(glm::vec2 screen) {
     case InputBindings::ClickKind::PLAYER:
       return;
     case InputBindings::ClickKind::NPC:
-      visit(c.npc);
+      if (visit) visit(c.npc);
       return;
     case InputBindings::ClickKind::GROUND:
       player_.pending_arrival.clear();
@@ -143,21 +143,12 @@ void WorldInput::shortcut(const std::string& action) {
   if (action == "forge" || action == "board") {
     nodes_.hud->open_screen(action);
   } else if (action == "meridian" || action == "skills") {
-    visit("lin_yue");
+    if (visit) visit("lin_yue");
   } else if (action == "pillars") {
-    visit("anciano_corvo");
+    if (visit) visit("anciano_corvo");
   } else if (action == "hunt") {
-    // Hunting at a vein's camp comes with the story walks.
-    log::info("atajo de caza: los paseos de la historia todavía no existen");
+    if (hunt) hunt();
   }
-}
-
-void WorldInput::visit(std::string_view npc_id) {
-  const NpcDb::Npc* npc = NpcDb::find(npc_id);
-  if (!npc) return;
-  player_.pending_arrival.clear();
-  nodes_.traveler->start(InputBindings::visit_point(npc->pos));
-  player_.pending_arrival = std::string(LocalPlayer::TALK_ON_ARRIVAL) + std::string(npc->id);
 }
 
 void WorldInput::preview_loot(double seconds) {

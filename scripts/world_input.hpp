@@ -30,6 +30,9 @@ class WorldInput {
 
   // The graphics profile key (the controller applies the next profile).
   std::function<void()> toggle_quality;
+  // A story walk to an NPC (a click on one, a shortcut) and the hunt at the first camp.
+  std::function<void(std::string_view npc)> visit;
+  std::function<void()> hunt;
 
   // `_unhandled_input`: one event the interface left.
   void unhandled(input::InputEvent& e);
@@ -52,8 +55,6 @@ class WorldInput {
 
  private:
   void key(input::InputEvent& e);
-  // Walks to an NPC, stopping short of it.
-  void visit(std::string_view npc_id);
   glm::vec2 view_size() const;
   glm::vec3 camera_forward() const;
   const ClientNodes& nodes_;

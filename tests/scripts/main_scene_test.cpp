@@ -8,6 +8,7 @@
 #include "scripts/account_flow.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
+#include "scripts/traveler.hpp"
 #include "scripts/world_services.hpp"
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
@@ -152,7 +153,6 @@ TEST_F(MainScene, EveryHudRequestIsExactlyOneRemoteCall) {
       {"clan invite", [&] { h.invite_answered("clan", "decline"); }, "c_clan", {"decline", ""}},
       {"party invite", [&] { h.invite_answered("party", "accept"); }, "c_party", {"accept", ""}},
       {"teleport", [&] { h.teleport_to("piedra_3"); }, "c_world", {"teleport", "piedra_3"}},
-      {"travel", [&] { h.travel_requested.emit(p); }, "c_target", {p}},
       {"revive", [&] { h.death->chosen.emit("city"); }, "c_action", {"revive_city"}},
   };
   for (const Row& r : rows) {
@@ -162,6 +162,14 @@ TEST_F(MainScene, EveryHudRequestIsExactlyOneRemoteCall) {
     EXPECT_EQ(link.calls[0].first, r.call) << r.what;
     EXPECT_EQ(link.calls[0].second, r.args) << r.what;
   }
+  // The valley map's travel walks by route: the follower sends the target as it goes.
+  link.calls.clear();
+  h.travel_requested.emit(p);
+  EXPECT_TRUE(link.calls.empty());
+  ASSERT_TRUE(m.traveler->active());
+  EXPECT_EQ(m.traveler->path().back(), p);
+  tree_->step(1.0 / 60.0);
+  ASSERT_FALSE(link.of("c_target").empty());
   // The report carries the context built at send time: five texts.
   link.calls.clear();
   h.report_requested.emit("bug", "se cayó");
