@@ -13,6 +13,7 @@
 #include "scripts/traveler.hpp"
 
 #include "engine/core/scene_tree.hpp"
+#include "shared/hit_look.hpp"
 #include "shared/net.hpp"
 #include "shared/world.hpp"
 #include "tests/scripts/client_driver.hpp"
@@ -63,26 +64,46 @@ int64_t shown_amount(const std::string& text) {
 }
 
 // The damage labels that appeared since the last call (a pooled label shown again, or with a new
-// text), by their amounts.
+// text), by their amounts. Numbers over the hero (its hurts, which wait for the bite's beat, and
+// its heals) are left out: only the hero's own hits are timed.
 class NumberWatch {
  public:
+  static bool on_hero(const ui::Label3D& l) {
+    if (l.text().starts_with('+')) return true;
+    const glm::vec3 c(l.modulate);
+    for (const HitLook::Look& look :
+         {HitLook::of(1, false, true, true), HitLook::of(1, true, true, true)}) {
+      if (glm::length(c - glm::vec3(Effects::hex(look.color))) < 0.01f) return true;
+    }
+    return false;
+  }
+
   std::vector<int64_t> fresh(const Node& world) {
-    std::map<const Node*, std::string> now;
+    std::map<const Node*, Seen> now;
     for (const Node& child : world.children()) {
       const auto* l = dynamic_cast<const ui::Label3D*>(&child);
-      if (l && l->name() == "Numero" && l->is_visible()) now[l] = l->text();
+      if (l && l->name() == "Numero" && l->is_visible() && !on_hero(*l))
+        now[l] = {l->text(), l->position().y};
     }
     std::vector<int64_t> out;
-    for (const auto& [label, text] : now) {
+    for (const auto& [label, seen] : now) {
       const auto it = seen_.find(label);
-      if (it == seen_.end() || it->second != text) out.push_back(shown_amount(text));
+      // A label that finished and was taken again within one frame keeps its text when the
+      // amount is the same; it starts again from below, where its flight began.
+      if (it == seen_.end() || it->second.text != seen.text ||
+          seen.height < it->second.height - 0.02f)
+        out.push_back(shown_amount(seen.text));
     }
     seen_ = std::move(now);
     return out;
   }
 
  private:
-  std::map<const Node*, std::string> seen_;
+  struct Seen {
+    std::string text;
+    float height = 0.0f;
+  };
+  std::map<const Node*, Seen> seen_;
 };
 
 // A warning cone as drawn: where from, which way, and when it was last seen.
@@ -392,9 +413,10 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   EXPECT_GT(bites_in_cone, 0) << "of " << bites_checked << " bites, none landed inside its cone";
 
   // Each hero's hit that arrived before its blow's moment waits for it: no number shows between
-  // its arrival and the moment (unless the hero was hit meanwhile), and one shows at it.
+  // its arrival and the moment, and one shows at it (unless the hero was bitten about then).
   const double frame = 0.1;  // a frame or two of a busy machine
-  int early = 0, on_time = 0, split = 0;
+  constexpr double HURT_HOLDS = 0.5;
+  int early = 0, on_time = 0, split = 0, skill_hits = 0;
   std::string timing;
   for (const Hit& h : my_hits) {
     const Blow* blow = nullptr;
@@ -408,11 +430,26 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
     const std::vector<double> times = StrikeTiming::hits(m.player().my_hero, blow->kind);
     ASSERT_FALSE(times.empty());
     const double due = blow->at + times.front();
+    // A skill's hit spread over its blows, whenever it came: two numbers or more adding up to
+    // it, shown from its arrival to its last blow's moment.
+    if (times.size() >= 2 && blow->at + times.back() + frame < t) {
+      ++skill_hits;
+      int64_t sum = 0, count = 0;
+      for (const Shown& n : shown) {
+        if (n.at < h.at || n.at > std::max(h.at, blow->at + times.back()) + frame) continue;
+        sum += n.amount;
+        ++count;
+      }
+      split += count >= 2 && sum == h.amount;
+    }
     if (h.at >= due - frame) continue;                             // came late: shown at once
     if (due + times.back() - times.front() + frame > t) continue;  // the fight ended first
-    const bool hurt_between = std::any_of(hurt_at.begin(), hurt_at.end(),
-                                          [&](double x) { return x >= h.at && x <= due + frame; });
-    if (hurt_between) continue;
+    // A bite taken just before the press or before the moment holds the hero's blow back (the
+    // hurt reaction), so its moment is not the one this clock gives.
+    const bool hurt_near = std::any_of(hurt_at.begin(), hurt_at.end(), [&](double x) {
+      return x >= blow->at - HURT_HOLDS && x <= due + frame;
+    });
+    if (hurt_near) continue;
     ++early;
     std::vector<Shown> after;
     for (const Shown& n : shown)
@@ -423,20 +460,23 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
       return n.at >= due - 0.05 && n.at <= due + frame;
     });
     on_time += !too_soon && at_beat;
-    timing += fmt::format("{} pressed {:.2f} hit {:.2f} due {:.2f} shown", blow->kind, blow->at,
-                          h.at, due);
+    timing += fmt::format("{} pressed {:.2f} hit {:.2f} ({}) due {:.2f} shown", blow->kind,
+                          blow->at, h.at, h.amount, due);
     for (const Shown& n : after) timing += fmt::format(" {:.2f}({})", n.at, n.amount);
     timing += "\n";
-    // A skill's hit spread over its blows: two numbers or more that add up to the hit.
-    if (times.size() >= 2) {
-      int64_t sum = 0;
-      for (const Shown& n : after) sum += n.amount;
-      split += after.size() >= 2 && sum == h.amount;
-    }
   }
   EXPECT_GT(early, 0) << "no hit came before its blow's moment to check its timing\n" << timing;
-  EXPECT_EQ(on_time, early) << "numbers off the beat:\n" << timing;
-  EXPECT_GT(split, 0) << "no skill hit showed as two numbers or more adding up to it\n" << timing;
+  std::string hurt;
+  for (const double x : hurt_at) hurt += fmt::format(" {:.2f}", x);
+  std::string all;
+  for (const Shown& n : shown)
+    if (n.at < 8.0) all += fmt::format(" {:.2f}({})", n.at, n.amount);
+  EXPECT_EQ(on_time, early) << "numbers off the beat:\n"
+                            << timing << "hero hurt at" << hurt << "\nnumbers shown" << all;
+  EXPECT_GT(skill_hits, 0) << "no skill hit came";
+  EXPECT_GT(split, 0) << "of " << skill_hits
+                      << " skill hits, none showed as two numbers or more adding up to it\n"
+                      << timing << "numbers shown" << all;
   run_until([] { return false; }, 0.4);
   shot("muerte.png");
 }
