@@ -6,7 +6,7 @@
 #include "engine/render/scene.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/player_rows.hpp"
-#include "shared/companions.hpp"
+#include "shared/spirits.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -69,7 +69,8 @@ void CompanionViews::sync(std::span<const PlayerRow> players,
   for (const PlayerRow& p : players) {
     const std::string id = p.text("pet");
     const auto view = avatars.find(p.id());
-    const Companions::Entry* entry = id.empty() ? nullptr : Companions::find(id);
+    // The spirit that follows its player (the profile names the team leader).
+    const Spirits::Entry* entry = id.empty() ? nullptr : Spirits::find(id);
     if (!entry || view == avatars.end() || !view->second) continue;
     seen.insert(p.id());
     if (auto it = pets_.find(p.id()); it != pets_.end() && it->second.id != id) drop(p.id());

@@ -1,5 +1,5 @@
 // The spirit companions that follow the players: one small creature body per player with a
-// companion, tinted from the companion catalogue, trailing its owner at a fixed offset and
+// companion, tinted from the spirit catalogue, trailing its owner at a fixed offset and
 // dashing at a target when the server reports a companion strike. Rebuilt from the player
 // entries of every snapshot.
 #pragma once

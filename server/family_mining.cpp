@@ -51,6 +51,12 @@ class Mining : public Family {
     digs_[p.peer] = Dig{*vein, Rules::MINE_TIME};
   }
 
+  double channel(const Player& p) const override {
+    const auto it = digs_.find(p.peer);
+    if (it == digs_.end()) return 0.0;
+    return std::clamp(1.0 - it->second.left / Rules::MINE_TIME, 0.0, 1.0);
+  }
+
   void tick(double dt) override {
     for (size_t i = 0; i < refill_.size(); ++i) {
       if (s_.veins()[i] > 0) continue;

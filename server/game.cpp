@@ -223,6 +223,7 @@ void GameServer::send_world_state() {
     r.down_left = static_cast<float>(p->down_left);
     r.dead = p->dead;
     r.flying = p->move.flying;
+    for (const auto& f : router_.families()) r.channel = std::max(r.channel, f->channel(*p));
     rows[peer] = r;
   }
   const bool monsters_now = ticks_ % MONSTERS_EVERY == 0;

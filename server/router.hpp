@@ -58,6 +58,8 @@ class Family {
   virtual void add_to_profile(const Player& /*p*/, Dict& /*record*/) const {}
   // Adds the family's bonuses to the combat stats of the level and the gear.
   virtual void add_to_stats(const Player& /*p*/, Dict& /*stats*/) const {}
+  // How far along the player's channel is (0..1; 0 for none), shown in its snapshot row.
+  virtual double channel(const Player& /*p*/) const { return 0.0; }
 };
 
 class Router {

@@ -72,9 +72,13 @@ TEST_F(Views, ACompanionIsMadeSwappedAndDroppedWithTheEntries) {
   EXPECT_FLOAT_EQ(fox->scale().x, 0.6f);
   EXPECT_EQ(fox->position(), glm::vec3(11.3f, 0.0f, 6.6f));
   WeakRef<Beast> old(*fox);
-  sync({Value(entry(7, "mist_wolf"))});
+  // The profile names a spirit (its team's leader): one the companion screen never sells
+  // follows all the same, with the spirit's own look.
+  sync({Value(entry(7, "forest_sprout"))});
   ASSERT_TRUE(pets->has_pet(7));
   EXPECT_NE(pets->body_of(7), old.get());
+  EXPECT_EQ(pets->body_of(7)->look, "forest");
+  EXPECT_FLOAT_EQ(pets->body_of(7)->scale().x, 0.4f);
   EXPECT_EQ(pets->body_of(7)->position(), glm::vec3(11.3f, 0.0f, 6.6f));
   tree_.step(DT);
   EXPECT_FALSE(old.get()) << "the old companion is freed";

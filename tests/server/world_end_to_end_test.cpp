@@ -256,10 +256,23 @@ TEST_F(WorldEndToEnd, AVeinIsMinedUntilItsChargesRunOut) {
     for (int i = 0; i < Rules::VEIN_CHARGES; ++i) {
       const int64_t before = bot.self().get_int("crystals");
       bot.action("mine");
+      // The dig shows in the miner's row as its channel, rising while it lasts.
+      double most = 0.0, last = 0.0;
+      bool rising = true;
       ASSERT_TRUE(drive(
-          {&bot}, [&] { return bot.self().get_int("crystals") >= before + Rules::MINE_YIELD; }, 10))
+          {&bot}, [&] { return bot.self().get_int("crystals") >= before + Rules::MINE_YIELD; }, 10,
+          [&](double) {
+            const double c = bot.me() ? bot.me()->channel : 0.0;
+            if (c > 0.0 && c + 1e-6 < last) rising = false;
+            if (c > 0.0) last = c;
+            most = std::max(most, c);
+          }))
           << "extraction " << i << ": " << last_notice(bot);
+      EXPECT_GT(most, 0.5) << "extraction " << i << ": the channel never showed the dig";
+      EXPECT_TRUE(rising) << "extraction " << i;
     }
+    drive_for({&bot}, 0.3);
+    EXPECT_EQ(bot.me()->channel, 0.0) << "the channel ends with the dig";
     crystals = bot.self().get_int("crystals");
     EXPECT_EQ(crystals, Rules::VEIN_CHARGES * Rules::MINE_YIELD);
     EXPECT_EQ(answer(bot, [&] { bot.action("mine"); }),
