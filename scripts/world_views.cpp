@@ -234,7 +234,7 @@ void WorldViews::apply_own(AvatarView& view, const Dict& entry) {
   const Dict& status = entry.sub("world");
   hud.set_record("world", Dict{{"world", status},
                                {"notoriety", entry.get_int("notoriety")},
-                               {"dominion", war.get_dict("dominion")}});
+                               {"dominion", war.get_text("dominion")}});
   // The valley boss takes the boss the world names.
   for (auto& [mid, beast] : monsters) {
     if (mid >= SpotSpawns::fixed_count() || beast->kind != "boss") continue;

@@ -26,6 +26,7 @@
 #include "ui/party_frame.hpp"
 #include "ui/player_panel.hpp"
 #include "ui/quick_button.hpp"
+#include "ui/rooms_screen.hpp"
 #include "ui/siege_banner.hpp"
 #include "ui/skill_button.hpp"
 #include "ui/stat_bar.hpp"
@@ -44,8 +45,7 @@ namespace zerav {
 namespace {
 
 std::string clock_text(int64_t seconds) {
-  seconds = std::max<int64_t>(0, seconds);
-  return fmt::format("{}:{:02d}", seconds / 60, seconds % 60);
+  return RoomsScreen::clock(seconds);
 }
 
 double finite(double v, double fallback = 0.0) {

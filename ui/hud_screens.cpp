@@ -13,6 +13,7 @@
 #include "ui/market_screen.hpp"
 #include "ui/menu_screen.hpp"
 #include "ui/quick_button.hpp"
+#include "ui/rooms_screen.hpp"
 #include "ui/rune_screen.hpp"
 #include "ui/settings_screens.hpp"
 #include "ui/spirits_screen.hpp"
@@ -54,6 +55,10 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<RuneScreen>();
     case ScreenId::SPIRITS:
       return std::make_unique<SpiritsScreen>();
+    case ScreenId::ROOMS:
+      return std::make_unique<RoomsScreen>();
+    case ScreenId::RAIDS:
+      return std::make_unique<RaidsScreen>();
     default:
       return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
   }
@@ -92,6 +97,8 @@ void Hud::wire_more_screens() {
   };
   static_cast<ArenaScreen*>(screen(ScreenId::ARENA))->world_requested.connect(*this, world);
   static_cast<BoardScreen*>(screen(ScreenId::BOARD))->world_requested.connect(*this, world);
+  static_cast<RoomsScreen*>(screen(ScreenId::ROOMS))->world_requested.connect(*this, world);
+  static_cast<RaidsScreen*>(screen(ScreenId::RAIDS))->world_requested.connect(*this, world);
   static_cast<ClanScreen*>(screen(ScreenId::CLAN))
       ->clan_requested.connect(*this, [this](const std::string& op, const std::string& v) {
         clan_requested.emit(op, v);
@@ -115,6 +122,16 @@ void Hud::feed_screens(std::string_view kind, const Value& value) {
     static_cast<ClanScreen*>(screen(ScreenId::CLAN))->set_clan(d);
   } else if (kind == "war") {
     static_cast<ClanScreen*>(screen(ScreenId::CLAN))->set_war(d.sub_list("owners"));
+  } else if (kind == "world") {
+    static_cast<RoomsScreen*>(screen(ScreenId::ROOMS))
+        ->set_world(d.sub("world"), d.get_int("notoriety"), d.get_text("dominion"));
+  } else if (kind == "raid") {
+    static_cast<RaidsScreen*>(screen(ScreenId::RAIDS))->set_raid(d);
+  } else if (kind == "party") {
+    auto* raids = static_cast<RaidsScreen*>(screen(ScreenId::RAIDS));
+    raids->in_party = !d.sub_list("members").empty();
+    raids->leader = raids->in_party && d.get_int("leader", 0) == my_id_;
+    raids->refresh_status();
   } else if (kind == "arena") {
     screen(ScreenId::ARENA)->set_state(d);
   } else if (kind == "crafted") {

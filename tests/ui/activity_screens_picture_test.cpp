@@ -27,7 +27,7 @@ Dict sample_player() {
   e.set("world", Dict{{"room", ""},
                       {"times", Dict{{"cistern", 420}, {"sanctum", 0}}},
                       {"boss_in", 95},
-                      {"boss", "b01"}});
+                      {"boss", "crystal_behemoth"}});
   return Dict{{"entry", e}, {"zone", 1}};
 }
 
@@ -103,6 +103,13 @@ TEST_F(ActivityScreensPicture, EachScreenAt1280) {
                                     {"xp_bonus", 2},
                                     {"capacity", 35},
                                     {"open", true}}));
+  hud.set_record("world", Value(Dict{{"world", sample_player().sub("entry").sub("world")},
+                                     {"notoriety", 120},
+                                     {"dominion", "Loto Negro"}}));
+  hud.set_record("players", Value(Dict{{"me", 2}, {"rows", List{}}}));
+  hud.set_record("party", Value(Dict{{"members", List{Dict{{"id", 2}, {"name", "Discípulo"}},
+                                                      Dict{{"id", 3}, {"name", "Wen Li"}}}},
+                                     {"leader", 2}}));
   hud.set_record("war", Value(Dict{{"owners", List{"Loto Negro", "", "Grulla", "", "", ""}}}));
   const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
   const auto shoot = [&](std::string_view id) {
@@ -115,7 +122,8 @@ TEST_F(ActivityScreensPicture, EachScreenAt1280) {
     const auto png = (keep ? std::filesystem::path(keep) : dir) / fmt::format("{}_1280.png", id);
     EXPECT_TRUE(render::save_png(img, png.string()));
   };
-  for (std::string_view id : {"missions", "events", "arena", "board", "clan"}) shoot(id);
+  for (std::string_view id : {"missions", "events", "arena", "board", "clan", "rooms", "raids"})
+    shoot(id);
   hud.close_screens();
   files::set_user_dir_override({});
   if (!keep) std::filesystem::remove_all(dir);
