@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace zerav::test {
 
@@ -31,11 +32,12 @@ inline std::unique_ptr<app::App> open_game_window(glm::ivec2 size = {1280, 720})
   return app;
 }
 
-// The GL driver's threads outlive the test, so the window stays open until the process ends.
+// The GL driver's threads outlive the test, so the window stays open until the process ends;
+// every window a program opened stays held, so none of them reads as leaked.
 inline void keep_open(std::unique_ptr<app::App> app) {
-  static app::App* kept = nullptr;
-  kept = app.release();
-  EXPECT_NE(kept, nullptr);
+  static auto* kept = new std::vector<app::App*>();
+  EXPECT_NE(app, nullptr);
+  kept->push_back(app.release());
 }
 
 // How many pixels of a frame within a rectangle (in pixels) are of a kind, for checks of where
