@@ -3,6 +3,7 @@
 // records that reach the screens.
 #include "ui/arena_screen.hpp"
 #include "ui/board_screen.hpp"
+#include "ui/chronicle_screen.hpp"
 #include "ui/clan_screen.hpp"
 #include "ui/cultivation_screen.hpp"
 #include "ui/daily_screens.hpp"
@@ -57,6 +58,8 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<SpiritsScreen>();
     case ScreenId::ROOMS:
       return std::make_unique<RoomsScreen>();
+    case ScreenId::CHRONICLE:
+      return std::make_unique<ChronicleScreen>();
     case ScreenId::RAIDS:
       return std::make_unique<RaidsScreen>();
     default:
@@ -99,6 +102,11 @@ void Hud::wire_more_screens() {
   static_cast<BoardScreen*>(screen(ScreenId::BOARD))->world_requested.connect(*this, world);
   static_cast<RoomsScreen*>(screen(ScreenId::ROOMS))->world_requested.connect(*this, world);
   static_cast<RaidsScreen*>(screen(ScreenId::RAIDS))->world_requested.connect(*this, world);
+  static_cast<ChronicleScreen*>(screen(ScreenId::CHRONICLE))
+      ->cinematic_requested.connect(*this, [this](int64_t chapter) {
+        close_screens();
+        cinematic_requested.emit(chapter);
+      });
   static_cast<ClanScreen*>(screen(ScreenId::CLAN))
       ->clan_requested.connect(*this, [this](const std::string& op, const std::string& v) {
         clan_requested.emit(op, v);

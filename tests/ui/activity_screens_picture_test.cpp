@@ -111,6 +111,8 @@ TEST_F(ActivityScreensPicture, EachScreenAt1280) {
                                                       Dict{{"id", 3}, {"name", "Wen Li"}}}},
                                      {"leader", 2}}));
   hud.set_record("war", Value(Dict{{"owners", List{"Loto Negro", "", "Grulla", "", "", ""}}}));
+  hud.screen(ScreenId::CHRONICLE)
+      ->set_story(Dict{{"cinematics", List{1, 2}}, {"quest", Dict{{"step", 9}, {"count", 0}}}});
   const char* keep = std::getenv("ZERAV_KEEP_FRAMES");
   const auto shoot = [&](std::string_view id) {
     hud.open_screen(id);
@@ -122,7 +124,8 @@ TEST_F(ActivityScreensPicture, EachScreenAt1280) {
     const auto png = (keep ? std::filesystem::path(keep) : dir) / fmt::format("{}_1280.png", id);
     EXPECT_TRUE(render::save_png(img, png.string()));
   };
-  for (std::string_view id : {"missions", "events", "arena", "board", "clan", "rooms", "raids"})
+  for (std::string_view id :
+       {"missions", "events", "arena", "board", "clan", "rooms", "raids", "chronicle"})
     shoot(id);
   hud.close_screens();
   files::set_user_dir_override({});
