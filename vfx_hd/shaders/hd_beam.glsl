@@ -53,8 +53,9 @@ void fragment() {
   float d = abs(UV.y - 0.5) * 2.0;  // 0 at the centre line, 1 at the glow's edge
   float gp = glow_pow < 0.0 ? (mode == 0 ? 3.0 : 1.6) : glow_pow;
   float glow = pow(max(1.0 - d, 0.0), gp);
-  float core = exp(-d * d * (mode == 0 ? 60.0 : 24.0));
-  vec3 c = to_linear(main_color) * glow + to_linear(core_color) * core * 1.5;
+  float core = exp(-d * d * (mode == 0 ? 90.0 : 60.0));
+  // The body in its own colour; only the thin core runs white hot.
+  vec3 c = to_linear(main_color) * glow * 0.55 + to_linear(core_color) * core * 0.45;
   ALBEDO = c * intensity;
   ALPHA = clamp((glow * 0.6 + core) * ends * alpha * hd_clear(WORLD_POSITION), 0.0, 1.0);
 }
