@@ -5,6 +5,7 @@
 #include "ui/board_screen.hpp"
 #include "ui/chronicle_screen.hpp"
 #include "ui/clan_screen.hpp"
+#include "ui/companions_screen.hpp"
 #include "ui/cultivation_screen.hpp"
 #include "ui/daily_screens.hpp"
 #include "ui/forge_fx.hpp"
@@ -13,11 +14,13 @@
 #include "ui/hud.hpp"
 #include "ui/market_screen.hpp"
 #include "ui/menu_screen.hpp"
+#include "ui/mounts_screen.hpp"
 #include "ui/quick_button.hpp"
 #include "ui/rooms_screen.hpp"
 #include "ui/rune_screen.hpp"
 #include "ui/settings_screens.hpp"
 #include "ui/spirits_screen.hpp"
+#include "ui/wardrobe_screen.hpp"
 
 namespace zerav {
 
@@ -56,6 +59,12 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<RuneScreen>();
     case ScreenId::SPIRITS:
       return std::make_unique<SpiritsScreen>();
+    case ScreenId::COMPANIONS:
+      return std::make_unique<CompanionsScreen>();
+    case ScreenId::MOUNTS:
+      return std::make_unique<MountsScreen>();
+    case ScreenId::WARDROBE:
+      return std::make_unique<WardrobeScreen>();
     case ScreenId::ROOMS:
       return std::make_unique<RoomsScreen>();
     case ScreenId::CHRONICLE:
