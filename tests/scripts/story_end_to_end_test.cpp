@@ -67,10 +67,7 @@ class StoryEndToEnd : public ::testing::Test {
   }
   void TearDown() override {
     others_.clear();
-    // The GL driver's threads outlive the test: the windows stay open until the process ends.
-    static std::vector<std::unique_ptr<app::App>>* kept =
-        new std::vector<std::unique_ptr<app::App>>;
-    if (app_) kept->push_back(std::move(app_));
+    if (app_) test::keep_open(std::move(app_));
     log::set_quiet(false);
     files::set_user_dir_override({});
     ::unsetenv("ZERAV_TLS_CA");
