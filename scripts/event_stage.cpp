@@ -23,6 +23,8 @@
 #include "shared/terrain.hpp"
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
+#include "vfx/fx_pool.hpp"
+#include "vfx/ravesk_fx.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -234,7 +236,9 @@ void MainEventStage::sparks(const glm::vec3& at, const glm::vec4& color, int amo
 }
 
 void MainEventStage::crit_spark(const glm::vec3& at) {
-  FireSlash::crit_spark(stage_world(), at);
+  // The pooled hit-spark scene; the slash module's own burst when it cannot play.
+  if (!FxPool::play(PackKind::HIT_SPARK, &stage_world(), at))
+    FireSlash::crit_spark(stage_world(), at);
 }
 
 void MainEventStage::burst(const glm::vec3& at, const glm::vec4& color, float reach) {
@@ -248,18 +252,20 @@ void MainEventStage::pillar(const glm::vec3& at, const glm::vec4& color, float r
 void MainEventStage::glow_monsters(const glm::vec3& at, const glm::vec3& tint, bool crit) {
   for (auto& [id, m] : views_.monsters) {
     if (m && m->model && m->is_visible_in_tree() &&
-        flat_distance(m->global_position(), at) < ServerEvents::GLOW_REACH)
+        flat_distance(m->global_position(), at) < ServerEvents::GLOW_REACH) {
       FireSlash::hit_glow(*m->model, tint, crit);
+      if (crit) Ravesk::burn(*m);
+    }
   }
 }
 
 void MainEventStage::portal(const glm::vec3& at) {
-  Effects::burst(stage_world(), at, Effects::hex("9fd8ff"), 2.4f);
+  Ravesk::portal(stage_world(), at);
 }
 
 void MainEventStage::legendary_orb() {
   if (Node3D* me = avatar(session_.my_id()))
-    Effects::pillar(stage_world(), me->global_position(), Effects::hex("ffb347"), 0.5f);
+    Ravesk::legendary(stage_world(), me->global_position() + glm::vec3(0.0f, 1.4f, 0.0f));
 }
 
 void MainEventStage::shake(double strength) {

@@ -46,6 +46,7 @@
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
 #include "vfx/energy.hpp"
+#include "vfx/ravesk_fx.hpp"
 #include "vfx/zodovur_fx.hpp"
 
 #include <fmt/format.h>
@@ -98,6 +99,7 @@ Main::Main(std::vector<std::string> user_args)
   };
   SkillFx::hooks().sheet = [](Node3D& where, std::string_view hero, std::string_view kind,
                               const glm::vec3& at) { Zodovur::play(where, hero, kind, at); };
+  Ravesk::serve_director();
   // 1. The user arguments.
   graphics = std::string(Graphics::default_profile());
   player_.my_hero = std::string(Classes::DEFAULT);
@@ -201,6 +203,9 @@ void Main::build_world() {
   auto_pilot = &make_child<AutoPilot>();
   auto_pilot->game = this;
   rig->camera().make_current();
+  // Every effect-pack scene and the common effects drawn once out of sight, so the first
+  // portal, crit or strike finds them ready.
+  world->call_deferred([this] { Ravesk::warm_up(*world); });
 }
 
 void Main::build_navigation() {

@@ -85,6 +85,23 @@ std::shared_ptr<Material> particle_material(bool soft, bool additive) {
   return shared_material(m);
 }
 
+namespace {
+
+// A ribbon builds its camera-facing strip in world space and colours it per point: it must not
+// be turned again as a billboard about its node (whose origin is the world's), and it takes its
+// vertex colours.
+std::shared_ptr<Material> ribbon_material(bool additive) {
+  StandardMaterial m;
+  m.vertex_color_use_as_albedo = true;
+  m.state.unshaded = true;
+  m.state.blend = additive ? BlendMode::ADD : BlendMode::ALPHA;
+  m.state.cull = CullMode::DISABLED;
+  m.state.depth_write = false;
+  return shared_material(m);
+}
+
+}  // namespace
+
 EffectEmitter3D::EffectEmitter3D() : EffectEmitter3D("EffectEmitter3D") {}
 
 EffectEmitter3D::EffectEmitter3D(std::string name) : Node3D(std::move(name)) {
@@ -220,7 +237,7 @@ void EffectEmitter3D::start_emitter(size_t index) {
   if (e.kind == Kind::RIBBON) {
     part.ribbon = &make_child<Ribbon3D>(name);
     part.ribbon->cast_shadow = false;
-    part.ribbon->material_override = particle_material(false, e.additive);
+    part.ribbon->material_override = ribbon_material(e.additive);
     part.node = part.ribbon;
   } else if (e.kind == Kind::SPRITE) {
     auto& s = make_child<AnimatedSprite3D>(name);

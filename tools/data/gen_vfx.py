@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes data/vfx_manifest.json and the authored effect files under data/vfx/.
+"""Writes data/vfx_manifest.json and the authored effect files under data/vfx/, and the effect
+files of the effect-pack scenes under data/vfx/paquetes/.
 
 Every hero gets its own technique, whirl, bolt and ultimate, tinted by its effect colours; the
-shared whirl, bolt and palm effects are in a neutral gold. Run from the repository root:
+shared whirl, bolt and palm effects are in a neutral gold. Every emitter of a pack scene binds
+dynamic input 0 to its amount as the share its quality level leaves out. Run from the
+repository root:
 
     python3 tools/data/gen_vfx.py
 """
@@ -122,8 +125,107 @@ def entry(ident, path, duration, screen, peak):
     return e
 
 
+# ---- Effect-pack scenes -------------------------------------------------------------------
+
+QUALITY = [O([("input", 0), ("target", "amount"), ("factor", -1.0), ("offset", 1.0)])]
+
+
+def pack(*emitters):
+    for e in emitters:
+        e["inputs"] = QUALITY
+    return effect(*emitters)
+
+
+def looping(e):
+    e["one_shot"] = False
+    e["explosiveness"] = 0.0
+    return e
+
+
+def vortex():
+    swirl = looping(ring("b58bff", 1.1, 90, 1.4, 0.9, 0.0, 1.5))
+    swirl["name"] = "remolino"
+    inner = looping(ring("6fd6e8", 0.55, 50, 0.8, 0.7, 0.0, 2.0))
+    core = looping(column("d6c8ff", 2.6, 1.2, 0.8))
+    return pack(swirl, inner, core, flash("fff4ff", 2.4, 0.35))
+
+
+def loot_orb():
+    glow = looping(flash("ffd86a", 0.9, 0.6))
+    glow["amount"] = 3
+    motes = looping(embers("fff4c8", 0.5, 30, 1.0, 0.0))
+    return pack(glow, motes, sparks("ffd86a", 30, 4.0, 0.1, 0.5))
+
+
+def area_warning():
+    edge = looping(ring("ff5a3c", 2.5, 120, 0.05, 0.5, 0.0, 0.4))
+    edge["name"] = "borde"
+    fill = looping(ring("ff8a5c", 1.3, 60, 0.3, 0.6, 0.0, 0.6))
+    return pack(edge, fill)
+
+
+def lightning():
+    return pack(column("e6f4ff", 9.0, 0.35, 0.25), column("8ac8ff", 9.0, 0.9, 0.35),
+                flash("ffffff", 3.0, 0.18), sparks("cfe8ff", 40, 7.0, 0.1, 0.4, 0.0, True),
+                ring("8ac8ff", 0.8, 40, 3.0, 0.35, 0.02))
+
+
+def eruption():
+    rocks = sparks("8a6a4a", 26, 7.0, 0.22, 0.9, 0.0, True)
+    rocks["name"] = "rocas"
+    rocks["soft"] = False
+    rocks["additive"] = False
+    dust = ring("b09070", 0.8, 50, 2.0, 0.9, 0.05, 0.3)
+    dust["additive"] = False
+    return pack(rocks, dust, flash("ffb060", 2.2, 0.2), sparks("ff9040", 30, 6.0, 0.1, 0.5))
+
+
+def burn():
+    flames = looping(embers("ff7a2a", 0.35, 36, 0.6, 0.0))
+    flames["name"] = "llamas"
+    flames["velocity_max"] = 1.6
+    flames["gravity"] = [0, 1.5, 0]
+    flames["scale_min"], flames["scale_max"] = 0.12, 0.24
+    return pack(flames, looping(embers("ffd060", 0.25, 16, 0.45, 0.0)))
+
+
+def sword_slash():
+    arc = ring("fff0c0", 1.4, 70, 0.6, 0.3, 0.0, 0.0)
+    arc["name"] = "arco"
+    arc["axis"] = [0, 1, 0]
+    arc["spread"] = 5
+    arc["direction"] = [0, 0, -1]
+    return pack(arc, flash("ffe08a", 1.8, 0.16), sparks("ffd27a", 24, 5.0, 0.08, 0.35))
+
+
+def fireball():
+    ball = flash("ff8a2a", 1.0, 0.55)
+    ball["name"] = "bola"
+    trail = embers("ffb040", 0.2, 40, 0.35, 0.0)
+    trail["name"] = "estela"
+    trail["explosiveness"] = 0.0
+    blast = sparks("ff7020", 50, 8.0, 0.14, 0.5)
+    blast["name"] = "estallido"
+    blast["trigger"] = 0
+    boom = flash("ffd070", 3.0, 0.25)
+    boom["trigger"] = 0
+    return pack(ball, trail, blast, boom)
+
+
+def hit_spark():
+    return pack(sparks("ffd27a", 40, 8.5, 0.16, 0.45), flash("ffe8b0", 1.6, 0.18),
+                ring("ffb060", 0.3, 36, 2.0, 0.3))
+
+
+PACKS = O([("vortice", vortex), ("orbe", loot_orb), ("aviso", area_warning),
+           ("relampago", lightning), ("erupcion", eruption), ("quemadura", burn),
+           ("tajo", sword_slash), ("bola_fuego", fireball), ("chispa", hit_spark)])
+
+
 def main():
     files = O()
+    for name, build in PACKS.items():
+        files["data/vfx/paquetes/" + name + ".json"] = build()
     manifest = []
     for name, build, duration in [("VFX_Torbellino_Zerav", whirl, 1.0),
                                   ("VFX_Rayo_Zerav", bolt, 0.9),
@@ -137,7 +239,7 @@ def main():
             path = "data/vfx/" + ident.lower() + ".json"
             files[path] = build(main_c, alt_c)
             manifest.append(entry(ident, path, duration, screen, peak))
-    os.makedirs("data/vfx", exist_ok=True)
+    os.makedirs("data/vfx/paquetes", exist_ok=True)
     for path, body in files.items():
         with open(path, "w", encoding="utf-8") as f:
             json.dump(body, f, indent=1)

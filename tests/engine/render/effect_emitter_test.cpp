@@ -186,6 +186,12 @@ TEST(EffectEmitter, DynamicInputsDriveTheBoundValues) {
   ASSERT_EQ(ribbons[0]->points.size(), 5u);
   EXPECT_NEAR(ribbons[0]->points.back().position.y, 4.0f, 1e-4f);
   EXPECT_NEAR(ribbons[0]->points[0].color.a, 0.5f, 1e-4f);
+  // Its strip is built facing the camera in world space and coloured per point: its look is
+  // no billboard turned about the node (the world's origin) and takes the vertex colours.
+  const auto* look = dynamic_cast<const StandardMaterial*>(ribbons[0]->material_override.get());
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->billboard, BillboardMode::DISABLED);
+  EXPECT_TRUE(look->vertex_color_use_as_albedo);
   ASSERT_EQ(p.fx->emitters().size(), 1u);
   EXPECT_NEAR(p.fx->emitters()[0]->box_extents.y, 2.0f, 1e-4f);  // half of 4 m, set at once
   p.fx->set_dynamic_input(0, 1.0f);
