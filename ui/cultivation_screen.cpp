@@ -106,7 +106,8 @@ CultivationScreen::CultivationScreen() : GameScreen("cultivo", "Cultivo") {
   hero = "kaelen";
   build(title());
   const std::array<std::pair<const char*, float>, 3> cols = {
-      {{"Meridianos", 330.0f}, {"Pilares", 380.0f}, {"Tecnicas", 470.0f}}};
+      {{"Meridianos", 330.0f}, {"Pilares", 350.0f}, {"Tecnicas", 470.0f}}};
+  body->add_theme_constant_override("separation", 24);
   for (size_t i = 0; i < cols.size(); ++i) {
     auto& col = body->make_child<ui::VBoxContainer>(cols[i].first);
     col.set_custom_minimum_size({cols[i].second, 0.0f});
@@ -147,7 +148,8 @@ void CultivationScreen::add_offer(ui::VBoxContainer& col, std::string_view kind,
   const std::string k(kind), i(id);
   auto& b = button(col.make_child<ui::Button>("Oferta"), o.caption,
                    [this, k, i] { buy_requested.emit(k, i); });
-  b.add_theme_font_size_override("font_size", 15);
+  b.add_theme_font_size_override("font_size", 14);
+  b.set_autowrap(true);
   b.set_disabled(!o.enabled);
 }
 
@@ -161,7 +163,7 @@ void CultivationScreen::build_columns() {
   ui::VBoxContainer& meridians = *columns_[0];
   heading(meridians, "Meridianos y Flujo Vital");
   stage_ = &text(meridians, stage_text(progress_, status.get_int("crystals")), 15, UI::BONE);
-  text(meridians, bonus_text(progress_), 15, UI::JADE);
+  text(meridians, bonus_text(progress_), 15, UI::JADE).set_autowrap(true);
   const int64_t opened = progress_.get_int("meridian");
   add_offer(meridians, "meridian", "", fmt::format("Abrir {}", P::node_name(opened)));
 
@@ -181,7 +183,7 @@ void CultivationScreen::build_columns() {
   text(techniques, "La ranura guarda su nivel y su espera;\nla técnica cambia la forma del golpe.",
        14, UI::MUTED);
   for (std::string_view slot : Skills::SLOTS) {
-    text(techniques, slot_line(progress_, slot), 15, UI::BONE);
+    text(techniques, slot_line(progress_, slot), 15, UI::BONE).set_autowrap(true);
     auto& pick = techniques.make_child<ui::OptionButton>("Tecnica");
     for (const std::string& c : choices) pick.add_item(c);
     const int current = int(loadout.get_int(slot));
@@ -195,8 +197,8 @@ void CultivationScreen::build_columns() {
       buy_requested.emit("equip", fmt::format("{}-{}", s, index));
     });
   }
-  text(techniques, ultimate_line(progress_, hero), 15, UI::GOLD_LIGHT);
-  text(techniques, FOOTER, 14, UI::MUTED);
+  text(techniques, ultimate_line(progress_, hero), 15, UI::GOLD_LIGHT).set_autowrap(true);
+  text(techniques, FOOTER, 14, UI::MUTED).set_autowrap(true);
 }
 
 std::vector<std::string> CultivationScreen::column_texts(size_t column) const {

@@ -125,6 +125,7 @@ void Hud::wire_more_screens() {
 void Hud::feed_screens(std::string_view kind, const Value& value) {
   static const Dict NONE;
   const Dict& d = value.is_dict() ? value.dict() : NONE;
+  feed_collection_screens(kind, d);
   if (kind == "status") {
     for (auto& [id, s] : screens) s->set_status(d);
   } else if (kind == "gear") {
@@ -153,8 +154,6 @@ void Hud::feed_screens(std::string_view kind, const Value& value) {
     screen(ScreenId::ARENA)->set_state(d);
   } else if (kind == "crafted") {
     screen(ScreenId::FORGE)->show_result(d.sub("item"));
-  } else if (kind == "progress" || kind == "player") {
-    feed_collection_screens(kind, d);
   } else if (kind == "refine") {
     Dict record = d;
     record.set("hero", selected_hero());
