@@ -12,6 +12,7 @@
 #include "engine/render/material.hpp"
 #include "vfx_hd/hd_effect.hpp"
 #include "vfx_hd/hd_fx.hpp"
+#include "vfx_hd/hd_recipes.hpp"
 #include "vfx_hd/preview/stage.hpp"
 #include "vfx_hd/preview/strip.hpp"
 
@@ -60,15 +61,20 @@ HdFx::EffectPalette sample_palette() {
   return p;
 }
 
-// The samples stand in for the catalogue while none is installed.
-void install_samples() {
-  if (HdFx::book().layers) return;
+// The recipe catalogue, with the samples of each layer kind beside it.
+void install_book() {
+  HdRecipes::install();
+  const HdFx::RecipeBook catalogue = HdFx::book();
   HdFx::RecipeBook b;
-  b.layers = [](std::string_view id) {
-    return id.starts_with(SAMPLE) ? sample(id.substr(SAMPLE.size())) : HdFx::Recipe{};
+  b.layers = [catalogue](std::string_view id) {
+    return id.starts_with(SAMPLE) ? sample(id.substr(SAMPLE.size())) : catalogue.layers(id);
   };
-  b.reach = [](std::string_view id) { return id.starts_with(SAMPLE) ? 2.4 : 0.0; };
-  b.palette = [](std::string_view) { return sample_palette(); };
+  b.reach = [catalogue](std::string_view id) {
+    return id.starts_with(SAMPLE) ? 2.4 : catalogue.reach(id);
+  };
+  b.palette = [catalogue](std::string_view id) {
+    return id.starts_with(SAMPLE) ? sample_palette() : catalogue.palette(id);
+  };
   HdFx::install_book(std::move(b));
 }
 
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
     for (char& c : out)
       if (c == '/') c = '_';
   }
-  install_samples();
+  install_book();
   if (HdFx::book().layers(id).empty()) {
     std::fprintf(stderr, "Efecto HD desconocido: %s\n", id.c_str());
     return 2;
