@@ -58,6 +58,7 @@ class RoomsScreen : public GameScreen {
   void refresh_status() override;
 
   // What the screen shows (tests).
+  const Dict& world() const { return world_; }
   ui::Button* room_button(size_t i) const { return rooms_[i]; }
   ui::Button* leave_button() const { return leave_; }
   const std::string& boss_line() const { return boss_->text(); }
