@@ -2,6 +2,7 @@
 
 #include "art/boss_fx.hpp"
 #include "art/effects.hpp"
+#include "art/energy_shapes.hpp"
 #include "audio/sfx.hpp"
 #include "engine/audio/players.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zerav::Ravesk {
 
@@ -187,6 +189,15 @@ void common_effects(Node3D& holder) {
   Effects::sparks(holder, p + glm::vec3(-2.0f, 0.5f, -2.0f), {1.0f, 0.9f, 0.6f, 1.0f}, 6);
   SkillFx::_ring(holder, p + glm::vec3(0.0f, 0.0f, -4.0f), {1.0f, 0.8f, 0.4f, 1.0f}, 1.5f, 0.6,
                  0.0);
+  // A technique as the director draws it (light, rings, star, the hero's own effect and its
+  // flipbook) and a cast's explosion, so the first real ones find their looks built.
+  // Silent: nothing of the stage is heard.
+  auto sound = std::exchange(SkillFx::hooks().sound, [](Node3D&, std::string_view, const glm::vec3&,
+                                                        double, std::string_view, double) {});
+  SkillFx::play(holder, "lyra", "skill", p + glm::vec3(0.0f, 0.0f, -6.0f), 1.5, 1.0, p);
+  SkillFx::hooks().sound = std::move(sound);
+  if (EnergyShapes* shapes = EnergyShapes::installed())
+    shapes->explosion(holder, glm::vec3(4.0f, 0.0f, -4.0f), {0.7f, 0.55f, 1.0f, 1.0f}, 0.8f);
   // The flipbooks of the skills that have one: their sheets are read here, not on a strike.
   int i = 0;
   for (const Zodovur::Effect& e : Zodovur::EFFECTS) {
@@ -202,8 +213,13 @@ void common_effects(Node3D& holder) {
 
 render::SubViewport* warm_up(Node3D& world) {
   if (!world.is_inside_tree()) return nullptr;
-  auto& view = world.make_child<render::SubViewport>(std::string(WARM_NODE), glm::ivec2(WARM_SIZE));
+  // The stage stands in the world, far below anything the player sees; a small view draws the
+  // whole world (its sun, its environment) through a camera of its own that looks only at the
+  // stage, so what it draws is built as the main view will need it.
+  auto& stage = world.make_child<Node3D>(std::string(WARM_NODE));
+  auto& view = stage.make_child<render::SubViewport>("Vista", glm::ivec2(WARM_SIZE));
   view.update = render::SubViewport::Update::ALWAYS;
+  view.shared_world = &world.tree()->root();
   auto& cam = view.make_child<render::Camera3D>("Camara");
   cam.fov = WARM_FOV;
   cam.set_position({0.0f, WARM_DEPTH + 5.0f, 12.0f});
@@ -214,13 +230,13 @@ render::SubViewport* warm_up(Node3D& world) {
     auto made = PackScene::instance(kind);
     silence_and_show(*made);
     made->set_position({(float(i++) - 4.5f) * 2.0f, WARM_DEPTH, 0.0f});
-    view.add_child(std::move(made));
+    stage.add_child(std::move(made));
   }
-  auto& holder = view.make_child<Node3D>("Muestras");
+  auto& holder = stage.make_child<Node3D>("Muestras");
   holder.set_position({0.0f, WARM_DEPTH, 4.0f});
   common_effects(holder);
-  render::SubViewport* v = &view;
-  view.later(WARM_SECONDS, [v] { v->queue_free(); });
+  Node3D* s = &stage;
+  stage.later(WARM_SECONDS, [s] { s->queue_free(); });
   return &view;
 }
 

@@ -180,9 +180,12 @@ TEST(Ravesk, TheWarmUpDrawsEverySceneOutOfSightForAMomentAndCallsThePrewarm) {
   EXPECT_EQ(view->size(), glm::ivec2(96));
   ASSERT_NE(view->camera(), nullptr);
   EXPECT_FLOAT_EQ(view->camera()->fov, 100.0f);
-  EXPECT_EQ(s.scenes(*view), PackScene::KINDS.size());
+  Node* stage = s.world.find_child(Ravesk::WARM_NODE);
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(view->shared_world, &s.tree.root()) << "it draws the world, sun and all";
+  EXPECT_EQ(s.scenes(*stage), PackScene::KINDS.size());
   float lowest = 0.0f;
-  for (const Node& c : view->children()) {
+  for (const Node& c : stage->children()) {
     if (const auto* p = dynamic_cast<const PackScene*>(&c))
       lowest = std::min(lowest, p->position().y);
   }
