@@ -1,7 +1,9 @@
 // A client frame under SDL's offscreen driver at 1280x720 with 32 players (the local one
 // included) and 60 monsters in view: the main scene controller fed one snapshot and one monster
 // message, then every frame the whole tree steps (avatar and monster views, hero and creature
-// bodies, labels) and the world draws through the camera rig with the profile's settings.
+// bodies, labels) and the world draws through the camera rig with the profile's settings. Also
+// in view: the refuge's dressing, its NPC figures and weather, two players mining the vein
+// ahead with their channels, and the contested chest.
 // The whole frame runs at each graphics profile, the profile applied as the client applies it
 // (view settings to the renderer, world detail to the valley); the parts are timed apart at the
 // default profile: the tree's step, gathering the frame, drawing it, and drawing it without the
@@ -9,11 +11,15 @@
 // "rendimiento" once more with the HUD's game layer drawn over the frame. With
 // ZERAV_PASS_TIMES set the frame reports each pass's mean time and CPU of all threads; with
 // ZERAV_RENDER_SHOT set to a folder each profile's first frame is saved there as PNG (run one
-// profile alone to shoot the same moment every time); with
+// profile alone to shoot the same moment every time), and with ZERAV_SHOT_VIEWS also a picture
+// of each of the world's views (see shoot_views); with
 // ZERAV_FRAME_PARTS set the gathered frame's heaviest meshes are printed (triangles times draws,
 // and their size).
 #include "art/beast.hpp"
 #include "art/humanoid.hpp"
+#include "art/kit.hpp"
+#include "art/refuge.hpp"
+#include "art/valley.hpp"
 #include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/files.hpp"
@@ -24,13 +30,17 @@
 #include "engine/ui/gui.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
+#include "scripts/local_player.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/monster.hpp"
+#include "scripts/server_events.hpp"
 #include "scripts/view_settings.hpp"
 #include "shared/classes.hpp"
+#include "shared/domains.hpp"
 #include "shared/graphics.hpp"
 #include "shared/monster_net.hpp"
 #include "shared/net.hpp"
+#include "shared/rules.hpp"
 #include "shared/terrain.hpp"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +56,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,9 +118,19 @@ struct ClientScene {
       r.set("name", "Jugador " + std::to_string(i + 1));
       r.set("hero", std::string(Classes::HEROES[size_t(i) % Classes::HEROES.size()].id));
       r.set("level", int64_t{1 + i % 20});
+      // The last two mine the vein ahead.
+      if (i >= PLAYERS - 2) {
+        const glm::vec3 v = Rules::VEINS[0];
+        const double side = i == PLAYERS - 1 ? 1.0 : -1.0;
+        r.set("pos", glm::dvec3(Terrain::on_ground(v.x + side * 2.2, v.z + 2.0)));
+        r.set("yaw", std::atan2(-side * 2.2, -2.0));
+        r.set("channel", 0.6);
+      }
       rows.push_back(r);
     }
-    main->views().on_snapshot(rows, {});
+    main->views().on_snapshot(rows, List{int64_t(2)});
+    main->events()->on_event(
+        "chest", Dict{{"pos", glm::dvec3(Terrain::on_ground(6.0, -9.0))}, {"seconds", 3600.0}});
     List beasts;
     for (int i = 0; i < MONSTERS; ++i) {
       const double x = (i % 12) * 2.6 - 14.3, z = -14.0 - double(i / 12) * 3.0;
@@ -180,6 +201,91 @@ void pass_counters(benchmark::State& state, const std::array<double, PASS_COUNT>
   }
 }
 
+// The nearest instance to the refuge's centre of the refuge's batches of `mesh` (in `colour`
+// when given).
+glm::vec3 nearest_instance(const Valley& valley, const std::shared_ptr<Mesh>& mesh,
+                           std::optional<glm::vec4> colour = std::nullopt) {
+  glm::vec3 best(1e9f);
+  for (const MultiMeshInstance3D* v : valley.refuge_views()) {
+    if (v->multimesh->mesh != mesh) continue;
+    for (size_t i = 0; i < v->multimesh->instance_count(); ++i) {
+      if (colour && glm::distance(v->multimesh->instance_color(i), *colour) > 1e-3f) continue;
+      const glm::vec3 at(v->multimesh->transforms()[i][3]);
+      if (glm::length(glm::vec2(at.x, at.z)) < glm::length(glm::vec2(best.x, best.z))) best = at;
+    }
+  }
+  return best;
+}
+
+// The world's views for a look, each from a camera of its own with the local player standing
+// where the view wants it: the refuge by its pond, a bamboo grove, the portal, the vein being
+// mined, the contested chest, the player behind a tree (the tree dissolving before the camera)
+// and the refuge's weather falling around the player.
+void shoot_views(ClientScene& s, Renderer& r, std::string_view profile, const std::string& dir) {
+  Main& m = *s.main;
+  AvatarView* me = m.player().me;
+  if (!me || !m.valley) return;
+  const glm::vec3 home = me->server_position;
+  auto& cam = s.tree.root().make_child<Camera3D>("Toma");
+  cam.fov = 70.0f;
+  const auto up = [](float y) { return glm::vec3(0.0f, y, 0.0f); };
+  const auto ground = [](glm::vec2 p) { return Terrain::on_ground(p.x, p.y); };
+  const glm::vec3 pond = ground(glm::vec2(Refuge::POND));
+  const glm::vec3 grove = nearest_instance(*m.valley, Refuge::mesh("stalk"));
+  const glm::vec3 trunk =
+      nearest_instance(*m.valley, Refuge::mesh("cylinder"), Kit::color(Refuge::BARK));
+  const glm::vec2 in = -glm::normalize(glm::vec2(trunk.x, trunk.z));  // toward the centre
+  const glm::vec2 to_grove = -glm::normalize(glm::vec2(grove.x, grove.z));
+  const glm::vec3 vein = Rules::VEINS[0];
+  const glm::vec3 portal = Domains::PORTALS[0].at;
+  const glm::vec2 tree(trunk.x, trunk.z);
+  struct View {
+    const char* name;
+    glm::vec3 feet, eye, at;
+    int settle = 90;  // frames stepped before the picture
+  };
+  const View views[] = {
+      {"refugio", ground({-32.0f, 46.0f}), pond + glm::vec3(14.0f, 7.0f, 15.0f), pond},
+      {"bambu", ground(glm::vec2(grove.x, grove.z) + to_grove * 5.0f),
+       ground(glm::vec2(grove.x, grove.z) + to_grove * 11.0f) + up(2.5f), grove + up(3.5f)},
+      {"portal", ground({2.0f, 14.0f}), ground({3.0f, 19.0f}) + up(2.5f), portal + up(2.0f)},
+      {"veta", ground({vein.x - 6.0f, vein.z + 10.0f}),
+       ground({vein.x - 7.0f, vein.z + 4.5f}) + up(3.0f), vein + up(1.4f)},
+      {"cofre", ground({3.0f, -12.0f}), ground({2.5f, -15.5f}) + up(2.8f), ground({6.0f, -9.0f})},
+      {"arbol", ground(tree + in * 3.5f), ground(tree - in * 1.0f) + up(2.6f),
+       ground(tree + in * 3.5f) + up(1.1f)},
+      // The weather's particles live 7 s: the air around the player fills meanwhile.
+      {"clima", ground({-3.0f, 10.0f}), ground({-3.0f, 14.5f}) + up(2.2f),
+       ground({-3.0f, 4.0f}) + up(2.8f), 480},
+  };
+  // The crowd and the monsters stand aside for the pictures; the miners stay at their vein.
+  std::vector<Node3D*> aside;
+  for (auto& [id, view] : m.views().avatars) {
+    if (view != me && !view->mining) aside.push_back(view);
+  }
+  for (auto& [id, view] : m.views().monsters) aside.push_back(view);
+  for (Node3D* n : aside) n->set_visible(false);
+  for (const View& v : views) {
+    me->server_position = v.feet;
+    me->set_position(v.feet);
+    cam.set_position(v.eye);
+    cam.look_at(v.at);
+    cam.make_current();
+    // Long enough for the fades to settle.
+    for (int i = 0; i < v.settle; ++i) s.step();
+    RenderTarget target;
+    target.ensure(SIZE);
+    r.draw(s.viewport->build_frame(s.tree.time()), SIZE, target.fbo());
+    save_png(r.read_frame(), dir + "/vista_" + v.name + "_" + std::string(profile) + ".png");
+  }
+  for (Node3D* n : aside) n->set_visible(true);
+  me->server_position = home;
+  me->set_position(home);
+  m.rig->camera().make_current();
+  std::unique_ptr<Node> gone = s.tree.root().remove_child(cam);
+  for (int i = 0; i < 3; ++i) s.step();
+}
+
 // Applies a profile as the client does: the main scene applies it (the valley takes its world
 // detail) and its view settings reach the renderer.
 void use_profile(ClientScene& s, Renderer& r, std::string_view profile) {
@@ -228,6 +334,7 @@ void BM_ClientFrame(benchmark::State& state, std::string_view profile, bool hud 
     if (s.gui) s.gui->draw(*r, SIZE, target.fbo());
     save_png(r->read_frame(),
              std::string(dir) + "/client_" + std::string(profile) + (hud ? "_hud" : "") + ".png");
+    if (std::getenv("ZERAV_SHOT_VIEWS") && !hud) shoot_views(s, *r, profile, dir);
   }
   const bool timing = std::getenv("ZERAV_PASS_TIMES") != nullptr;
   r->set_pass_timing(timing);

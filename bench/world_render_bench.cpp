@@ -1,14 +1,20 @@
 // The valley from the refuge at 1280 x 720 under SDL's offscreen driver, at each graphics
 // profile: the whole built world (four domains, props batched, grass, bushes, mountains, sky,
-// sun and fill, fog, glow, occlusion at "alto") with the profile's view settings and world
-// detail. Reports frame time, the CPU time of building the frame, draw calls and triangles of
-// every pass; with ZERAV_PASS_TIMES set also each pass's wall time (ms_) and the CPU time of
-// every thread of the process in it (cpu_, steadier on a shared machine). With ZERAV_RENDER_SHOT
-// set to a folder, each profile's last frame is saved there as PNG; ZERAV_BENCH_MSAA overrides
-// the profiles' samples; ZERAV_BENCH_TIME draws every frame at that time (pictures of two builds
-// then compare pixel for pixel).
+// sun and fill, fog, glow, occlusion at "alto", the refuge's dressing) with the profile's view
+// settings and world detail, and in view the vein ahead being mined with a mining channel, the
+// contested chest, the town's NPC figures and the refuge's weather; the tree steps every frame.
+// Reports frame time, the CPU time of building the frame, draw calls and triangles of every pass;
+// with ZERAV_PASS_TIMES set also each pass's wall time (ms_) and the CPU time of every thread of
+// the process in it (cpu_, steadier on a shared machine). With ZERAV_RENDER_SHOT set to a folder,
+// each profile's last frame is saved there as PNG; ZERAV_BENCH_MSAA overrides the profiles'
+// samples; ZERAV_BENCH_TIME draws every frame at that time (pictures of two builds then compare
+// pixel for pixel).
+#include "art/channel_fx.hpp"
+#include "art/contested_loot_fx.hpp"
 #include "art/energy_shapes.hpp"
+#include "art/npcs.hpp"
 #include "art/valley.hpp"
+#include "art/weather.hpp"
 #include "bench/offscreen_app.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -16,6 +22,7 @@
 #include "engine/render/scene.hpp"
 #include "scripts/view_settings.hpp"
 #include "shared/graphics.hpp"
+#include "shared/rules.hpp"
 #include "shared/terrain.hpp"
 #include "vfx/energy.hpp"
 
@@ -72,7 +79,29 @@ struct World {
     cam->make_current();
     viewport = std::make_unique<Viewport>(tree.root(), SIZE);
     valley->set_domain(0);
+    // The vein ahead being mined, its channel to a miner's hands beside it.
+    CrystalVein& vein = *valley->veins[0];
+    vein.set_mining(true);
+    const glm::vec3 v = Rules::VEINS[0];
+    auto& channel = tree.root().make_child<ChannelFx>();
+    channel.set_position(Terrain::on_ground(v.x + 2.2, v.z + 2.0));
+    channel.from = Terrain::on_ground(v.x, v.z) + glm::vec3(0.0f, 1.8f, 0.0f) - channel.position();
+    channel.to = {-0.3f, 1.15f, -0.4f};
+    auto chest = std::make_unique<ContestedLoot>();
+    chest->seconds = 1e6;
+    chest->kind = "gold:SSS";
+    chest->set_position(Terrain::on_ground(11.0, 1.0));
+    tree.root().add_child(std::move(chest));
+    tree.root().make_child<TownFolk>();
+    weather = &tree.root().make_child<WeatherParticles>();
+    for (int i = 0; i < 60; ++i) step(1.0 / 60.0);
   }
+  // The tree's frame: the weather follows a player standing before the camera.
+  void step(double delta) {
+    weather->follow(Terrain::on_ground(-4.0, 14.0), delta);
+    tree.step(delta);
+  }
+  WeatherParticles* weather = nullptr;
 };
 
 // What a frame draws by kind (node name and material shader): draw calls, triangles and
@@ -146,6 +175,7 @@ void BM_ValleyFromRefuge(benchmark::State& state, std::string_view profile) {
   double build_ms = 0.0;
   int frames = 0;
   for (auto _ : state) {
+    w.step(step);
     const auto start = std::chrono::steady_clock::now();
     const Frame f = w.viewport->build_frame(t += step);
     build_ms +=

@@ -648,6 +648,9 @@ class FrameBuilder {
 
   bool in_range(const VisualInstance3D& vi, Aabb& box, float& depth) const;
   Pieces pieces_seen(const MultiMeshInstance3D& mm) const;
+  // The instances of a multimesh caster whose boxes pass `casts` (null: all do).
+  template <class Casts>
+  static Pieces pieces_casting(const MultiMeshInstance3D& mm, Casts&& casts);
   bool parts_seen(DrawItem& item, float margin) const;
   void reach_parts_seen(const DrawItem& item, float margin, std::vector<DrawItem>& out, Aabb& seen);
   template <class Emit>
@@ -782,6 +785,29 @@ FrameBuilder::Pieces FrameBuilder::pieces_seen(const MultiMeshInstance3D& mm) co
   }
   if (seen->size() == n) return nullptr;
   return seen;
+}
+
+// A multimesh caster spread over a wide box (a cell of scattered pieces) throws only the shadows
+// of the instances that reach a cascade: the submitting thread pays for every instance it is
+// handed in every shadow pass. Each instance's box takes the test the caster's box passed, so
+// what is left out could cast nothing there.
+template <class Casts>
+FrameBuilder::Pieces FrameBuilder::pieces_casting(const MultiMeshInstance3D& mm, Casts&& casts) {
+  const MultiMesh& m = *mm.multimesh;
+  const size_t n = m.visible_count();
+  if (mm.custom_aabb || n < 2) return nullptr;
+  const Aabb local = m.mesh->aabb();
+  if (local.empty()) return nullptr;
+  const glm::mat4& place = mm.global_transform();
+  const float margin = mm.extra_cull_margin + SWAY_MARGIN;
+  auto kept = std::make_shared<std::vector<uint32_t>>();
+  kept->reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (casts(local.transformed(place * m.transforms()[i]).grown(margin)))
+      kept->push_back(static_cast<uint32_t>(i));
+  }
+  if (kept->size() == n) return nullptr;
+  return kept;
 }
 
 // A surface kept in parts draws only the parts that meet the view (each part's box, grown as
@@ -961,12 +987,17 @@ void FrameBuilder::gather_shadow_casters() {
         std::max(lowest, lowest_seen(frame_.camera, c.split_far)) - 0.25f - 4.0f * c.texel;
     Frustum reach = f;
     reach.planes[4].w += CASTER_REACH;  // the near plane (towards the light) moves back
+    const auto casts = [&](const Aabb& box) {
+      return falls ? casts_into(f, slice, box, light, floor) : reach.intersects(box);
+    };
     for (const Visible& v : casters_) {
-      if (falls ? !casts_into(f, slice, v.box, light, floor) : !reach.intersects(v.box)) continue;
+      if (!casts(v.box)) continue;
       if (auto* mi = dynamic_cast<const MeshInstance3D*>(v.node)) {
         mesh_items(*mi, v.depth, quality_, c.casters, nullptr, mi->coarse_shadow);
       } else if (auto* mm = dynamic_cast<const MultiMeshInstance3D*>(v.node)) {
-        multimesh_items(*mm, v.depth, c.casters, nullptr);
+        Pieces pieces = pieces_casting(*mm, casts);
+        if (pieces && pieces->empty()) continue;
+        multimesh_items(*mm, v.depth, c.casters, nullptr, pieces);
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -389,8 +390,8 @@ TEST_F(SceneFixture, MultiMeshBoundsAndVisibleCount) {
 }
 
 // A multimesh draws only its pieces that meet the view (the renderer pays for every instance
-// it is handed); with none in view it draws nothing, though its box meets the view. Shadow
-// casters keep every piece.
+// it is handed); with none in view it draws nothing, though its box meets the view. As a shadow
+// caster it keeps in each cascade the pieces that cast into it, seen or not.
 TEST_F(SceneFixture, MultiMeshDrawsOnlyItsPiecesInView) {
   auto& sun = tree.root().make_child<DirectionalLight3D>("Sun");
   sun.look_at({0.3f, -1, -0.2f});
@@ -420,7 +421,7 @@ TEST_F(SceneFixture, MultiMeshDrawsOnlyItsPiecesInView) {
   EXPECT_EQ(item(viewport.build_frame())->instances, nullptr);
   node.custom_aabb.reset();
 
-  // Many pieces, one in view: that one alone is drawn; its shadow casters keep them all.
+  // Many pieces, one in view: that one alone is drawn; the cascades keep what casts into them.
   std::vector<glm::mat4> pieces{at({-50, 0, 0}), at({50, 0, 0}), at({3, 0, -20})};
   for (int i = 0; i < 40; ++i) pieces.push_back(at({float(i), 0, 30}));
   mm->set_instances(pieces, {}, {});
@@ -428,15 +429,21 @@ TEST_F(SceneFixture, MultiMeshDrawsOnlyItsPiecesInView) {
   ASSERT_NE(item(f), nullptr);
   ASSERT_NE(item(f)->instances, nullptr);
   EXPECT_EQ(*item(f)->instances, std::vector<uint32_t>{2});
-  size_t casting = 0;
+  std::set<uint32_t> casting;
   for (const ShadowCascade& c : f.shadow.cascades) {
     for (const DrawItem& d : c.casters) {
       if (d.owner != reinterpret_cast<uintptr_t>(&node)) continue;
-      ++casting;
-      EXPECT_EQ(d.instances, nullptr);
+      if (!d.instances) {
+        for (uint32_t i = 0; i < pieces.size(); ++i) casting.insert(i);
+        continue;
+      }
+      EXPECT_FALSE(d.instances->empty());
+      casting.insert(d.instances->begin(), d.instances->end());
     }
   }
-  EXPECT_GT(casting, 0u);
+  EXPECT_TRUE(casting.count(2)) << "the piece in view casts";
+  EXPECT_FALSE(casting.count(0) || casting.count(1)) << "pieces far to the sides cast nothing";
+  EXPECT_LT(casting.size(), pieces.size());
   // The node's own place moves its pieces: now the first is in view.
   node.set_position({50, 0, 0});
   f = viewport.build_frame();
