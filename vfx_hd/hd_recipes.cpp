@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "vfx_hd/hd_palette.hpp"
+#include "vfx_hd/hd_world_recipes.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -49,8 +50,10 @@ HdFx::Recipe layers(std::string_view id) {
       return {};
     }
     if (p.front() == "heroes") return hero(p[1], p[2]);
-    return {};
+    return boss(p[1], p[2]);
   }
+  if (p.size() == 2 && p.front() == "comunes") return common(p[1]);
+  if (p.size() == 2 && p.front() == "mundo") return HdWorldRecipes::layers(p[1]);
   return {};
 }
 
@@ -83,6 +86,7 @@ HdFx::EffectPalette palette(std::string_view id) {
   const PaletteKey key = palette_key(id);
   if (key.group == "hero") return HdPalette::hero(key.name);
   if (key.group == "boss") return HdPalette::boss(key.name);
+  if (key.group == "world") return HdWorldRecipes::palette(key.name);
   return HdPalette::monster();
 }
 

@@ -101,6 +101,21 @@ double special_length(std::string_view kind);
 // The hero strike recipes: empty for a hero or a slot outside the tables.
 HdFx::Recipe hero(std::string_view name, std::string_view slot);
 
+// A boss's recipe: its rage ("enojo"), a special by kind whatever the boss, else its blow (its
+// motif, then the base every boss shares). Never empty.
+HdFx::Recipe boss(std::string_view id, std::string_view kind);
+// The boss's motif (four layers; none for a boss outside the table).
+HdFx::Recipe _boss_motif(std::string_view id);
+// `count` claw cuts 0.45 m apart across the facing, centred on the target, 0.025 s apart.
+HdFx::Recipe _claws(int count, double radius);
+
+// The common combat effects; empty for any other kind.
+HdFx::Recipe common(std::string_view kind);
+// The ground warning "marca" as drawn at scale 1: its radius and its warning seconds, which the
+// bridge stretches to any warning.
+inline constexpr double MARK_RADIUS = 3.2;
+inline constexpr double MARK_SECONDS = 1.2;
+
 // Installs the catalogue as the effect entry's recipe book.
 void install();
 

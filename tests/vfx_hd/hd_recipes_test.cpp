@@ -4,6 +4,7 @@
 
 #include "vfx_hd/hd_fx.hpp"
 #include "vfx_hd/hd_palette.hpp"
+#include "vfx_hd/hd_world_recipes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,8 @@ TEST(HdRecipes, EveryIdInItsOrderWithItsReachAndPalette) {
 
 TEST(HdRecipes, IdsOutsideTheSchemeHaveNoRecipe) {
   for (const char* id : {"heroes/kaelen/dash", "heroes/nadie/attack", "heroes/kaelen", "",
-                         "otros/kaelen/attack", "heroes/kaelen/attack/extra"}) {
+                         "otros/kaelen/attack", "heroes/kaelen/attack/extra", "jefes/nadie",
+                         "comunes/nada", "mundo/nada", "comunes", "mundo/nivel/extra"}) {
     EXPECT_TRUE(HdRecipes::layers(id).empty()) << id;
   }
   EXPECT_TRUE(HdRecipes::hero("kaelen", "dash").empty());
@@ -205,6 +207,181 @@ TEST(HdPalette, RowsFallbacksAndTrails) {
       {"nadie", {"dfe7f5", "fff4e6", "e0283c", 1.3}},
   };
   for (const auto& t : trails) EXPECT_EQ(HdPalette::weapon_trail(t.hero), t.look) << t.hero;
+}
+
+TEST(HdRecipes, BossBlowsRageAndMotifs) {
+  const HdFx::QualitySpec alto = HdFx::quality("alto");
+  const HdFx::QualitySpec mid = HdFx::quality("equilibrado");
+  const HdFx::QualitySpec low = HdFx::quality("rendimiento");
+  for (std::string_view b : HdRecipes::BOSSES) {
+    const std::string boss(b);
+    const Recipe rage = HdRecipes::layers("jefes/" + boss + "/enojo");
+    ASSERT_EQ(kinds(rage), (Kinds{"rage"})) << boss;
+    EXPECT_EQ(rage[0].get_float("radius"), 1.6);
+    EXPECT_EQ(rage[0].get_float("height"), 3.6);
+    EXPECT_DOUBLE_EQ(HdFx::lead(rage), 0.0);
+    EXPECT_DOUBLE_EQ(HdFx::tail(rage), 3.3);
+    for (const char* kind : {"golpe", "", "cualquiera"}) {
+      const Recipe blow = HdRecipes::boss(boss, kind);
+      ASSERT_EQ(blow.size(), 11u) << boss << " " << kind;
+      EXPECT_EQ(HdRecipes::_boss_motif(boss).size(), 4u) << boss;
+      EXPECT_NEAR(HdFx::tail(blow), 2.7, 1e-9) << boss;
+      // The budget on "alto" takes the base's light; "equilibrado" the base's sparks too.
+      const Kinds a = kinds(HdFx::pick(blow, alto));
+      EXPECT_EQ(a.size(), 10u) << boss;
+      EXPECT_EQ(std::count(a.begin(), a.end(), "light"), 0) << boss;
+    }
+  }
+  EXPECT_EQ(kinds(HdRecipes::boss("nadie", "golpe")),
+            (Kinds{"flash", "shock", "decal", "particles", "particles", "distort", "light"}));
+  EXPECT_EQ(kinds(HdRecipes::boss("nadie", "enojo")), (Kinds{"rage"}));
+  EXPECT_TRUE(HdRecipes::_boss_motif("nadie").empty());
+
+  const Recipe wolf = HdRecipes::boss("bloodmoon_wolf_lord", "golpe");
+  const double at[] = {-0.08, -0.055, -0.03}, across[] = {-0.45, 0.0, 0.45};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(wolf[i].get_text("fx"), "slash");
+    EXPECT_NEAR(wolf[i].get_float("at"), at[i], 1e-9);
+    EXPECT_NEAR(wolf[i].get("offset").as_vec3().x, across[i], 1e-9);
+  }
+
+  // "equilibrado" keeps nine of the blow's layers and drops the base's sparks to its budget.
+  const Recipe swordsman = HdRecipes::boss("shadow_phantom_swordsman", "golpe");
+  const Recipe m = HdFx::pick(swordsman, mid);
+  EXPECT_EQ(m.size(), 8u);
+  EXPECT_EQ(std::count_if(m.begin(), m.end(),
+                          [](const EffectLayer& l) {
+                            return l.get_text("fx") == "particles" &&
+                                   l.get_text("shape") == "spark";
+                          }),
+            0);
+  EXPECT_EQ(kinds(HdFx::pick(swordsman, low)), (Kinds{"slash", "slash", "flash", "shock"}));
+}
+
+TEST(HdRecipes, TheSpecialsKeepTheirInvariants) {
+  for (const HdRecipes::Special& s : HdRecipes::BOSS_EXTRA) {
+    const std::string id = "jefes/" + std::string(s.boss) + "/" + std::string(s.kind);
+    const Recipe r = HdRecipes::layers(id);
+    ASSERT_FALSE(r.empty()) << id;
+    // Whatever the boss, the special's kind gives it.
+    EXPECT_EQ(r, HdRecipes::boss("nadie", s.kind)) << id;
+    int p1 = 0, p12 = 0;
+    bool has_decal = false;
+    double outer = 0.0, farthest = 0.0;
+    for (const EffectLayer& l : r) {
+      const int prio = static_cast<int>(l.get_int("prio"));
+      p1 += prio == 1;
+      p12 += prio <= 2;
+      const std::string fx = l.get_text("fx");
+      if (fx == "light" || fx == "distort") {
+        EXPECT_EQ(prio, 3) << id;
+      }
+      has_decal |= fx == "decal";
+      if (fx == "shock") outer = std::max(outer, l.get_float("radius"));
+      if (l.get_text("anchor") == "front") farthest = std::max(farthest, l.get_float("ahead"));
+      const std::string anchor = l.get_text("anchor");
+      const bool round = s.shape == "circle" || s.shape == "donut";
+      const bool placed = round ? anchor == "ground" || anchor == "target"
+                                : anchor == "caster" || anchor == "feet" || anchor == "front";
+      EXPECT_TRUE(placed) << id << " " << fx << " at " << anchor;
+    }
+    EXPECT_LE(r.size(), 10u) << id;
+    EXPECT_LE(p12, 8) << id;
+    EXPECT_LE(p1, 4) << id;
+    if (s.shape == "line") {
+      EXPECT_DOUBLE_EQ(farthest, s.length) << id;
+    } else if (s.shape == "circle" || s.shape == "donut") {
+      EXPECT_DOUBLE_EQ(outer, s.length) << id;
+    }
+    if (s.shape == "cone" && s.kind != "aliento") {
+      double widest = 0.0;
+      for (const EffectLayer& l : r)
+        if (l.get_text("fx") == "slash") widest = std::max(widest, l.get_float("radius"));
+      EXPECT_GE(widest / s.length, 0.8 - 1e-9) << id;
+      EXPECT_LE(widest / s.length, 0.825) << id;  // 7.4 m of 9 m is 0.822
+    }
+    const double tail = HdFx::tail(r);
+    if (has_decal) {
+      EXPECT_GE(tail, 2.5 - 1e-9) << id;
+      EXPECT_LE(tail, 3.1 + 1e-9) << id;
+    } else {
+      EXPECT_EQ(s.shape, "donut") << id;
+      EXPECT_GE(tail, 0.8 - 1e-9) << id;
+      EXPECT_LE(tail, 1.3 + 1e-9) << id;
+    }
+    // No profile trims a special by its budget: only by priority and kind.
+    for (const char* profile : {"alto", "equilibrado", "rendimiento"}) {
+      const HdFx::QualitySpec q = HdFx::quality(profile);
+      size_t eligible = 0;
+      for (const EffectLayer& l : r) {
+        const std::string fx = l.get_text("fx");
+        eligible += l.get_int("prio") <= q.prio && (fx != "light" || q.lights) &&
+                    (fx != "distort" || q.distort);
+      }
+      EXPECT_EQ(HdFx::pick(r, q).size(), eligible) << id << " " << profile;
+    }
+  }
+  EXPECT_EQ(kinds(HdFx::pick(HdRecipes::boss("abyssal_void_dragon", "aliento"),
+                             HdFx::quality("rendimiento"))),
+            (Kinds{"cone", "particles", "shock"}));
+  // The first crown bolt of the thunder ring: 6.75 m out at 0.4 rad.
+  const Recipe ring = HdRecipes::boss("thunderous_oni_monk", "anillo");
+  ASSERT_EQ(ring.size(), 8u);
+  EXPECT_NEAR(ring[1].get("offset").as_vec3().x, 6.217, 1e-3);
+  EXPECT_NEAR(ring[1].get("offset").as_vec3().z, 2.629, 1e-3);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(ring[1 + i].get_float("at"), -0.04 + 0.03 * i, 1e-9);
+    EXPECT_EQ(ring[1 + i].get_int("prio"), i < 2 ? 1 : 2);
+  }
+}
+
+TEST(HdRecipes, CommonAndWorldRecipes) {
+  EXPECT_EQ(HdRecipes::layers("comunes/impacto")[1].get_int("count"), 17);
+  EXPECT_EQ(HdRecipes::layers("comunes/mordida")[3].get_int("count"), 13);
+  EXPECT_EQ(HdRecipes::layers("comunes/critico")[4].get_int("count"), 28);
+  const Recipe mark = HdRecipes::common("marca");
+  EXPECT_EQ(mark[0].get_text("fx"), "telegraph");
+  EXPECT_DOUBLE_EQ(mark[0].get_float("radius"), HdRecipes::MARK_RADIUS);
+  EXPECT_EQ(kinds(HdFx::pick(HdRecipes::common("muerte"), HdFx::quality("rendimiento"))),
+            (Kinds{"particles"}));
+  const auto has_light = [](const Recipe& r) {
+    const Kinds k = kinds(r);
+    return std::count(k.begin(), k.end(), "light") > 0;
+  };
+  const Recipe crit = HdRecipes::common("critico");
+  EXPECT_TRUE(has_light(HdFx::pick(crit, HdFx::quality("alto"))));
+  EXPECT_FALSE(has_light(HdFx::pick(crit, HdFx::quality("equilibrado"))));
+
+  const struct {
+    const char* kind;
+    double lead, tail;
+    const char* main;
+  } world[] = {{"nivel", 0.25, 1.75, "ffd27a"},        {"cofre", 0.0, 1.95, "ffc84a"},
+               {"aparicion_jefe", 1.5, 3.3, "ff3a2a"}, {"botin", 0.0, 4.0, "5ab8ff"},
+               {"curacion", 0.0, 1.4, "5fe0a0"},       {"revivir", 0.4, 1.75, "ffd27a"},
+               {"viaje_salida", 0.6, 0.7, "7fd8ff"},   {"viaje_llegada", 0.12, 0.85, "7fd8ff"}};
+  for (const auto& w : world) {
+    const std::string id = std::string("mundo/") + w.kind;
+    const Recipe r = HdRecipes::layers(id);
+    ASSERT_FALSE(r.empty()) << id;
+    EXPECT_NEAR(HdFx::lead(r), w.lead, 1e-9) << id;
+    EXPECT_NEAR(HdFx::tail(r), w.tail, 1e-9) << id;
+    EXPECT_EQ(*HdRecipes::palette(id).find("main"), *HdFx::hex_color(w.main)) << id;
+  }
+  const HdFx::EffectPalette epic = HdWorldRecipes::palette("botin", "epico");
+  for (const char* name : {"main", "trail", "accent"})
+    EXPECT_EQ(*epic.find(name), *HdFx::hex_color("b06cff")) << name;
+  EXPECT_EQ(*epic.find("core"), *HdFx::hex_color("ffffff"));
+  EXPECT_EQ(*epic.find("dark"), *HdFx::hex_color("202020"));
+  EXPECT_EQ(*HdWorldRecipes::palette("botin", "nada").find("main"), *HdFx::hex_color("5ab8ff"));
+  EXPECT_EQ(HdWorldRecipes::palette("cofre", "epico").colors,
+            HdWorldRecipes::palette("cofre").colors);
+  EXPECT_EQ(HdWorldRecipes::palette("nada").colors, HdWorldRecipes::palette("nivel").colors);
+  EXPECT_EQ(*HdWorldRecipes::palette("botin", "mitico").find("main"), *HdFx::hex_color("ff4a5a"));
+  const Recipe arrival = HdRecipes::layers("mundo/aparicion_jefe");
+  EXPECT_EQ(kinds(HdFx::pick(arrival, HdFx::quality("rendimiento"))),
+            (Kinds{"telegraph", "particles", "flash", "shock"}));
+  EXPECT_EQ(HdFx::pick(arrival, HdFx::quality("equilibrado")).size(), 8u);
 }
 
 }  // namespace
