@@ -41,6 +41,7 @@ class WardrobeScreen : public GameScreen {
   static std::string origin_text(std::string_view kind, std::string_view id, bool owned);
 
   // --- What the screen shows (tests) ----------------------------------------------------------
+  const Dict& view() const { return state; }
   const std::string& kind() const { return kind_; }
   const std::string& trying(std::string_view kind) const;
   const std::string& summary() const { return summary_->text(); }
