@@ -2,6 +2,7 @@
 
 #include "art/skill_fx.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/weak_ref.hpp"
 #include "engine/physics/collision_world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -176,15 +177,23 @@ void WorldInput::preview_forge() {
 }
 
 void WorldInput::preview_effects() {
-  if (!session_.joined() || !player_.me) return;
+  if (!session_.joined() || !player_.me || !views_.event_stage || !nodes_.world) return;
   preview_hero = InputBindings::next_in_cycle(preview_hero, SkillFx::PROFILES.size());
-  const std::string_view hero = SkillFx::PROFILES[size_t(preview_hero)].hero;
-  const glm::vec3 at = InputBindings::ahead(player_.me->global_position(), camera_forward(),
-                                            InputBindings::EFFECT_AHEAD);
-  log::info(
-      "prueba de efectos de {} en {:.1f}, {:.1f} ({}): los efectos de técnica todavía no "
-      "existen",
-      hero, at.x, at.z, InputBindings::effect_notice(hero, InputBindings::EFFECT_STEPS[0]));
+  const std::string hero(SkillFx::PROFILES[size_t(preview_hero)].hero);
+  const glm::vec3 from = player_.me->global_position();
+  const glm::vec3 ahead = InputBindings::ahead(from, camera_forward(), InputBindings::EFFECT_AHEAD);
+  const glm::vec3 at = Terrain::on_ground(ahead.x, ahead.z);
+  MainEventStage& stage = *views_.event_stage;
+  const WeakRef<Node3D> world(static_cast<Node3D*>(nodes_.world));
+  // The hero's technique, whirl, bolt and ultimate one after another, each with its notice.
+  for (const InputBindings::EffectStep& step : InputBindings::EFFECT_STEPS) {
+    stage.later(step.at, [&stage, world, hero, step, at, from] {
+      Node3D* w = world.get();
+      if (!w) return;
+      SkillFx::play(*w, hero, step.kind, at, step.radius, 1.0, from);
+      stage.notice(InputBindings::effect_notice(hero, step));
+    });
+  }
 }
 
 std::unique_ptr<Node3D> WorldInput::build_marker() {
