@@ -45,6 +45,8 @@
 #include "shared/world.hpp"
 #include "ui/hud.hpp"
 #include "ui/login_screen.hpp"
+#include "ui/map_screen.hpp"
+#include "ui/region_map_panel.hpp"
 #include "vfx/energy.hpp"
 #include "vfx/ravesk_fx.hpp"
 #include "vfx/zodovur_fx.hpp"
@@ -329,6 +331,18 @@ void Main::physics_process(double delta) {
   _update_ping(delta);
   player_.flush_queue();
   player_.tick(delta);
+  _feed_maps();
+}
+
+void Main::_feed_maps() {
+  if (!session_.joined() || !player_.me || views_.my_data.get_bool("dead")) return;
+  if (auto* map = static_cast<MapScreen*>(hud->screen(ScreenId::MAP))) {
+    map->map->route = traveler->path();
+  }
+  if (auto* regions = static_cast<RegionMapPanel*>(hud->screen(ScreenId::REGIONS))) {
+    regions->player_level = views_.my_data.get_int("level", 1);
+    regions->player_position = player_.me->global_position();
+  }
 }
 
 // --- Welcome and disconnect ---------------------------------------------------------------------
@@ -390,14 +404,6 @@ void Main::on_war(const Dict& data) {
   const auto now = static_cast<int64_t>(std::time(nullptr));
   war.set("offset", data.get_int("now", now) - now);
   hud->set_record("war", war);
-  GameScreen* regions = hud->screen(ScreenId::REGIONS);
-  if (!regions) return;
-  Dict state;
-  state.set("siege", data.has("siege") ? data.get("siege") : Value(Dict{}));
-  state.set("clock_offset", war.get_int("offset"));
-  state.set("lords", data.get_text("lords"));
-  state.set("tax", data.get_int("tax"));
-  regions->set_state(state);
 }
 
 void Main::on_story(const Dict& data) {
@@ -405,6 +411,9 @@ void Main::on_story(const Dict& data) {
   hud->set_record("progress", data.has("progress") ? data.get("progress") : Value(Dict{}));
   if (GameScreen* chronicle = hud->screen(ScreenId::CHRONICLE)) chronicle->set_story(data);
   _maybe_cinematic();
+  if (auto* regions = static_cast<RegionMapPanel*>(hud->screen(ScreenId::REGIONS))) {
+    regions->quest_step = data.sub("quest").get_int("step", 0);
+  }
   player_.on_story();
 }
 

@@ -74,6 +74,8 @@ class Main : public Node3D, public ClientNodes, public MonsterViews {
   Dict _report_context() const;
   // The round-trip display's step, first in every fixed tick.
   void _update_ping(double delta);
+  // The maps' inputs from the game: the valley map's route, the region map's level and place.
+  void _feed_maps();
   void _toggle_quality();
   // An event the interface did not take (the program routes them here).
   void _unhandled_input(input::InputEvent& e);

@@ -345,6 +345,9 @@ class Hud : public ui::CanvasLayer {
   // The cultivation, rune, spirit, collection and settings screens' wiring and feeds.
   void wire_collection_screens();
   void feed_collection_screens(std::string_view kind, const Dict& d);
+  // The two maps' requests and inputs (hud_maps.cpp).
+  void wire_maps();
+  void feed_maps(std::string_view kind, const Value& value);
   void build_start_screens();
   void build_title();
   void choose_server(const Dict& server);

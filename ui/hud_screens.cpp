@@ -12,10 +12,12 @@
 #include "ui/forge_screen.hpp"
 #include "ui/gear_screen.hpp"
 #include "ui/hud.hpp"
+#include "ui/map_screen.hpp"
 #include "ui/market_screen.hpp"
 #include "ui/menu_screen.hpp"
 #include "ui/mounts_screen.hpp"
 #include "ui/quick_button.hpp"
+#include "ui/region_map_panel.hpp"
 #include "ui/rooms_screen.hpp"
 #include "ui/rune_screen.hpp"
 #include "ui/settings_screens.hpp"
@@ -71,6 +73,10 @@ std::unique_ptr<GameScreen> make_screen(ScreenId id) {
       return std::make_unique<ChronicleScreen>();
     case ScreenId::RAIDS:
       return std::make_unique<RaidsScreen>();
+    case ScreenId::MAP:
+      return std::make_unique<MapScreen>();
+    case ScreenId::REGIONS:
+      return std::make_unique<RegionMapPanel>();
     default:
       return std::make_unique<PlaceholderScreen>(std::string(name), std::string(title));
   }
@@ -97,6 +103,7 @@ void Hud::build_screens() {
       *this, [this](const std::string& op, const std::string& v) { world_requested.emit(op, v); });
   wire_more_screens();
   wire_collection_screens();
+  wire_maps();
   forge_fx = &root_->make_child<ForgeFx>();
 }
 
@@ -126,6 +133,7 @@ void Hud::feed_screens(std::string_view kind, const Value& value) {
   static const Dict NONE;
   const Dict& d = value.is_dict() ? value.dict() : NONE;
   feed_collection_screens(kind, d);
+  feed_maps(kind, value);
   if (kind == "status") {
     for (auto& [id, s] : screens) s->set_status(d);
   } else if (kind == "gear") {
