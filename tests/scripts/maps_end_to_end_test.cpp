@@ -95,9 +95,9 @@ TEST_F(MapsEndToEnd, RegionMapValleyClickAndStoneTravel) {
   app_ = test::open_game_window({1280, 720});
   if (!app_) GTEST_SKIP() << "no GL context under the offscreen driver";
   files::set_user_dir_override(data_ / "user");
-  main_ = &app_->tree().root().make_child<Main>(
-      std::vector<std::string>{"--autoconnect", "--host=localhost",
-                               "--port=" + std::to_string(run.port()), "--name=Viajera"});
+  main_ = &app_->tree().root().make_child<Main>(std::vector<std::string>{
+      "--autoconnect", "--host=localhost", "--port=" + std::to_string(run.port()), "--name=Viajera",
+      "--no-cinematics"});
   Main& m = *main_;
   Hud& hud = *m.hud;
   auto& regions = *static_cast<RegionMapPanel*>(hud.screen(ScreenId::REGIONS));
