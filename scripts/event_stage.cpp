@@ -15,6 +15,7 @@
 #include "engine/core/weak_ref.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
+#include "scripts/boss_telegraph.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/companion_views.hpp"
 #include "scripts/monster.hpp"
@@ -352,6 +353,11 @@ void MainEventStage::pass(std::string_view kind, const Dict& data) {
     if (ContestedLoot* c = chest_.get()) c->fizzle();
   }
   if (kind == "raid") views_.set_raid(data);
+  if (kind == "telegraph")
+    BossTelegraph::show(stage_world(), data, monster(data.get_int("id", -1)), nodes_.rig);
+  if (kind == "boss_phase")
+    BossTelegraph::phase(stage_world(), data, monster(data.get_int("id", -1)), nodes_.rig,
+                         nodes_.hud);
   if (kind == "pet_strike" && nodes_.pets) {
     nodes_.pets->strike(data.get_int("id", -1), glm::vec3(data.get_vec3("at")));
   }
