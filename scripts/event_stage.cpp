@@ -13,6 +13,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/weak_ref.hpp"
+#include "scripts/auto_pilot.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
 #include "scripts/boss_telegraph.hpp"
@@ -275,6 +276,10 @@ void MainEventStage::shake(double strength) {
 
 void MainEventStage::lunge(int64_t id, double windup) {
   if (MonsterView* m = monster(id); m && m->model) m->model->lunge(windup);
+}
+
+void MainEventStage::note_bite(int64_t id, bool on_me) {
+  if (nodes_.auto_pilot) nodes_.auto_pilot->note_bite(id, monster_is_boss(id), on_me);
 }
 
 void MainEventStage::cone(int64_t id, double radius, double degrees, double alpha, double seconds,

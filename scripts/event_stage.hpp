@@ -64,6 +64,7 @@ class MainEventStage : public EventStage {
   void legendary_orb() override;
   void shake(double strength) override;
   void lunge(int64_t monster, double windup) override;
+  void note_bite(int64_t monster, bool on_me) override;
   void cone(int64_t monster, double radius, double degrees, double alpha, double seconds,
             double lock) override;
   void bite_lands(int64_t monster, const Dict& bite) override;

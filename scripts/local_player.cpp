@@ -8,6 +8,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
+#include "scripts/auto_pilot.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/input_bindings.hpp"
@@ -15,7 +16,6 @@
 #include "scripts/session.hpp"
 #include "scripts/story_talk.hpp"
 #include "scripts/traveler.hpp"
-#include "scripts/world_services.hpp"
 #include "scripts/world_views.hpp"
 #include "shared/boss_body.hpp"
 #include "shared/combat.hpp"
@@ -71,8 +71,9 @@ glm::vec2 LocalPlayer::read_move(bool& held) {
   move = {k.x * c + k.y * s, -k.x * s + k.y * c};
   if (move != glm::vec2(0.0f)) {
     nodes_.traveler->stop();
-    if (nodes_.auto_pilot->enabled) {
-      nodes_.auto_pilot->enabled = false;
+    if (nodes_.auto_pilot->enabled()) {
+      nodes_.auto_pilot->set_enabled(false);
+      nodes_.auto_pilot->reset();
       hud.set_auto(false, false);
     }
   }

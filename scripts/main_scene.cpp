@@ -18,6 +18,7 @@
 #include "engine/core/unicode.hpp"
 #include "engine/ui/gui.hpp"
 #include "scripts/account_flow.hpp"
+#include "scripts/auto_pilot.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/bot_driver.hpp"
 #include "scripts/camera_rig.hpp"
@@ -30,7 +31,6 @@
 #include "scripts/traveler.hpp"
 #include "scripts/vfx.hpp"
 #include "scripts/world_input.hpp"
-#include "scripts/world_services.hpp"
 #include "shared/cinematics.hpp"
 #include "shared/classes.hpp"
 #include "shared/looks.hpp"
@@ -203,7 +203,7 @@ void Main::build_world() {
   hud = &make_child<Hud>();
   status_fx = &make_child<Node>("EfectosDeEstado");
   auto_pilot = &make_child<AutoPilot>();
-  auto_pilot->game = this;
+  auto_pilot->game = AutoPilot::game_of(*this, player_, views_);
   rig->camera().make_current();
   // Every effect-pack scene and the common effects drawn once out of sight, so the first
   // portal, crit or strike finds them ready.
@@ -357,7 +357,8 @@ void Main::_on_disconnected(std::string_view message) {
   session_.leave();
   player_.me = nullptr;
   _ambience->stop();
-  auto_pilot->enabled = false;
+  auto_pilot->set_enabled(false);
+  auto_pilot->reset();
   rig->follow(nullptr);
   if (rig->mouse_look) rig->toggle_mouse_look();
   views_.leave();

@@ -2,12 +2,12 @@
 
 #include "audio/sfx.hpp"
 #include "engine/core/log.hpp"
+#include "scripts/auto_pilot.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/local_player.hpp"
 #include "scripts/session.hpp"
 #include "scripts/story_walks.hpp"
 #include "scripts/traveler.hpp"
-#include "scripts/world_services.hpp"
 #include "shared/classes.hpp"
 #include "ui/hud.hpp"
 

@@ -225,6 +225,7 @@ void ServerEvents::on_bite(const Dict& data) {
   const double windup =
       data.find("windup") ? data.get_float("windup", 0.0) : Bite::windup(s.monster_kind(id));
   s.lunge(id, windup);
+  s.note_bite(id, data.get_int("target", -1) == s.my_id());
   const bool light = data.get_bool("light", false);
   const double reach = data.get_float("reach", 3.0);
   if (light) {

@@ -86,6 +86,7 @@ class EventStage {
 
   // Bites: the body's lunge and the AUTO pilot's note, the warning cone, the landing.
   virtual void lunge(int64_t monster, double windup) = 0;
+  virtual void note_bite(int64_t /*monster*/, bool /*on_me*/) {}
   virtual void cone(int64_t monster, double radius, double degrees, double alpha, double seconds,
                     double lock) = 0;
   virtual void bite_lands(int64_t monster, const Dict& bite) = 0;

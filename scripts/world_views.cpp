@@ -14,6 +14,7 @@
 #include "audio/sfx.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
+#include "scripts/auto_pilot.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/avatar_strike.hpp"
 #include "scripts/camera_rig.hpp"
@@ -23,7 +24,6 @@
 #include "scripts/raid_view.hpp"
 #include "scripts/session.hpp"
 #include "scripts/target_pick.hpp"
-#include "scripts/world_services.hpp"
 #include "shared/boss_schedule.hpp"
 #include "shared/boss_strikes.hpp"
 #include "shared/clans.hpp"
@@ -376,6 +376,15 @@ bool WorldViews::beast_alive(int64_t id) const {
 MonsterView* WorldViews::pick_target() {
   AvatarView* me = player_.me;
   if (!me) return nullptr;
+  // While AUTO hunts, its prey is the target.
+  if (AutoPilot* pilot = nodes_.auto_pilot; pilot && pilot->attack) {
+    const Dict prey =
+        beast_alive(pilot->prey_id) ? Dict{{"id", pilot->prey_id}} : pilot->choose_prey();
+    if (!prey.empty()) {
+      target_id = prey.get_int("id", -1);
+      return monster(target_id);
+    }
+  }
   List with_view;
   for (const Value& v : beast_rows) {
     if (monsters.count(v.dict().get_int("id", -1))) with_view.push_back(v);

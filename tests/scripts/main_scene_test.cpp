@@ -6,10 +6,10 @@
 #include "engine/core/files.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "scripts/account_flow.hpp"
+#include "scripts/auto_pilot.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/traveler.hpp"
-#include "scripts/world_services.hpp"
 #include "shared/graphics.hpp"
 #include "shared/net.hpp"
 #include "tests/scripts/controller_fixture.hpp"
@@ -188,7 +188,7 @@ TEST_F(MainScene, EveryHudRequestIsExactlyOneRemoteCall) {
   EXPECT_TRUE(link.calls.empty());
   EXPECT_EQ(m.player().my_hero, "sora");
   EXPECT_TRUE(m.player().touch_jump);
-  EXPECT_TRUE(m.auto_pilot->enabled);
+  EXPECT_TRUE(m.auto_pilot->enabled());
 }
 
 TEST_F(MainScene, WelcomePingAndDisconnect) {

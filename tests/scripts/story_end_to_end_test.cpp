@@ -13,7 +13,7 @@
 #include "scripts/avatar.hpp"
 #include "scripts/story_walks.hpp"
 #include "scripts/traveler.hpp"
-#include "scripts/world_services.hpp"
+#include "scripts/auto_pilot.hpp"
 #include "server/store.hpp"
 #include "shared/cinematics.hpp"
 #include "shared/net.hpp"

@@ -7,11 +7,11 @@
 #include "scripts/story_walks.hpp"
 
 #include "audio/sfx.hpp"
+#include "scripts/auto_pilot.hpp"
 #include "scripts/avatar.hpp"
 #include "scripts/main_scene.hpp"
 #include "scripts/story_talk.hpp"
 #include "scripts/traveler.hpp"
-#include "scripts/world_services.hpp"
 
 #include "engine/core/clock.hpp"
 #include "engine/core/scene_tree.hpp"
