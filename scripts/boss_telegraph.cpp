@@ -12,6 +12,7 @@
 #include "shared/rules.hpp"
 #include "ui/hud.hpp"
 #include "ui/ui_style.hpp"
+#include "vfx/ravesk_fx.hpp"
 
 #include <fmt/format.h>
 
@@ -23,26 +24,12 @@ namespace zerav::BossTelegraph {
 
 namespace {
 
-// Rock thrown up where a strike lands.
-const glm::vec4 ROCK = {0.55f, 0.42f, 0.3f, 1.0f};
-const glm::vec4 DUST = {0.85f, 0.7f, 0.5f, 1.0f};
-
 glm::vec3 ahead(double yaw) {
   return {static_cast<float>(std::sin(yaw)), 0.0f, static_cast<float>(std::cos(yaw))};
 }
 
-// The circle's area warning: a disc mark filling over the warning time.
-void area_warning(Node3D& world, const glm::vec3& at, double radius, double seconds) {
-  BossFx::donut(world, at, 0.0, radius, seconds);
-}
-
-void eruption(Node3D& world, const Eruption& e) {
-  Effects::burst(world, e.at + glm::vec3(0.0f, 0.1f, 0.0f), ROCK, static_cast<float>(e.radius));
-  Effects::sparks(world, e.at + glm::vec3(0.0f, 0.3f, 0.0f), DUST, 14);
-}
-
 void land(Node3D& world, const Plan& p, const WeakRef<CameraRig>& rig) {
-  for (const Eruption& e : p.eruptions) eruption(world, e);
+  for (const Eruption& e : p.eruptions) Ravesk::eruption(world, e.at, e.radius);
   Sfx::at(&world, "boom", p.blast, 0.0, "Combat_Heavy", 0.06);
   if (CameraRig* r = rig.get())
     r->shake(static_cast<float>(shake_at(Rules::flat_distance(r->global_position(), p.blast))));
@@ -114,7 +101,7 @@ void show(Node3D& world, const Dict& data, MonsterView* beast, CameraRig* rig) {
   } else if (p.shape == "line") {
     BossFx::line(world, p.at, p.yaw, p.radius, p.width, p.seconds);
   } else {
-    area_warning(world, p.at, p.radius, p.seconds);
+    Ravesk::aoe(world, p.at, p.radius, p.seconds);
   }
   if (beast && beast->model) beast->model->channel(p.seconds);
   // Nothing lands once the world has left the scene (the delayed call needs it in the tree).

@@ -181,6 +181,7 @@ void silence_and_show(Node& scene) {
 void common_effects(Node3D& holder) {
   const glm::vec3 p = holder.global_position();
   BossFx::cone(holder, p + glm::vec3(-3.0f, 0.0f, 0.0f), 0.0, 3.0, 70.0, 1.2);
+  BossFx::donut(holder, p + glm::vec3(3.0f, 0.0f, 0.0f), 1.0, 2.5, 1.2);
   Effects::damage_number(holder, p, HitLook::of(1234, true, false, true));
   Effects::damage_number(holder, p + glm::vec3(1.0f, 0.0f, 0.0f),
                          HitLook::of(56, false, true, false));

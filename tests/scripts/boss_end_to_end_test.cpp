@@ -12,6 +12,7 @@
 #include "shared/net.hpp"
 #include "tests/scripts/client_driver.hpp"
 #include "ui/hud.hpp"
+#include "vfx/pack_scene.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ class BossFight : public test::ClientDriver {
 struct Seen {
   double first = 0.0, last = 0.0;
   float progress = 0.0f;
+  bool area = false;  // the effect pack's area warning of a circle
 };
 
 float progress_of(const render::MeshInstance3D& m) {
@@ -98,14 +100,16 @@ TEST_F(BossFight, TwoPlayersFightTheValleyBossAndEveryStrikeIsMarkedBeforeItLand
   auto look = [&] {
     tree_->root().for_each_descendant([&](const Node& n) {
       const auto* mesh = dynamic_cast<const render::MeshInstance3D*>(&n);
-      if (!mesh || n.name() != "Aviso") return;
-      auto [it, fresh] = marks.try_emplace(&n, Seen{t, t, 0.0f});
+      const auto* area = dynamic_cast<const PackScene*>(&n);
+      const bool warning = area && area->kind() == PackKind::AREA_WARNING;
+      if (!warning && (!mesh || n.name() != "Aviso")) return;
+      auto [it, fresh] = marks.try_emplace(&n, Seen{t, t, 0.0f, warning});
       it->second.last = t;
-      it->second.progress = progress_of(*mesh);
+      if (mesh) it->second.progress = progress_of(*mesh);
     });
   };
   const int64_t me_id = m.session().my_id();
-  int telegraphs = 0, marked_at_once = 0, phases = 0;
+  int telegraphs = 0, marked_at_once = 0, phases = 0, drawn_marks = 0;
   std::vector<double> pictures_due;
   std::vector<double> blows_on_me;
   Net::find_hub(m)->event_received.connect(*main_, [&](const std::string& kind, const Dict& d) {
@@ -114,13 +118,19 @@ TEST_F(BossFight, TwoPlayersFightTheValleyBossAndEveryStrikeIsMarkedBeforeItLand
       blows_on_me.push_back(t);
     if (kind != "telegraph") return;
     ++telegraphs;
-    // The show has run by now: a fresh mark stands on the struck point.
+    // The show has run by now: a fresh mark (or the pack's area warning for a circle) stands on
+    // the struck point.
     const glm::vec3 at(d.get_vec3("pos"));
+    const bool circle = d.get_text("shape", "circle") == "circle";
+    drawn_marks += !circle;
     bool found = false;
     tree_->root().for_each_descendant([&](const Node& n) {
       const auto* mesh = dynamic_cast<const render::MeshInstance3D*>(&n);
-      if (!mesh || n.name() != "Aviso" || progress_of(*mesh) > 0.0f) return;
-      found |= flat(mesh->global_position(), at) < 0.2;
+      const auto* area = dynamic_cast<const PackScene*>(&n);
+      if (circle && area && area->kind() == PackKind::AREA_WARNING && !marks.count(&n))
+        found |= flat(area->global_position(), at) < 0.2;
+      if (!circle && mesh && n.name() == "Aviso" && progress_of(*mesh) == 0.0f)
+        found |= flat(mesh->global_position(), at) < 0.2;
     });
     marked_at_once += found;
     if (pictures_due.size() < 3) pictures_due.push_back(t + d.get_float("seconds") * 0.6);
@@ -167,9 +177,9 @@ TEST_F(BossFight, TwoPlayersFightTheValleyBossAndEveryStrikeIsMarkedBeforeItLand
   EXPECT_EQ(marked_at_once, telegraphs) << "each telegraph marks its point the moment it comes";
   int filled = 0;
   for (const auto& [node, s] : marks) {
-    if (s.last < t - 0.5) filled += s.progress > 0.8f;  // gone: it had filled up first
+    if (!s.area && s.last < t - 0.5) filled += s.progress > 0.8f;  // gone: it had filled up first
   }
-  EXPECT_GE(filled, telegraphs) << "marks fill over their warning time, then go";
+  EXPECT_GE(filled, drawn_marks) << "marks fill over their warning time, then go";
   // A blow on the hero lands under a mark shown for a while before it.
   for (const double when : blows_on_me) {
     bool warned = false;

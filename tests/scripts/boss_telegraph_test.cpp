@@ -9,6 +9,8 @@
 #include "engine/core/scene_tree.hpp"
 #include "scripts/camera_rig.hpp"
 #include "scripts/monster.hpp"
+#include "shared/rules.hpp"
+#include "vfx/pack_scene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,20 +116,38 @@ struct Stage {
     world.for_each_descendant([&](const Node& node) { n += node.name() == "Aviso"; });
     return n;
   }
+  // The effect pack's scenes of a kind, by where they stand.
+  std::vector<glm::vec3> scenes(PackKind kind) const {
+    std::vector<glm::vec3> at;
+    world.for_each_descendant([&](const Node& node) {
+      if (const auto* s = dynamic_cast<const PackScene*>(&node); s && s->kind() == kind)
+        at.push_back(s->global_position());
+    });
+    return at;
+  }
 };
 
-TEST(BossTelegraph, AMarkShowsAtOnceAndTheBlastShakesTheRigAtTheEnd) {
+TEST(BossTelegraph, AMarkShowsAtOnceAndTheBlastErruptsAndShakesTheRigAtTheEnd) {
   for (const std::string shape : {"circle", "donut", "cone", "line"}) {
     Stage s;
     s.rig.set_position({0, 0, 14});
     Dict d = payload(shape, {0, 0, 0}, 6.0, 1.0);
     if (shape == "donut") d.set("inner", 2.0);
     BossTelegraph::show(s.world, d, nullptr, &s.rig);
-    EXPECT_EQ(s.marks(), 1) << shape;
+    // The circle is the pack's area warning; the others are drawn marks.
+    const bool circle = shape == "circle";
+    EXPECT_EQ(s.marks(), circle ? 0 : 1) << shape;
+    EXPECT_EQ(s.scenes(PackKind::AREA_WARNING).size(), circle ? 1u : 0u) << shape;
     s.run(0.5);
     EXPECT_EQ(s.rig.pending_shake(), 0.0f) << shape << ": nothing lands before its time";
+    EXPECT_TRUE(s.scenes(PackKind::ERUPTION).empty());
     s.run(0.55);
     EXPECT_EQ(s.marks(), 0) << shape;
+    const auto rocks = s.scenes(PackKind::ERUPTION);
+    const auto want = BossTelegraph::plan(d).eruptions;
+    ASSERT_EQ(rocks.size(), want.size()) << shape;
+    for (size_t i = 0; i < rocks.size(); ++i)
+      EXPECT_LT(Rules::flat_distance(rocks[i], want[i].at), 1e-3) << shape << " rock " << i;
     const double d_blast = shape == "cone" || shape == "line" ? 11.0 : 14.0;
     EXPECT_NEAR(s.rig.pending_shake(), BossTelegraph::shake_at(d_blast), 1e-4) << shape;
   }
