@@ -13,6 +13,7 @@
 #include "ui/hud.hpp"
 #include "ui/ui_style.hpp"
 #include "vfx/ravesk_fx.hpp"
+#include "vfx_hd/hd_bridge.hpp"
 
 #include <fmt/format.h>
 
@@ -85,10 +86,9 @@ std::string phase_text(std::string_view boss_id, int step) {
   return fmt::format(fmt::runtime(PHASE_2_TEXT), third_name);
 }
 
-std::string special_of(const MonsterView* beast, std::string_view) {
-  // The layered special effects are not part of this client yet: no boss has a live one.
+std::string special_of(const MonsterView* beast, std::string_view shape) {
   if (!beast || !beast->is_boss()) return {};
-  return {};
+  return HdBridge::special_kind(beast->boss_id(), shape);
 }
 
 void show(Node3D& world, const Dict& data, MonsterView* beast, CameraRig* rig) {
@@ -104,6 +104,11 @@ void show(Node3D& world, const Dict& data, MonsterView* beast, CameraRig* rig) {
     Ravesk::aoe(world, p.at, p.radius, p.seconds);
   }
   if (beast && beast->model) beast->model->channel(p.seconds);
+  if (!special.empty()) {
+    HdBridge::boss_strike(world, beast->boss_id(), p.at, static_cast<float>(p.yaw), p.blast,
+                          p.seconds, special,
+                          static_cast<float>(HdBridge::special_scale(special, p.radius)));
+  }
   // Nothing lands once the world has left the scene (the delayed call needs it in the tree).
   world.later(
       std::max(p.seconds, BossFx::MIN_SPAN),

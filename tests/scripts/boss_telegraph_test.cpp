@@ -11,6 +11,7 @@
 #include "scripts/monster.hpp"
 #include "shared/rules.hpp"
 #include "vfx/pack_scene.hpp"
+#include "vfx_hd/hd_recipes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,24 @@ TEST(BossTelegraph, TheCasterWindsUpForTheWholeWarningAndAFarPhaseChangeStillSha
   s.rig.set_position({40, 0, 0});
   BossTelegraph::phase(s.world, Dict{{"phase", 3}}, &boss, &s.rig, nullptr);
   EXPECT_NEAR(s.rig.pending_shake(), 0.14, 1e-4);
+}
+
+TEST(BossTelegraph, ABossWithALiveSpecialFiresItInPlaceOfTheEruption) {
+  const HdRecipes::Special& s = HdRecipes::BOSS_EXTRA[0];  // the swordsman's cone
+  Stage s_;
+  auto view = std::make_unique<MonsterView>();
+  view->kind = "boss";
+  view->boss_def = Dict{{"id", std::string(s.boss)}};
+  MonsterView& boss = s_.world.add_child(std::move(view));
+  ASSERT_EQ(BossTelegraph::special_of(&boss, s.shape), s.kind);
+  EXPECT_EQ(BossTelegraph::special_of(&boss, "no-such-shape"), "");
+  Dict d = payload(std::string(s.shape), {0, 0, 0}, 9.0, 1.0);
+  BossTelegraph::show(s_.world, d, &boss, &s_.rig);
+  EXPECT_EQ(s_.marks(), 1) << "the ground mark is still drawn";
+  s_.rig.set_position({0, 0, 4});
+  s_.run(1.05);
+  EXPECT_TRUE(s_.scenes(PackKind::ERUPTION).empty()) << "the special lands instead";
+  EXPECT_NEAR(s_.rig.pending_shake(), BossTelegraph::shake_at(0.5), 1e-4) << "the shake still";
 }
 
 TEST(BossTelegraph, NothingLandsOnceTheWorldHasLeftTheScene) {
