@@ -15,6 +15,7 @@
 #include "engine/physics/character_body.hpp"
 #include "scripts/camera_rig.hpp"
 #include "shared/movement.hpp"
+#include "vfx_hd/status_head.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -42,10 +43,11 @@ namespace render {
 class CPUParticles3D;
 }
 
-class AvatarView : public Node3D, public VisualPositioned {
+class AvatarView : public Node3D, public VisualPositioned, public StatusFx::HeadHeight {
  public:
   // --- Constants --------------------------------------------------------------------------
   static constexpr double STRIDE = 2.3;
+  static constexpr double HEAD = 1.8;  // the hero figure's head, under the status line
   static constexpr double MINE_BEAT = 0.9;
   static constexpr double PREDICT_WINDOW = 0.5;
   static constexpr double FAST_TURN_SECONDS = 0.15;
@@ -105,6 +107,8 @@ class AvatarView : public Node3D, public VisualPositioned {
   bool mining = false;
   bool flying = false;
   double seat = 0.0;  // mount seat height, written by the mount views
+  // Status overlays stand on the figure (raised by a mount's seat), not on the plate.
+  float head_height() const override { return static_cast<float>(HEAD + seat); }
   Humanoid* model = nullptr;
   // The mining channel, made on the body's first mining; null before.
   ChannelFx* channel = nullptr;

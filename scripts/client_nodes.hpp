@@ -23,6 +23,9 @@ class AccountFlow;
 class Vfx;
 class CompanionViews;
 class MountViews;
+namespace StatusFx {
+class StatusFx;
+}
 
 struct ClientNodes {
   World::WorldNode* world = nullptr;
@@ -32,7 +35,7 @@ struct ClientNodes {
   WeatherParticles* weather = nullptr;
   CameraRig* rig = nullptr;
   Hud* hud = nullptr;
-  Node* status_fx = nullptr;
+  StatusFx::StatusFx* status_fx = nullptr;
   AutoPilot* auto_pilot = nullptr;
   Node3D* marker = nullptr;
   Node3D* navigation = nullptr;

@@ -27,11 +27,13 @@
 #include "ui/hud.hpp"
 #include "vfx/fx_pool.hpp"
 #include "vfx/ravesk_fx.hpp"
+#include "vfx_hd/status_fx.hpp"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace zerav {
 
@@ -334,6 +336,19 @@ void MainEventStage::set_travel(const List& visited) {
   if (nodes_.hud) nodes_.hud->set_record("travel", Value(visited));
 }
 
+void MainEventStage::show_status(const Dict& notice) {
+  // Only the carrier the notice names is looked up; the overlay takes it from these tables.
+  std::map<int64_t, Node3D*> monsters, players;
+  if (notice.has("monster")) {
+    const int64_t id = notice.get_int("monster");
+    if (MonsterView* m = monster(id)) monsters[id] = m;
+  } else if (notice.has("player")) {
+    const int64_t id = notice.get_int("player");
+    if (Node3D* p = avatar(id)) players[id] = p;
+  }
+  nodes_.status_fx->on_effect(notice, monsters, players);
+}
+
 void MainEventStage::show_chest(const glm::vec3& at, double seconds, std::string_view kind) {
   if (ContestedLoot* old = chest_.get()) old->queue_free();
   auto chest = std::make_unique<ContestedLoot>();
@@ -346,6 +361,7 @@ void MainEventStage::show_chest(const glm::vec3& at, double seconds, std::string
 void MainEventStage::pass(std::string_view kind, const Dict& data) {
   // The screens that own these payloads read them from the HUD's records.
   if (nodes_.hud) nodes_.hud->set_record(kind, Value(data));
+  if (kind == "effect" && nodes_.status_fx) show_status(data);
   if (kind == "chest") {
     const glm::vec3 at = data.get_vec3("pos");
     if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))

@@ -78,6 +78,7 @@ class MainEventStage : public EventStage {
  private:
   Node3D* avatar(int64_t peer) const;
   MonsterView* monster(int64_t id) const;
+  void show_status(const Dict& notice);
   Node3D& stage_world() const;
 
   Node3D& stage_;

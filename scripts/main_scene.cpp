@@ -50,6 +50,7 @@
 #include "vfx/energy.hpp"
 #include "vfx/ravesk_fx.hpp"
 #include "vfx/zodovur_fx.hpp"
+#include "vfx_hd/status_fx.hpp"
 
 #include <fmt/format.h>
 #include <sys/utsname.h>
@@ -201,7 +202,7 @@ void Main::build_world() {
   rig = &make_child<CameraRig>();
   rig->collision = &world->collision();
   hud = &make_child<Hud>();
-  status_fx = &make_child<Node>("EfectosDeEstado");
+  status_fx = &make_child<StatusFx::StatusFx>("EfectosDeEstado");
   auto_pilot = &make_child<AutoPilot>();
   auto_pilot->game = AutoPilot::game_of(*this, player_, views_);
   rig->camera().make_current();

@@ -10,6 +10,7 @@
 
 #include "engine/core/node3d.hpp"
 #include "engine/core/value.hpp"
+#include "vfx_hd/status_head.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -23,7 +24,7 @@ namespace ui {
 class Label3D;
 }
 
-class MonsterView : public Node3D {
+class MonsterView : public Node3D, public StatusFx::HeadHeight {
  public:
   static constexpr double AWAKE_DISTANCE = 55.0;
   static constexpr double PLATE_GAP = 0.5;
@@ -59,6 +60,8 @@ class MonsterView : public Node3D {
   int level() const;
   double max_hp() const;
   double body_height() const;
+  // Status overlays stand on the body, not on the plate above it.
+  float head_height() const override { return static_cast<float>(body_height()); }
   bool is_boss() const;
   std::string boss_id() const;
   bool awake() const { return awake_; }

@@ -8,6 +8,7 @@
 #include "engine/core/value.hpp"
 #include "engine/core/weak_ref.hpp"
 #include "engine/render/particles.hpp"
+#include "vfx_hd/status_head.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -155,13 +156,6 @@ inline constexpr std::string_view HEAD_META = "status_head";
 const Spec* spec_of(std::string_view status);
 // The most live overlays under a profile: 16, 8, 4 (16 for any other id).
 size_t cap(std::string_view profile);
-
-// A target that knows its head height.
-class HeadHeight {
- public:
-  virtual ~HeadHeight() = default;
-  virtual float head_height() const = 0;
-};
 
 class StatusFx : public Node3D {
  public:

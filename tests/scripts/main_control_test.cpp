@@ -36,6 +36,7 @@
 #include "tests/engine/input/events.hpp"
 #include "tests/scripts/controller_fixture.hpp"
 #include "ui/hud.hpp"
+#include "vfx_hd/status_fx.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -273,6 +274,22 @@ TEST_F(Control, TheBodyIsKeptOutOfALairBoss) {
   // Pushed onto the body's edge from 0.3 m inside it; the same tick's reconciliation then eases
   // it a tenth of the way back toward the server's (unpushed) position.
   EXPECT_GT(flat, 0.85 * BossBody::radius(""));
+}
+
+TEST_F(Control, AnEffectEventHangsTheStatusOverlayOnItsCarrierAtItsHead) {
+  Main& m = *main_;
+  AvatarView& me = join_at(TOWN);
+  m.events()->on_event("effect", Dict{{"fx", "stun"}, {"player", int64_t(2)}, {"left", 3.0}});
+  ASSERT_EQ(m.status_fx->live_count(), 1u);
+  // The pivot carries its turn; the plate's own "Estado" label does not.
+  Node* ring = nullptr;
+  for (Node& c : me.children())
+    if (c.name() == StatusFx::PIVOT && c.has_meta("spin")) ring = &c;
+  ASSERT_NE(ring, nullptr);
+  // On the figure's head, not on the name plate above it.
+  EXPECT_NEAR(ring->as_node3d()->position().y, AvatarView::HEAD + 0.25, 1e-5);
+  m.events()->on_event("effect", Dict{{"fx", "stun"}, {"player", int64_t(99)}, {"left", 3.0}});
+  EXPECT_EQ(m.status_fx->live_count(), 1u);
 }
 
 }  // namespace
