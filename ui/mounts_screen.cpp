@@ -76,8 +76,13 @@ MountsScreen::MountsScreen() : GameScreen("mounts", "Monturas") {
 }
 
 void MountsScreen::set_state(const Dict& data) {
-  if (data == state) return;
-  state = data;
+  // Only what the cards show: the summon and cooldown clocks that tick in the same record would
+  // rebuild the cards at the snapshot rate.
+  const Dict shown{{"owned", data.get("owned")},
+                   {"active", data.get_text("active")},
+                   {"mounted", data.get_bool("mounted")}};
+  if (shown == state) return;
+  state = shown;
   if (is_visible()) refresh();
 }
 

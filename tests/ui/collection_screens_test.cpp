@@ -144,8 +144,10 @@ TEST(MountsScreen, CardsAndRideButton) {
   m.set("mounted", true);
   s.set_state(m);
   EXPECT_EQ(s.ride_button()->text(), "Bajarse (Z)");
-  // An equal state is left alone.
+  // An equal state is left alone, and so is one whose clocks alone moved.
   MountCard* kept = s.cards()[0];
+  s.set_state(m);
+  m.set("cooldown", 2.5);
   s.set_state(m);
   EXPECT_EQ(s.cards()[0], kept);
 }
