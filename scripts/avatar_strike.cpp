@@ -16,6 +16,7 @@
 #include "shared/classes.hpp"
 #include "shared/rules.hpp"
 #include "shared/terrain.hpp"
+#include "vfx_hd/hd_bridge.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -48,6 +49,9 @@ AvatarStrike::AvatarStrike(AvatarView& view) : Node("Golpe"), view_(view) {
   set_behaviour(true);
   hooks.sound = [this](std::string_view id, const glm::vec3& at, double db, std::string_view bus,
                        double jitter) { Sfx::at(world(), id, at, db, bus, jitter); };
+  hooks.layered = [](std::string_view hero, std::string_view slot) {
+    return HdBridge::live(hero, slot);
+  };
 }
 
 Node3D* AvatarStrike::world() const {
@@ -123,7 +127,14 @@ void AvatarStrike::strike(std::string_view kind, std::optional<glm::vec3> at,
 
   const std::string slot = tier.ultimate ? "ultimate" : std::string(kind);
   layered_ = hooks.layered && hooks.layered(view_.hero, slot);
-  if (layered_) ++counter_;
+  if (layered_) {
+    ++counter_;
+    const std::vector<double> impacts = impact_times(kind, at);
+    if (Node3D* w = world(); w && w != &view_) {
+      HdBridge::hero_strike(*w, view_.hero, slot, feet, facing(), at, impacts.front(), counter_,
+                            HdBridge::HERO_RADIUS, 1.0f, view_.is_local);
+    }
+  }
 
   const bool ultimate = tier.ultimate;
   const std::string k(kind);

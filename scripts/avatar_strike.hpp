@@ -35,7 +35,7 @@ class AvatarStrike : public Node {
     std::function<void(std::string_view id, const glm::vec3& at, double db, std::string_view bus,
                        double jitter)>
         sound;
-    // The layered effects drawing this hero's slot; none until that subsystem comes.
+    // Whether the layered effects draw this hero's slot (then the older impact visuals stay out).
     std::function<bool(std::string_view hero, std::string_view slot)> layered;
     // The local player's camera rig, for the blows' shake.
     std::function<void(double)> shake;

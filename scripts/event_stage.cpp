@@ -27,6 +27,7 @@
 #include "ui/hud.hpp"
 #include "vfx/fx_pool.hpp"
 #include "vfx/ravesk_fx.hpp"
+#include "vfx_hd/hd_bridge.hpp"
 #include "vfx_hd/status_fx.hpp"
 
 #include <glm/geometric.hpp>
@@ -138,6 +139,19 @@ std::vector<double> MainEventStage::strike(int64_t peer, std::string_view kind,
   tier.ultimate = row.rings >= SkillFx::ULTIMATE_RINGS;
   s.strike(kind, at, tier);
   return s.impact_times(kind, at);
+}
+
+bool MainEventStage::layered(int64_t peer, std::string_view kind_fx) const {
+  return has_avatar(peer) && HdBridge::live(hero_of(peer), kind_fx);
+}
+
+void MainEventStage::world_fx(std::string_view kind, const glm::vec3& at, std::string_view rarity) {
+  const glm::vec3 ground(at.x, ground_height(at), at.z);
+  HdBridge::world_fx(stage_world(), kind, ground, rarity);
+}
+
+float MainEventStage::camera_yaw() const {
+  return nodes_.rig ? nodes_.rig->yaw : 0.0f;
 }
 
 bool MainEventStage::own_impact(int64_t peer) const {
@@ -298,10 +312,26 @@ void MainEventStage::cone(int64_t id, double radius, double degrees, double alph
                lock, alpha);
 }
 
-void MainEventStage::bite_lands(int64_t id, const Dict&) {
+void MainEventStage::bite_lands(int64_t id, const Dict& bite) {
   MonsterView* m = monster(id);
   if (!m || !m->is_visible_in_tree()) return;
   const glm::vec3 at = m->global_position() + glm::vec3(0.0f, 0.8f, 0.0f);
+  if (m->is_boss() && HdBridge::boss_live(m->boss_id())) {
+    // The boss's blow: on the bitten player when within the bite's reach, else ahead of it.
+    const glm::vec3 origin = m->global_position();
+    const double reach = bite.get_float("reach", 3.0);
+    const float yaw = static_cast<float>(bite.get_float("yaw", m->rotation().y));
+    glm::vec3 target =
+        origin + glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)) * static_cast<float>(0.6 * reach);
+    const int64_t bitten = bite.get_int("target", -1);
+    if (bitten >= 0 && has_avatar(bitten) &&
+        flat_distance(avatar_position(bitten), origin) <= reach + 0.5) {
+      target = avatar_position(bitten);
+    }
+    HdBridge::boss_strike(stage_world(), m->boss_id(), origin, yaw, target, 0.0, "golpe",
+                          HdBridge::BOSS_BLOW_SCALE);
+    if (nodes_.rig) nodes_.rig->shake(0.35f);
+  }
   if (m->is_boss()) {
     Sfx::at(&stage_world(), CombatSounds::boss_sound(m->boss_id(), "slam"), at, -4.0,
             "Combat_Heavy");

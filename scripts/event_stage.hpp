@@ -42,7 +42,7 @@ class MainEventStage : public EventStage {
   std::vector<double> strike(int64_t peer, std::string_view kind, std::optional<glm::vec3> at,
                              std::string_view kind_fx) override;
   bool own_impact(int64_t peer) const override;
-  bool layered(int64_t, std::string_view) const override { return false; }
+  bool layered(int64_t peer, std::string_view kind_fx) const override;
   void skill_effect(int64_t peer, std::string_view kind_fx, const glm::vec3& ground, double radius,
                     double scale, int tier, bool hd) override;
   void shout(int64_t peer, std::string_view kind_fx) override;
@@ -63,6 +63,8 @@ class MainEventStage : public EventStage {
   void portal(const glm::vec3& at) override;
   void legendary_orb() override;
   void shake(double strength) override;
+  void world_fx(std::string_view kind, const glm::vec3& at, std::string_view rarity) override;
+  float camera_yaw() const override;
   void lunge(int64_t monster, double windup) override;
   void note_bite(int64_t monster, bool on_me) override;
   void cone(int64_t monster, double radius, double degrees, double alpha, double seconds,

@@ -50,6 +50,7 @@
 #include "vfx/energy.hpp"
 #include "vfx/ravesk_fx.hpp"
 #include "vfx/zodovur_fx.hpp"
+#include "vfx_hd/hd_bridge.hpp"
 #include "vfx_hd/status_fx.hpp"
 
 #include <fmt/format.h>
@@ -103,6 +104,7 @@ Main::Main(std::vector<std::string> user_args)
   SkillFx::hooks().sheet = [](Node3D& where, std::string_view hero, std::string_view kind,
                               const glm::vec3& at) { Zodovur::play(where, hero, kind, at); };
   Ravesk::serve_director();
+  HdBridge::install();
   // 1. The user arguments.
   graphics = std::string(Graphics::default_profile());
   player_.my_hero = std::string(Classes::DEFAULT);

@@ -17,6 +17,8 @@
 #include "shared/boss_encounter_manager.hpp"
 #include "shared/spot_spawns.hpp"
 #include "shared/terrain.hpp"
+#include "vfx_hd/hd_bridge.hpp"
+#include "vfx_hd/hd_fx.hpp"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -234,6 +236,14 @@ void MonsterView::sync(const Dict& row) {
     const bool switched_on = model && model->rage(rage);
     if (rage && !raging_ && is_visible() && is_inside_tree() && (switched_on || !model)) {
       alert("enrage", 2.0, CombatSounds::ROAR_DB);
+    }
+    if (rage && model && !rage_aura_ && HdBridge::boss_live(boss_id(), "enojo")) {
+      const float radius =
+          1.1f * std::max(1.0f, static_cast<float>(BossBody::radius(boss_id())) / 0.6f);
+      rage_aura_ = WeakRef<Node3D>(HdBridge::boss_rage(*model, boss_id(), radius, 2.0f));
+    } else if (!rage && rage_aura_) {
+      HdFx::release(rage_aura_);
+      rage_aura_ = {};
     }
     raging_ = rage;
   }

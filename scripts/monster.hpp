@@ -10,6 +10,7 @@
 
 #include "engine/core/node3d.hpp"
 #include "engine/core/value.hpp"
+#include "engine/core/weak_ref.hpp"
 #include "vfx_hd/status_head.hpp"
 
 #include <glm/vec3.hpp>
@@ -95,6 +96,8 @@ class MonsterView : public Node3D, public StatusFx::HeadHeight {
   bool seen_dead_ = false;
   double last_roar_ = -1.0;
   bool raging_ = false;
+  // The layered rage aura while enraged (none when the layered effects leave this boss out).
+  WeakRef<Node3D> rage_aura_;
   bool awake_ = true;
   double top_ = 1.65;
 };

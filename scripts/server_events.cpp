@@ -5,6 +5,7 @@
 #include "audio/combat_sounds.hpp"
 #include "audio/hurt_voice.hpp"
 #include "shared/bite.hpp"
+#include "vfx_hd/hd_bridge.hpp"
 
 #include <fmt/format.h>
 
@@ -48,11 +49,13 @@ void ServerEvents::on_event(std::string_view kind, const Dict& data) {
       s.number(pos + UP * static_cast<float>(0.4 + lift), HitLook::heal(amount));
     }
     s.pillar(pos, HEAL, 0.6f);
+    s.world_fx("curacion", pos);
     return;
   }
   if (kind == "revived") {
     if (!s.has_avatar(data.get_int("id", 0))) return;
     s.burst(pos_of(data) + UP * 0.15f, GOLD, 3.0f);
+    s.world_fx("revivir", pos_of(data));
     return;
   }
   if (kind == "levelup") {
@@ -62,6 +65,7 @@ void ServerEvents::on_event(std::string_view kind, const Dict& data) {
     s.pillar(at, GOLD, 1.1f);
     s.sound("levelup", at, -2.0);
     s.burst(at + UP * 0.15f, GOLD, 5.0f);
+    s.world_fx("nivel", at);
     if (id == s.my_id())
       s.achievement(fmt::format("Subiste al nivel {}", data.get_int("level", 1)));
     return;
@@ -76,6 +80,9 @@ void ServerEvents::on_event(std::string_view kind, const Dict& data) {
       kind == "party_invite" || kind == "companions" || kind == "wardrobe" || kind == "arena" ||
       kind == "raid" || kind == "refine" || kind == "chest" || kind == "quest_done") {
     if (kind == "quest_done") s.ui_sound("reward", -4.0);
+    if (kind == "chest") {
+      if (const auto at = point(data, "pos")) s.world_fx("cofre", *at);
+    }
     s.pass(kind, data);
     return;
   }
@@ -91,6 +98,8 @@ void ServerEvents::on_event(std::string_view kind, const Dict& data) {
     for (const glm::vec3& p : {from, to}) {
       s.portal(glm::vec3(p.x, s.ground_height(p) + 1.2f, p.z));
     }
+    s.world_fx("viaje_salida", from);
+    s.world_fx("viaje_llegada", to);
     s.sound("tp_depart", from + UP, -2.0);
     s.sound("tp_arrive", to + UP, mine ? 0.0 : -4.0);
     if (mine) s.shake(0.25);
@@ -251,6 +260,10 @@ void ServerEvents::on_loot(const Dict& data, bool crafted) {
     return;
   }
   s.ui_sound(CombatSounds::loot_sound(item.get_int("rarity", 0)), -6.0);
+  if (s.has_avatar(s.my_id())) {
+    s.world_fx("botin", HdBridge::loot_spot(s.avatar_position(s.my_id()), s.camera_yaw()),
+               HdBridge::rarity_name(item.get_int("rarity", 0)));
+  }
   if (item.get_int("rarity", 0) >= LOOT_LEGENDARY && s.has_avatar(s.my_id())) s.legendary_orb();
 }
 

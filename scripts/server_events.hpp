@@ -83,6 +83,12 @@ class EventStage {
   virtual void portal(const glm::vec3& at) = 0;
   virtual void legendary_orb() = 0;
   virtual void shake(double strength) = 0;
+  // A world event's layered effect ("nivel", "cofre", "botin", "curacion", "revivir",
+  // "viaje_salida", "viaje_llegada") at a point; loot in its rarity's tint. None by default.
+  virtual void world_fx(std::string_view /*kind*/, const glm::vec3& /*at*/,
+                        std::string_view /*rarity*/ = {}) {}
+  // The yaw the camera looks along (loot shows beyond the hero as the player sees it).
+  virtual float camera_yaw() const { return 0.0f; }
 
   // Bites: the body's lunge and the AUTO pilot's note, the warning cone, the landing.
   virtual void lunge(int64_t monster, double windup) = 0;

@@ -5,6 +5,8 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/collision_world.hpp"
 #include "scripts/avatar.hpp"
+#include "vfx_hd/hd_bridge.hpp"
+#include "vfx_hd/hd_fx.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,7 @@ TEST_F(Strikes, ImpactTimesCountFromThePredictionAndAddTheFlightOfRangedHeroes) 
 TEST_F(Strikes, EveryThirdMeleeAttackIsAThrustAndSkillsAddAWave) {
   AvatarView& thorne = make("thorne", false);
   AvatarStrike& s = AvatarStrike::of(thorne);
+  s.hooks.layered = {};  // the older visuals, for a hero the layered effects leave out
   std::vector<int> thrusts;
   for (int i = 1; i <= 6; ++i) {
     s.strike("attack", glm::vec3(0, 0, 3));
@@ -110,6 +113,7 @@ TEST_F(Strikes, EveryThirdMeleeAttackIsAThrustAndSkillsAddAWave) {
 TEST_F(Strikes, ABowWhirlRainsArrowsWithoutLayeredEffects) {
   AvatarView& vael = make("vael", false);
   AvatarStrike& s = AvatarStrike::of(vael);
+  s.hooks.layered = {};
   s.strike("whirl", std::nullopt);
   EXPECT_EQ(s.impact_times("whirl", std::nullopt), std::vector<double>{0.23});  // the skill action
   run(0.25);
@@ -117,14 +121,20 @@ TEST_F(Strikes, ABowWhirlRainsArrowsWithoutLayeredEffects) {
   run(1.0);
   EXPECT_EQ(count("Flecha"), 0);
 
+  // By default every hero's strike is a layered effect, fired under the view's world.
+  HdBridge::install();
   AvatarView& other = make("vael", false);
   AvatarStrike& layered = AvatarStrike::of(other);
-  layered.hooks.layered = [](std::string_view, std::string_view) { return true; };
   sounds_.clear();
   layered.strike("whirl", std::nullopt);
+  EXPECT_EQ(layered.counter(), 1);
   run(0.3);
   EXPECT_EQ(count("Flecha"), 0);  // the layered effects draw it
+  EXPECT_GT(count("CapaHD") + count("ParticulasHD"), 0) << "its layers play";
   EXPECT_EQ(sounds_.size(), 1u);  // the strike's own sound only
+  run(3.0);
+  HdFx::shutdown();
+  HdFx::install_book({});
 }
 
 TEST_F(Strikes, AnExtractionBurstsAtTheNearestVein) {

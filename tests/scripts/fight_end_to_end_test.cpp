@@ -48,7 +48,8 @@ class Fight : public test::ClientDriver {
   Fight() : ClientDriver("fight", {1280, 720}) {}
 };
 
-// Nodes under the world named `name` (slashes are "Tajo", warning cones "Aviso").
+// Nodes under the world named `name` (slashes are "Tajo" or layered "CapaHD", warning cones
+// "Aviso").
 int count_named(const Node& world, std::string_view name) {
   int n = 0;
   world.for_each_descendant([&](const Node& node) { n += node.name() == name; });
@@ -306,7 +307,8 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
           return;
         }
         const int numbers = Effects::number_count(*m.world);
-        const int slashes = count_named(m, "Tajo");  // under the avatars' world
+        // Under the avatars' world: the older crescents, or the strikes' layered effects.
+        const int slashes = count_named(m, "Tajo") + count_named(m, "CapaHD");
         const int cone = count_named(*m.world, "Aviso");
         most_sparks = std::max(most_sparks, count_named(*m.world, "Chispas"));
         most_numbers = std::max(most_numbers, numbers);

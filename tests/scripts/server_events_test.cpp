@@ -136,6 +136,9 @@ class RecordingStage : public EventStage {
   }
   bool own_impact(int64_t p) const override { return hero_of(p) == "kaelen"; }
   bool layered(int64_t, std::string_view) const override { return false; }
+  void world_fx(std::string_view kind, const glm::vec3&, std::string_view rarity) override {
+    note(fmt::format("world_fx {} {}", kind, rarity));
+  }
   void skill_effect(int64_t p, std::string_view kind_fx, const glm::vec3& ground, double radius,
                     double scale, int tier, bool) override {
     note(fmt::format("skill_effect {} {} y={:.1f} r={:.1f} s={:.2f} t={}", p, kind_fx, ground.y,
@@ -371,19 +374,24 @@ TEST(ServerEvents, EveryOtherKindReachesItsPlace) {
     std::vector<std::string> want;  // lines that must appear, in any order
   };
   const std::vector<Case> cases = {
-      {"healed", heal, {"number +30", "pillar 0.6"}},
-      {"revived", me, {"burst 3.0 y=0.15"}},
+      {"healed", heal, {"number +30", "pillar 0.6", "world_fx curacion"}},
+      {"revived", me, {"burst 3.0 y=0.15", "world_fx revivir"}},
       {"levelup",
        me,
-       {"pillar 1.1", "sound levelup -2", "burst 5.0", "achievement Subiste al nivel 12"}},
-      {"teleport", tp, {"portal y=3.2", "sound tp_depart -2", "sound tp_arrive 0", "shake 0.25"}},
+       {"pillar 1.1", "sound levelup -2", "burst 5.0", "achievement Subiste al nivel 12",
+        "world_fx nivel"}},
+      {"teleport",
+       tp,
+       {"portal y=3.2", "sound tp_depart -2", "sound tp_arrive 0", "shake 0.25",
+        "world_fx viaje_salida", "world_fx viaje_llegada"}},
       {"travel", visited, {"travel 1"}},
       {"travel", more, {"ui_sound cine_region -6", "travel 2"}},
       {"chat", chat, {"chat chat Mei hola"}},
       {"notice", notice, {"notice Llegó un jefe"}},
       {"loot",
        legendary,
-       {"loot Espada false", "ui_sound pickup -4", "ui_sound loot_legendary -6", "orb"}},
+       {"loot Espada false", "ui_sound pickup -4", "ui_sound loot_legendary -6", "orb",
+        "world_fx botin legendario"}},
       {"crafted", legendary, {"loot Espada true", "ui_sound reward -4", "pass crafted"}},
       {"hop", hop, {"pass hop"}},
       {"telegraph", me, {"pass telegraph"}},
@@ -398,7 +406,7 @@ TEST(ServerEvents, EveryOtherKindReachesItsPlace) {
       {"arena", me, {"pass arena"}},
       {"raid", me, {"pass raid"}},
       {"refine", me, {"pass refine"}},
-      {"chest", me, {"pass chest"}},
+      {"chest", me, {"pass chest", "world_fx cofre"}},
       {"quest_done", me, {"ui_sound reward -4", "pass quest_done"}},
       {"chest_claim", won, {}},  // no chest shown: nothing
       {"chest_gone", me, {}},
