@@ -251,7 +251,7 @@ void shoot_views(ClientScene& s, Renderer& r, std::string_view profile, const st
       {"portal", ground({2.0f, 14.0f}), ground({3.0f, 19.0f}) + up(2.5f), portal + up(2.0f)},
       {"veta", ground({vein.x - 6.0f, vein.z + 10.0f}),
        ground({vein.x - 7.0f, vein.z + 4.5f}) + up(3.0f), vein + up(1.4f)},
-      {"cofre", ground({3.0f, -12.0f}), ground({2.5f, -15.5f}) + up(2.8f), ground({6.0f, -9.0f})},
+      {"cofre", ground({4.0f, -13.0f}), ground({1.0f, -16.5f}) + up(3.2f), ground({6.0f, -9.0f})},
       {"arbol", ground(tree + in * 3.5f), ground(tree - in * 1.0f) + up(2.6f),
        ground(tree + in * 3.5f) + up(1.1f)},
       // The weather's particles live 7 s: the air around the player fills meanwhile.
