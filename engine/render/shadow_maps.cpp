@@ -38,6 +38,12 @@ void mix_caster(uint64_t& h, const DrawItem& item) {
   if (item.multimesh) {
     mix(h, item.multimesh->version());
     mix(h, item.multimesh->visible_count());
+    // A caster cut to the instances that reach the cascade casts another shadow with another
+    // cut, though the cascade and the multimesh are as they were.
+    if (item.instances) {
+      mix(h, item.instances->size());
+      mix_bytes(h, item.instances->data(), item.instances->size() * sizeof(uint32_t));
+    }
   }
   if (item.material && item.material->kind() == Material::Kind::SHADER) {
     const auto& shm = static_cast<const ShaderMaterial&>(*item.material);
