@@ -1,5 +1,7 @@
 #include "scripts/tour_driver.hpp"
 
+#include "art/valley.hpp"
+
 #include "engine/core/log.hpp"
 #include "scripts/account_flow.hpp"
 #include "scripts/identity.hpp"
@@ -62,12 +64,20 @@ void TourDriver::fail(std::string_view why) {
 }
 
 void TourDriver::ready() {
-  arrive(Stop::TITLE);  // up from the start
+  stop_ = Stop::TITLE;  // up from the start; held once the valley behind it stands
 }
 
 void TourDriver::process(double delta) {
   if (stop_ == Stop::DONE) return;
   time_ += delta;
+  if (loading_) {
+    // The title covers the valley while it is built, a step a frame: until then the client is
+    // still loading, and the title's hold starts when it is done.
+    if (game_.valley && !game_.valley->built() && time_ < CONNECT_SECONDS) return;
+    loading_ = false;
+    arrive(Stop::TITLE);
+    return;
+  }
   Hud& hud = *game_.hud;
   LoginScreen& form = *game_.account->screen;
   if (connecting_) {
@@ -81,6 +91,10 @@ void TourDriver::process(double delta) {
   }
   if (stop_ == Stop::JOINING) {
     if (game_.player().me) {
+      // A new player first watches the chapter's cinematic, which starts when the story record
+      // comes just after the join: the valley's hold starts once it is over.
+      if (joined_at_ < 0.0) joined_at_ = time_;
+      if (time_ - joined_at_ < CINEMATIC_GRACE || game_.cinematic()) return;
       arrive(Stop::VALLEY);
     } else if (time_ > CONNECT_SECONDS) {
       fail("no se entró al valle: " + form.status());
