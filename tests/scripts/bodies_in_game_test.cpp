@@ -105,7 +105,13 @@ TEST_F(BodiesInGame, ArcherRiderCompanionMinerAndTheValleyBoss) {
   walk_to(m, vein, 16.0, 12.0);
   EXPECT_GT(test::flat(me.position(), from), 3.0) << "the mount carried its rider nowhere";
   face({vein.x - me.position().x, vein.z - me.position().z});
-  frames_until([] { return false; }, 0.3);
+  // The companion closes up on its stopped owner within a few frames, however long they take.
+  frames_until(
+      [&] {
+        const Beast* pet = m.pets->body_of(me_id);
+        return !pet || test::flat(pet->global_position(), me.global_position()) < 6.0;
+      },
+      4.0);
   picture("jinete.png");
   if (Beast* pet = m.pets->body_of(me_id)) {
     EXPECT_LT(test::flat(pet->global_position(), me.global_position()), 8.0)
