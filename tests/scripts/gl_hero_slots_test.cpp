@@ -80,6 +80,7 @@ class GlHeroSlots : public GlRender {
       AvatarView& view = world_node->add_child(std::move(v));
       strikers[i] = &AvatarStrike::of(view);
       strikers[i]->hooks.sound = {};
+      strikers[i]->hooks.layered = {};  // the director's and the strike's own looks, not layered
       impact[i] = strikers[i]->impact_times(action(i), target(i)).front();
     }
     const double last = *std::max_element(impact.begin(), impact.end());
