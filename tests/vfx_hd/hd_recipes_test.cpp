@@ -2,6 +2,8 @@
 // shared builders, every hero recipe's layer count, lead and tail, and the trims per profile.
 #include "vfx_hd/hd_recipes.hpp"
 
+#include "tests/vfx_hd/hd_scene.hpp"
+#include "vfx_hd/hd_effect.hpp"
 #include "vfx_hd/hd_fx.hpp"
 #include "vfx_hd/hd_palette.hpp"
 #include "vfx_hd/hd_world_recipes.hpp"
@@ -382,6 +384,33 @@ TEST(HdRecipes, CommonAndWorldRecipes) {
   EXPECT_EQ(kinds(HdFx::pick(arrival, HdFx::quality("rendimiento"))),
             (Kinds{"telegraph", "particles", "flash", "shock"}));
   EXPECT_EQ(HdFx::pick(arrival, HdFx::quality("equilibrado")).size(), 8u);
+}
+
+// Every id fired at each profile makes one node for each layer the profile draws, over the
+// effect's whole length, and no more.
+TEST(HdRecipes, EveryIdPlaysTheLayersItsProfileDraws) {
+  HdRecipes::install();
+  for (const char* profile : {"alto", "equilibrado", "rendimiento"}) {
+    const HdFx::QualitySpec q = HdFx::quality(profile);
+    for (const std::string& id : HdRecipes::all_ids()) {
+      test::HdScene s;
+      const Recipe r = HdRecipes::layers(id);
+      const HdFx::EffectContext c = HdEffect::context_at(glm::mat4(1.0f), id);
+      HdEffect::fire(s.world, id, c, -1.0, profile);
+      size_t made = 0;
+      const double length = HdFx::lead(r) + HdFx::tail(r) + 0.3;
+      for (double t = 0.0; t < length; t += test::HdScene::STEP) {
+        for (Node& n : s.world.children()) {
+          if (n.has_meta("visto")) continue;
+          n.set_meta("visto", Value(true));
+          ++made;
+        }
+        s.tree.step(test::HdScene::STEP);
+      }
+      EXPECT_EQ(made, HdFx::pick(r, q).size()) << id << " " << profile;
+    }
+  }
+  HdFx::install_book({});
 }
 
 }  // namespace
