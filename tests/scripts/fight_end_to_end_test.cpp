@@ -195,6 +195,11 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
     double wall = 0.0;
   };
   std::vector<Hit> my_hits;
+  // The tree's clock and the wall clock at every frame.
+  struct Tick {
+    double t = 0.0, wall = 0.0;
+  };
+  std::vector<Tick> clocks;
   std::vector<double> hurt_at;  // any hit on the hero
   std::vector<Cone> recent_cones;
   std::map<int64_t, double> bite_reach;  // by monster, the last bite's reach
@@ -293,6 +298,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
         // The strike beat follows the clock, as a player's does, not the frame count: a
         // slow frame on a busy machine must not slow the hero's blows.
         t += tree_->frame_delta();
+        clocks.push_back({t, wall()});
         for (const int64_t amount : watch.fresh(*m.world)) shown.push_back({t, amount});
         m.world->for_each_descendant([&](const Node& n) {
           if (n.name() != "Aviso") return;
@@ -417,6 +423,18 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   // Each hero's hit that arrived before its blow's moment waits for it: no number shows between
   // its arrival and the moment, and one shows at it (unless the hero was bitten about then).
   const double frame = 0.1;  // a frame or two of a busy machine
+  // Whether the wall clock ran ahead of the tree's between two of its times: a frame stalled
+  // past the driver's step cap.
+  const auto stalled = [&](double from, double to) {
+    const auto at = [&](double x) {
+      const auto it = std::lower_bound(clocks.begin(), clocks.end(), x,
+                                       [](const Tick& c, double v) { return c.t < v; });
+      return it == clocks.end() ? clocks.back() : *it;
+    };
+    if (clocks.empty()) return false;
+    const Tick a = at(from), b = at(to);
+    return (b.wall - a.wall) - (b.t - a.t) > 0.25 + 0.05;
+  };
   constexpr double HURT_HOLDS = 0.5;
   int early = 0, on_time = 0, split = 0, skill_hits = 0;
   std::string timing;
@@ -432,6 +450,9 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
     const std::vector<double> times = StrikeTiming::hits(m.player().my_hero, blow->kind);
     ASSERT_FALSE(times.empty());
     const double due = blow->at + times.front();
+    // So too a frame that stalled between the hit and the last blow's moment (the game's
+    // first use of an effect can stall one on a software renderer).
+    if (stalled(h.at, due + times.back() - times.front() + frame)) continue;
     // A skill's hit spread over its blows, whenever it came: two numbers or more adding up to
     // it, shown from its arrival to its last blow's moment.
     if (times.size() >= 2 && blow->at + times.back() + frame < t) {
