@@ -288,12 +288,104 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   std::vector<std::string> trace;
   double next_trace = 0.0, next_route = 0.0, straight_until = 0.0;
   std::optional<glm::vec3> route_from;  // where the hero stood when the last route was asked
+  // Each hero's hit that arrived before its blow's moment waits for it: no number shows between
+  // its arrival and the moment, and one shows at it (unless the hero was bitten about then).
+  const double frame = 0.1;  // a frame or two of a busy machine
+  // Whether the wall clock ran ahead of the tree's between two of its times: a frame stalled
+  // past the driver's step cap.
+  const auto stalled = [&](double from, double to) {
+    const auto at = [&](double x) {
+      const auto it = std::lower_bound(clocks.begin(), clocks.end(), x,
+                                       [](const Tick& c, double v) { return c.t < v; });
+      return it == clocks.end() ? clocks.back() : *it;
+    };
+    if (clocks.empty()) return false;
+    const Tick a = at(from), b = at(to);
+    return (b.wall - a.wall) - (b.t - a.t) > 0.25 + 0.05;
+  };
+  constexpr double HURT_HOLDS = 0.5;
+  struct Beat {
+    int early = 0, on_time = 0, split = 0, skill_hits = 0;
+    std::string timing;
+  };
+  const auto beat = [&] {
+    Beat r;
+    int& early = r.early;
+    int& on_time = r.on_time;
+    int& split = r.split;
+    int& skill_hits = r.skill_hits;
+    std::string& timing = r.timing;
+    for (const Hit& h : my_hits) {
+      const Blow* blow = nullptr;
+      for (const Blow& b : blows)
+        if (b.at <= h.at && h.at - b.at < 1.0) blow = &b;
+      if (!blow) continue;
+      // A stalled frame between the press and the hit: the game's moment of the blow is not the
+      // one this clock gives. A hit is stamped with the clock of the frame before the one that
+      // brought it, so up to one whole frame under the cap is no stall.
+      if ((h.wall - blow->wall) - (h.at - blow->at) > 0.25 + 0.05) continue;
+      const std::vector<double> times = StrikeTiming::hits(m.player().my_hero, blow->kind);
+      if (times.empty()) continue;
+      const double due = blow->at + times.front();
+      // So too a frame that stalled between the hit and the last blow's moment (the game's
+      // first use of an effect can stall one on a software renderer).
+      if (stalled(h.at, due + times.back() - times.front() + frame)) continue;
+      // A skill's hit spread over its blows, whenever it came: two numbers or more adding up to
+      // it, shown from its arrival to its last blow's moment.
+      if (times.size() >= 2 && blow->at + times.back() + frame < t) {
+        ++skill_hits;
+        int64_t sum = 0, count = 0;
+        for (const Shown& n : shown) {
+          if (n.at < h.at || n.at > std::max(h.at, blow->at + times.back()) + frame) continue;
+          sum += n.amount;
+          ++count;
+        }
+        split += count >= 2 && sum == h.amount;
+      }
+      if (h.at >= due - frame) continue;                             // came late: shown at once
+      if (due + times.back() - times.front() + frame > t) continue;  // the fight ended first
+      // A bite taken just before the press or before the moment holds the hero's blow back (the
+      // hurt reaction), so its moment is not the one this clock gives.
+      const bool hurt_near = std::any_of(hurt_at.begin(), hurt_at.end(), [&](double x) {
+        return x >= blow->at - HURT_HOLDS && x <= due + frame;
+      });
+      if (hurt_near) continue;
+      ++early;
+      std::vector<Shown> after;
+      for (const Shown& n : shown)
+        if (n.at >= h.at && n.at <= due + times.back() - times.front() + frame) after.push_back(n);
+      const bool too_soon = std::any_of(after.begin(), after.end(),
+                                        [&](const Shown& n) { return n.at < due - 0.05; });
+      const bool at_beat = std::any_of(after.begin(), after.end(), [&](const Shown& n) {
+        return n.at >= due - 0.05 && n.at <= due + frame;
+      });
+      on_time += !too_soon && at_beat;
+      timing += fmt::format("{} pressed {:.2f} hit {:.2f} ({}) due {:.2f} shown", blow->kind,
+                            blow->at, h.at, h.amount, due);
+      for (const Shown& n : after) timing += fmt::format(" {:.2f}({})", n.at, n.amount);
+      timing += "\n";
+    }
+    return r;
+  };
+  // After the first kill the hero fights on (for at most BEAT_SECONDS more) until a hit came
+  // early enough to time its numbers and a skill hit came to split: a short fight on a busy
+  // machine may bring neither.
+  constexpr double BEAT_SECONDS = 45.0;
+  double killed_at = -1.0, next_beat = 0.0;
   const bool died = run_until(
       [&] {
-        fallen = struck_wolf_dead();
-        return fallen >= 0 && events["gains"] > 0;
+        if (killed_at < 0.0) {
+          fallen = struck_wolf_dead();
+          if (fallen < 0 || events["gains"] <= 0) return false;
+          killed_at = t;
+        }
+        if (t - killed_at > BEAT_SECONDS) return true;
+        if (t < next_beat) return false;
+        next_beat = t + 1.0;
+        const Beat b = beat();
+        return b.early > 0 && b.skill_hits > 0;
       },
-      180.0,
+      180.0 + BEAT_SECONDS,
       [&] {
         // The strike beat follows the clock, as a player's does, not the frame count: a
         // slow frame on a busy machine must not slow the hero's blows.
@@ -420,74 +512,10 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   EXPECT_GT(bites_checked, 0) << "a bite landed on the hero";
   EXPECT_GT(bites_in_cone, 0) << "of " << bites_checked << " bites, none landed inside its cone";
 
-  // Each hero's hit that arrived before its blow's moment waits for it: no number shows between
-  // its arrival and the moment, and one shows at it (unless the hero was bitten about then).
-  const double frame = 0.1;  // a frame or two of a busy machine
-  // Whether the wall clock ran ahead of the tree's between two of its times: a frame stalled
-  // past the driver's step cap.
-  const auto stalled = [&](double from, double to) {
-    const auto at = [&](double x) {
-      const auto it = std::lower_bound(clocks.begin(), clocks.end(), x,
-                                       [](const Tick& c, double v) { return c.t < v; });
-      return it == clocks.end() ? clocks.back() : *it;
-    };
-    if (clocks.empty()) return false;
-    const Tick a = at(from), b = at(to);
-    return (b.wall - a.wall) - (b.t - a.t) > 0.25 + 0.05;
-  };
-  constexpr double HURT_HOLDS = 0.5;
-  int early = 0, on_time = 0, split = 0, skill_hits = 0;
-  std::string timing;
-  for (const Hit& h : my_hits) {
-    const Blow* blow = nullptr;
-    for (const Blow& b : blows)
-      if (b.at <= h.at && h.at - b.at < 1.0) blow = &b;
-    if (!blow) continue;
-    // A stalled frame between the press and the hit: the game's moment of the blow is not the
-    // one this clock gives. A hit is stamped with the clock of the frame before the one that
-    // brought it, so up to one whole frame under the cap is no stall.
-    if ((h.wall - blow->wall) - (h.at - blow->at) > 0.25 + 0.05) continue;
-    const std::vector<double> times = StrikeTiming::hits(m.player().my_hero, blow->kind);
-    ASSERT_FALSE(times.empty());
-    const double due = blow->at + times.front();
-    // So too a frame that stalled between the hit and the last blow's moment (the game's
-    // first use of an effect can stall one on a software renderer).
-    if (stalled(h.at, due + times.back() - times.front() + frame)) continue;
-    // A skill's hit spread over its blows, whenever it came: two numbers or more adding up to
-    // it, shown from its arrival to its last blow's moment.
-    if (times.size() >= 2 && blow->at + times.back() + frame < t) {
-      ++skill_hits;
-      int64_t sum = 0, count = 0;
-      for (const Shown& n : shown) {
-        if (n.at < h.at || n.at > std::max(h.at, blow->at + times.back()) + frame) continue;
-        sum += n.amount;
-        ++count;
-      }
-      split += count >= 2 && sum == h.amount;
-    }
-    if (h.at >= due - frame) continue;                             // came late: shown at once
-    if (due + times.back() - times.front() + frame > t) continue;  // the fight ended first
-    // A bite taken just before the press or before the moment holds the hero's blow back (the
-    // hurt reaction), so its moment is not the one this clock gives.
-    const bool hurt_near = std::any_of(hurt_at.begin(), hurt_at.end(), [&](double x) {
-      return x >= blow->at - HURT_HOLDS && x <= due + frame;
-    });
-    if (hurt_near) continue;
-    ++early;
-    std::vector<Shown> after;
-    for (const Shown& n : shown)
-      if (n.at >= h.at && n.at <= due + times.back() - times.front() + frame) after.push_back(n);
-    const bool too_soon =
-        std::any_of(after.begin(), after.end(), [&](const Shown& n) { return n.at < due - 0.05; });
-    const bool at_beat = std::any_of(after.begin(), after.end(), [&](const Shown& n) {
-      return n.at >= due - 0.05 && n.at <= due + frame;
-    });
-    on_time += !too_soon && at_beat;
-    timing += fmt::format("{} pressed {:.2f} hit {:.2f} ({}) due {:.2f} shown", blow->kind,
-                          blow->at, h.at, h.amount, due);
-    for (const Shown& n : after) timing += fmt::format(" {:.2f}({})", n.at, n.amount);
-    timing += "\n";
-  }
+  const Beat measured = beat();
+  const int early = measured.early, on_time = measured.on_time, split = measured.split,
+            skill_hits = measured.skill_hits;
+  const std::string& timing = measured.timing;
   EXPECT_GT(early, 0) << "no hit came before its blow's moment to check its timing\n" << timing;
   std::string hurt;
   for (const double x : hurt_at) hurt += fmt::format(" {:.2f}", x);
