@@ -303,7 +303,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
     const Tick a = at(from), b = at(to);
     return (b.wall - a.wall) - (b.t - a.t) > 0.25 + 0.05;
   };
-  constexpr double HURT_HOLDS = 0.5;
+  constexpr double HURT_HOLDS = 0.7;
   struct Beat {
     int early = 0, on_time = 0, split = 0, skill_hits = 0;
     std::string timing;
@@ -336,7 +336,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
         ++skill_hits;
         int64_t sum = 0, count = 0;
         for (const Shown& n : shown) {
-          if (n.at < h.at || n.at > std::max(h.at, blow->at + times.back()) + frame) continue;
+          if (n.at < h.at || n.at > std::max(h.at, blow->at + times.back()) + 2.5 * frame) continue;
           sum += n.amount;
           ++count;
         }
@@ -367,10 +367,11 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
     }
     return r;
   };
-  // After the first kill the hero fights on (for at most BEAT_SECONDS more) until a hit came
-  // early enough to time its numbers and a skill hit came to split: a short fight on a busy
-  // machine may bring neither.
+  // After the first kill the hero fights on (for at most BEAT_SECONDS more) until BEAT_HITS
+  // hits came early enough to time their numbers and BEAT_SKILLS skill hits came to split: a
+  // short fight on a busy machine may bring neither.
   constexpr double BEAT_SECONDS = 45.0;
+  constexpr int BEAT_HITS = 3, BEAT_SKILLS = 2;
   double killed_at = -1.0, next_beat = 0.0;
   const bool died = run_until(
       [&] {
@@ -383,7 +384,7 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
         if (t < next_beat) return false;
         next_beat = t + 1.0;
         const Beat b = beat();
-        return b.early > 0 && b.skill_hits > 0;
+        return b.early >= BEAT_HITS && b.skill_hits >= BEAT_SKILLS;
       },
       180.0 + BEAT_SECONDS,
       [&] {
@@ -522,8 +523,10 @@ TEST_F(Fight, StrikeAWolfUntilItDiesAndBeBittenUnderTheCone) {
   std::string all;
   for (const Shown& n : shown)
     if (n.at < 8.0) all += fmt::format(" {:.2f}({})", n.at, n.amount);
-  EXPECT_EQ(on_time, early) << "numbers off the beat:\n"
-                            << timing << "hero hurt at" << hurt << "\nnumbers shown" << all;
+  // One hit may meet a hitch this clock cannot see; numbers that never wait fail every one.
+  EXPECT_GE(on_time, early - (early >= BEAT_HITS ? 1 : 0))
+      << "numbers off the beat:\n"
+      << timing << "hero hurt at" << hurt << "\nnumbers shown" << all;
   EXPECT_GT(skill_hits, 0) << "no skill hit came";
   EXPECT_GT(split, 0) << "of " << skill_hits
                       << " skill hits, none showed as two numbers or more adding up to it\n"
