@@ -31,8 +31,8 @@ std::vector<Node3D*> fire(Node3D& world, std::string_view id, const HdFx::Effect
   HdFx::EffectContext copy = context;
   if (!copy.pal) copy.pal = palette_for(id);
   const double delay = impact_delay >= 0.0 ? impact_delay : HdFx::lead(recipe);
-  const HdFx::QualitySpec spec = HdFx::quality(profile == "auto" ? std::string_view{} : profile);
-  return HdFx::run(world, recipe, copy, delay, spec);
+  const HdFx::QualitySpec budget = HdFx::quality(profile == "auto" ? std::string_view{} : profile);
+  return HdFx::run(world, recipe, copy, delay, budget);
 }
 
 HdFx::EffectPalette palette_for(std::string_view id) {

@@ -191,9 +191,9 @@ void set_profile(std::string_view p) {
 QualitySpec quality(std::string_view p) {
   const std::string id = Graphics::sanitize(p.empty() ? std::string_view(profile()) : p);
   for (const ProfileRow& row : QUALITY) {
-    if (row.profile == id) return row.spec;
+    if (row.profile == id) return row.budget;
   }
-  return QUALITY[0].spec;
+  return QUALITY[0].budget;
 }
 
 Recipe pick(const Recipe& layers, const QualitySpec& q) {
@@ -232,18 +232,18 @@ int particle_count(double base, const QualitySpec& q) {
 
 std::vector<Node3D*> run(Node3D& world, const Recipe& layers, const EffectContext& context,
                          double impact_delay, std::optional<QualitySpec> q) {
-  const QualitySpec spec = q ? *q : quality();
+  const QualitySpec budget = q ? *q : quality();
   std::vector<Node3D*> made;
-  for (const EffectLayer& picked : pick(layers, spec)) {
+  for (const EffectLayer& picked : pick(layers, budget)) {
     EffectLayer layer = own_layer(picked, context);
     const double wait = std::max(0.0, impact_delay + layer.get_float("at", 0.0));
     if (wait <= 0.0) {
-      made.push_back(spawn(world, layer, context, spec));
+      made.push_back(spawn(world, layer, context, budget));
       continue;
     }
     Node3D* w = &world;
-    world.later(wait, [w, layer = std::move(layer), context, spec] {
-      (void)spawn(*w, layer, context, spec);
+    world.later(wait, [w, layer = std::move(layer), context, budget] {
+      (void)spawn(*w, layer, context, budget);
     });
   }
   return made;
@@ -1054,7 +1054,7 @@ Node3D* distort(Node3D& world, const EffectLayer& l, const EffectContext& c) {
 
 Node3D& rage_aura(Node3D& parent, const EffectPalette& palette, float radius, float height,
                   std::optional<QualitySpec> q, std::optional<RageTune> tune) {
-  const QualitySpec spec = q ? *q : quality();
+  const QualitySpec budget = q ? *q : quality();
   const RageTune t = tune.value_or(RageTune{});
   auto& aura = parent.make_child<Node3D>(std::string(RAGE_NODE));
   auto pick_color = [&](std::string_view name, glm::vec3 fallback) {
@@ -1075,7 +1075,7 @@ Node3D& rage_aura(Node3D& parent, const EffectPalette& palette, float radius, fl
     flame.set_scale({radius, height, radius});
     if (aura.is_inside_tree()) _tween_param(aura.create_tween(), m, "alpha", 0.0f, t.alpha, 0.5);
   }
-  if (spec.prio >= 2) {
+  if (budget.prio >= 2) {
     EffectContext ctx;
     ctx.pal = palette;
     ctx.to = aura.is_inside_tree() ? aura.global_position() : glm::vec3(0.0f);
@@ -1093,7 +1093,7 @@ Node3D& rage_aura(Node3D& parent, const EffectPalette& palette, float radius, fl
                        {"anchor", "ground"},
                        {"color", "accent"},
                        {"hold", 36000.0}};
-    (void)particles(aura, embers, ctx, spec);
+    (void)particles(aura, embers, ctx, budget);
     if (auto seal_m = _mat(ShaderId::GROUND)) {
       seal_m->set_shader_parameter("mode", 2);
       seal_m->set_shader_parameter("main_color", pick_color("main", RED));

@@ -45,7 +45,7 @@ inline constexpr float CULL_MARGIN = 4.0f;
 
 struct ProfileRow {
   std::string_view profile;
-  QualitySpec spec;
+  QualitySpec budget;
 };
 inline constexpr std::array<ProfileRow, 3> QUALITY{{
     {"alto", {3, 10, 1.0, true, true}},
@@ -81,11 +81,11 @@ const SpriteShape& shape_of(std::string_view name);
 // The override when set, else the game's current graphics profile.
 std::string profile();
 void set_profile(std::string_view profile);
-// The spec of the sanitized id, or of profile() when the id is empty.
+// The budget of the sanitized id, or of profile() when the id is empty.
 QualitySpec quality(std::string_view profile = {});
-// The layers the spec draws, in recipe order.
+// The layers the budget draws, in recipe order.
 Recipe pick(const Recipe& layers, const QualitySpec& q);
-// base x the spec's factor, halves away from zero, at least 2.
+// base x the budget's factor, halves away from zero, at least 2.
 int particle_count(double base, const QualitySpec& q);
 
 // ---- Timeline and spawn ---------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The records of the layered effects, shared by the renderer, the effect entry and the recipe
 // catalogue: an effect layer (a string-keyed record), a recipe (an ordered list of layers), the
-// effect palette, the effect context, the quality spec of a graphics profile, the recipe
+// effect palette, the effect context, the layer budget of a graphics profile, the recipe
 // lengths (`lead`, `tail`) and the recipe book through which the effect entry finds recipes.
 #pragma once
 
