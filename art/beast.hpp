@@ -66,8 +66,9 @@ class Beast : public Node3D {
   bool wear_boss(const std::string& id);
   // A telegraph of `seconds` starts: the aura pulses and the blow lands as it ends.
   void channel(double seconds);
-  // The enraged look; true only when it was just switched on.
-  bool rage(bool on);
+  // The enraged look; true only when it was just switched on. With `layered_aura` a layered rage
+  // aura stands around the body instead, so the smoke is not doubled under it.
+  bool rage(bool on, bool layered_aura = false);
   bool raging() const { return raging_; }
   bool channelling() const { return channelling_; }
   double channel_left() const { return channel_left_; }

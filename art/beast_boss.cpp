@@ -449,7 +449,7 @@ void Beast::channel(double seconds) {
   }
 }
 
-bool Beast::rage(bool on) {
+bool Beast::rage(bool on, bool layered_aura) {
   if (on == raging_) return false;
   raging_ = on;
   const float size = on ? float(BossLooks::RAGE_AURA_SIZE) : 1.0f;
@@ -464,7 +464,9 @@ bool Beast::rage(bool on) {
                                 on ? glm::vec4(glm::vec3(red), std::min(1.0f, 1.4f * own.a)) : own);
     }
   }
-  if (smoke_) smoke_->set_amount(on ? 2 * BossLooks::AURA_SMOKE : BossLooks::AURA_SMOKE);
+  if (smoke_) {
+    smoke_->set_amount(on && !layered_aura ? 2 * BossLooks::AURA_SMOKE : BossLooks::AURA_SMOKE);
+  }
   if (figure_) {
     const auto& t = BossLooks::RAGE_TINT;
     figure_->set_instance_shader_parameter("albedo_tint",

@@ -226,6 +226,8 @@ void MonsterView::sync(const Dict& row) {
     roar();
   } else if (!was_alive_ && !dead && seen_dead_ && is_boss() && is_inside_tree()) {
     alert("appear", 1.5, CombatSounds::ROAR_DB);
+    // The arrival's warning, lightning and blast on the boss's ground.
+    if (Node3D* world = parent_node3d()) HdBridge::world_fx(*world, "aparicion_jefe", pos);
   }
   seen_dead_ = seen_dead_ || dead;
   was_alive_ = !dead;
@@ -233,11 +235,12 @@ void MonsterView::sync(const Dict& row) {
   hp = row_hp;
   if (!boss_def.empty()) {
     const bool rage = hp > 0.0 && hp < RAGE_SHARE * max_hp();
-    const bool switched_on = model && model->rage(rage);
+    const bool layered = HdBridge::boss_live(boss_id(), "enojo");
+    const bool switched_on = model && model->rage(rage, layered);
     if (rage && !raging_ && is_visible() && is_inside_tree() && (switched_on || !model)) {
       alert("enrage", 2.0, CombatSounds::ROAR_DB);
     }
-    if (rage && model && !rage_aura_ && HdBridge::boss_live(boss_id(), "enojo")) {
+    if (rage && model && !rage_aura_ && layered) {
       const float radius =
           1.1f * std::max(1.0f, static_cast<float>(BossBody::radius(boss_id())) / 0.6f);
       rage_aura_ = WeakRef<Node3D>(HdBridge::boss_rage(*model, boss_id(), radius, 2.0f));

@@ -4,11 +4,14 @@
 #include "scripts/monster.hpp"
 
 #include "art/beast.hpp"
+#include "art/boss_looks.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/label_3d.hpp"
 #include "scripts/plate_bar.hpp"
 #include "scripts/raid_view.hpp"
 #include "shared/boss_encounter_manager.hpp"
+#include "vfx_hd/hd_bridge.hpp"
+#include "vfx_hd/hd_fx.hpp"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,42 @@ TEST(MonsterView, BossCatalogueAndRage) {
   EXPECT_TRUE(v.raging());
   v.sync(row({0, 0, 0}, max * 0.4));
   EXPECT_FALSE(v.raging());
+}
+
+// A boss drawn in layered effects: its arrival plays on its ground, its rage wears the layered
+// aura (the body's own smoke not doubled under it) until the rage ends.
+TEST(MonsterView, LayeredBossArrivesAndRages) {
+  HdBridge::install();
+  SceneTree tree;
+  Node3D& world = tree.root().make_child<Node3D>("Mundo");
+  auto owned = std::make_unique<MonsterView>();
+  owned->kind = "boss";
+  MonsterView& v = world.add_child(std::move(owned));
+  v.apply_boss("abyssal_void_dragon");
+  ASSERT_TRUE(HdBridge::boss_live(v.boss_id(), "enojo"));
+  ASSERT_NE(v.model, nullptr);
+  const double max = v.max_hp();
+  auto layers = [&] {
+    int n = 0;
+    for (const Node& c : world.children()) n += &c != &v;
+    return n;
+  };
+  v.sync(row({4, 0, 2}, 0.0, true));
+  EXPECT_EQ(layers(), 0) << "a boss seen dead plays nothing";
+  v.sync(row({4, 0, 2}, max));
+  EXPECT_GT(layers(), 0) << "its arrival plays when it comes back";
+  v.sync(row({4, 0, 2}, max * 0.29));
+  ASSERT_TRUE(v.raging());
+  EXPECT_NE(v.model->find_child(HdFx::RAGE_NODE), nullptr);
+  EXPECT_EQ(v.model->aura_smoke()->amount(), BossLooks::AURA_SMOKE);
+  v.sync(row({4, 0, 2}, max * 0.28));
+  int auras = 0;
+  for (const Node& c : v.model->children()) auras += c.name() == HdFx::RAGE_NODE;
+  EXPECT_EQ(auras, 1) << "one aura for one rage";
+  v.sync(row({4, 0, 2}, max * 0.5));
+  for (int i = 0; i < 90; ++i) tree.step(DT);
+  EXPECT_EQ(v.model->find_child(HdFx::RAGE_NODE), nullptr) << "released when the rage ends";
+  HdFx::shutdown();
 }
 
 TEST(RaidView, TakesTheRaidsHealthOnACopyOfTheCatalogueBoss) {
