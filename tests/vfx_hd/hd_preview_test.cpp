@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace zerav;
 using namespace zerav::test;
 using HdFx::EffectLayer;
@@ -106,6 +108,35 @@ TEST_F(GlStrip, AStripHasAFrameForEachTimeAndAFailedSaveIsReported) {
   EXPECT_FALSE(HdStrip::save(strip.image, "/nonexistent/dir/tira.png"));
   EXPECT_EQ(logs.count("No se pudo guardar la tira en /nonexistent/dir/tira.png"), 1u);
   EXPECT_GT(HdStrip::baseline(app), 0u);
+  stage_root.free();
+  HdFx::shutdown();
+}
+
+TEST_F(GlStrip, FramesLeftUndrawnStepTheTreeAloneAndPicturesKeepTheirSize) {
+  Book book;
+  app::App& app = *app_;
+  auto& stage_root = app.tree().root().make_child<Node3D>("Tira");
+  (void)HdStage::build(stage_root, "heroes/x/attack", "alto");
+  HdStrip::Frames frames;
+  frames.size = app.size();
+  frames.draw = [] { return false; };
+  std::vector<bool> seen;
+  frames.after = [&](bool drawn) { seen.push_back(drawn); };
+  const double start = app.tree().time();
+  const HdStrip::Strip strip = HdStrip::capture(app, {0.05, 0.1}, frames);
+  EXPECT_EQ(strip.image.width, 2 * app.size().x);
+  EXPECT_EQ(strip.image.height, app.size().y);
+  EXPECT_EQ(strip.draw_calls, 0u);  // none of the frames waited through was drawn
+  // 0.05 s: three frames waited through, the picture's; 0.1 s: two more and the picture's.
+  EXPECT_EQ(seen, (std::vector<bool>{false, false, false, true, false, false, true}));
+  EXPECT_NEAR(app.tree().time() - start, 7 * HdStrip::STEP, 1e-9);
+  // The picture is the frame as drawn, not a scaled copy.
+  const render::Image shot = app.read_frame();
+  for (const glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(80, 60), glm::ivec2(159, 119)}) {
+    glm::u8vec4 c = shot.at(p.x, p.y);
+    c.a = 255;
+    EXPECT_EQ(strip.image.at(app.size().x + p.x, p.y), c);
+  }
   stage_root.free();
   HdFx::shutdown();
 }

@@ -91,7 +91,7 @@ void environment(Node3D& stage) {
       "Suelo", render::mesh_of(render::plane_surface({40.0f, 40.0f})), floor_m);
 }
 
-Node3D& build(Node3D& root, std::string_view id, std::string_view profile, Hooks hooks) {
+Node3D& bare(Node3D& root, std::string_view id) {
   auto& stage = root.make_child<Node3D>("Stage");
   environment(stage);
   dummy(stage, glm::vec3(0.0f), CASTER_COLOR).set_name("Caster");
@@ -105,10 +105,16 @@ Node3D& build(Node3D& root, std::string_view id, std::string_view profile, Hooks
   cam.set_position(camera_at(context, reach));
   cam.look_at(focus);
   cam.make_current();
+  return stage;
+}
+
+Node3D& build(Node3D& root, std::string_view id, std::string_view profile, Hooks hooks) {
+  Node3D& stage = bare(root, id);
   if (!profile.empty()) HdFx::set_profile(profile);
   if (hooks.label) hooks.label->set_position({16.0f, 12.0f});
-  loop(std::make_shared<Replay>(
-      Replay{WeakRef<Node3D>(stage), std::string(id), context, std::move(hooks)}));
+  loop(std::make_shared<Replay>(Replay{WeakRef<Node3D>(stage), std::string(id),
+                                       HdEffect::context_at(glm::mat4(1.0f), id),
+                                       std::move(hooks)}));
   return stage;
 }
 

@@ -36,6 +36,9 @@ std::string label_text(std::string_view id);
 // of base and target raised by 1 m.
 glm::vec3 camera_at(const HdFx::EffectContext& context, double reach);
 
+// The stage of an id without its effect: backdrop, dummies and the camera, made current.
+Node3D& bare(Node3D& root, std::string_view id);
+// The stage (bare) with the endless replay of the id's effect under it, from now on.
 Node3D& build(Node3D& root, std::string_view id, std::string_view profile, Hooks hooks = {});
 void environment(Node3D& stage);
 Node3D& dummy(Node3D& parent, const glm::vec3& at, std::string_view color);
