@@ -95,13 +95,14 @@ class ClientDriver : public ::testing::Test {
     }
   }
   // The controller on a tree of its own, joining the server as "Prueba" with our held keys
-  // (without the chapter cinematics unless `cinematics_` asks for them).
-  Main& start_client() {
+  // (without the chapter cinematics unless `cinematics_` asks for them), with `extra` arguments.
+  Main& start_client(const std::vector<std::string>& extra = {}) {
     tree_ = std::make_unique<SceneTree>();
     tree_->root().make_child<Net::Hub>();
     std::vector<std::string> args{"--autoconnect", "--host=localhost",
                                   "--port=" + std::to_string(port_), "--name=Prueba"};
     if (!cinematics_) args.emplace_back("--no-cinematics");
+    args.insert(args.end(), extra.begin(), extra.end());
     main_ = &tree_->root().make_child<Main>(args);
     main_->player().keys = &keys_;
     return *main_;
