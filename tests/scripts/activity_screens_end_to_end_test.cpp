@@ -268,7 +268,11 @@ TEST_F(ActivityScreensEndToEnd, ClanBoardCheckinRoomChronicleAndArena) {
   arena.search_button()->pressed.emit();
   ASSERT_TRUE(run_until([&] { return arena.view().queued || arena.view().fighting; }, 20.0));
   rival.world("arena_queue", "");
-  ASSERT_TRUE(run_until([&] { return arena.view().fighting; }, 30.0));
+  ASSERT_TRUE(run_until([&] { return arena.view().fighting; }, 30.0))
+      << "notice: " << hud.notice() << "; the rival's: "
+      << (server::testing::last_event(rival, "notice")
+              ? server::testing::last_event(rival, "notice")->data.get_text("text")
+              : std::string("none"));
   EXPECT_EQ(arena.view().status, "Peleando contra Rival");
   EXPECT_TRUE(arena.search_button()->disabled());
   run_until([] { return false; }, 1.0);
