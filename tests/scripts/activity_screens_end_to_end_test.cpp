@@ -268,7 +268,21 @@ TEST_F(ActivityScreensEndToEnd, ClanBoardCheckinRoomChronicleAndArena) {
   arena.search_button()->pressed.emit();
   ASSERT_TRUE(run_until([&] { return arena.view().queued || arena.view().fighting; }, 20.0));
   rival.world("arena_queue", "");
-  ASSERT_TRUE(run_until([&] { return arena.view().fighting; }, 30.0))
+  // The queue drops a player who is dead or busy (a boss fight within reach of the refuge, say)
+  // when it pairs, and the screen is not told: both ask again now and then until the match
+  // starts (the server refuses a player already queued).
+  auto requeue_at = Clock::now() + std::chrono::seconds(3);
+  ASSERT_TRUE(run_until(
+      [&] {
+        if (arena.view().fighting) return true;
+        if (Clock::now() >= requeue_at) {
+          requeue_at = Clock::now() + std::chrono::seconds(3);
+          m.session().link().c_world("arena_queue", "");
+          rival.world("arena_queue", "");
+        }
+        return false;
+      },
+      30.0))
       << "notice: " << hud.notice() << "; the rival's: "
       << (server::testing::last_event(rival, "notice")
               ? server::testing::last_event(rival, "notice")->data.get_text("text")
