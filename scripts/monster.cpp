@@ -235,7 +235,9 @@ void MonsterView::sync(const Dict& row) {
   hp = row_hp;
   if (!boss_def.empty()) {
     const bool rage = hp > 0.0 && hp < RAGE_SHARE * max_hp();
-    const bool layered = HdBridge::boss_live(boss_id(), "enojo");
+    // Whether the rage is drawn layered is asked only when the look changes or an aura is due.
+    const bool due = model && (rage != model->raging() || (rage && !rage_aura_));
+    const bool layered = due && HdBridge::boss_live(boss_id(), "enojo");
     const bool switched_on = model && model->rage(rage, layered);
     if (rage && !raging_ && is_visible() && is_inside_tree() && (switched_on || !model)) {
       alert("enrage", 2.0, CombatSounds::ROAR_DB);

@@ -283,10 +283,10 @@ TEST_F(ActivityScreensEndToEnd, ClanBoardCheckinRoomChronicleAndArena) {
         return false;
       },
       30.0))
-      << "notice: " << hud.notice() << "; the rival's: "
-      << (server::testing::last_event(rival, "notice")
-              ? server::testing::last_event(rival, "notice")->data.get_text("text")
-              : std::string("none"));
+      << "notice: " << hud.notice() << "; the rival's: " << [&] {
+           const auto* notice = server::testing::last_event(rival, "notice");
+           return notice ? notice->data.get_text("text") : std::string("none");
+         }();
   EXPECT_EQ(arena.view().status, "Peleando contra Rival");
   EXPECT_TRUE(arena.search_button()->disabled());
   run_until([] { return false; }, 1.0);

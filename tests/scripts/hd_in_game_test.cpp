@@ -71,10 +71,6 @@ std::string user_of(std::string_view hero) {
 std::string pass_of(std::string_view hero) {
   return "clave-de-" + std::string(hero) + "-segura";
 }
-bool live_boss(std::string_view id) {
-  return std::find(HdRecipes::BOSSES.begin(), HdRecipes::BOSSES.end(), id) !=
-         HdRecipes::BOSSES.end();
-}
 
 // One of the fighters: the client itself (no bot) or a bot.
 struct Fighter {
@@ -174,6 +170,43 @@ class HdInGame : public test::ClientDriver {
       ASSERT_TRUE(run_until([&] { return f.bot->me().has_value(); }, 30.0, service)) << f.hero;
     }
   }
+  // Where a fighter stands and whether it is down; nothing before it is in the game.
+  struct Standing {
+    glm::vec3 at;
+    bool dead;
+  };
+  std::optional<Standing> standing(const Fighter& f) const {
+    if (f.bot) {
+      const auto row = f.bot->me();
+      return row ? std::optional<Standing>(Standing{row->pos, row->dead}) : std::nullopt;
+    }
+    AvatarView* me = main_->player().me;
+    if (!me) return std::nullopt;
+    return Standing{me->position(), main_->views().own_entry().get_bool("dead")};
+  }
+  void act(Fighter& f, const std::string& word) {
+    if (f.bot) {
+      f.bot->action(word);
+    } else if (word == "revive_here") {
+      main_->session().link().c_action(word);  // the client's own buttons are for the living
+    } else {
+      main_->player().do_action(word);
+    }
+  }
+  void go(Fighter& f, glm::vec3 to) {
+    if (f.bot) {
+      f.bot->target(to);
+    } else {
+      main_->player().move_to(to);
+    }
+  }
+  // The camera turned so that the client looks toward `to`.
+  void look_toward(glm::vec3 to) {
+    AvatarView* me = main_->player().me;
+    if (!me) return;
+    const glm::vec3 d = to - me->position();
+    if (glm::length(glm::vec2(d.x, d.z)) > 0.5f) face(glm::vec2(d.x, d.z));
+  }
   void service_bots() {
     for (Fighter& f : fighters_) {
       if (!f.bot) continue;
@@ -247,12 +280,8 @@ TEST_F(HdInGame, EveryHerosUltimateAndALevelAtHigh) {
   ASSERT_EQ(m.graphics, "alto");
 
   ASSERT_NO_FATAL_FAILURE(join_bots(heroes));
-  std::vector<Fighter>& fighters = fighters_;
-  auto service = [this] { service_bots(); };
   std::map<int64_t, std::string> hero_of;
-  hero_of[m.session().my_id()] = "kaelen";
-  for (const Fighter& f : fighters)
-    if (f.bot) hero_of[f.bot->my_id()] = f.hero;
+  for (const Fighter& f : fighters_) hero_of[f.bot ? f.bot->my_id() : m.session().my_id()] = f.hero;
 
   std::map<std::string, double> ultimates;  // hero -> when its ultimate strike came
   std::string unseen;                       // heroes whose ultimate came without their avatar
@@ -265,11 +294,7 @@ TEST_F(HdInGame, EveryHerosUltimateAndALevelAtHigh) {
       ultimates[it->second] = t_;
       AvatarView* caster = m.views().avatar(it->first);
       if (!caster) unseen += " " + it->second;
-      // The camera turns toward the caster for the picture.
-      if (AvatarView* me = m.player().me; caster && caster != me) {
-        const glm::vec3 to = caster->position() - me->position();
-        if (glm::length(glm::vec2(to.x, to.z)) > 0.5f) face(glm::vec2(to.x, to.z));
-      }
+      if (caster) look_toward(caster->position());  // for the picture
       picture_at(t_ + HdBridge::impact_delay(it->second, "ultimate") + PICTURE_AFTER,
                  "ultimo_" + it->second + ".png");
     } else if (kind == "levelup" && d.get_int("id", -1) == m.session().my_id() && !own_level) {
@@ -280,76 +305,61 @@ TEST_F(HdInGame, EveryHerosUltimateAndALevelAtHigh) {
 
   auto fight = [&] {
     t_ += tree_->frame_delta();
-    service();
+    service_bots();
     step_pictures();
     AvatarView* me = m.player().me;
     if (!me) return;
     const glm::vec3 centre = me->position();
-    for (Fighter& f : fighters) {
-      const bool own = !f.bot;
-      std::optional<PlayerNet::Row> row = own ? std::nullopt : f.bot->me();
-      if (!own && !row) continue;
-      auto act = [&](const char* word) {
-        if (own) {
-          m.player().do_action(word);
-        } else {
-          f.bot->action(word);
-        }
-      };
-      if (own ? m.views().own_entry().get_bool("dead") : row->dead) {
-        if (own) {
-          m.session().link().c_action("revive_here");
-        } else {
-          f.bot->action("revive_here");
-        }
+    for (Fighter& f : fighters_) {
+      const std::optional<Standing> stand = standing(f);
+      if (!stand) continue;
+      if (stand->dead) {
+        act(f, "revive_here");
         continue;
       }
-      const glm::vec3 at = own ? centre : row->pos;
-      if (!own && flat(at, centre) > KEEP_NEAR) {
-        f.bot->target(centre);
+      const bool own = !f.bot;
+      if (!own && flat(stand->at, centre) > KEEP_NEAR) {
+        go(f, centre);
         continue;
       }
       const std::optional<Prey> prey =
-          prey_for(m, at, centre, own ? 1e9 : HUNT_AROUND, f.shunned, t_);
+          prey_for(m, stand->at, centre, own ? 1e9 : HUNT_AROUND, f.shunned, t_);
       if (!prey) continue;
-      const double gap = flat(at, prey->at);
+      const double gap = flat(stand->at, prey->at);
+      const double reach = blow_reach(f.hero);
       // A prey it makes no way toward (up a rock, across water) is left for a while.
       if (prey->id != f.prey || gap < f.best_gap - 0.3) {
         f.prey = prey->id;
         f.best_gap = gap;
         f.since_closer = t_;
-      } else if (t_ - f.since_closer > STUCK && gap > blow_reach(f.hero)) {
+      } else if (t_ - f.since_closer > STUCK && gap > reach) {
         f.shunned[prey->id] = t_ + SHUN;
         f.prey = 0;
         continue;
       }
-      if (gap > blow_reach(f.hero)) {
-        if (own) {
-          m.player().move_to(prey->at);
-        } else {
-          f.bot->target(prey->at);
-        }
+      if (gap > reach) {
+        go(f, prey->at);
         continue;
       }
       const double charge = own ? m.views().own_entry().get_float("ultimate", 0.0)
                                 : f.bot->self().get_float("ultimate", 0.0);
       if (charge >= Skills::ULTIMATE_FULL && !f.ultimate_sent && t_ >= next_ultimate) {
-        act("ultimate");
+        act(f, "ultimate");
         f.ultimate_sent = true;
         next_ultimate = t_ + ULTIMATE_GAP;
         quiet_until = t_ + QUIET;
       } else if (t_ >= quiet_until && t_ >= f.next_blow) {
-        act("attack");
+        act(f, "attack");
         f.next_blow = t_ + BLOW_EVERY;
       }
     }
   };
   const bool all =
-      run_until([&] { return ultimates.size() == fighters.size() && own_level && due_.empty(); },
+      run_until([&] { return ultimates.size() == fighters_.size() && own_level && due_.empty(); },
                 420.0, fight);
 
   std::string missing;
-  for (const Fighter& f : fighters)
+  for (const Fighter& f : fighters_)
     if (!ultimates.contains(f.hero)) missing += " " + f.hero;
   EXPECT_TRUE(all) << "ultimates missing:" << missing << "; own level " << own_level;
   EXPECT_EQ(unseen, "") << "ultimates came from heroes the client did not have in view";
@@ -377,7 +387,8 @@ TEST_F(HdInGame, TheValleyBossArrivesStrikesRagesAndFallsAtHigh) {
   };
   auto all_live = [&](int l) {
     const auto ids = turns(l);
-    return std::all_of(ids.begin(), ids.end(), [](const std::string& id) { return live_boss(id); });
+    return std::all_of(ids.begin(), ids.end(),
+                       [](const std::string& id) { return HdBridge::boss_live(id); });
   };
   int level = 0;
   for (int l = 2; l < 99 && level == 0; ++l)
@@ -425,11 +436,8 @@ TEST_F(HdInGame, TheValleyBossArrivesStrikesRagesAndFallsAtHigh) {
     if (v && v->model && !raged && v->model->find_child(HdFx::RAGE_NODE)) {
       raged = true;
       // A closer look at the boss for its rage's picture.
-      if (AvatarView* me = m.player().me) {
-        const glm::vec3 to = v->position() - me->position();
-        if (glm::length(glm::vec2(to.x, to.z)) > 0.1f) face(glm::vec2(to.x, to.z));
-        m.rig->zoom(-4.0f);
-      }
+      look_toward(v->position());
+      m.rig->zoom(-4.0f);
       picture_at(t_ + 2.0, "ira_jefe.png");  // the players' blows gone by then
     }
     if (row && v) share = row->get_float("hp") / std::max(v->max_hp(), 1.0);
@@ -441,32 +449,16 @@ TEST_F(HdInGame, TheValleyBossArrivesStrikesRagesAndFallsAtHigh) {
     const glm::vec3 at = row && came && !fell ? glm::vec3(row->get_vec3("pos")) : Events::BOSS_SPOT;
     const double reach = REACH + BossBody::radius(boss);
     for (Fighter& f : fighters_) {
-      const bool own = !f.bot;
-      AvatarView* me = own ? m.player().me : nullptr;
-      std::optional<PlayerNet::Row> mine = own ? std::nullopt : f.bot->me();
-      if (own ? me == nullptr : !mine) continue;
-      if (own ? m.views().own_entry().get_bool("dead") : mine->dead) {
-        if (own) {
-          m.session().link().c_action("revive_here");
-        } else {
-          f.bot->action("revive_here");
-        }
+      const std::optional<Standing> stand = standing(f);
+      if (!stand) continue;
+      if (stand->dead) {
+        act(f, "revive_here");
         continue;
       }
-      const double gap = flat(own ? me->position() : mine->pos, at);
-      if (gap > REACH) {
-        if (own) {
-          m.player().move_to(at);
-        } else {
-          f.bot->target(at);
-        }
-      }
+      const double gap = flat(stand->at, at);
+      if (gap > REACH) go(f, at);
       if (hold || gap > reach || t_ < f.next_blow) continue;
-      if (own) {
-        m.player().do_action("attack");
-      } else {
-        f.bot->action("attack");
-      }
+      act(f, "attack");
       f.next_blow = t_ + BLOW_EVERY;
     }
   };
